@@ -1,0 +1,42 @@
+# pixora_library(NAME DIRS d... [EXCLUDE d...] [LIBS l...])
+# One static library from every .cpp under the given room folders, so adding a
+# class to a room needs no build edit. Folders that do not exist yet are skipped.
+function(pixora_library name)
+    cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LIBS" ${ARGN})
+    set(sources "")
+    foreach(dir IN LISTS ARG_DIRS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+        list(APPEND sources ${found})
+    endforeach()
+    foreach(dir IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${dir}/")
+    endforeach()
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    else()
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    endif()
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    if(sources)
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    endif()
+endfunction()
+
+# pixora_test(NAME DIR [LIBS l...]): one GoogleTest program from every .cpp in a
+# test folder, registered with CTest and run from the source root.
+function(pixora_test name dir)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} pixora_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PIXORA_BIN=${CMAKE_BINARY_DIR}/bin"
+        TIMEOUT 600)
+endfunction()

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pixora {
+
+enum class LogLevel { Info, Warning, Error };
+
+// Receives every log line after redaction.
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(LogLevel level, std::string_view line) = 0;
+};
+
+// The one engine log. Every line passes through Redact before any sink sees it,
+// so a token, password or bot token never reaches stderr, a file or a test.
+class Log {
+public:
+    static void Info(std::string_view line) { Write(LogLevel::Info, line); }
+    static void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
+    static void Error(std::string_view line) { Write(LogLevel::Error, line); }
+    static void Write(LogLevel level, std::string_view line);
+
+    static void AddSink(std::shared_ptr<LogSink> sink);
+    static void RemoveSink(const std::shared_ptr<LogSink>& sink);
+    // Drops every sink, stderr included (tests install their own).
+    static void ClearSinks();
+
+    // Replaces secret values in a line with "***": JSON or form values of the
+    // keys token, password, new_password, confirm_new_password, mail_password;
+    // the value of an Authorization header; bearer tokens; chat-bot tokens
+    // inside an address (".../bot<token>/...").
+    static std::string Redact(std::string_view line);
+};
+
+class StderrLogSink : public LogSink {
+public:
+    void Write(LogLevel level, std::string_view line) override;
+};
+
+// Appends lines to a file, one per line.
+class FileLogSink : public LogSink {
+public:
+    explicit FileLogSink(const std::string& path);
+    ~FileLogSink() override;
+    void Write(LogLevel level, std::string_view line) override;
+
+private:
+    std::FILE* file = nullptr;
+    std::mutex mutex;
+};
+
+// Keeps lines in memory for tests and the headless driver's expect-log.
+class CaptureLogSink : public LogSink {
+public:
+    void Write(LogLevel level, std::string_view line) override;
+    std::vector<std::string> Lines() const;
+    bool Contains(std::string_view fragment) const;
+    size_t Count(std::string_view fragment) const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+// Installs a capture sink for the lifetime of the guard (and removes stderr
+// output while it lives when quiet is set).
+class ScopedLogCapture {
+public:
+    explicit ScopedLogCapture(bool quiet = true);
+    ~ScopedLogCapture();
+    CaptureLogSink& Sink() { return *sink; }
+
+private:
+    std::shared_ptr<CaptureLogSink> sink;
+    bool quiet;
+};
+
+} // namespace pixora

@@ -1,0 +1,38 @@
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace pixora {
+namespace {
+
+TEST(LogTest, RedactsSecretsInEveryForm) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {R"({"username":"ann","password":"hunter22"})", R"({"username":"ann","password":"***"})"},
+        {R"({"token": "abc.def", "id": 3})", R"({"token": "***", "id": 3})"},
+        {R"({"new_password":"x","confirm_new_password":"y"})",
+         R"({"new_password":"***","confirm_new_password":"***"})"},
+        {"Authorization: Bearer abc123", "Authorization: ***"},
+        {R"(headers {"Authorization":"Bearer abc123"})", R"(headers {"Authorization":"***"})"},
+        {"GET https://chat.example/bot123:AAx/sendMessage", "GET https://chat.example/bot***/sendMessage"},
+        {"login?username=ann&password=secret&x=1", "login?username=ann&password=***&x=1"},
+        {R"({"user_token_count":5,"tokens":"a"})", R"({"user_token_count":5,"tokens":"a"})"},
+        {R"({"password":"a\"b","x":1})", R"({"password":"***","x":1})"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Log::Redact(c.in), c.out) << c.in;
+    }
+}
+
+TEST(LogTest, CaptureSeesRedactedLinesOnly) {
+    ScopedLogCapture capture;
+    Log::Info(R"(Response: {"token":"s3cr3t"})");
+    EXPECT_TRUE(capture.Sink().Contains(R"("token":"***")"));
+    EXPECT_FALSE(capture.Sink().Contains("s3cr3t"));
+}
+
+} // namespace
+} // namespace pixora
