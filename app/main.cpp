@@ -1,6 +1,34 @@
-#include "engine/Log.h"
+#include "app/AppOptions.h"
+#include "app/ClientApp.h"
 
-int main() {
-    pixora::Log::Info("Pixora: the window arrives with the front end; nothing to show yet.");
-    return 0;
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    pixora::AppOptions options;
+    CLI::App cli{"Pixora: the game client. Opens a window, or plays a script headless."};
+    cli.add_flag("--headless", options.headless, "Run without a window (with --script)");
+    cli.add_option("--script", options.script, "Driver commands, one per line ('-': standard input)");
+    cli.add_option("--server", options.serverUrl, "Game server address, overriding the configuration");
+    cli.add_option("--data-dir", options.dataDirectory, "Where the client keeps its files");
+    CLI::Option* scale = cli.add_option("--time-scale", options.timeScale, "Game seconds per real second")
+                             ->check(CLI::PositiveNumber);
+    // Without a shared origin a scaled clock would count from 1970 and disagree with the server's.
+    cli.add_option("--time-origin", options.timeOrigin, "Unix seconds where scaled time meets real time");
+    cli.add_option("--screenshot-dir", options.screenshotDirectory, "Where screenshots are written");
+    CLI11_PARSE(cli, argc, argv);
+    if (scale->count() > 0 && options.timeScale != 1.0 && cli.count("--time-origin") == 0) {
+        std::cerr << "--time-scale needs --time-origin T (the same pair the server was started with)\n";
+        return 2;
+    }
+    if (options.headless && options.script.empty()) {
+        std::cerr << "--headless needs --script FILE\n";
+        return 2;
+    }
+    if (!options.headless && !options.script.empty()) {
+        std::cerr << "--script runs only with --headless\n";
+        return 2;
+    }
+    return pixora::ClientApp(options).Run();
 }

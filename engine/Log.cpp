@@ -19,8 +19,10 @@ LogState& State() {
     return state;
 }
 
-constexpr std::array<std::string_view, 6> secretKeys = {"token",    "password",      "new_password",
-                                                         "confirm_new_password", "mail_password", "bot_token"};
+// chat_id: the report channel's chat is a secret like its bot token; it rides
+// in the query of the chat-bot address, which request debug lines show.
+constexpr std::array<std::string_view, 7> secretKeys = {
+    "token", "password", "new_password", "confirm_new_password", "mail_password", "bot_token", "chat_id"};
 
 bool IsKeyChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 

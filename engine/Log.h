@@ -33,7 +33,8 @@ public:
     static void ClearSinks();
 
     // Replaces secret values in a line with "***": JSON or form values of the
-    // keys token, password, new_password, confirm_new_password, mail_password;
+    // keys token, password, new_password, confirm_new_password, mail_password,
+    // bot_token, chat_id;
     // the value of an Authorization header; bearer tokens; chat-bot tokens
     // inside an address (".../bot<token>/...").
     static std::string Redact(std::string_view line);

@@ -19,6 +19,8 @@ TEST(LogTest, RedactsSecretsInEveryForm) {
         {R"(headers {"Authorization":"Bearer abc123"})", R"(headers {"Authorization":"***"})"},
         {"GET https://chat.example/bot123:AAx/sendMessage", "GET https://chat.example/bot***/sendMessage"},
         {"login?username=ann&password=secret&x=1", "login?username=ann&password=***&x=1"},
+        {"POST https://chat.example/bot1:A/sendMessage?chat_id=-100123&text=hi",
+         "POST https://chat.example/bot***/sendMessage?chat_id=***&text=hi"},
         {R"({"user_token_count":5,"tokens":"a"})", R"({"user_token_count":5,"tokens":"a"})"},
         {R"({"password":"a\"b","x":1})", R"({"password":"***","x":1})"},
     };

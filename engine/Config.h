@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pixora {
+
+// The client's settings, read by dotted path ("server.base_url", "texts.popup_ok").
+// Layers, lowest first: the default files of the repository (config/*.toml),
+// the user's file, then PIXORA_* environment variables (PIXORA_SERVER_BASE_URL
+// for server.base_url). A layer whose value is missing or of the wrong type is
+// skipped, with one log line per bad value; when no layer has a usable value
+// the caller's fallback is used. Values are never written to the log.
+class Config {
+public:
+    using Environment = std::map<std::string, std::string, std::less<>>;
+
+    // A missing or broken default file is logged and contributes nothing.
+    bool AddDefaultsFile(const std::filesystem::path& file);
+    // A missing user file is normal and silent; a broken one is logged.
+    bool AddUserFile(const std::filesystem::path& file);
+    // A layer from text; user layers may hold secrets, defaults may not.
+    bool AddText(std::string_view toml, std::string_view sourceName, bool userLayer);
+    void SetEnvironment(Environment env) { environment = std::move(env); }
+
+    bool Has(std::string_view path) const;
+    std::string GetString(std::string_view path, std::string_view fallback = {}) const;
+    int64_t GetInt(std::string_view path, int64_t fallback = 0) const;
+    // Integers are accepted where a number is asked for.
+    double GetDouble(std::string_view path, double fallback = 0.0) const;
+    bool GetBool(std::string_view path, bool fallback = false) const;
+    // A secret (report channel, mail relay) comes only from the environment or
+    // a user layer; one found in a default file is ignored with a log line.
+    std::optional<std::string> GetSecret(std::string_view path) const;
+
+    // "PIXORA_" + the path in capitals with '.' and '-' as '_'.
+    static std::string EnvironmentName(std::string_view path);
+    // Every PIXORA_* variable of this process.
+    static Environment ProcessEnvironment();
+    // $XDG_CONFIG_HOME/pixora/client.toml, else ~/.config/pixora/client.toml.
+    static std::filesystem::path DefaultUserFile();
+
+private:
+    struct Layer;
+    enum class Kind { String, Int, Double, Bool };
+    template <typename T> T Get(std::string_view path, Kind kind, T fallback) const;
+    bool AddFile(const std::filesystem::path& file, bool userLayer);
+    void LogOnce(const std::string& key, const std::string& line) const;
+
+    std::vector<std::shared_ptr<const Layer>> layers; // lowest first
+    Environment environment;
+    mutable std::set<std::string, std::less<>> logged;
+};
+
+} // namespace pixora

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "engine/Clock.h"
+#include "engine/FramePhase.h"
+#include "engine/Lifecycle.h"
+#include "engine/SceneManager.h"
+#include "engine/math/Vector2.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace pixora {
+
+class AssetCache;
+class AudioBackend;
+class EventSystem;
+class GameObject;
+class RoutineRunner;
+class TweenRunner;
+
+// The running engine: clock, scenes, UI events, routines, tweens, assets,
+// audio and the frame loop. There is one at a time; code reaches it with
+// Engine::Current(). Everything runs on the thread that calls Frame.
+class Engine {
+public:
+    // The logical canvas every scene root spans.
+    static constexpr float canvasWidth = 540.0f;
+    static constexpr float canvasHeight = 960.0f;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine alive now; fails hard when there is none, since every engine
+    // call needs one.
+    static Engine& Current();
+    static bool Exists();
+
+    Clock& GetClock() { return clock; }
+    SceneManager& Scenes() { return scenes; }
+    EventSystem& Events() { return *events; }
+    RoutineRunner& Routines() { return *routines; }
+    TweenRunner& Tweens() { return *tweens; }
+    AssetCache& Assets() { return *assets; }
+    AudioBackend& Audio() { return *audio; }
+    // Replaces the audio backend (the null one by default).
+    void SetAudioBackend(std::unique_ptr<AudioBackend> backend);
+    Lifecycle& GetLifecycle() { return lifecycle; }
+    // The global listener volume (0..1); kept across scenes and backends.
+    float ListenerVolume() const { return listenerVolume; }
+    void SetListenerVolume(float volume);
+
+    // Runs fn in the given pass of every frame, after the engine's own work of
+    // that pass (Input: before UI events are dispatched). Returns an id for
+    // RemoveFrameHook. Hooks added or removed during a pass take effect next frame.
+    int AddFrameHook(FramePhase phase, std::function<void()> fn);
+    void RemoveFrameHook(int id);
+
+    // One whole frame: Input, FixedUpdate, Http, Update, Routines, Tweens,
+    // LateUpdate, EndOfFrame, Render.
+    void Frame(double realDeltaSeconds);
+    // The pass running now (Render between frames).
+    FramePhase CurrentPhase() const { return phase; }
+    bool InFrame() const { return inFrame; }
+
+    // Application focus and pause, delivered at once to every active behaviour
+    // that listens.
+    void ApplicationFocus(bool hasFocus);
+    void ApplicationPause(bool paused);
+    bool HasFocus() const { return hasFocus; }
+
+    // An object by path from the active scene's root ("GameScene/TopBar/Name").
+    GameObject* Find(std::string_view path);
+
+    // Frees every object destroyed so far (the end-of-frame step).
+    void FreeDestroyed();
+    // Queues a destroyed object or component for freeing at the end of the frame.
+    void QueueFree(GameObject* object);
+    void QueueFree(Component* component);
+
+private:
+    struct Hook {
+        int id;
+        std::function<void()> fn;
+        bool removed = false;
+    };
+    void RunHooks(FramePhase p);
+    void RunFixedSteps();
+
+    Clock clock;
+    Lifecycle lifecycle;
+    std::unique_ptr<EventSystem> events;
+    std::unique_ptr<RoutineRunner> routines;
+    std::unique_ptr<TweenRunner> tweens;
+    std::unique_ptr<AssetCache> assets;
+    std::unique_ptr<AudioBackend> audio;
+    SceneManager scenes;
+    std::array<std::vector<Hook>, framePhaseCount> hooks;
+    int nextHookId = 1;
+    double fixedAccumulator = 0.0;
+    std::vector<GameObject*> freeObjects;
+    std::vector<Component*> freeComponents;
+    FramePhase phase = FramePhase::Render;
+    bool inFrame = false;
+    bool hasFocus = true;
+    float listenerVolume = 1.0f;
+};
+
+} // namespace pixora

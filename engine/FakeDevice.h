@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/Device.h"
+
+namespace pixora {
+
+// A device for tests: every answer is a field the test sets. Nothing touches
+// the disk or the network. The culture starts as en_US, the screen at 1080 x 1920.
+class FakeDevice : public Device {
+public:
+    FakeDevice();
+
+    std::string UniqueIdentifier() override { return uniqueIdentifier; }
+    std::string Model() override { return model; }
+    std::string OperatingSystem() override { return operatingSystem; }
+    NetworkReachability Reachability() override { return reachability; }
+
+    std::string uniqueIdentifier = "fake-device-id";
+    std::string model = "Fake Model";
+    std::string operatingSystem = "FakeOS 1.0";
+    NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+};
+
+} // namespace pixora

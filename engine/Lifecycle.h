@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pixora {
+
+class Behaviour;
+class Component;
+class GameObject;
+
+// The engine's bookkeeping of component lifecycles: which components get
+// Start, Update, FixedUpdate, LateUpdate and application events, and the
+// Awake/OnEnable calls held back while a template or scene is being built.
+// Lists are walked by index and compacted only between passes, so a callback
+// may create, enable, disable or destroy anything.
+class Lifecycle {
+public:
+    // Held back Awake/OnEnable calls run when the outermost build scope ends.
+    void BeginBuild() { ++buildDepth; }
+    void EndBuild();
+    bool Building() const { return buildDepth > 0; }
+
+    // Brings a component in line with its object's state: wakes and enables it
+    // when it should run, disables it when it should not.
+    void Refresh(Component& c);
+    // Refresh for every component in a subtree (after SetActive/SetParent).
+    void RefreshTree(GameObject& root);
+    // OnDisable (if running) then OnDestroy.
+    void DestroyComponent(Component& c);
+
+    void RunStarts();
+    void RunUpdates();
+    void RunFixedUpdates();
+    void RunLateUpdates();
+    void SendFocus(bool hasFocus);
+    void SendPause(bool paused);
+    // Drops list entries of components that stopped running (before freeing).
+    void Compact();
+    void Clear();
+
+private:
+    void Enable(Component& c);
+    void Disable(Component& c);
+    template <class Fn> void RunList(std::vector<Behaviour*>& list, uint8_t bit, Fn&& fn);
+
+    int buildDepth = 0;
+    std::vector<Component*> heldBack;
+    std::vector<Component*> starts;
+    std::vector<Behaviour*> updates;
+    std::vector<Behaviour*> fixedUpdates;
+    std::vector<Behaviour*> lateUpdates;
+    std::vector<Behaviour*> appListeners;
+};
+
+} // namespace pixora

@@ -1,0 +1,44 @@
+#include "engine/Scene.h"
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+
+namespace pixora {
+
+Scene::Scene(std::string name, int buildIndex, float canvasWidth, float canvasHeight)
+    : name(std::move(name)), buildIndex(buildIndex), root(new GameObject(this->name)),
+      token(std::make_shared<char>()) {
+    root->scene = this;
+    root->activeInHierarchy = true;
+    RectTransform& rect = root->Transform();
+    rect.SetSizeDelta({canvasWidth, canvasHeight});
+    rect.SetAnchoredPosition({canvasWidth * 0.5f, canvasHeight * 0.5f});
+}
+
+Scene::~Scene() {
+    if (root && !root->IsDestroyed())
+        Unload();
+}
+
+GameObject* Scene::Find(std::string_view path) {
+    size_t slash = path.find('/');
+    if (path.substr(0, slash) != name || root->IsDestroyed())
+        return nullptr;
+    return slash == std::string_view::npos ? root : root->Find(path.substr(slash + 1));
+}
+
+Component* Scene::RegisteredSingleton(std::type_index type) const {
+    auto it = singletons.find(type);
+    return it == singletons.end() ? nullptr : it->second.Get();
+}
+
+void Scene::RegisterSingleton(std::type_index type, Component* instance) { singletons[type] = instance; }
+
+void Scene::Unload() {
+    token.reset();
+    singletons.clear();
+    root->scene = nullptr;
+    root->Destroy();
+}
+
+} // namespace pixora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/Ref.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+
+namespace pixora {
+
+class Component;
+class GameObject;
+
+// One loaded scene: a root object (the canvas, named after the scene, 540 x 960
+// units with its centre at the middle of the screen) and the scene-scoped
+// registries. Everything the scene holds ends when it is unloaded.
+class Scene {
+public:
+    Scene(std::string name, int buildIndex, float canvasWidth, float canvasHeight);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return name; }
+    int BuildIndex() const { return buildIndex; }
+    GameObject& Root() { return *root; }
+    // Objects by path from the scene root, the root's own name first:
+    // "GameScene/TopBar/UserName". nullptr when nothing matches.
+    GameObject* Find(std::string_view path);
+    // Expires when the scene is unloaded; request continuations that belong to
+    // the scene rather than to one object bind to it.
+    std::weak_ptr<const void> AliveToken() const { return token; }
+
+    // Scene singletons (see SceneSingleton): the registered instance of a type.
+    Component* RegisteredSingleton(std::type_index type) const;
+    void RegisterSingleton(std::type_index type, Component* instance);
+
+private:
+    friend class SceneManager;
+    // Destroys every object of the scene (OnDisable/OnDestroy run, routines end).
+    void Unload();
+
+    std::string name;
+    int buildIndex;
+    GameObject* root;
+    std::shared_ptr<char> token;
+    std::unordered_map<std::type_index, Ref<Component>> singletons;
+};
+
+} // namespace pixora

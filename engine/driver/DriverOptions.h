@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+
+namespace pixora {
+
+// How the headless driver paces and places things.
+struct DriverOptions {
+    // Simulated frames per second of game time.
+    int frameRate = 60;
+    // Real time let pass after each frame a verb waits through, so answers of
+    // a real server can arrive while simulated time runs fast. Bounded: a wait
+    // of S seconds sleeps S x frameRate x this at most.
+    double realSecondsPerWaitFrame = 0.001;
+    // How long click, click-text and type wait for their target to appear.
+    double targetTimeout = 5.0;
+    // Where relative screenshot paths go (empty: the working directory).
+    std::filesystem::path screenshotDirectory;
+};
+
+} // namespace pixora

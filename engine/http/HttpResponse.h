@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace pixora {
+
+// What came back for one request: an HTTP answer (any status), or a network
+// failure with no answer at all.
+struct HttpResponse {
+    // True when no HTTP answer arrived (refused, reset, timeout, TLS failure...).
+    bool networkFailure = false;
+    // Transport error text when networkFailure is set.
+    std::string error;
+    // Status code and the status line as sent, e.g. "HTTP/1.1 401 Unauthorized".
+    int status = 0;
+    std::string statusLine;
+    std::string body;
+
+    bool Success() const { return !networkFailure && status >= 200 && status < 300; }
+    // "HTTP/<version> <status> <reason>", with the standard reason phrase when
+    // the server sent none (HTTP/2 never does).
+    std::string StatusText() const;
+};
+
+} // namespace pixora

@@ -1,0 +1,209 @@
+#include "engine/http/HttpTransport.h"
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace pixora {
+
+struct HttpTransport::Transfer {
+    HttpRequest request;
+    Owner owner;
+    Completion done;
+    double startAt = 0.0;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    HttpResponse response;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (headers)
+            curl_slist_free_all(headers);
+        if (easy)
+            curl_easy_cleanup(easy);
+    }
+};
+
+namespace {
+
+CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<HttpResponse*>(user)->body.append(data, size * count);
+    return size * count;
+}
+
+// Keeps the last status line, so an interim "100 Continue" is replaced by
+// the final answer's line.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
+        static_cast<HttpResponse*>(user)->statusLine.assign(line);
+    }
+    return size * count;
+}
+
+} // namespace
+
+HttpTransport::HttpTransport(const Clock& clock, Settings settings) : clock(clock), settings(std::move(settings)) {
+    static std::once_flag globalInit;
+    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi = curl_multi_init();
+}
+
+HttpTransport::~HttpTransport() {
+    for (auto& transfer : running)
+        curl_multi_remove_handle(Multi(multi), transfer->easy);
+    running.clear();
+    waiting.clear();
+    curl_multi_cleanup(Multi(multi));
+}
+
+HttpTransport::Owner HttpTransport::Unowned() {
+    static const std::shared_ptr<const void> forever = std::make_shared<char>(0);
+    return forever;
+}
+
+void HttpTransport::Send(HttpRequest request, Owner owner, Completion done, double startAt) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = std::move(request);
+    transfer->owner = std::move(owner);
+    transfer->done = std::move(done);
+    transfer->startAt = startAt;
+    if (startAt <= clock.Time())
+        Start(std::move(transfer));
+    else
+        waiting.push_back(std::move(transfer));
+}
+
+void HttpTransport::Start(std::unique_ptr<Transfer> transfer) {
+    Transfer& t = *transfer;
+    t.easy = curl_easy_init();
+    if (!t.easy) {
+        t.response.networkFailure = true;
+        t.response.error = "the HTTP client could not start a transfer";
+        running.push_back(std::move(transfer));
+        return;
+    }
+    CURL* easy = t.easy;
+    curl_easy_setopt(easy, CURLOPT_URL, t.request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
+    // Addresses come from configuration; only the web schemes may be fetched.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caFile.c_str());
+    if (settings.connectTimeoutMs > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
+    // "" = every encoding this libcurl can decode (gzip, deflate, ...).
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t.response);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t.response);
+
+    for (const auto& [name, value] : t.request.headers) {
+        std::string line = name + ": " + value;
+        t.headers = curl_slist_append(t.headers, line.c_str());
+    }
+    if (t.request.method == HttpMethod::Post) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.request.body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request.body.size()));
+        // Big bodies would otherwise wait for a "100 Continue" first.
+        t.headers = curl_slist_append(t.headers, "Expect:");
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+
+    CURLMcode added = curl_multi_add_handle(Multi(multi), easy);
+    if (added != CURLM_OK) {
+        t.response.networkFailure = true;
+        t.response.error = curl_multi_strerror(added);
+        curl_easy_cleanup(easy);
+        t.easy = nullptr;
+    }
+    running.push_back(std::move(transfer));
+}
+
+void HttpTransport::Finish(Transfer& t, int curlResult) {
+    if (curlResult != CURLE_OK) {
+        t.response.networkFailure = true;
+        t.response.status = 0;
+        t.response.error = curl_easy_strerror(static_cast<CURLcode>(curlResult));
+        if (t.errorText[0] != '\0')
+            t.response.error.append(": ").append(t.errorText);
+        return;
+    }
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    t.response.status = static_cast<int>(status);
+}
+
+void HttpTransport::Poll() {
+    const double now = clock.Time();
+    for (size_t i = 0; i < waiting.size();) {
+        if (waiting[i]->startAt <= now) {
+            auto transfer = std::move(waiting[i]);
+            waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+            // A request whose owner is gone by its start time is not sent.
+            if (!transfer->owner.expired())
+                Start(std::move(transfer));
+        } else {
+            ++i;
+        }
+    }
+
+    int stillRunning = 0;
+    curl_multi_perform(Multi(multi), &stillRunning);
+
+    // Collect every finished transfer first, so completions may send new
+    // requests without disturbing this walk.
+    std::vector<std::unique_ptr<Transfer>> finished;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(Multi(multi), &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        auto it = std::find_if(running.begin(), running.end(),
+                               [&](const auto& t) { return t->easy == message->easy_handle; });
+        if (it == running.end())
+            continue;
+        Finish(**it, message->data.result);
+        curl_multi_remove_handle(Multi(multi), (*it)->easy);
+        finished.push_back(std::move(*it));
+        running.erase(it);
+    }
+    // Transfers that never reached libcurl fail here, on the next frame.
+    for (auto it = running.begin(); it != running.end();) {
+        if ((*it)->easy == nullptr) {
+            finished.push_back(std::move(*it));
+            it = running.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    for (auto& transfer : finished) {
+        if (transfer->owner.expired() || !transfer->done)
+            continue;
+        transfer->done(transfer->response);
+    }
+}
+
+void HttpTransport::WaitForActivity(int timeoutMs) {
+    if (running.empty())
+        return;
+    curl_multi_poll(Multi(multi), nullptr, 0, timeoutMs, nullptr);
+}
+
+} // namespace pixora

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/http/HttpRequest.h"
+#include "engine/http/HttpResponse.h"
+#include "engine/http/HttpSettings.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pixora {
+
+class Clock;
+
+// Asynchronous HTTP(S) over libcurl's multi interface. Nothing here blocks:
+// the engine calls Poll once a frame, which moves every transfer on and runs
+// the completions of the finished ones on the calling (main) thread, in the
+// order they finished. Each request is bound to an owner; when the owner's
+// alive token has expired by the time the answer arrives, its completion does
+// not run. TLS peers and host names are always verified.
+class HttpTransport {
+public:
+    using Settings = HttpSettings;
+
+    using Owner = std::weak_ptr<const void>;
+    using Completion = std::function<void(HttpResponse& response)>;
+
+    explicit HttpTransport(const Clock& clock, Settings settings = {});
+    ~HttpTransport();
+    HttpTransport(const HttpTransport&) = delete;
+    HttpTransport& operator=(const HttpTransport&) = delete;
+
+    // Sends request once the clock's game time reaches startAt (at once when
+    // it already has). The completion gets the answer or the network failure.
+    void Send(HttpRequest request, Owner owner, Completion done, double startAt = 0.0);
+
+    // The engine's HTTP phase: starts requests that are due, advances
+    // transfers, runs completions.
+    void Poll();
+
+    // Requests waiting for their start time or in transfer.
+    size_t Pending() const { return waiting.size() + running.size(); }
+    // Requests in transfer.
+    size_t InFlight() const { return running.size(); }
+
+    // Waits up to timeoutMs for network activity, so a loop that polls
+    // until an answer arrives does not spin (tests, headless idle frames).
+    void WaitForActivity(int timeoutMs);
+
+    void SetSettings(Settings value) { settings = std::move(value); }
+    const Settings& GetSettings() const { return settings; }
+
+    // An owner that never expires, for requests no object owns.
+    static Owner Unowned();
+
+private:
+    struct Transfer;
+
+    void Start(std::unique_ptr<Transfer> transfer);
+    void Finish(Transfer& transfer, int curlResult);
+
+    const Clock& clock;
+    Settings settings;
+    void* multi = nullptr; // CURLM*
+    std::vector<std::unique_ptr<Transfer>> waiting;
+    std::vector<std::unique_ptr<Transfer>> running;
+};
+
+} // namespace pixora

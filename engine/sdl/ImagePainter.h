@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/ui/Image.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace pixora {
+
+struct SpriteTexture;
+
+// Draws one image widget into a window-pixel rectangle (x, y top-left, y
+// down): a flat colour or a tinted sprite, nine-sliced when the sprite has a
+// border, cut by the fill amount horizontally, vertically or radially.
+class ImagePainter {
+public:
+    explicit ImagePainter(SDL_Renderer* renderer) : renderer(renderer) {}
+
+    // pixelsPerUnit: window pixels per canvas unit at this object (letterbox
+    // scale times the object's world scale), for the size of slice borders.
+    void Draw(const Image& image, const SpriteTexture* sprite, Rect windowRect, float pixelsPerUnit);
+
+private:
+    void DrawSliced(const SpriteTexture& sprite, Rect dst, float pixelsPerUnit);
+    // The part [u0,u1] x [v0,v1] of the texture (0..1, v down) stretched over dst.
+    void DrawQuad(SDL_Texture* texture, Rect dst, float u0, float v0, float u1, float v1, Color tint);
+    void DrawRadial(SDL_Texture* texture, Rect dst, const Image& image, Color tint);
+
+    SDL_Renderer* renderer;
+};
+
+} // namespace pixora

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/sdl/TreeRenderer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace pixora {
+
+class Application;
+class Engine;
+
+// The player's window: the portrait canvas letterboxed into a resizable
+// window, drawn every frame with vsync at the engine's frame-rate target, and
+// mouse, touch, wheel and keyboard fed to the event system. F12 writes a
+// screenshot into the screenshot directory.
+class SdlWindow {
+public:
+    SdlWindow(Engine& engine, Application& application, std::filesystem::path screenshotDirectory = {});
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    bool Open() const { return renderer != nullptr; }
+    // Runs frames until the window closes or the application quits.
+    void Run();
+    // One frame: events, engine frame, drawing. False once the window should close.
+    bool RunFrame(double realDeltaSeconds);
+
+private:
+    void Handle(const SDL_Event& event);
+    void Draw();
+    void FollowTextInput();
+    void SaveScreenshot();
+    Letterbox CurrentLetterbox() const;
+    // Window coordinates (as events give them) to canvas units.
+    Vector2 ToCanvas(float windowX, float windowY) const;
+    int FingerIndex(int64_t fingerId, bool add);
+
+    Engine& engine;
+    Application& application;
+    std::filesystem::path screenshotDirectory;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<TreeRenderer> tree;
+    std::map<int64_t, int> fingers; // SDL finger id -> 0, 1, ...
+    bool textInputOn = false;
+    bool vsync = false;
+    bool closing = false;
+    int screenshotCount = 0;
+};
+
+} // namespace pixora

@@ -1,0 +1,95 @@
+#include "engine/sdl/TextCache.h"
+
+#include "engine/Log.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <vector>
+
+namespace pixora {
+
+TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts) : renderer(renderer), fonts(fonts) {}
+
+TextCache::~TextCache() {
+    for (auto& [key, entry] : entries) {
+        if (entry.text.texture) {
+            SDL_DestroyTexture(entry.text.texture);
+        }
+    }
+}
+
+TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextLineAlign align) {
+    if (text.empty() || pixelSize <= 0) {
+        return {};
+    }
+    std::string key;
+    key.reserve(text.size() + 24);
+    key.append(text);
+    key.push_back('\0');
+    key.append(std::to_string(pixelSize)).push_back(bold ? 'b' : 'r');
+    key.append(std::to_string(wrapWidth)).push_back(static_cast<char>('0' + static_cast<int>(align)));
+    if (auto it = entries.find(key); it != entries.end()) {
+        it->second.lastUsed = frame;
+        return it->second.text;
+    }
+    TTF_Font* font = fonts.Get(pixelSize, bold);
+    if (!font) {
+        return {};
+    }
+    TTF_SetFontWrappedAlign(font, align == TextLineAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                  : align == TextLineAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                  : TTF_WRAPPED_ALIGN_LEFT);
+    // SDL_ttf wants a terminated string.
+    const std::string terminated(text);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, terminated.c_str(), SDL_Color{255, 255, 255, 255},
+                                                          static_cast<Uint32>(std::max(0, wrapWidth)));
+    if (!surface) {
+        Log::Warning(std::string("Text could not be rendered: ") + TTF_GetError());
+        return {};
+    }
+    TextTexture rendered;
+    rendered.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    rendered.width = surface->w;
+    rendered.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (!rendered.texture) {
+        return {};
+    }
+    SDL_SetTextureBlendMode(rendered.texture, SDL_BLENDMODE_BLEND);
+    entries.emplace(std::move(key), Entry{rendered, frame});
+    return rendered;
+}
+
+int TextCache::MeasureWidth(std::string_view text, int pixelSize, bool bold) {
+    TTF_Font* font = fonts.Get(pixelSize, bold);
+    int w = 0;
+    int h = 0;
+    if (!font || text.empty() || TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) {
+        return 0;
+    }
+    return w;
+}
+
+int TextCache::LineHeight(int pixelSize, bool bold) {
+    TTF_Font* font = fonts.Get(pixelSize, bold);
+    return font ? TTF_FontLineSkip(font) : pixelSize;
+}
+
+void TextCache::EndFrame() {
+    ++frame;
+    if (entries.size() < 64) {
+        return;
+    }
+    const int64_t horizon = entries.size() > maxEntries ? frame - 1 : frame - keepFrames;
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->second.lastUsed < horizon) {
+            SDL_DestroyTexture(it->second.text.texture);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace pixora

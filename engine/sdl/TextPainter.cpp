@@ -1,0 +1,69 @@
+#include "engine/sdl/TextPainter.h"
+
+#include "engine/sdl/TextCache.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+
+namespace pixora {
+
+namespace {
+
+struct Placement {
+    TextLineAlign line;
+    int column; // 0 left, 1 centre, 2 right
+    int row;    // 0 upper, 1 middle, 2 lower
+};
+
+Placement PlacementOf(Text::Alignment a) {
+    const int index = static_cast<int>(a);
+    const int column = index % 3;
+    const TextLineAlign line = column == 0 ? TextLineAlign::Left : column == 1 ? TextLineAlign::Center
+                                                                               : TextLineAlign::Right;
+    return {line, column, index / 3};
+}
+
+float Offset(int slot, float room, float used) { return slot == 0 ? 0 : slot == 1 ? (room - used) / 2 : room - used; }
+
+int PixelSize(const Text& text, float pixelsPerUnit) {
+    return static_cast<int>(std::lround(static_cast<float>(text.fontSize) * pixelsPerUnit));
+}
+
+} // namespace
+
+void TextPainter::Draw(const Text& text, Rect dst, float pixelsPerUnit) {
+    const int pixelSize = PixelSize(text, pixelsPerUnit);
+    if (text.text.empty() || text.color.a <= 0.0f || pixelSize < 2) {
+        return;
+    }
+    const Placement place = PlacementOf(text.alignment);
+    const int wrapWidth = text.wrap ? std::max(1, static_cast<int>(std::floor(dst.width))) : 0;
+    const TextTexture rendered = cache.Get(text.text, pixelSize, text.bold, wrapWidth, place.line);
+    if (!rendered.texture) {
+        return;
+    }
+    const float w = static_cast<float>(rendered.width);
+    const float h = static_cast<float>(rendered.height);
+    // Whole pixels keep glyph edges crisp.
+    const SDL_FRect r{std::round(dst.x + Offset(place.column, dst.width, w)),
+                      std::round(dst.y + Offset(place.row, dst.height, h)), w, h};
+    SDL_SetTextureColorMod(rendered.texture, Color::ToByte(text.color.r), Color::ToByte(text.color.g),
+                           Color::ToByte(text.color.b));
+    SDL_SetTextureAlphaMod(rendered.texture, Color::ToByte(text.color.a));
+    SDL_RenderCopyF(renderer, rendered.texture, nullptr, &r);
+}
+
+Rect TextPainter::CaretRect(const Text& text, Rect dst, float pixelsPerUnit, size_t bytes) {
+    const int pixelSize = std::max(2, PixelSize(text, pixelsPerUnit));
+    const Placement place = PlacementOf(text.alignment);
+    const std::string_view all = text.text;
+    const float full = static_cast<float>(cache.MeasureWidth(all, pixelSize, text.bold));
+    const float before = static_cast<float>(cache.MeasureWidth(all.substr(0, std::min(bytes, all.size())), pixelSize, text.bold));
+    const float lineHeight = static_cast<float>(cache.LineHeight(pixelSize, text.bold));
+    const float x = dst.x + Offset(place.column, dst.width, full) + before;
+    const float y = dst.y + Offset(place.row, dst.height, lineHeight);
+    return Rect{std::round(x), std::round(y), std::max(1.0f, std::round(pixelsPerUnit * 2)), lineHeight};
+}
+
+} // namespace pixora

@@ -1,0 +1,198 @@
+#include "engine/sdl/TreeRenderer.h"
+
+#include "engine/GameObject.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Text.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pixora {
+
+namespace {
+
+Rect Transformed(const Affine2D& m, const Rect& local) {
+    const Vector2 a = m.Apply(local.Min());
+    const Vector2 b = m.Apply(local.Max());
+    return Rect::FromMinMax({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)});
+}
+
+bool HasArea(const Rect& r) { return r.width > 0 && r.height > 0; }
+
+void SetDrawColor(SDL_Renderer* renderer, Color c) {
+    SDL_SetRenderDrawColor(renderer, Color::ToByte(c.r), Color::ToByte(c.g), Color::ToByte(c.b), Color::ToByte(c.a));
+}
+
+// Byte offset of the code point that follows `count` code points of s.
+size_t CodePointOffset(std::string_view s, size_t count) {
+    size_t i = 0;
+    while (i < s.size() && count > 0) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) {
+            ++i;
+        }
+        --count;
+    }
+    return i;
+}
+
+size_t CodePointCount(std::string_view s) {
+    return static_cast<size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+} // namespace
+
+TreeRenderer::TreeRenderer(SDL_Renderer* renderer)
+    : renderer(renderer), texts(renderer, fonts), sprites(renderer), images(renderer), textPainter(renderer, texts) {}
+
+void TreeRenderer::Render(GameObject& root, const Letterbox& letterbox, double time) {
+    stats = {};
+    box = &letterbox;
+    caretVisible = std::fmod(time, 1.0) < 0.5;
+    SDL_RenderSetClipRect(renderer, nullptr);
+    activeClip = Rect{-1, -1, -1, -1};
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SetDrawColor(renderer, barColor);
+    SDL_RenderClear(renderer);
+    const Rect viewport = letterbox.Viewport();
+    const SDL_FRect canvasPixels{viewport.x, viewport.y, viewport.width, viewport.height};
+    SetDrawColor(renderer, canvasColor);
+    SDL_RenderFillRectF(renderer, &canvasPixels);
+
+    if (root.ActiveInHierarchy() && !root.IsDestroyed()) {
+        // A root has no parent: its local matrix is its world matrix.
+        Visit(root, Affine2D::Identity(), letterbox.Canvas());
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    texts.EndFrame();
+    box = nullptr;
+}
+
+void TreeRenderer::Visit(GameObject& node, const Affine2D& parentWorld, Rect clip) {
+    ++stats.visited;
+    const Affine2D world = parentWorld * node.Transform().LocalMatrix();
+    const Rect worldRect = Transformed(world, node.Transform().LocalRect());
+    const float objectScale = std::min(std::fabs(world.a), std::fabs(world.d));
+
+    const Mask* mask = node.GetComponent<Mask>();
+    if (mask && mask->Enabled()) {
+        if (mask->showMaskGraphic) {
+            DrawGraphics(node, worldRect, objectScale, clip);
+        }
+        clip = Rect::Intersect(clip, worldRect);
+    } else {
+        DrawGraphics(node, worldRect, objectScale, clip);
+    }
+    if (HasArea(clip)) {
+        VisitChildren(node, world, clip);
+    }
+}
+
+void TreeRenderer::VisitChildren(GameObject& node, const Affine2D& world, Rect clip) {
+    node.EnsureLayout();
+    const std::span<GameObject* const> children = node.BuiltChildren();
+    if (children.empty()) {
+        return;
+    }
+    const GridLayoutGroup* grid = node.GetComponent<GridLayoutGroup>();
+    // Cells sit at their sibling index, so the visible block of the grid names
+    // the children to visit. When lazy children are not built yet the indexes
+    // of built children shift; then every child is visited (rare, and small).
+    if (grid && grid->Enabled() && children.size() == node.ChildCount()) {
+        // One cell of margin each side keeps decorations that overhang a cell.
+        Rect local = Transformed(world.Inverse(), clip);
+        const Vector2 cell = grid->CellSize() + grid->Spacing();
+        local = Rect{local.x - cell.x, local.y - cell.y, local.width + 2 * cell.x, local.height + 2 * cell.y};
+        const GridLayoutGroup::CellBlock block = grid->CellRange(local);
+        if (block.Empty()) {
+            return;
+        }
+        const auto columns = static_cast<size_t>(std::max(1, grid->ColumnCount()));
+        for (int row = block.firstRow; row <= block.lastRow; ++row) {
+            for (int column = block.firstColumn; column <= block.lastColumn; ++column) {
+                const size_t index = static_cast<size_t>(row) * columns + static_cast<size_t>(column);
+                if (index >= children.size()) {
+                    break;
+                }
+                GameObject* child = children[index];
+                if (child->ActiveInHierarchy()) {
+                    Visit(*child, world, clip);
+                }
+            }
+        }
+        return;
+    }
+    for (GameObject* child : children) {
+        if (child->ActiveInHierarchy()) {
+            Visit(*child, world, clip);
+        }
+    }
+}
+
+void TreeRenderer::DrawGraphics(GameObject& node, const Rect& worldRect, float objectScale, const Rect& clip) {
+    if (!HasArea(Rect::Intersect(worldRect, clip))) {
+        return;
+    }
+    const float pixelsPerUnit = box->Scale() * objectScale;
+    for (Component* component : node.Components()) {
+        if (component->IsDestroyed() || !component->Enabled()) {
+            continue;
+        }
+        if (const auto* image = dynamic_cast<const Image*>(component)) {
+            UseClip(clip);
+            const SpriteTexture* sprite = image->sprite.empty() ? nullptr : sprites.Get(image->sprite);
+            images.Draw(*image, sprite, box->ToWindow(worldRect), pixelsPerUnit);
+            ++stats.drawn;
+        } else if (const auto* text = dynamic_cast<const Text*>(component)) {
+            UseClip(clip);
+            textPainter.Draw(*text, box->ToWindow(worldRect), pixelsPerUnit);
+            ++stats.drawn;
+        } else if (const auto* field = dynamic_cast<const InputField*>(component)) {
+            if (caretVisible && field->IsFocused()) {
+                DrawCaret(*field, clip);
+            }
+        }
+    }
+}
+
+void TreeRenderer::DrawCaret(const InputField& field, const Rect& clip) {
+    const Text* label = field.textComponent.Get();
+    if (!label) {
+        return;
+    }
+    const GameObject& labelObject = label->Object();
+    const Affine2D labelWorld = labelObject.Transform().WorldMatrix();
+    const Rect labelRect = Transformed(labelWorld, labelObject.Transform().LocalRect());
+    const float pixelsPerUnit = box->Scale() * std::min(std::fabs(labelWorld.a), std::fabs(labelWorld.d));
+    // The label may show one mask character per code point: place the caret by code points.
+    const size_t before = CodePointCount(std::string_view(field.GetText()).substr(0, field.CaretPosition()));
+    const size_t bytes = CodePointOffset(label->text, before);
+    const Rect caret = textPainter.CaretRect(*label, box->ToWindow(labelRect), pixelsPerUnit, bytes);
+    UseClip(clip);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SetDrawColor(renderer, label->color);
+    const SDL_FRect r{caret.x, caret.y, caret.width, caret.height};
+    SDL_RenderFillRectF(renderer, &r);
+}
+
+void TreeRenderer::UseClip(const Rect& worldClip) {
+    if (worldClip == activeClip) {
+        return;
+    }
+    activeClip = worldClip;
+    const Rect px = box->ToWindow(worldClip);
+    const int x0 = static_cast<int>(std::floor(px.x + 0.5f));
+    const int y0 = static_cast<int>(std::floor(px.y + 0.5f));
+    const int x1 = static_cast<int>(std::floor(px.XMax() + 0.5f));
+    const int y1 = static_cast<int>(std::floor(px.YMax() + 0.5f));
+    const SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    SDL_RenderSetClipRect(renderer, &r);
+}
+
+} // namespace pixora

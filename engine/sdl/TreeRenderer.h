@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/math/Affine2D.h"
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/sdl/ImagePainter.h"
+#include "engine/sdl/Letterbox.h"
+#include "engine/sdl/SpriteTextures.h"
+#include "engine/sdl/TextCache.h"
+#include "engine/sdl/TextPainter.h"
+
+#include <cstdint>
+
+struct SDL_Renderer;
+
+namespace pixora {
+
+class GameObject;
+class InputField;
+
+// Draws an object tree into an SDL renderer's target, letterboxed. Inactive
+// subtrees are skipped; a mask clips its descendants (scissor) and nothing
+// outside the clip is drawn; under a grid layout only the cells inside the
+// clip are visited, so a grid of a million cells costs about a screenful.
+class TreeRenderer {
+public:
+    // Counters of the last Render, for tests and benchmarks.
+    struct Stats {
+        int64_t visited = 0; // objects looked at
+        int64_t drawn = 0;   // graphics drawn
+    };
+
+    static constexpr Color barColor{0.06f, 0.07f, 0.09f, 1.0f};
+    static constexpr Color canvasColor{0.16f, 0.18f, 0.22f, 1.0f};
+
+    explicit TreeRenderer(SDL_Renderer* renderer);
+    TreeRenderer(const TreeRenderer&) = delete;
+    TreeRenderer& operator=(const TreeRenderer&) = delete;
+
+    // Clears the target and draws root's subtree. time (seconds) drives the caret blink.
+    void Render(GameObject& root, const Letterbox& letterbox, double time = 0.0);
+    const Stats& LastStats() const { return stats; }
+    TextCache& Texts() { return texts; }
+
+private:
+    void Visit(GameObject& node, const Affine2D& parentWorld, Rect clip);
+    void VisitChildren(GameObject& node, const Affine2D& world, Rect clip);
+    void DrawGraphics(GameObject& node, const Rect& world, float objectScale, const Rect& clip);
+    void DrawCaret(const InputField& field, const Rect& clip);
+    void UseClip(const Rect& worldClip);
+
+    SDL_Renderer* renderer;
+    FontLibrary fonts;
+    TextCache texts;
+    SpriteTextures sprites;
+    ImagePainter images;
+    TextPainter textPainter;
+    const Letterbox* box = nullptr;
+    Rect activeClip{-1, -1, -1, -1};
+    bool caretVisible = true;
+    Stats stats;
+};
+
+} // namespace pixora

@@ -1,0 +1,12 @@
+#include "engine/ui/Button.h"
+
+namespace pixora {
+
+void Button::Press() {
+    if (IsInteractable())
+        onClick.Invoke();
+}
+
+void Button::OnPointerClick(PointerEventData&) { Press(); }
+
+} // namespace pixora

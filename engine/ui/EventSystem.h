@@ -1,0 +1,111 @@
+#pragma once
+
+#include "engine/Ref.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/ui/Key.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/Touch.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pixora {
+
+class GameObject;
+class InputField;
+class Scene;
+
+// Input from the front ends, and its dispatch to widgets. The window and the
+// headless driver both feed it with the plain calls below (canvas units, origin
+// bottom-left, y up); the events are queued and dispatched in the frame's Input
+// pass, in order.
+//
+// Hits: the topmost (last drawn) active raycast target under the point, inside
+// every mask above it. The press goes to the nearest press handler from the hit
+// upwards; a release over the same object clicks it; moving dragThreshold
+// units starts a drag on the nearest drag handler, which cancels the click.
+// Keyboard input goes to the focused input field.
+class EventSystem {
+public:
+    static constexpr int mousePointer = -1;
+    static constexpr float dragThreshold = 10.0f;
+
+    // --- Feeding input (any time; dispatched in the next Input pass). ---
+    void PointerDown(Vector2 point, int pointerId = mousePointer);
+    void PointerMove(Vector2 point, int pointerId = mousePointer);
+    void PointerUp(Vector2 point, int pointerId = mousePointer);
+    void Wheel(Vector2 point, Vector2 delta);
+    // Fingers: tracked as touches and also act as pointers with their id.
+    void TouchBegin(int fingerId, Vector2 point);
+    void TouchMove(int fingerId, Vector2 point);
+    void TouchEnd(int fingerId, Vector2 point);
+    void TextInput(std::string_view utf8);
+    void KeyPress(Key key);
+
+    // --- Queries for game code (state as of this frame's Input pass). ---
+    int TouchCount() const { return static_cast<int>(touches.size()); }
+    Touch GetTouch(int index) const;
+    // The primary pointer: the mouse, or the first finger.
+    Vector2 PointerPosition() const { return pointerPosition; }
+    bool PrimaryPointerHeld() const { return primaryHeld; }
+    bool PrimaryPointerPressedThisFrame() const { return primaryPressed; }
+    bool PrimaryPointerReleasedThisFrame() const { return primaryReleased; }
+    // True when an interface element (a raycast target) is under the primary pointer.
+    bool IsPointerOverUi() const;
+    // Every raycast target under a point, topmost first.
+    std::vector<GameObject*> RaycastAll(Vector2 point) const;
+    GameObject* RaycastTopmost(Vector2 point) const;
+    // The canvas fills the screen, so a screen point is a world point; depth is kept.
+    Vector3 ScreenToWorldPoint(Vector3 screen) const { return screen; }
+
+    // Keyboard focus.
+    InputField* Focused() const { return focused.Get(); }
+    void SetFocus(InputField* field);
+
+    // --- Engine side. ---
+    // Dispatches the queued input (the Input pass).
+    void Process();
+    // Forgets presses, drags and focus (scene change).
+    void Reset();
+
+private:
+    enum class Kind { Down, Move, Up, Wheel, TouchBegin, TouchMove, TouchEnd, Text, Key };
+    struct Queued {
+        Kind kind;
+        int id;
+        Vector2 point;
+        Vector2 delta;
+        Key key = Key::Enter;
+        std::string text;
+    };
+    struct PointerState {
+        int id;
+        PointerEventData data;
+        Ref<GameObject> press;
+        Ref<GameObject> drag;
+    };
+
+    void Dispatch(Queued& q);
+    void HandleDown(int id, Vector2 point);
+    void HandleMove(int id, Vector2 point);
+    void HandleUp(int id, Vector2 point);
+    void HandleWheel(Vector2 point, Vector2 delta);
+    void HandleKey(Key key);
+    PointerState* Pointer(int id);
+    void FocusNext();
+    bool IsPrimary(int id) const;
+
+    std::vector<Queued> queue;
+    std::vector<PointerState> pointers;
+    std::vector<Touch> touches;
+    Ref<InputField> focused;
+    Vector2 pointerPosition;
+    int primaryFinger = -2; // the finger acting as primary pointer, if any
+    bool primaryHeld = false;
+    bool primaryPressed = false;
+    bool primaryReleased = false;
+};
+
+} // namespace pixora

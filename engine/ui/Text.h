@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/ui/Graphic.h"
+
+#include <string>
+
+namespace pixora {
+
+// A text label in UTF-8. Rich text is not interpreted.
+class Text : public Graphic {
+public:
+    enum class Alignment {
+        UpperLeft,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight,
+    };
+
+    std::string text;
+    int fontSize = 24;
+    Alignment alignment = Alignment::UpperLeft;
+    // Wrap at the rectangle's width; without it lines run past the edge.
+    bool wrap = true;
+    bool bold = false;
+
+    Text() { color = Color::Black(); }
+};
+
+} // namespace pixora

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "protocol/RequestError.h"
+
+#include <string>
+
+namespace pixora {
+
+// The log line forms of the common failure path.
+enum class FailureLog {
+    Error,           // "Error: " + body + " > " + message
+    ErrorResponse,   // "Error Response: " + body + " Message > " + message (account screens)
+    ErrorWithDetail, // "Error: " + body + " > " + message + " > " + detail
+};
+
+// How every failure continuation begins: read the server's error body as
+// ServerDebug, take its detail, write one log line.
+class FailurePath {
+public:
+    // The detail of the error body; empty when the body is empty, is not a
+    // ServerDebug object or has no detail.
+    static std::string Detail(const RequestError& error);
+    // Writes the log line in the given form and returns the detail.
+    static std::string Begin(const RequestError& error, FailureLog form = FailureLog::Error);
+};
+
+} // namespace pixora

@@ -1,0 +1,117 @@
+#include "protocol/RequestLayer.h"
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "protocol/records/JsonWriter.h"
+
+namespace pixora {
+
+struct RequestLayer::State {
+    HttpTransport& transport;
+    const Clock& clock;
+    DefaultHeaders headers;
+};
+
+struct RequestLayer::Call {
+    RequestOptions options;
+    Owner owner;
+    AnswerHandler answer;
+    Failure failure;
+    int repeatsDone = 0;
+
+    std::string_view Method() const { return options.method == HttpMethod::Post ? "POST" : "GET"; }
+    std::string Line() const { return std::string(Method()) + " " + options.address; }
+};
+
+namespace {
+
+void Debug(const RequestOptions& options, const std::string& line) {
+    // Every debug line passes the log's redaction: tokens, passwords and the
+    // Authorization header never reach a sink.
+    if (options.enableDebug)
+        Log::Info(line);
+}
+
+} // namespace
+
+RequestLayer::RequestLayer(HttpTransport& transport, const Clock& clock)
+    : state(std::make_shared<State>(State{transport, clock, {}})) {}
+
+RequestLayer::~RequestLayer() = default;
+
+DefaultHeaders& RequestLayer::Headers() { return state->headers; }
+
+void RequestLayer::Send(RequestOptions options, Owner owner, AnswerHandler answer, Failure failure) {
+    auto call = std::make_shared<Call>(Call{std::move(options), std::move(owner), std::move(answer), std::move(failure)});
+    Attempt(state, std::move(call), state->clock.Time());
+}
+
+void RequestLayer::Attempt(const std::shared_ptr<State>& state, std::shared_ptr<Call> call, double startAt) {
+    HttpRequest request;
+    request.method = call->options.method;
+    request.url = call->options.address;
+    if (call->options.gameServer) {
+        for (const auto& [name, value] : state->headers.All())
+            request.headers.emplace_back(name, value);
+    }
+    if (call->options.body && request.method == HttpMethod::Post) {
+        request.headers.emplace_back("Content-Type", "application/json");
+        request.body = *call->options.body;
+    }
+
+    if (call->options.enableDebug) {
+        std::string line = "Request: " + call->Line() + " headers ";
+        JsonWriter headers(line);
+        headers.BeginObject();
+        for (const auto& [name, value] : request.headers) {
+            headers.Key(name);
+            headers.Text(value);
+        }
+        headers.EndObject();
+        if (call->options.body)
+            line.append(" body ").append(*call->options.body);
+        Log::Info(line);
+    }
+
+    std::weak_ptr<State> weak = state;
+    state->transport.Send(
+        std::move(request), call->owner,
+        [weak, call](HttpResponse& response) { OnAnswer(weak, call, response); }, startAt);
+}
+
+void RequestLayer::OnAnswer(const std::weak_ptr<State>& weak, const std::shared_ptr<Call>& call,
+                            HttpResponse& response) {
+    auto state = weak.lock();
+    if (!state)
+        return;
+    const RequestOptions& options = call->options;
+    RequestError error;
+    if (response.networkFailure) {
+        if (call->repeatsDone < options.retries) {
+            ++call->repeatsDone;
+            Debug(options, "Request repeat " + std::to_string(call->repeatsDone) + " of " +
+                               std::to_string(options.retries) + " after network failure (" + response.error +
+                               "): " + call->Line());
+            Attempt(state, call, state->clock.Time() + options.retrySecondsDelay);
+            return;
+        }
+        error.message = response.error;
+    } else if (!response.Success()) {
+        error.message = response.StatusText();
+        error.body = std::move(response.body);
+        error.status = response.status;
+    } else {
+        Debug(options, "Response: " + call->Line() + " -> " + response.StatusText() + " body " + response.body);
+        auto unread = call->answer ? call->answer(response.body) : std::nullopt;
+        if (!unread)
+            return;
+        error.message = std::move(*unread);
+        error.status = response.status;
+    }
+    Debug(options, "Request failed: " + call->Line() + " -> " + error.message +
+                       (error.body.empty() ? std::string() : " body " + error.body));
+    if (call->failure)
+        call->failure(error);
+}
+
+} // namespace pixora

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pixora {
+
+class MapBlock;
+
+// The client's model of the map being shown, copied field by field from the
+// full-map answer and kept current by the sync (never sent or received as such).
+struct Map {
+    std::string mapName;
+    int32_t mapId = 0;
+    std::string mapStatus;
+    std::string mapUsers;
+    int32_t mapY_size = 0; // cells per row
+    int32_t mapX_size = 0; // rows
+    // The latest map string.
+    std::string mapData;
+    // mapData cut at every "|" into cell values, one per cell in cell order
+    // (see MapStringSplit: a piece that is no integer holds MapStringSplit::badCell).
+    std::vector<int32_t> splitMapResult;
+    // The map string splitMapResult was last made from.
+    std::string onlyMapData;
+    // The cells of the grid in index order. The grid's container owns them and
+    // empties this list whenever it destroys them.
+    std::vector<MapBlock*> mapBlocks;
+    std::string mapCreated_date;
+};
+
+} // namespace pixora

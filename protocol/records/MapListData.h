@@ -1,0 +1,25 @@
+#pragma once
+
+#include "protocol/records/RecordType.h"
+
+namespace pixora {
+
+// Subscribes a player to a map of the map list.
+struct MapListData {
+    int32_t user_id = 0;
+    int32_t map_id = 0;
+
+    bool operator==(const MapListData&) const = default;
+    static const RecordType& Type();
+};
+
+inline const RecordType& MapListData::Type() {
+    static constexpr FieldSpec fields[] = {
+        Field<&MapListData::user_id>("user_id"),
+        Field<&MapListData::map_id>("map_id"),
+    };
+    static constexpr RecordType type{"MapListData", fields};
+    return type;
+}
+
+} // namespace pixora

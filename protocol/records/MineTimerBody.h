@@ -1,0 +1,25 @@
+#pragma once
+
+#include "protocol/records/RecordType.h"
+
+namespace pixora {
+
+// Takes seconds (1 to 30) off the player's current mining timer.
+struct MineTimerBody {
+    int32_t user_id = 0;
+    int32_t seconds = 0;
+
+    bool operator==(const MineTimerBody&) const = default;
+    static const RecordType& Type();
+};
+
+inline const RecordType& MineTimerBody::Type() {
+    static constexpr FieldSpec fields[] = {
+        Field<&MineTimerBody::user_id>("user_id"),
+        Field<&MineTimerBody::seconds>("seconds"),
+    };
+    static constexpr RecordType type{"MineTimerBody", fields};
+    return type;
+}
+
+} // namespace pixora

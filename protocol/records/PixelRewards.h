@@ -1,0 +1,35 @@
+#pragma once
+
+#include "protocol/records/RecordType.h"
+
+namespace pixora {
+
+// The reward kind of a pixel; name is matched by exact text.
+struct PixelRewards {
+    int32_t id = 0;
+    std::string name;
+    std::string code;
+    int32_t cap = 0;
+    int32_t prob = 0;
+    int32_t low = 0;
+    int32_t high = 0;
+
+    bool operator==(const PixelRewards&) const = default;
+    static const RecordType& Type();
+};
+
+inline const RecordType& PixelRewards::Type() {
+    static constexpr FieldSpec fields[] = {
+        Field<&PixelRewards::id>("id"),
+        Field<&PixelRewards::name>("name"),
+        Field<&PixelRewards::code>("code"),
+        Field<&PixelRewards::cap>("cap"),
+        Field<&PixelRewards::prob>("prob"),
+        Field<&PixelRewards::low>("low"),
+        Field<&PixelRewards::high>("high"),
+    };
+    static constexpr RecordType type{"PixelRewards", fields};
+    return type;
+}
+
+} // namespace pixora

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "protocol/records/RecordType.h"
+
+#include <string>
+#include <string_view>
+
+namespace pixora {
+
+// Reads and writes every wire record by its field table.
+//
+// Writing: one JSON object with every field in table order under its exact
+// key; an absent nested record is written as null, a list as an array.
+// Reading: the text must be one JSON object; keys match fields exactly; other
+// keys are ignored (but must be valid JSON); a missing key keeps the zero
+// value. Integers must be JSON integers within 32 bits, bools true/false,
+// texts strings, nested records objects, lists arrays of objects; a null
+// stands for "absent" where the field can be absent (text, record, list).
+// Anything else fails the whole read and leaves the target untouched.
+class RecordJson {
+public:
+    enum class Style { Compact, Indented };
+
+    template <class R>
+    static std::string Write(const R& record, Style style = Style::Compact) {
+        return WriteRecord(&record, R::Type(), style);
+    }
+
+    // Replaces out with the record read from text; on failure out is left as
+    // it was and error (when given) names what was wrong and where.
+    template <class R>
+    static bool Read(std::string_view text, R& out, std::string* error = nullptr) {
+        R fresh;
+        if (!ReadRecord(text, &fresh, R::Type(), error))
+            return false;
+        out = std::move(fresh);
+        return true;
+    }
+
+    static std::string WriteRecord(const void* record, const RecordType& type, Style style);
+    static void AppendRecord(std::string& out, const void* record, const RecordType& type, Style style);
+    // Fills a freshly constructed record of the given type.
+    static bool ReadRecord(std::string_view text, void* record, const RecordType& type, std::string* error);
+};
+
+} // namespace pixora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "protocol/records/MinePixelData.h"
+#include "protocol/records/MapRewards.h"
+#include "protocol/records/UserRewards.h"
+#include "protocol/records/UsersOnMap.h"
+#include "protocol/records/UserPosition.h"
+#include "protocol/records/RecordType.h"
+
+namespace pixora {
+
+// Answer of the periodic map sync. mining_pixel_on_current_map is the text "true" when
+// the player's mining pixel lies on the map shown.
+struct SyncData {
+    std::optional<MinePixelData> mining_pixel;
+    std::string map_data;
+    std::optional<MapRewards> map_rewards;
+    std::optional<UserRewards> user_rewards;
+    std::string users_online;
+    std::string mining_pixel_on_current_map;
+    std::vector<UsersOnMap> users_on_current_map;
+    std::optional<UserPosition> user_position;
+
+    bool operator==(const SyncData&) const = default;
+    static const RecordType& Type();
+};
+
+inline const RecordType& SyncData::Type() {
+    static constexpr FieldSpec fields[] = {
+        Field<&SyncData::mining_pixel>("mining_pixel"),
+        Field<&SyncData::map_data>("map_data"),
+        Field<&SyncData::map_rewards>("map_rewards"),
+        Field<&SyncData::user_rewards>("user_rewards"),
+        Field<&SyncData::users_online>("users_online"),
+        Field<&SyncData::mining_pixel_on_current_map>("mining_pixel_on_current_map"),
+        Field<&SyncData::users_on_current_map>("users_on_current_map"),
+        Field<&SyncData::user_position>("user_position"),
+    };
+    static constexpr RecordType type{"SyncData", fields};
+    return type;
+}
+
+} // namespace pixora

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "protocol/records/UserPosCoordinates.h"
+#include "protocol/records/RecordType.h"
+
+namespace pixora {
+
+// Another player on the map with his positions.
+struct UsersOnMap {
+    int32_t user_id = 0;
+    int32_t map_id = 0;
+    std::vector<UserPosCoordinates> map_pos;
+
+    bool operator==(const UsersOnMap&) const = default;
+    static const RecordType& Type();
+};
+
+inline const RecordType& UsersOnMap::Type() {
+    static constexpr FieldSpec fields[] = {
+        Field<&UsersOnMap::user_id>("user_id"),
+        Field<&UsersOnMap::map_id>("map_id"),
+        Field<&UsersOnMap::map_pos>("map_pos"),
+    };
+    static constexpr RecordType type{"UsersOnMap", fields};
+    return type;
+}
+
+} // namespace pixora

@@ -1,0 +1,60 @@
+#include "server/game/AccountRules.h"
+
+#include "server/game/EmailPattern.h"
+
+namespace pixora::server {
+
+size_t AccountRules::Utf16Length(std::string_view utf8) {
+    size_t units = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) == 0x80)
+            continue; // continuation byte
+        units += c >= 0xF0 ? 2 : 1; // four-byte sequences need a surrogate pair
+    }
+    return units;
+}
+
+std::string AccountRules::Key(std::string_view text) {
+    std::string key(text);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+std::optional<GameError> AccountRules::CheckUsername(std::string_view name) const {
+    size_t length = Utf16Length(name);
+    if (length < static_cast<size_t>(settings.minUsername))
+        return GameError::BadInput("User name must have at least " + std::to_string(settings.minUsername) +
+                                   " characters");
+    if (length > static_cast<size_t>(settings.maxUsername))
+        return GameError::BadInput("User name must have at most " + std::to_string(settings.maxUsername) +
+                                   " characters");
+    // Sign-in takes a name or an e-mail in one field; a name with "@" could
+    // shadow someone's address.
+    if (name.find('@') != std::string_view::npos)
+        return GameError::BadInput("User name must not contain @");
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F)
+            return GameError::BadInput("User name must not contain control characters");
+    return std::nullopt;
+}
+
+std::optional<GameError> AccountRules::CheckPassword(std::string_view password) const {
+    size_t length = Utf16Length(password);
+    if (length < static_cast<size_t>(settings.minPassword))
+        return GameError::BadInput("Password must have at least " + std::to_string(settings.minPassword) +
+                                   " characters");
+    if (length > static_cast<size_t>(settings.maxPassword))
+        return GameError::BadInput("Password must have at most " + std::to_string(settings.maxPassword) +
+                                   " characters");
+    return std::nullopt;
+}
+
+std::optional<GameError> AccountRules::CheckEmail(std::string_view email) const {
+    if (!EmailPattern::Matches(email, static_cast<size_t>(settings.maxEmail)))
+        return GameError::BadInput("E-mail address is not valid");
+    return std::nullopt;
+}
+
+} // namespace pixora::server

@@ -1,0 +1,215 @@
+#include "server/game/AccountService.h"
+
+#include "server/game/TokenCodec.h"
+
+#include <charconv>
+
+namespace pixora::server {
+namespace {
+
+bool HasAt(std::string_view text) { return text.find('@') != std::string_view::npos; }
+
+} // namespace
+
+std::optional<int> AccountService::FindAccount(StoreSession& session, std::string_view credential) {
+    std::string key = AccountRules::Key(credential);
+    return HasAt(credential) ? session.users.FindIdByEmailKey(key) : session.users.FindIdByUsernameKey(key);
+}
+
+Outcome<AccountService::SignedIn> AccountService::Register(std::string_view username, std::string_view password,
+                                                           std::string_view email, bool dev) {
+    for (auto problem : {context.accounts.CheckUsername(username), context.accounts.CheckPassword(password),
+                         context.accounts.CheckEmail(email)})
+        if (problem)
+            return *problem;
+    std::string nameKey = AccountRules::Key(username);
+    std::string emailKey = AccountRules::Key(email);
+    auto taken = [&](StoreSession& s) -> std::optional<GameError> {
+        if (s.users.FindIdByUsernameKey(nameKey))
+            return GameError::Conflict("User name is already taken");
+        if (s.users.FindIdByEmailKey(emailKey))
+            return GameError::Conflict("E-mail address is already registered");
+        return std::nullopt;
+    };
+    // Hashing is slow: refuse taken names before paying for it, and check
+    // again under the write lock in case someone was quicker.
+    if (auto problem = context.store.Read(taken))
+        return *problem;
+    std::string hash = context.hasher.Hash(password);
+    if (hash.empty())
+        return GameError::TooMany("The server is busy, try again");
+    std::string token = TokenCodec::NewToken();
+    double now = context.Now();
+    return context.store.Write([&](StoreSession& s) -> Outcome<SignedIn> {
+        if (auto problem = taken(s))
+            return *problem;
+        Player player;
+        player.username = std::string(username);
+        player.email = std::string(email);
+        player.dev = dev;
+        player.createdAt = now;
+        player.lastLogin = now;
+        player.counters.jam = context.settings.energy.startJams;
+        player.counters.fruit = context.settings.energy.startFruits;
+        for (const GameMap& map : s.maps.All()) {
+            if (map.IsOpenAt(now)) {
+                player.locMapId = map.id;
+                break;
+            }
+        }
+        context.energy.Rearm(player, now);
+        player.id = s.users.Insert(player, nameKey, emailKey, hash);
+        s.users.Update(player);
+        s.tokens.Insert(TokenCodec::Hash(token), player.id, now);
+        return SignedIn{player, token};
+    });
+}
+
+Outcome<AccountService::SignedIn> AccountService::SignIn(std::string_view credential, std::string_view password,
+                                                         std::string_view address) {
+    double now = context.Now();
+    std::string accountKey = AccountRules::Key(credential);
+    if (!context.limiter.Allowed(accountKey, address, now))
+        return GameError::TooMany("Too many sign-in attempts, try again later");
+    struct Found {
+        int id = 0;
+        std::string hash;
+    };
+    std::optional<Found> found = context.store.Read([&](StoreSession& s) -> std::optional<Found> {
+        std::optional<int> id = FindAccount(s, credential);
+        if (!id)
+            return std::nullopt;
+        return Found{*id, s.users.PasswordHash(*id)};
+    });
+    // An unknown name costs as much time as a wrong password, so answers do
+    // not tell which names exist.
+    static const std::string decoy = context.hasher.Hash("decoy password for unknown accounts");
+    bool good = context.hasher.Verify(found ? found->hash : decoy, password) && found;
+    if (!good) {
+        context.limiter.Failed(accountKey, address, now);
+        return GameError::WrongCredentials();
+    }
+    context.limiter.Succeeded(accountKey);
+    std::string token = TokenCodec::NewToken();
+    return context.store.Write([&](StoreSession& s) -> Outcome<SignedIn> {
+        std::optional<Player> player = settlement.LoadPlayer(s, found->id, now);
+        if (!player)
+            return GameError::WrongCredentials();
+        player->lastLogin = now;
+        s.users.Update(*player);
+        s.tokens.Insert(TokenCodec::Hash(token), player->id, now);
+        return SignedIn{*player, token};
+    });
+}
+
+Outcome<int> AccountService::Authenticate(std::string_view token) {
+    if (token.empty() || token.size() > 256)
+        return GameError::NotAuthenticated();
+    std::string hash = TokenCodec::Hash(token);
+    {
+        std::lock_guard lock(tokenMutex);
+        auto it = tokenCache.find(hash);
+        if (it != tokenCache.end())
+            return it->second;
+    }
+    std::optional<int> userId = context.store.Read([&](StoreSession& s) { return s.tokens.FindUser(hash); });
+    if (!userId)
+        return GameError::NotAuthenticated();
+    std::lock_guard lock(tokenMutex);
+    if (tokenCache.size() > 100000)
+        tokenCache.clear();
+    tokenCache.emplace(hash, *userId);
+    return *userId;
+}
+
+void AccountService::ForgetTokens() {
+    std::lock_guard lock(tokenMutex);
+    tokenCache.clear();
+}
+
+Outcome<Player> AccountService::Validate(int userId) {
+    double now = context.Now();
+    std::optional<Player> player =
+        settlement.Settled(0, userId, now, [&](StoreSession& s) { return settlement.LoadPlayer(s, userId, now); });
+    if (!player)
+        return GameError::NotAuthenticated();
+    return *player;
+}
+
+Outcome<Player> AccountService::Profile(int userId) {
+    if (userId <= 0)
+        return GameError::NotFound("User Not Found");
+    double now = context.Now();
+    std::optional<Player> player =
+        settlement.Settled(0, userId, now, [&](StoreSession& s) { return settlement.LoadPlayer(s, userId, now); });
+    if (!player)
+        return GameError::NotFound("User Not Found");
+    return *player;
+}
+
+Outcome<Player> AccountService::ChangePassword(int userId, std::string_view token, std::string_view credential,
+                                               std::string_view password, std::string_view newPassword,
+                                               std::string_view confirmation, std::string_view address) {
+    double now = context.Now();
+    std::string accountKey = AccountRules::Key(credential);
+    if (!context.limiter.Allowed(accountKey, address, now))
+        return GameError::TooMany("Too many attempts, try again later");
+    struct Found {
+        std::optional<int> owner;
+        std::string hash;
+    };
+    Found found = context.store.Read([&](StoreSession& s) {
+        return Found{FindAccount(s, credential), s.users.PasswordHash(userId)};
+    });
+    if (!found.owner || *found.owner != userId)
+        return GameError::Forbidden("You can only change your own password");
+    if (!context.hasher.Verify(found.hash, password)) {
+        context.limiter.Failed(accountKey, address, now);
+        return GameError::Forbidden("Current password is wrong");
+    }
+    if (newPassword != confirmation)
+        return GameError::BadInput("New password and its confirmation differ");
+    if (auto problem = context.accounts.CheckPassword(newPassword))
+        return *problem;
+    std::string hash = context.hasher.Hash(newPassword);
+    if (hash.empty())
+        return GameError::TooMany("The server is busy, try again");
+    Outcome<Player> result = context.store.Write([&](StoreSession& s) -> Outcome<Player> {
+        std::optional<Player> player = settlement.LoadPlayer(s, userId, now);
+        if (!player)
+            return GameError::NotAuthenticated();
+        s.users.SetPasswordHash(userId, hash);
+        s.tokens.DeleteOthers(userId, TokenCodec::Hash(token));
+        return *player;
+    });
+    ForgetTokens();
+    return result;
+}
+
+Outcome<std::string> AccountService::RegisterPushId(int userId, std::string_view playerId) {
+    int parsed = 0;
+    auto [end, ec] = std::from_chars(playerId.data(), playerId.data() + playerId.size(), parsed);
+    if (playerId.empty() || ec != std::errc() || end != playerId.data() + playerId.size())
+        return GameError::BadInput("player_id must be a player id");
+    if (parsed != userId)
+        return GameError::Forbidden("You can only act for yourself");
+    double now = context.Now();
+    return context.store.Write([&](StoreSession& s) -> Outcome<std::string> {
+        std::optional<Player> player = settlement.LoadPlayer(s, userId, now);
+        if (!player)
+            return GameError::NotAuthenticated();
+        player->pushPlayerId = std::string(playerId);
+        s.users.Update(*player);
+        return player->pushPlayerId;
+    });
+}
+
+std::string AccountService::StateOf(const Player& player) const {
+    double now = context.Now();
+    double lastSeen = player.lastOnline.value_or(0);
+    if (auto entry = context.presence.Find(player.id))
+        lastSeen = std::max(lastSeen, entry->lastSeen);
+    return now - lastSeen <= context.settings.presence.listSeconds ? "active" : "idle";
+}
+
+} // namespace pixora::server

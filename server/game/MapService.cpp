@@ -1,0 +1,90 @@
+#include "server/game/MapService.h"
+
+#include "server/game/AccountRules.h"
+#include "server/game/MapSeeder.h"
+
+namespace pixora::server {
+
+int MapService::SeedIfEmpty() {
+    double now = context.Now();
+    return context.store.Write([&](StoreSession& s) {
+        if (s.maps.Count() > 0)
+            return 0;
+        int made = 0;
+        for (const MapSeeder::NewMap& seed : MapSeeder::FirstStart(now, context.random)) {
+            s.maps.Insert(seed.map, seed.cells);
+            ++made;
+        }
+        return made;
+    });
+}
+
+Outcome<MapService::MapView> MapService::FullMap(int mapId) {
+    double now = context.Now();
+    return settlement.Settled(mapId, 0, now, [&](StoreSession& s) -> Outcome<MapView> {
+        std::optional<GameMap> map = s.maps.Find(mapId);
+        if (!map || !map->IsOpenAt(now))
+            return GameError::MapNotFound();
+        return MapView{std::move(*map), s.maps.Cells(mapId)};
+    });
+}
+
+std::vector<GameMap> MapService::List() {
+    return context.store.Read([&](StoreSession& s) { return s.maps.All(); });
+}
+
+std::optional<GameError> MapService::RequireDeveloper(StoreSession& session, int userId) {
+    std::optional<Player> player = session.users.Find(userId);
+    if (!player)
+        return GameError::NotAuthenticated();
+    if (!player->dev)
+        return GameError::Forbidden("Only developers can change maps");
+    return std::nullopt;
+}
+
+Outcome<GameMap> MapService::Create(int userId, const std::string& name, int xSize, int ySize, int users) {
+    // Only developers learn what a map may look like.
+    if (auto problem = context.store.Read([&](StoreSession& s) { return RequireDeveloper(s, userId); }))
+        return *problem;
+    const MapSettingsLimits& limits = context.settings.maps;
+    size_t nameLength = AccountRules::Utf16Length(name);
+    if (nameLength == 0 || nameLength > 64)
+        return GameError::BadInput("Map name must have 1 to 64 characters");
+    if (xSize < 1 || ySize < 1 || xSize > limits.maxSide || ySize > limits.maxSide)
+        return GameError::BadInput("Map sides must be 1 to " + std::to_string(limits.maxSide) + " cells");
+    if (static_cast<int64_t>(xSize) * ySize > limits.maxCells)
+        return GameError::BadInput("A map holds at most " + std::to_string(limits.maxCells) + " cells");
+    if (users < 0)
+        return GameError::BadInput("users must not be negative");
+    double now = context.Now();
+    MapSeeder::NewMap made = MapSeeder::Make(name, xSize, ySize, users, limits.fruitPercent, now, context.random);
+    return context.store.Write([&](StoreSession& s) -> Outcome<GameMap> {
+        if (auto problem = RequireDeveloper(s, userId))
+            return *problem;
+        made.map.id = s.maps.Insert(made.map, made.cells);
+        return made.map;
+    });
+}
+
+Outcome<int> MapService::Deactivate(int userId, int mapId) {
+    return context.store.Write([&](StoreSession& s) -> Outcome<int> {
+        if (auto problem = RequireDeveloper(s, userId))
+            return *problem;
+        if (!s.maps.Find(mapId))
+            return GameError::MapNotFound();
+        s.maps.SetActive(mapId, false);
+        return mapId;
+    });
+}
+
+Outcome<int> MapService::Subscribe(int userId, int mapId) {
+    double now = context.Now();
+    return context.store.Write([&](StoreSession& s) -> Outcome<int> {
+        if (!s.maps.Find(mapId))
+            return GameError::MapNotFound();
+        s.invites.Subscribe(userId, mapId, now);
+        return mapId;
+    });
+}
+
+} // namespace pixora::server

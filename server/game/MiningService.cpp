@@ -1,0 +1,139 @@
+#include "server/game/MiningService.h"
+
+#include <algorithm>
+
+namespace pixora::server {
+
+Outcome<MiningService::PixelView> MiningService::Mine(int userId, int mapId, int x, int y) {
+    double now = context.Now();
+    return context.store.Write([&](StoreSession& s) -> Outcome<PixelView> {
+        std::optional<GameMap> map = s.maps.Find(mapId);
+        if (!map || !map->IsOpenAt(now))
+            return GameError::MapNotFound();
+        if (!map->Contains(x, y))
+            return GameError::BadInput("Pixel is outside the map");
+        settlement.SettleMap(s, mapId, now);
+        std::optional<Player> player = settlement.LoadPlayer(s, userId, now);
+        if (!player)
+            return GameError::NotAuthenticated();
+        map = s.maps.Find(mapId); // settling may have taken from its totals
+        auto cells = s.maps.Cells(mapId);
+        size_t index = static_cast<size_t>(map->CellIndex(x, y));
+        if (!cells || index >= cells->bytes.size())
+            return GameError::BadInput("Pixel is outside the map");
+        switch (static_cast<CellValue>(cells->bytes[index])) {
+        case CellValue::Fruit:
+            return CollectFruit(s, *player, *map, x, y, now);
+        case CellValue::Soil:
+            return StartMining(s, *player, *map, x, y, now);
+        case CellValue::Empty:
+            return GameError::Conflict("This pixel is already mined");
+        }
+        return GameError::Conflict("This pixel cannot be mined");
+    });
+}
+
+Outcome<MiningService::PixelView> MiningService::CollectFruit(StoreSession& s, Player& player, GameMap& map, int x,
+                                                              int y, double now) {
+    const EnergySettings& energy = context.settings.energy;
+    const MiningSettings& mining = context.settings.mining;
+    int room = std::max(0, energy.maxFruits - player.counters.fruit);
+    int quantity = std::min(room, context.random.Between(mining.fruitCellLow, mining.fruitCellHigh));
+    Mining pickup;
+    pickup.mapId = map.id;
+    pickup.x = x;
+    pickup.y = y;
+    pickup.userId = player.id;
+    pickup.layer = static_cast<int>(CellValue::Fruit);
+    pickup.startsAt = now;
+    pickup.endsAt = now;
+    pickup.settled = true;
+    pickup.quantity = quantity;
+    if (const RewardRule* fruit = map.RuleByCode(RewardRule::fruitCode))
+        pickup.rewardRuleId = fruit->id;
+    else
+        map.rewards.push_back({0, "Fruit", std::string(RewardRule::fruitCode), 0, 0, 1, 1, 0});
+    // A player whose basket is full leaves the fruit for someone else.
+    if (quantity > 0) {
+        player.counters.fruit += quantity;
+        context.energy.Rearm(player, now);
+        s.users.Update(player);
+        s.maps.SetCell(map.id, map.CellIndex(x, y), static_cast<uint8_t>(CellValue::Soil));
+        pickup.id = s.pixels.InsertFruitPickup(map.id, x, y, player.id, quantity, now);
+    }
+    return PixelView{pickup, map, now};
+}
+
+Outcome<MiningService::PixelView> MiningService::StartMining(StoreSession& s, Player& player, GameMap& map, int x,
+                                                             int y, double now) {
+    if (std::optional<Mining> existing = s.pixels.Find(map.id, x, y)) {
+        if (existing->settled)
+            return GameError::Conflict("This pixel is already mined");
+        if (existing->userId != player.id)
+            return GameError::Conflict("Another player is mining this pixel");
+        return GameError::Conflict("You are already mining this pixel");
+    }
+    std::vector<Mining> unsettled = s.pixels.Unsettled(player.id);
+    int limit = context.settings.mining.maxInFlight;
+    if (MiningRules::InFlight(unsettled, now) >= limit)
+        return GameError::Conflict("You can mine at most " + std::to_string(limit) + " pixels at a time");
+    if (player.counters.jam < 1)
+        return GameError::Conflict("You need an energy jam to mine");
+    player.counters.jam -= 1;
+    player.lastMined = now;
+    context.energy.Rearm(player, now);
+    Mining mining = context.mining.Plan(unsettled, map.id, x, y, player.id, now);
+    mining.id = s.pixels.Insert(mining);
+    s.users.Update(player);
+    return PixelView{mining, map, now};
+}
+
+Outcome<MiningService::PixelView> MiningService::GetPixel(int mapId, int x, int y) {
+    double now = context.Now();
+    return settlement.Settled(mapId, 0, now, [&](StoreSession& s) -> Outcome<PixelView> {
+        std::optional<GameMap> map = s.maps.Find(mapId);
+        if (!map || !map->IsOpenAt(now))
+            return GameError::MapNotFound();
+        if (!map->Contains(x, y))
+            return GameError::BadInput("Pixel is outside the map");
+        std::optional<Mining> mining = s.pixels.Find(mapId, x, y);
+        if (!mining)
+            return GameError::NotFound("Pixel Not Found");
+        return PixelView{*mining, std::move(*map), now};
+    });
+}
+
+Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId) {
+    double now = context.Now();
+    return settlement.Settled(mapId, 0, now, [&](StoreSession& s) -> Outcome<MapPixels> {
+        std::optional<GameMap> map = s.maps.Find(mapId);
+        if (!map || !map->IsOpenAt(now))
+            return GameError::MapNotFound();
+        return MapPixels{s.pixels.OnMap(mapId), std::move(*map), now};
+    });
+}
+
+Outcome<MiningService::PixelView> MiningService::Reduce(int userId, int seconds) {
+    int most = context.settings.mining.maxReduceSeconds;
+    if (seconds < 1 || seconds > most)
+        return GameError::BadInput("seconds must be 1 to " + std::to_string(most));
+    double now = context.Now();
+    return context.store.Write([&](StoreSession& s) -> Outcome<PixelView> {
+        if (!settlement.LoadPlayer(s, userId, now))
+            return GameError::NotAuthenticated();
+        std::vector<Mining> unsettled = s.pixels.Unsettled(userId);
+        if (!MiningRules::Running(unsettled, now))
+            return GameError::Conflict("No pixel is being mined");
+        std::vector<Mining*> changed;
+        if (context.mining.Reduce(unsettled, now, seconds, changed) <= 0)
+            return GameError::Conflict("This mining cannot be shortened any further");
+        for (const Mining* m : changed)
+            s.pixels.Update(*m);
+        const Mining* running = MiningRules::Running(unsettled, now);
+        Mining shown = running ? *running : *changed.front();
+        std::optional<GameMap> map = s.maps.Find(shown.mapId);
+        return PixelView{shown, map ? std::move(*map) : GameMap{}, now};
+    });
+}
+
+} // namespace pixora::server

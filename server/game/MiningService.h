@@ -1,0 +1,46 @@
+#pragma once
+
+#include "server/game/GameContext.h"
+#include "server/game/GameMap.h"
+#include "server/game/Mining.h"
+#include "server/game/Outcome.h"
+#include "server/game/Settlement.h"
+
+#include <vector>
+
+namespace pixora::server {
+
+// Mining pixels: the mine request, a pixel's state, a map's mined pixels
+// and the tap-tap reduction.
+class MiningService {
+public:
+    // A mining with the map whose reward table names its reward.
+    struct PixelView {
+        Mining mining;
+        GameMap map;
+        double now = 0;
+    };
+    struct MapPixels {
+        std::vector<Mining> minings;
+        GameMap map;
+        double now = 0;
+    };
+
+    explicit MiningService(GameContext& context) : context(context), settlement(context) {}
+
+    // A soil cell costs one jam and is mined (or queued) at once; a fruit
+    // cell gives its fruits at once and turns to soil.
+    Outcome<PixelView> Mine(int userId, int mapId, int x, int y);
+    Outcome<PixelView> GetPixel(int mapId, int x, int y);
+    Outcome<MapPixels> MinedPixels(int mapId);
+    Outcome<PixelView> Reduce(int userId, int seconds);
+
+private:
+    Outcome<PixelView> CollectFruit(StoreSession& session, Player& player, GameMap& map, int x, int y, double now);
+    Outcome<PixelView> StartMining(StoreSession& session, Player& player, GameMap& map, int x, int y, double now);
+
+    GameContext& context;
+    Settlement settlement;
+};
+
+} // namespace pixora::server

@@ -1,0 +1,72 @@
+#include "server/game/PresenceTracker.h"
+
+#include <algorithm>
+
+namespace pixora::server {
+
+std::optional<PresenceTracker::Entry> PresenceTracker::Seen(int userId, int mapId, const PositionTrail& trail,
+                                                            double now) {
+    std::lock_guard lock(mutex);
+    std::optional<Entry> previous;
+    auto it = entries.find(userId);
+    if (it != entries.end())
+        previous = it->second;
+    Entry& entry = entries[userId];
+    entry.userId = userId;
+    entry.mapId = mapId;
+    entry.lastSeen = std::max(entry.lastSeen, now);
+    entry.trail = trail;
+    return previous;
+}
+
+std::optional<PresenceTracker::Entry> PresenceTracker::Find(int userId) const {
+    std::lock_guard lock(mutex);
+    auto it = entries.find(userId);
+    if (it == entries.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void PresenceTracker::MarkPersisted(int userId, double at) {
+    std::lock_guard lock(mutex);
+    auto it = entries.find(userId);
+    if (it != entries.end())
+        it->second.persistedAt = std::max(it->second.persistedAt, at);
+}
+
+std::vector<PresenceTracker::Entry> PresenceTracker::OnMap(int mapId, double since) const {
+    std::vector<Entry> found;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [id, entry] : entries)
+            if (entry.mapId == mapId && entry.lastSeen >= since)
+                found.push_back(entry);
+    }
+    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.userId < b.userId; });
+    return found;
+}
+
+int PresenceTracker::CountOnMap(int mapId, double since) const {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const auto& item) {
+        return item.second.mapId == mapId && item.second.lastSeen >= since;
+    }));
+}
+
+std::vector<PresenceTracker::Entry> PresenceTracker::Unpersisted() const {
+    std::lock_guard lock(mutex);
+    std::vector<Entry> found;
+    for (const auto& [id, entry] : entries)
+        if (entry.persistedAt < entry.lastSeen)
+            found.push_back(entry);
+    return found;
+}
+
+void PresenceTracker::Prune(double before) {
+    std::lock_guard lock(mutex);
+    std::erase_if(entries, [&](const auto& item) {
+        return item.second.lastSeen < before && item.second.persistedAt >= item.second.lastSeen;
+    });
+}
+
+} // namespace pixora::server

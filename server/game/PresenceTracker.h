@@ -1,0 +1,43 @@
+#pragma once
+
+#include "server/game/PositionTrail.h"
+
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace pixora::server {
+
+// Who was seen where, and when: every sync reports in here. Presence is
+// short-lived by nature, so it lives in memory; the database gets a player's
+// "last online" time now and then, and the trail whenever it changes.
+class PresenceTracker {
+public:
+    struct Entry {
+        int userId = 0;
+        int mapId = 0;
+        double lastSeen = 0;
+        double persistedAt = 0;
+        PositionTrail trail;
+    };
+
+    // Records a sighting; returns the previous entry of this player, if any.
+    std::optional<Entry> Seen(int userId, int mapId, const PositionTrail& trail, double now);
+    std::optional<Entry> Find(int userId) const;
+    void MarkPersisted(int userId, double at);
+
+    // Players on the map seen since `since`, in order of id.
+    std::vector<Entry> OnMap(int mapId, double since) const;
+    int CountOnMap(int mapId, double since) const;
+    // Entries whose last sighting is not in the database yet.
+    std::vector<Entry> Unpersisted() const;
+    // Forgets players not seen since `before` whose last sighting is stored.
+    void Prune(double before);
+
+private:
+    mutable std::mutex mutex;
+    std::unordered_map<int, Entry> entries;
+};
+
+} // namespace pixora::server

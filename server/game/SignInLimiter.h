@@ -1,0 +1,41 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace pixora::server {
+
+// Counts failed sign-ins per account and per address in fixed windows. Once
+// either count is used up, further attempts are refused before any password
+// is hashed, so guessing costs the guesser time and the server nothing.
+class SignInLimiter {
+public:
+    SignInLimiter(int perAccount, int perAddress, double windowSeconds)
+        : perAccount(perAccount), perAddress(perAddress), window(windowSeconds) {}
+
+    bool Allowed(std::string_view accountKey, std::string_view address, double now);
+    void Failed(std::string_view accountKey, std::string_view address, double now);
+    // A good password clears the account's count (not the address's).
+    void Succeeded(std::string_view accountKey);
+
+private:
+    struct Bucket {
+        double start = 0;
+        int failures = 0;
+    };
+    using Buckets = std::unordered_map<std::string, Bucket>;
+
+    bool Exhausted(Buckets& buckets, std::string_view key, int limit, double now);
+    void Count(Buckets& buckets, std::string_view key, double now);
+
+    int perAccount;
+    int perAddress;
+    double window;
+    std::mutex mutex;
+    Buckets accounts;
+    Buckets addresses;
+};
+
+} // namespace pixora::server

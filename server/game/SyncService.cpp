@@ -1,0 +1,92 @@
+#include "server/game/SyncService.h"
+
+#include <algorithm>
+
+namespace pixora::server {
+
+Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX, int mapY) {
+    double now = context.Now();
+    bool placed = !(mapX == 0 && mapY == 0);
+    std::optional<PresenceTracker::Entry> presence = context.presence.Find(userId);
+    bool persisted = false;
+
+    // Tried on a reader first; a sync that has to store something, or finds
+    // minings to settle, is done again on the writer.
+    auto attempt = [&](StoreSession& s) -> std::optional<Outcome<SyncView>> {
+        if (!s.IsWriter() && s.pixels.HasDue(mapId, userId, now))
+            return std::nullopt;
+        if (s.IsWriter())
+            settlement.SettleMap(s, mapId, now);
+        std::optional<GameMap> map = s.maps.Find(mapId);
+        if (!map || !map->IsOpenAt(now))
+            return Outcome<SyncView>(GameError::MapNotFound());
+        if (placed && !map->Contains(mapX, mapY))
+            return Outcome<SyncView>(GameError::BadInput("Position is outside the map"));
+        std::optional<Player> player = settlement.LoadPlayer(s, userId, now);
+        if (!player)
+            return Outcome<SyncView>(GameError::NotAuthenticated());
+
+        PositionTrail trail;
+        if (presence && presence->mapId == mapId)
+            trail = presence->trail;
+        else if (auto stored = s.positions.Find(userId, mapId))
+            trail = *stored;
+        bool moved = placed && trail.Push(CellPos{mapX, mapY});
+        bool changedMap = player->locMapId != mapId;
+        double stored = std::max(presence ? presence->persistedAt : 0.0, player->lastOnline.value_or(0.0));
+        bool persistDue = now - stored >= context.settings.presence.persistEverySeconds;
+        if ((moved || changedMap || persistDue) && !s.IsWriter())
+            return std::nullopt;
+        if (moved)
+            s.positions.Put(userId, mapId, trail);
+        if (changedMap || persistDue || moved) {
+            player->locMapId = mapId;
+            player->lastOnline = now;
+            s.users.Update(*player);
+            persisted = true;
+        }
+
+        SyncView view;
+        view.userId = userId;
+        view.cells = s.maps.Cells(mapId);
+        view.map = std::move(*map);
+        view.counters = player->counters;
+        if (const Mining* running = MiningRules::Running(s.pixels.Unsettled(userId), now))
+            view.miningPixel = *running;
+        view.trail = trail;
+        view.now = now;
+        return Outcome<SyncView>(std::move(view));
+    };
+
+    std::optional<Outcome<SyncView>> result = context.store.Read(attempt);
+    if (!result)
+        result = context.store.Write(attempt);
+    if (!result->Ok())
+        return std::move(*result);
+
+    SyncView& view = result->Value();
+    context.presence.Seen(userId, mapId, view.trail, now);
+    if (persisted)
+        context.presence.MarkPersisted(userId, now);
+    const PresenceSettings& settings = context.settings.presence;
+    view.players = context.presence.OnMap(mapId, now - settings.listSeconds);
+    // Players who never stood anywhere on this map have no avatar to draw.
+    std::erase_if(view.players, [](const PresenceTracker::Entry& e) { return e.trail.Newest().IsNone(); });
+    view.online = context.presence.CountOnMap(mapId, now - settings.onlineSeconds);
+    return std::move(*result);
+}
+
+void SyncService::PersistPresence() {
+    std::vector<PresenceTracker::Entry> pending = context.presence.Unpersisted();
+    if (pending.empty())
+        return;
+    context.store.Write([&](StoreSession& s) {
+        for (const PresenceTracker::Entry& entry : pending)
+            s.users.SetLastOnline(entry.userId, entry.lastSeen);
+    });
+    for (const PresenceTracker::Entry& entry : pending)
+        context.presence.MarkPersisted(entry.userId, entry.lastSeen);
+    context.presence.Prune(context.Now() - 2.0 * context.settings.presence.listSeconds);
+}
+
+} // namespace pixora::server

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "server/game/Counters.h"
+#include "server/game/GameContext.h"
+#include "server/game/GameMap.h"
+#include "server/game/Mining.h"
+#include "server/game/Outcome.h"
+#include "server/game/PresenceTracker.h"
+#include "server/game/Settlement.h"
+#include "server/store/MapCellCache.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pixora::server {
+
+// The periodic sync of a player on a map: records where the player stands
+// and answers with the map, the players around and the player's counters.
+class SyncService {
+public:
+    struct SyncView {
+        int userId = 0;
+        GameMap map;
+        std::shared_ptr<const MapCells> cells;
+        Counters counters;
+        std::optional<Mining> miningPixel; // the player's running mining, on any map
+        int online = 0;
+        std::vector<PresenceTracker::Entry> players;
+        PositionTrail trail;
+        double now = 0;
+    };
+
+    explicit SyncService(GameContext& context) : context(context), settlement(context) {}
+
+    // (mapX, mapY) = (0, 0) carries no position: the player has not been
+    // placed yet.
+    Outcome<SyncView> Sync(int userId, int mapId, int mapX, int mapY);
+    // Stores every "last online" time still held only in memory.
+    void PersistPresence();
+
+private:
+    GameContext& context;
+    Settlement settlement;
+};
+
+} // namespace pixora::server

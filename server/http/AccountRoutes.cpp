@@ -1,0 +1,81 @@
+#include "server/http/AccountRoutes.h"
+
+#include "protocol/records/ChangePassBody.h"
+#include "protocol/records/PlayerIdBody.h"
+#include "protocol/records/UserIdBody.h"
+#include "protocol/records/UserJsonReq.h"
+#include "protocol/records/UserLoginBody.h"
+#include "server/http/RecordBuilder.h"
+
+#include <httplib.h>
+
+namespace pixora::server {
+
+void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
+    using Req = const httplib::Request&;
+    using Res = httplib::Response&;
+    AccountService& accounts = s.game.accounts;
+    auto withToken = [&accounts](const AccountService::SignedIn& in) {
+        return RecordBuilder::Profile(in.player, accounts.StateOf(in.player), in.token);
+    };
+
+    router.Add(endpoints.PathOf(Endpoint::Register), true, [&s, withToken](Req req, Res res) {
+        UserJsonReq body;
+        if (RouteSupport::ReadBody(req, res, body))
+            RouteSupport::Answer(res, s.game.accounts.Register(body.username, body.password, body.email), withToken);
+    });
+
+    router.Add(endpoints.PathOf(Endpoint::Login), true, [&s, withToken](Req req, Res res) {
+        UserLoginBody body;
+        if (RouteSupport::ReadBody(req, res, body))
+            RouteSupport::Answer(res, s.game.accounts.SignIn(body.credential, body.password, req.remote_addr),
+                                 withToken);
+    });
+
+    router.Add(endpoints.PathOf(Endpoint::Validate), false, [&s](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        if (!user)
+            return;
+        RouteSupport::Answer(res, s.game.accounts.Validate(*user), [&](const Player& p) {
+            return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
+        });
+    });
+
+    router.Add(endpoints.PathOf(Endpoint::ChangePassword), true, [&s](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        ChangePassBody body;
+        if (!user || !RouteSupport::ReadBody(req, res, body))
+            return;
+        auto changed = s.game.accounts.ChangePassword(*user, RouteSupport::BearerToken(req), body.credential,
+                                                      body.password, body.new_password, body.confirm_new_password,
+                                                      req.remote_addr);
+        RouteSupport::Answer(res, changed, [&](const Player& p) {
+            return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
+        });
+    });
+
+    // Another player's profile: never with a token.
+    router.Add(endpoints.PathOf(Endpoint::FetchUser), true, [&s](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        UserIdBody body;
+        if (!user || !RouteSupport::ReadBody(req, res, body))
+            return;
+        RouteSupport::Answer(res, s.game.accounts.Profile(body.user_id), [&](const Player& p) {
+            return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
+        });
+    });
+
+    router.Add(endpoints.PathOf(Endpoint::PlayerId), true, [&s](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        PlayerIdBody body;
+        if (!user || !RouteSupport::ReadBody(req, res, body))
+            return;
+        RouteSupport::Answer(res, s.game.accounts.RegisterPushId(*user, body.player_id), [](const std::string& id) {
+            PlayerIdBody answer;
+            answer.player_id = id;
+            return answer;
+        });
+    });
+}
+
+} // namespace pixora::server

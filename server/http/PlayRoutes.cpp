@@ -1,0 +1,112 @@
+#include "server/http/PlayRoutes.h"
+
+#include "protocol/records/JamTimerJSON.h"
+#include "protocol/records/MineTimerBody.h"
+#include "protocol/records/MinePixelBody.h"
+#include "protocol/records/MinedPixelsBody.h"
+#include "protocol/records/MinedPixelsOnMap.h"
+#include "protocol/records/PixelBodyGet.h"
+#include "protocol/records/SyncDataBody.h"
+#include "protocol/records/UserIdBody.h"
+#include "server/http/RecordBuilder.h"
+
+#include <httplib.h>
+
+namespace pixora::server {
+namespace {
+
+using Req = const httplib::Request&;
+using Res = httplib::Response&;
+
+MinePixelData PixelRecord(const MiningService::PixelView& view) {
+    return RecordBuilder::Pixel(view.mining, view.map, view.now);
+}
+
+} // namespace
+
+void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
+    AddMining(router, endpoints, s);
+    AddEnergy(router, endpoints, s);
+
+    router.Add(endpoints.PathOf(Endpoint::Sync), true, [&s](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        SyncDataBody body;
+        if (!user || !RouteSupport::ReadBody(req, res, body))
+            return;
+        RouteSupport::Answer(res, s.game.sync.Sync(*user, body.map_id, body.map_x, body.map_y),
+                             [](const SyncService::SyncView& view) { return RecordBuilder::Sync(view); });
+    });
+}
+
+void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
+    router.Add(endpoints.PathOf(Endpoint::MinePixel), true, [&s](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        MinePixelBody body;
+        if (!user || !RouteSupport::ReadBody(req, res, body) || !RouteSupport::RequireSelf(body.user_id, *user, res))
+            return;
+        RouteSupport::Answer(res, s.game.mining.Mine(*user, body.map_id, body.x, body.y), PixelRecord);
+    });
+
+    router.Add(endpoints.PathOf(Endpoint::GetPixel), true, [&s](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        PixelBodyGet body;
+        if (!user || !RouteSupport::ReadBody(req, res, body))
+            return;
+        RouteSupport::Answer(res, s.game.mining.GetPixel(body.map_id, body.x, body.y), PixelRecord);
+    });
+
+    router.Add(endpoints.PathOf(Endpoint::MinedPixels), true, [&s](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        MinedPixelsBody body;
+        if (!user || !RouteSupport::ReadBody(req, res, body))
+            return;
+        RouteSupport::Answer(res, s.game.mining.MinedPixels(body.map_id), [](const MiningService::MapPixels& all) {
+            MinedPixelsOnMap answer;
+            answer.pixels.reserve(all.minings.size());
+            for (const Mining& m : all.minings)
+                answer.pixels.push_back(RecordBuilder::Pixel(m, all.map, all.now));
+            return answer;
+        });
+    });
+
+    router.Add(endpoints.PathOf(Endpoint::ReduceTimer), true, [&s](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        MineTimerBody body;
+        if (!user || !RouteSupport::ReadBody(req, res, body) || !RouteSupport::RequireSelf(body.user_id, *user, res))
+            return;
+        RouteSupport::Answer(res, s.game.mining.Reduce(*user, body.seconds), PixelRecord);
+    });
+}
+
+void PlayRoutes::AddEnergy(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
+    auto rewards = [](const Counters& c) { return RecordBuilder::Rewards(c); };
+
+    router.Add(endpoints.PathOf(Endpoint::Rewards), true, [&s, rewards](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        UserIdBody body;
+        if (!user || !RouteSupport::ReadBody(req, res, body) || !RouteSupport::RequireSelf(body.user_id, *user, res))
+            return;
+        RouteSupport::Answer(res, s.game.energy.Rewards(*user), rewards);
+    });
+
+    router.Add(endpoints.PathOf(Endpoint::JamBonus), true, [&s, rewards](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        UserIdBody body;
+        if (!user || !RouteSupport::ReadBody(req, res, body) || !RouteSupport::RequireSelf(body.user_id, *user, res))
+            return;
+        RouteSupport::Answer(res, s.game.energy.JamBonus(*user), rewards);
+    });
+
+    router.Add(endpoints.PathOf(Endpoint::JamTimer), false, [&s](Req req, Res res) {
+        std::optional<int> user = s.Authenticate(req, res);
+        if (!user)
+            return;
+        RouteSupport::Answer(res, s.game.energy.JamTimer(*user), [](const std::string& text) {
+            JamTimerJSON answer;
+            answer.timer = text;
+            return answer;
+        });
+    });
+}
+
+} // namespace pixora::server

@@ -1,0 +1,40 @@
+#include "server/http/Reply.h"
+
+#include "protocol/records/ServerDebug.h"
+
+#include <httplib.h>
+
+namespace pixora::server {
+
+void Reply::Json(httplib::Response& res, int status, std::string body) {
+    res.status = status;
+    res.set_content(std::move(body), "application/json");
+}
+
+void Reply::Fail(httplib::Response& res, int status, std::string_view detail) {
+    ServerDebug debug;
+    debug.detail = std::string(detail);
+    Json(res, status, RecordJson::Write(debug));
+}
+
+void Reply::Error(httplib::Response& res, const GameError& error) { Fail(res, StatusOf(error.kind), error.detail); }
+
+int Reply::StatusOf(GameError::Kind kind) {
+    switch (kind) {
+    case GameError::Kind::BadInput:
+        return 400;
+    case GameError::Kind::NotAuthenticated:
+        return 401;
+    case GameError::Kind::Forbidden:
+        return 403;
+    case GameError::Kind::NotFound:
+        return 404;
+    case GameError::Kind::Conflict:
+        return 409;
+    case GameError::Kind::TooMany:
+        return 429;
+    }
+    return 400;
+}
+
+} // namespace pixora::server

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "protocol/records/RecordJson.h"
+#include "server/game/GameError.h"
+
+#include <string>
+#include <string_view>
+
+namespace httplib {
+struct Response;
+}
+
+namespace pixora::server {
+
+// Writes answers: a record as JSON, or a refusal as a ServerDebug body whose
+// detail the client shows.
+class Reply {
+public:
+    template <class R>
+    static void Record(httplib::Response& res, const R& record) {
+        Json(res, 200, RecordJson::Write(record));
+    }
+    static void Json(httplib::Response& res, int status, std::string body);
+    static void Fail(httplib::Response& res, int status, std::string_view detail);
+    static void Error(httplib::Response& res, const GameError& error);
+    static int StatusOf(GameError::Kind kind);
+};
+
+} // namespace pixora::server

@@ -1,0 +1,46 @@
+#include "server/http/RouteSupport.h"
+
+#include <httplib.h>
+
+#include <cctype>
+
+namespace pixora::server {
+
+std::string_view RouteSupport::Body(const httplib::Request& req) { return req.body; }
+
+std::string_view RouteSupport::BearerToken(const httplib::Request& req) {
+    auto it = req.headers.find("Authorization");
+    if (it == req.headers.end())
+        return {};
+    std::string_view value = it->second;
+    constexpr std::string_view scheme = "bearer ";
+    if (value.size() < scheme.size())
+        return {};
+    for (size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(value[i])) != scheme[i])
+            return {};
+    value.remove_prefix(scheme.size());
+    while (!value.empty() && value.front() == ' ')
+        value.remove_prefix(1);
+    while (!value.empty() && value.back() == ' ')
+        value.remove_suffix(1);
+    return value;
+}
+
+std::optional<int> RouteSupport::Authenticate(const httplib::Request& req, httplib::Response& res) {
+    Outcome<int> user = game.accounts.Authenticate(BearerToken(req));
+    if (!user.Ok()) {
+        Reply::Error(res, user.Error());
+        return std::nullopt;
+    }
+    return user.Value();
+}
+
+bool RouteSupport::RequireSelf(int bodyUserId, int userId, httplib::Response& res) {
+    if (bodyUserId == userId)
+        return true;
+    Reply::Fail(res, 403, "You can only act for yourself");
+    return false;
+}
+
+} // namespace pixora::server

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "server/game/Game.h"
+#include "server/http/Reply.h"
+#include "server/http/RequestBody.h"
+
+#include <optional>
+#include <string_view>
+
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace pixora::server {
+
+// What every route needs: the signed-in player from the bearer token, the
+// body read into its record, and the rule that a body's acting player is the
+// token's player. Each helper answers the refusal itself.
+class RouteSupport {
+public:
+    explicit RouteSupport(Game& game) : game(game) {}
+
+    // The token of an "Authorization: Bearer <token>" header, or empty.
+    static std::string_view BearerToken(const httplib::Request& req);
+    std::optional<int> Authenticate(const httplib::Request& req, httplib::Response& res);
+    static bool RequireSelf(int bodyUserId, int userId, httplib::Response& res);
+
+    template <class R>
+    static bool ReadBody(const httplib::Request& req, httplib::Response& res, R& out) {
+        std::optional<std::string> problem = RequestBody::Read(Body(req), out);
+        if (problem)
+            Reply::Fail(res, 400, *problem);
+        return !problem;
+    }
+
+    // Answers the value through toRecord, or the refusal.
+    template <class T, class F>
+    static void Answer(httplib::Response& res, const Outcome<T>& outcome, F&& toRecord) {
+        if (!outcome.Ok())
+            return Reply::Error(res, outcome.Error());
+        Reply::Record(res, toRecord(outcome.Value()));
+    }
+
+    Game& game;
+
+private:
+    static std::string_view Body(const httplib::Request& req);
+};
+
+} // namespace pixora::server

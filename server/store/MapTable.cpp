@@ -1,0 +1,148 @@
+#include "server/store/MapTable.h"
+
+#include "server/store/Database.h"
+#include "server/store/StoreError.h"
+
+#include <sqlite3.h>
+
+namespace pixora::server {
+namespace {
+
+GameMap ReadMap(const Statement& row) {
+    GameMap map;
+    map.id = static_cast<int>(row.Int(0));
+    map.name = row.Text(1);
+    map.xSize = static_cast<int>(row.Int(2));
+    map.ySize = static_cast<int>(row.Int(3));
+    map.users = static_cast<int>(row.Int(4));
+    map.active = row.Int(5) != 0;
+    map.availableOn = row.OptionalReal(6);
+    map.createdAt = row.Real(7);
+    return map;
+}
+
+constexpr const char* selectMap =
+    "SELECT id, name, x_size, y_size, users, active, available_on, created_at FROM maps ";
+
+} // namespace
+
+int MapTable::Insert(const GameMap& map, const std::string& cells) {
+    auto q = db.Prepare("INSERT INTO maps(name, x_size, y_size, users, active, available_on, created_at, cells) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    q->Bind(1, map.name).Bind(2, map.xSize).Bind(3, map.ySize).Bind(4, map.users).Bind(5, map.active ? 1 : 0);
+    q->Bind(6, map.availableOn).Bind(7, map.createdAt).BindBlob(8, cells).Run();
+    int id = static_cast<int>(db.LastInsertId());
+    auto rule = db.Prepare("INSERT INTO map_rewards(map_id, rule_id, name, code, cap, prob, low, high, left_count) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const RewardRule& r : map.rewards) {
+        rule->Bind(1, id).Bind(2, r.id).Bind(3, r.name).Bind(4, r.code).Bind(5, r.cap).Bind(6, r.prob);
+        rule->Bind(7, r.low).Bind(8, r.high).Bind(9, r.left).Run();
+        rule->Reset();
+    }
+    return id;
+}
+
+std::vector<RewardRule> MapTable::Rules(int mapId) {
+    auto q = db.Prepare("SELECT rule_id, name, code, cap, prob, low, high, left_count FROM map_rewards "
+                        "WHERE map_id = ? ORDER BY rule_id");
+    q->Bind(1, mapId);
+    std::vector<RewardRule> rules;
+    while (q->Step()) {
+        RewardRule r;
+        r.id = static_cast<int>(q->Int(0));
+        r.name = q->Text(1);
+        r.code = q->Text(2);
+        r.cap = static_cast<int>(q->Int(3));
+        r.prob = static_cast<int>(q->Int(4));
+        r.low = static_cast<int>(q->Int(5));
+        r.high = static_cast<int>(q->Int(6));
+        r.left = static_cast<int>(q->Int(7));
+        rules.push_back(std::move(r));
+    }
+    return rules;
+}
+
+std::optional<GameMap> MapTable::Find(int id) {
+    std::optional<GameMap> map;
+    {
+        auto q = db.Prepare(std::string(selectMap) + "WHERE id = ?");
+        q->Bind(1, id);
+        if (!q->Step())
+            return std::nullopt;
+        map = ReadMap(*q);
+    }
+    map->rewards = Rules(id);
+    return map;
+}
+
+std::vector<GameMap> MapTable::All() {
+    std::vector<GameMap> maps;
+    {
+        auto q = db.Prepare(std::string(selectMap) + "ORDER BY id");
+        while (q->Step())
+            maps.push_back(ReadMap(*q));
+    }
+    for (GameMap& map : maps)
+        map.rewards = Rules(map.id);
+    return maps;
+}
+
+int MapTable::Count() {
+    auto q = db.Prepare("SELECT count(*) FROM maps");
+    return q->Step() ? static_cast<int>(q->Int(0)) : 0;
+}
+
+void MapTable::SetActive(int id, bool active) {
+    db.Prepare("UPDATE maps SET active = ? WHERE id = ?")->Bind(1, active ? 1 : 0).Bind(2, id).Run();
+}
+
+void MapTable::SetRuleLeft(int mapId, int ruleId, int left) {
+    db.Prepare("UPDATE map_rewards SET left_count = ? WHERE map_id = ? AND rule_id = ?")
+        ->Bind(1, left)
+        .Bind(2, mapId)
+        .Bind(3, ruleId)
+        .Run();
+}
+
+std::shared_ptr<const MapCells> MapTable::Cells(int mapId) {
+    int64_t version = 0;
+    {
+        auto q = db.Prepare("SELECT cells_version FROM maps WHERE id = ?");
+        q->Bind(1, mapId);
+        if (!q->Step())
+            return nullptr;
+        version = q->Int(0);
+    }
+    if (auto cached = cache.Find(mapId, version))
+        return cached;
+    auto cells = std::make_shared<MapCells>();
+    cells->version = version;
+    {
+        auto q = db.Prepare("SELECT cells FROM maps WHERE id = ?");
+        q->Bind(1, mapId);
+        if (q->Step())
+            cells->bytes = q->Blob(0);
+    }
+    cells->text = MapCells::TextOf(cells->bytes);
+    if (fillsCache)
+        cache.Put(mapId, cells);
+    return cells;
+}
+
+void MapTable::SetCell(int mapId, int64_t index, uint8_t value) {
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db.Handle(), "main", "maps", "cells", mapId, 1, &blob) != SQLITE_OK) {
+        std::string message = sqlite3_errmsg(db.Handle());
+        sqlite3_blob_close(blob);
+        throw StoreError("cannot open the cells of map " + std::to_string(mapId) + ": " + message);
+    }
+    int rc = SQLITE_RANGE;
+    if (index >= 0 && index < sqlite3_blob_bytes(blob))
+        rc = sqlite3_blob_write(blob, &value, 1, static_cast<int>(index));
+    sqlite3_blob_close(blob);
+    if (rc != SQLITE_OK)
+        throw StoreError("cannot write cell " + std::to_string(index) + " of map " + std::to_string(mapId));
+    db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Run();
+}
+
+} // namespace pixora::server

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "server/game/GameMap.h"
+#include "server/store/MapCellCache.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pixora::server {
+
+class Database;
+
+// Maps with their reward tables and cells.
+class MapTable {
+public:
+    // Only connections that see committed data alone (readers) may fill the
+    // cache: a writer's cells could still be rolled back.
+    MapTable(Database& db, MapCellCache& cache, bool fillsCache) : db(db), cache(cache), fillsCache(fillsCache) {}
+
+    // Stores a new map with one byte per cell; returns its id.
+    int Insert(const GameMap& map, const std::string& cells);
+    std::optional<GameMap> Find(int id);
+    std::vector<GameMap> All();
+    int Count();
+    void SetActive(int id, bool active);
+    void SetRuleLeft(int mapId, int ruleId, int left);
+
+    std::shared_ptr<const MapCells> Cells(int mapId);
+    // Changes one cell in place (no rewrite of the whole blob).
+    void SetCell(int mapId, int64_t index, uint8_t value);
+
+private:
+    std::vector<RewardRule> Rules(int mapId);
+
+    Database& db;
+    MapCellCache& cache;
+    bool fillsCache;
+};
+
+} // namespace pixora::server

@@ -1,0 +1,99 @@
+#include "server/store/PixelTable.h"
+
+#include "server/store/Database.h"
+
+#include <string>
+
+namespace pixora::server {
+namespace {
+
+constexpr const char* selectMining = "SELECT id, map_id, x, y, user_id, layer, starts_at, ends_at, reduced, "
+                                     "settled, reward_rule, quantity FROM pixels ";
+
+Mining ReadMining(const Statement& row) {
+    Mining m;
+    m.id = row.Int(0);
+    m.mapId = static_cast<int>(row.Int(1));
+    m.x = static_cast<int>(row.Int(2));
+    m.y = static_cast<int>(row.Int(3));
+    m.userId = static_cast<int>(row.Int(4));
+    m.layer = static_cast<int>(row.Int(5));
+    m.startsAt = row.Real(6);
+    m.endsAt = row.Real(7);
+    m.reducedSeconds = row.Real(8);
+    m.settled = row.Int(9) != 0;
+    m.rewardRuleId = row.IsNull(10) ? 0 : static_cast<int>(row.Int(10));
+    m.quantity = static_cast<int>(row.Int(11));
+    return m;
+}
+
+} // namespace
+
+int64_t PixelTable::Insert(const Mining& m) {
+    auto q = db.Prepare("INSERT INTO pixels(map_id, x, y, user_id, layer, starts_at, ends_at) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    q->Bind(1, m.mapId).Bind(2, m.x).Bind(3, m.y).Bind(4, m.userId).Bind(5, m.layer).Bind(6, m.startsAt);
+    q->Bind(7, m.endsAt).Run();
+    return db.LastInsertId();
+}
+
+std::optional<Mining> PixelTable::Find(int mapId, int x, int y) {
+    auto q = db.Prepare(std::string(selectMining) + "WHERE map_id = ? AND x = ? AND y = ?");
+    q->Bind(1, mapId).Bind(2, x).Bind(3, y);
+    if (!q->Step())
+        return std::nullopt;
+    return ReadMining(*q);
+}
+
+std::vector<Mining> PixelTable::OnMap(int mapId) {
+    auto q = db.Prepare(std::string(selectMining) + "WHERE map_id = ? ORDER BY id");
+    q->Bind(1, mapId);
+    std::vector<Mining> minings;
+    while (q->Step())
+        minings.push_back(ReadMining(*q));
+    return minings;
+}
+
+std::vector<Mining> PixelTable::Unsettled(int userId) {
+    auto q = db.Prepare(std::string(selectMining) + "WHERE user_id = ? AND settled = 0 ORDER BY ends_at, id");
+    q->Bind(1, userId);
+    std::vector<Mining> minings;
+    while (q->Step())
+        minings.push_back(ReadMining(*q));
+    return minings;
+}
+
+bool PixelTable::HasDue(int mapId, int userId, double now) {
+    auto q = db.Prepare("SELECT EXISTS(SELECT 1 FROM pixels WHERE settled = 0 AND map_id = ?1 AND ends_at <= ?3) "
+                        "OR EXISTS(SELECT 1 FROM pixels WHERE settled = 0 AND user_id = ?2 AND ends_at <= ?3)");
+    q->Bind(1, mapId).Bind(2, userId).Bind(3, now);
+    return q->Step() && q->Int(0) != 0;
+}
+
+std::vector<int> PixelTable::PlayersDueOnMap(int mapId, double now) {
+    auto q = db.Prepare("SELECT DISTINCT user_id FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?");
+    q->Bind(1, mapId).Bind(2, now);
+    std::vector<int> players;
+    while (q->Step())
+        players.push_back(static_cast<int>(q->Int(0)));
+    return players;
+}
+
+void PixelTable::Update(const Mining& m) {
+    auto q = db.Prepare("UPDATE pixels SET starts_at = ?, ends_at = ?, reduced = ?, settled = ?, reward_rule = ?, "
+                        "quantity = ? WHERE id = ?");
+    q->Bind(1, m.startsAt).Bind(2, m.endsAt).Bind(3, m.reducedSeconds).Bind(4, m.settled ? 1 : 0);
+    if (m.settled)
+        q->Bind(5, m.rewardRuleId);
+    else
+        q->BindNull(5);
+    q->Bind(6, m.quantity).Bind(7, m.id).Run();
+}
+
+int64_t PixelTable::InsertFruitPickup(int mapId, int x, int y, int userId, int quantity, double at) {
+    auto q = db.Prepare("INSERT INTO fruit_pickups(map_id, x, y, user_id, quantity, at) VALUES (?, ?, ?, ?, ?, ?)");
+    q->Bind(1, mapId).Bind(2, x).Bind(3, y).Bind(4, userId).Bind(5, quantity).Bind(6, at).Run();
+    return db.LastInsertId();
+}
+
+} // namespace pixora::server

@@ -1,0 +1,135 @@
+#include "server/store/SchemaMigrator.h"
+
+#include "server/store/Database.h"
+#include "server/store/StoreError.h"
+#include "server/store/Transaction.h"
+
+#include <string>
+
+namespace pixora::server {
+
+const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
+    static const std::vector<std::vector<std::string_view>> migrations = {
+        // 1: accounts, maps, minings, positions, social records.
+        {
+            R"(CREATE TABLE users(
+                id INTEGER PRIMARY KEY,
+                username TEXT NOT NULL,
+                username_key TEXT NOT NULL UNIQUE,
+                email TEXT NOT NULL,
+                email_key TEXT NOT NULL UNIQUE,
+                password_hash TEXT NOT NULL,
+                dev INTEGER NOT NULL DEFAULT 0,
+                created_at REAL NOT NULL,
+                last_login REAL,
+                last_online REAL,
+                last_mined REAL,
+                loc_map_id INTEGER NOT NULL,
+                jam INTEGER NOT NULL,
+                coin_aur INTEGER NOT NULL,
+                coin_lucky INTEGER NOT NULL,
+                fruit INTEGER NOT NULL,
+                jam_anchor REAL,
+                bonus_at REAL,
+                push_player_id TEXT NOT NULL DEFAULT ''))",
+            R"(CREATE TABLE tokens(
+                hash BLOB PRIMARY KEY,
+                user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                created_at REAL NOT NULL) WITHOUT ROWID)",
+            "CREATE INDEX tokens_user ON tokens(user_id)",
+            R"(CREATE TABLE maps(
+                id INTEGER PRIMARY KEY,
+                name TEXT NOT NULL,
+                x_size INTEGER NOT NULL,
+                y_size INTEGER NOT NULL,
+                users INTEGER NOT NULL,
+                active INTEGER NOT NULL,
+                available_on REAL,
+                created_at REAL NOT NULL,
+                cells BLOB NOT NULL,
+                cells_version INTEGER NOT NULL DEFAULT 0))",
+            R"(CREATE TABLE map_rewards(
+                map_id INTEGER NOT NULL REFERENCES maps(id) ON DELETE CASCADE,
+                rule_id INTEGER NOT NULL,
+                name TEXT NOT NULL,
+                code TEXT NOT NULL,
+                cap INTEGER NOT NULL,
+                prob INTEGER NOT NULL,
+                low INTEGER NOT NULL,
+                high INTEGER NOT NULL,
+                left_count INTEGER NOT NULL,
+                PRIMARY KEY(map_id, rule_id)) WITHOUT ROWID)",
+            R"(CREATE TABLE pixels(
+                id INTEGER PRIMARY KEY,
+                map_id INTEGER NOT NULL REFERENCES maps(id),
+                x INTEGER NOT NULL,
+                y INTEGER NOT NULL,
+                user_id INTEGER NOT NULL REFERENCES users(id),
+                layer INTEGER NOT NULL,
+                starts_at REAL NOT NULL,
+                ends_at REAL NOT NULL,
+                reduced REAL NOT NULL DEFAULT 0,
+                settled INTEGER NOT NULL DEFAULT 0,
+                reward_rule INTEGER,
+                quantity INTEGER NOT NULL DEFAULT 0,
+                UNIQUE(map_id, x, y)))",
+            "CREATE INDEX pixels_pending_map ON pixels(map_id, ends_at) WHERE settled = 0",
+            "CREATE INDEX pixels_pending_user ON pixels(user_id, ends_at) WHERE settled = 0",
+            R"(CREATE TABLE fruit_pickups(
+                id INTEGER PRIMARY KEY,
+                map_id INTEGER NOT NULL REFERENCES maps(id),
+                x INTEGER NOT NULL,
+                y INTEGER NOT NULL,
+                user_id INTEGER NOT NULL REFERENCES users(id),
+                quantity INTEGER NOT NULL,
+                at REAL NOT NULL))",
+            R"(CREATE TABLE positions(
+                user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                map_id INTEGER NOT NULL REFERENCES maps(id),
+                trail TEXT NOT NULL,
+                PRIMARY KEY(user_id, map_id)) WITHOUT ROWID)",
+            R"(CREATE TABLE email_invites(
+                inviter_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                email_key TEXT NOT NULL,
+                email TEXT NOT NULL,
+                created_at REAL NOT NULL,
+                PRIMARY KEY(inviter_id, email_key)) WITHOUT ROWID)",
+            R"(CREATE TABLE friend_referrals(
+                inviter_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                invitee_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                created_at REAL NOT NULL,
+                PRIMARY KEY(inviter_id, invitee_id)) WITHOUT ROWID)",
+            R"(CREATE TABLE map_subscriptions(
+                user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                map_id INTEGER NOT NULL REFERENCES maps(id),
+                created_at REAL NOT NULL,
+                PRIMARY KEY(user_id, map_id)) WITHOUT ROWID)",
+        },
+    };
+    return migrations;
+}
+
+int SchemaMigrator::CurrentVersion(Database& db) {
+    db.Execute("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+    auto query = db.Prepare("SELECT max(version) FROM schema_version");
+    if (!query->Step() || query->IsNull(0))
+        return 0;
+    return static_cast<int>(query->Int(0));
+}
+
+int SchemaMigrator::Migrate(Database& db) {
+    int before = CurrentVersion(db);
+    if (before > LatestVersion())
+        throw StoreError("database " + db.Path() + " has schema version " + std::to_string(before) +
+                         ", newer than this server's " + std::to_string(LatestVersion()));
+    for (int version = before + 1; version <= LatestVersion(); ++version) {
+        Transaction tx(db, Transaction::Kind::Write);
+        for (std::string_view sql : Migrations()[static_cast<size_t>(version - 1)])
+            db.Execute(sql);
+        db.Prepare("INSERT INTO schema_version(version) VALUES (?)")->Bind(1, version).Run();
+        tx.Commit();
+    }
+    return before;
+}
+
+} // namespace pixora::server

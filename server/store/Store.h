@@ -1,0 +1,84 @@
+#pragma once
+
+#include "server/store/Database.h"
+#include "server/store/MapCellCache.h"
+#include "server/store/StoreSession.h"
+#include "server/store/Transaction.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace pixora::server {
+
+struct StoreOptions {
+    std::string path;
+    Database::Durability durability = Database::Durability::Normal;
+};
+
+// The game's database: one writer connection that requests take in turn, and
+// reader connections (one per concurrent reader, made on demand) that see the
+// last committed state. A write commits before its caller answers, so an
+// acknowledged change survives a crash of the process.
+class Store {
+public:
+    // Opens or creates the file and brings its schema up to date.
+    explicit Store(const StoreOptions& options);
+    ~Store();
+
+    // Runs fn(StoreSession&) in one write transaction; commits when fn
+    // returns, rolls back when it throws.
+    template <class F>
+    auto Write(F&& fn) {
+        std::lock_guard lock(writeMutex);
+        Transaction tx(*writer, Transaction::Kind::Write);
+        StoreSession session(*writer, cells, true);
+        if constexpr (std::is_void_v<decltype(fn(session))>) {
+            fn(session);
+            tx.Commit();
+        } else {
+            auto result = fn(session);
+            tx.Commit();
+            return result;
+        }
+    }
+
+    // Runs fn(StoreSession&) on a consistent snapshot without writing.
+    template <class F>
+    auto Read(F&& fn) {
+        Lease lease(*this);
+        Transaction tx(*lease.db, Transaction::Kind::Read);
+        StoreSession session(*lease.db, cells, false);
+        if constexpr (std::is_void_v<decltype(fn(session))>) {
+            fn(session);
+            tx.Commit();
+        } else {
+            auto result = fn(session);
+            tx.Commit();
+            return result;
+        }
+    }
+
+    const std::string& Path() const { return options.path; }
+    int SchemaVersionBefore() const { return versionBefore; }
+
+private:
+    struct Lease {
+        explicit Lease(Store& store);
+        ~Lease();
+        Store& store;
+        std::unique_ptr<Database> db;
+    };
+
+    StoreOptions options;
+    MapCellCache cells;
+    std::unique_ptr<Database> writer;
+    std::mutex writeMutex;
+    std::mutex readersMutex;
+    std::vector<std::unique_ptr<Database>> idleReaders;
+    int versionBefore = 0;
+};
+
+} // namespace pixora::server

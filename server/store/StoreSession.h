@@ -1,0 +1,34 @@
+#pragma once
+
+#include "server/store/InviteTable.h"
+#include "server/store/MapTable.h"
+#include "server/store/PixelTable.h"
+#include "server/store/PositionTable.h"
+#include "server/store/TokenTable.h"
+#include "server/store/UserTable.h"
+
+namespace pixora::server {
+
+class Database;
+class MapCellCache;
+
+// The tables of one connection inside one open transaction.
+class StoreSession {
+public:
+    StoreSession(Database& db, MapCellCache& cells, bool writer)
+        : users(db), tokens(db), maps(db, cells, !writer), pixels(db), positions(db), invites(db), writer(writer) {}
+
+    bool IsWriter() const { return writer; }
+
+    UserTable users;
+    TokenTable tokens;
+    MapTable maps;
+    PixelTable pixels;
+    PositionTable positions;
+    InviteTable invites;
+
+private:
+    bool writer;
+};
+
+} // namespace pixora::server

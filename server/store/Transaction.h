@@ -1,0 +1,25 @@
+#pragma once
+
+namespace pixora::server {
+
+class Database;
+
+// A transaction that rolls back unless committed, so an exception thrown in
+// the middle of a request leaves the database as it was.
+class Transaction {
+public:
+    enum class Kind { Read, Write };
+
+    Transaction(Database& db, Kind kind);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void Commit();
+
+private:
+    Database& db;
+    bool open = true;
+};
+
+} // namespace pixora::server

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "server/game/Player.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pixora::server {
+
+class Database;
+
+// The users table: accounts with their counters and energy state.
+class UserTable {
+public:
+    explicit UserTable(Database& db) : db(db) {}
+
+    // Stores a new account; the keys are the case-folded name and e-mail
+    // that make them unique. Returns the new id.
+    int Insert(const Player& player, std::string_view usernameKey, std::string_view emailKey,
+               std::string_view passwordHash);
+    std::optional<Player> Find(int id);
+    std::optional<int> FindIdByUsernameKey(std::string_view key);
+    std::optional<int> FindIdByEmailKey(std::string_view key);
+    std::string PasswordHash(int id);
+    void SetPasswordHash(int id, std::string_view hash);
+    void SetDev(int id, bool dev);
+    // Writes every field that play changes (counters, energy, map, times).
+    void Update(const Player& player);
+    void SetLastOnline(int id, double at);
+    int Count();
+
+private:
+    Database& db;
+};
+
+} // namespace pixora::server

@@ -1,0 +1,154 @@
+#include "engine/GameObject.h"
+#include "engine/LazyRef.h"
+#include "engine/Template.h"
+#include "engine/ui/Text.h"
+#include "tests/support/HeadlessWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace pixora {
+namespace {
+
+struct Probe : Behaviour {
+    std::vector<std::string>* events = nullptr;
+    std::string tag;
+    void Record(const char* what) {
+        if (events)
+            events->push_back(tag + ":" + what);
+    }
+    void OnEnable() override { Record("enable"); }
+    void OnDisable() override { Record("disable"); }
+    void OnDestroy() override { Record("destroy"); }
+};
+
+class ObjectTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override { world.LoadScene("Game", [](Scene&) {}); }
+    HeadlessWorld world;
+};
+
+TEST_F(ObjectTreeTest, ActiveInHierarchyFollowsEveryAncestor) {
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B", a);
+    GameObject* c = GameObject::Create("C", b);
+    c->SetActive(false);
+    a->SetActive(false);
+    EXPECT_FALSE(b->ActiveInHierarchy());
+    EXPECT_TRUE(b->ActiveSelf());
+    a->SetActive(true);
+    EXPECT_TRUE(b->ActiveInHierarchy());
+    EXPECT_FALSE(c->ActiveInHierarchy());
+    c->SetActive(true);
+    EXPECT_TRUE(c->ActiveInHierarchy());
+    // Moving under a hidden parent hides; moving out shows again.
+    GameObject* hidden = GameObject::Create("Hidden");
+    hidden->SetActive(false);
+    c->SetParent(hidden);
+    EXPECT_FALSE(c->ActiveInHierarchy());
+    c->SetParent(a);
+    EXPECT_TRUE(c->ActiveInHierarchy());
+}
+
+TEST_F(ObjectTreeTest, FindsByPathNameAndKeepsSiblingOrder) {
+    GameObject* bar = GameObject::Create("TopBar");
+    GameObject* name = GameObject::Create("UserName", bar);
+    GameObject* coins = GameObject::Create("Coins", bar);
+    EXPECT_EQ(world.Find("Game/TopBar/UserName"), name);
+    EXPECT_EQ(world.Find("Game"), &world.Root());
+    EXPECT_EQ(world.Find("Other/TopBar"), nullptr);
+    EXPECT_EQ(world.Find("Game/TopBar/Nope"), nullptr);
+    EXPECT_EQ(world.Root().FindDescendant("Coins"), coins);
+    EXPECT_EQ(name->Path(), "Game/TopBar/UserName");
+    EXPECT_EQ(coins->SiblingIndex(), 1u);
+    coins->SetAsFirstSibling();
+    EXPECT_EQ(bar->Child(0), coins);
+    EXPECT_EQ(name->SiblingIndex(), 1u);
+    // Parenting under one's own descendant is refused.
+    bar->SetParent(name);
+    EXPECT_EQ(bar->Parent(), &world.Root());
+}
+
+TEST_F(ObjectTreeTest, DestroyIsImmediateInEffectAndFreesAtEndOfFrame) {
+    std::vector<std::string> events;
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* child = GameObject::Create("Child", parent);
+    auto* probe = child->AddComponent<Probe>();
+    probe->events = &events;
+    probe->tag = "child";
+    Ref<GameObject> handle = child;
+    Ref<Probe> probeHandle = probe;
+    std::weak_ptr<const void> token = parent->AliveToken();
+
+    parent->Destroy();
+    EXPECT_TRUE(token.expired());
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(probeHandle);
+    EXPECT_EQ(world.Find("Game/Parent"), nullptr);
+    EXPECT_EQ(world.Root().ChildCount(), 0u);
+    EXPECT_EQ(events, (std::vector<std::string>{"child:disable", "child:destroy"}));
+    // Still safe to touch until the frame ends (the sanitizer build checks the free).
+    child->SetActive(false);
+    EXPECT_TRUE(child->IsDestroyed());
+    world.StepFrames(1);
+}
+
+TEST_F(ObjectTreeTest, DestroyingManyChildrenLeavesTheRestInOrder) {
+    GameObject* list = GameObject::Create("List");
+    std::vector<GameObject*> items;
+    for (int i = 0; i < 6; ++i)
+        items.push_back(GameObject::Create("I" + std::to_string(i), list));
+    items[1]->Destroy();
+    items[4]->Destroy();
+    ASSERT_EQ(list->ChildCount(), 4u);
+    EXPECT_EQ(list->Child(2)->Name(), "I3");
+    EXPECT_EQ(items[5]->SiblingIndex(), 3u);
+    world.StepFrames(1);
+    EXPECT_EQ(list->BuiltChildren().size(), 4u);
+}
+
+// A template with two lazy parts between two eager children.
+std::shared_ptr<const Template> CellTemplate(int* builds) {
+    auto overlay = Template::Make("Overlay", [builds](GameObject& root) {
+        ++*builds;
+        GameObject::Create("text", &root)->AddComponent<Text>()->text = "5";
+    });
+    auto reward = Template::Make("Reward", [builds](GameObject&) { ++*builds; });
+    return Template::Make("Cell", [overlay, reward](GameObject& root) {
+        GameObject::Create("Dirt", &root);
+        root.AddLazyChild(overlay);
+        root.AddLazyChild(reward);
+        GameObject::Create("Button", &root);
+    });
+}
+
+TEST_F(ObjectTreeTest, LazyPartsAppearAsIfTheyAlwaysExisted) {
+    int builds = 0;
+    auto cellTemplate = CellTemplate(&builds);
+    GameObject* cell = cellTemplate->Instantiate(nullptr);
+    EXPECT_EQ(builds, 0);
+    ASSERT_EQ(cell->ChildCount(), 4u);
+    EXPECT_EQ(cell->BuiltChildren().size(), 2u);
+
+    LazyRef<Text> overlayText(cell, 0, "text");
+    LazyRef<GameObject> reward(cell, 1);
+    reward.SetActive(false); // hiding an unbuilt part builds nothing
+    EXPECT_EQ(builds, 0);
+
+    EXPECT_EQ(overlayText->text, "5");
+    EXPECT_EQ(builds, 1);
+    GameObject* overlay = world.Find("Game/Cell/Overlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->ActiveSelf());
+    // Sibling order is the declared one: Dirt, Overlay, Reward, Button.
+    EXPECT_EQ(overlay->SiblingIndex(), 1u);
+    EXPECT_EQ(cell->Child(2)->Name(), "Reward");
+    EXPECT_EQ(cell->Child(3)->Name(), "Button");
+    EXPECT_EQ(builds, 2);
+    // A destroyed part stays gone.
+    overlay->Destroy();
+    EXPECT_EQ(overlayText.Get(), nullptr);
+    EXPECT_EQ(builds, 2);
+}
+
+} // namespace
+} // namespace pixora

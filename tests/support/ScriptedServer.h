@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace pixora {
+
+// A loopback HTTP/1.1 server that answers from a script, for the faults a
+// real server never produces: error statuses, garbage bodies, dropped
+// connections. It serves one connection at a time on its own thread and
+// closes every connection after one answer.
+class ScriptedServer {
+public:
+    struct Answer {
+        int status = 200;
+        std::string reason; // empty: the standard phrase
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        // Close the connection without answering (a network failure).
+        bool drop = false;
+    };
+
+    struct Received {
+        std::string method;
+        std::string target; // path and query, e.g. "/sync"
+        std::map<std::string, std::string> headers; // names in lower case
+        std::string body;
+    };
+
+    static Answer Json(int status, std::string body);
+    static Answer Drop();
+
+    ScriptedServer();
+    ~ScriptedServer();
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+    int Port() const { return port; }
+    // "http://127.0.0.1:<port>/"
+    std::string BaseUrl() const;
+
+    // Answers for one target, used in order; the last one then repeats.
+    void Script(const std::string& target, std::vector<Answer> answers);
+    // The answer for targets without a script (404 by default).
+    void SetFallback(Answer answer);
+
+    std::vector<Received> Requests() const;
+    size_t Count(const std::string& target) const;
+
+private:
+    void Serve();
+    void Handle(int connection);
+    Answer Next(const std::string& target);
+
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    mutable std::mutex mutex;
+    std::map<std::string, std::vector<Answer>> scripts;
+    std::map<std::string, size_t> served;
+    Answer fallback;
+    std::vector<Received> received;
+    std::thread thread;
+};
+
+} // namespace pixora
