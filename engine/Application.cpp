@@ -15,11 +15,13 @@
 namespace pixora {
 namespace {
 
-char Lower(char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+char Lower(char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) { return a == Lower(b); });
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
+                                                      [](char a, char b) { return a == Lower(b); });
 }
 
 // The first executable named name on PATH, looked up before forking so the
@@ -71,7 +73,8 @@ bool Application::IsOpenableUrl(std::string_view url) {
         return false;
     // Control characters and spaces never belong in an address; refusing them
     // keeps a crafted text from reaching the handler's own argument parsing.
-    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }))
+    if (std::any_of(url.begin(), url.end(),
+                    [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }))
         return false;
     if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://"))
         return url.size() > url.find("://") + 3;
@@ -137,9 +140,13 @@ Application::ListenerId Application::Add(bool focus, std::function<void(bool)> c
     return id;
 }
 
-Application::ListenerId Application::AddFocusListener(FocusListener listener) { return Add(true, std::move(listener)); }
+Application::ListenerId Application::AddFocusListener(FocusListener listener) {
+    return Add(true, std::move(listener));
+}
 
-Application::ListenerId Application::AddPauseListener(PauseListener listener) { return Add(false, std::move(listener)); }
+Application::ListenerId Application::AddPauseListener(PauseListener listener) {
+    return Add(false, std::move(listener));
+}
 
 void Application::RemoveListener(ListenerId id) {
     std::erase_if(listeners, [id](const Listener& listener) { return listener.id == id; });
@@ -164,7 +171,8 @@ void Application::Raise(bool focus, bool value) {
             ids.push_back(listener.id);
     }
     for (ListenerId id : ids) {
-        auto it = std::find_if(listeners.begin(), listeners.end(), [id](const Listener& l) { return l.id == id; });
+        auto it =
+            std::find_if(listeners.begin(), listeners.end(), [id](const Listener& l) { return l.id == id; });
         if (it == listeners.end())
             continue;
         auto call = it->call; // the listener may remove itself while running

@@ -60,16 +60,21 @@ std::string_view KindName(int kind) {
 
 } // namespace
 
-bool Config::AddDefaultsFile(const std::filesystem::path& file) { return AddFile(file, false); }
+bool Config::AddDefaultsFile(const std::filesystem::path& file) {
+    return AddFile(file, false);
+}
 
-bool Config::AddUserFile(const std::filesystem::path& file) { return AddFile(file, true); }
+bool Config::AddUserFile(const std::filesystem::path& file) {
+    return AddFile(file, true);
+}
 
 bool Config::AddFile(const std::filesystem::path& file, bool userLayer) {
     auto read = AtomicFile::Read(file, maxFileBytes);
     if (read.status == AtomicFile::ReadStatus::Missing && userLayer)
         return false;
     if (read.status != AtomicFile::ReadStatus::Ok) {
-        Log::Warning("Config: cannot read " + file.string() + " (" + read.error + "); its settings are not used");
+        Log::Warning("Config: cannot read " + file.string() + " (" + read.error +
+                     "); its settings are not used");
         return false;
     }
     return AddText(read.bytes, file.string(), userLayer);
@@ -85,9 +90,11 @@ bool Config::AddText(std::string_view toml, std::string_view sourceName, bool us
         const auto& begin = error.source().begin;
         // A user file may hold secrets: name only the place of the fault there,
         // since the parser's description can quote the text.
-        std::string where = " (line " + std::to_string(begin.line) + ", column " + std::to_string(begin.column) + ")";
+        std::string where =
+            " (line " + std::to_string(begin.line) + ", column " + std::to_string(begin.column) + ")";
         std::string what = userLayer ? std::string() : ": " + std::string(error.description());
-        Log::Warning("Config: " + layer->source + " is not valid TOML" + where + what + "; its settings are not used");
+        Log::Warning("Config: " + layer->source + " is not valid TOML" + where + what +
+                     "; its settings are not used");
         return false;
     }
     layers.push_back(std::move(layer));
@@ -121,8 +128,9 @@ template <typename T> T Config::Get(std::string_view path, Kind kind, T fallback
             value = ParseNumber<T>(it->second);
         if (value)
             return *value;
-        LogOnce("env " + envName + " " + std::string(KindName(int(kind))), "Config: " + envName + " is not a valid " + std::string(KindName(int(kind))) +
-                                      "; it is ignored");
+        LogOnce("env " + envName + " " + std::string(KindName(int(kind))),
+                "Config: " + envName + " is not a valid " + std::string(KindName(int(kind))) +
+                    "; it is ignored");
     }
     for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
         toml::node_view<const toml::node> node = toml::at_path((*layer)->table, path);
@@ -145,9 +153,8 @@ template <typename T> T Config::Get(std::string_view path, Kind kind, T fallback
         if (value)
             return *value;
         LogOnce((*layer)->source + " " + std::string(path) + " " + std::string(KindName(int(kind))),
-                "Config: " + std::string(path) + " in " +
-                                                               (*layer)->source + " is not a valid " +
-                                                               std::string(KindName(int(kind))) + "; it is ignored");
+                "Config: " + std::string(path) + " in " + (*layer)->source + " is not a valid " +
+                    std::string(KindName(int(kind))) + "; it is ignored");
     }
     LogOnce("missing " + std::string(path) + " " + std::string(KindName(int(kind))),
             "Config: no usable setting " + std::string(path) + "; using the built-in value");
@@ -158,13 +165,17 @@ std::string Config::GetString(std::string_view path, std::string_view fallback) 
     return Get<std::string>(path, Kind::String, std::string(fallback));
 }
 
-int64_t Config::GetInt(std::string_view path, int64_t fallback) const { return Get<int64_t>(path, Kind::Int, fallback); }
+int64_t Config::GetInt(std::string_view path, int64_t fallback) const {
+    return Get<int64_t>(path, Kind::Int, fallback);
+}
 
 double Config::GetDouble(std::string_view path, double fallback) const {
     return Get<double>(path, Kind::Double, fallback);
 }
 
-bool Config::GetBool(std::string_view path, bool fallback) const { return Get<bool>(path, Kind::Bool, fallback); }
+bool Config::GetBool(std::string_view path, bool fallback) const {
+    return Get<bool>(path, Kind::Bool, fallback);
+}
 
 std::optional<std::string> Config::GetSecret(std::string_view path) const {
     std::string envName = EnvironmentName(path);
@@ -175,15 +186,17 @@ std::optional<std::string> Config::GetSecret(std::string_view path) const {
         if (!node)
             continue;
         if (!(*layer)->user) {
-            LogOnce("secret " + std::string(path), "Config: " + std::string(path) + " in " + (*layer)->source +
-                                                       " is ignored: secrets come from the environment or the "
-                                                       "user's file only");
+            LogOnce("secret " + std::string(path),
+                    "Config: " + std::string(path) + " in " + (*layer)->source +
+                        " is ignored: secrets come from the environment or the "
+                        "user's file only");
             continue;
         }
         if (auto value = node.value_exact<std::string>())
             return value;
-        LogOnce((*layer)->source + " " + std::string(path),
-                "Config: " + std::string(path) + " in " + (*layer)->source + " is not a valid text; it is ignored");
+        LogOnce((*layer)->source + " " + std::string(path), "Config: " + std::string(path) + " in " +
+                                                                (*layer)->source +
+                                                                " is not a valid text; it is ignored");
     }
     return std::nullopt;
 }

@@ -61,7 +61,8 @@ std::string OsReleasePrettyName() {
         if (line.rfind(key, 0) != 0)
             continue;
         std::string value = Trim(line.substr(key.size()));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         return value;
     }

@@ -1,8 +1,8 @@
 #include "engine/DeviceCulture.h"
 
 #include <array>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace pixora {
@@ -17,19 +17,23 @@ struct Language {
 // Languages a phone offers most often, with the decimal separator their
 // common number format uses.
 constexpr std::array<Language, 51> languages = {{
-    {"ar", "Arabic", '.'},      {"az", "Azerbaijani", ','}, {"be", "Belarusian", ','}, {"bg", "Bulgarian", ','},
-    {"bn", "Bangla", '.'},      {"ca", "Catalan", ','},     {"cs", "Czech", ','},      {"da", "Danish", ','},
-    {"de", "German", ','},      {"el", "Greek", ','},       {"en", "English", '.'},    {"es", "Spanish", ','},
-    {"et", "Estonian", ','},    {"eu", "Basque", ','},      {"fa", "Persian", '.'},    {"fi", "Finnish", ','},
-    {"fil", "Filipino", '.'},   {"fr", "French", ','},      {"ga", "Irish", '.'},      {"gl", "Galician", ','},
-    {"he", "Hebrew", '.'},      {"hi", "Hindi", '.'},       {"hr", "Croatian", ','},   {"hu", "Hungarian", ','},
-    {"hy", "Armenian", ','},    {"id", "Indonesian", ','},  {"is", "Icelandic", ','},  {"it", "Italian", ','},
-    {"ja", "Japanese", '.'},    {"ka", "Georgian", ','},    {"kk", "Kazakh", ','},     {"ko", "Korean", '.'},
-    {"lt", "Lithuanian", ','},  {"lv", "Latvian", ','},     {"ms", "Malay", '.'},      {"nb", "Norwegian Bokmål", ','},
-    {"nl", "Dutch", ','},       {"pl", "Polish", ','},      {"pt", "Portuguese", ','}, {"ro", "Romanian", ','},
-    {"ru", "Russian", ','},     {"sk", "Slovak", ','},      {"sl", "Slovenian", ','},  {"sr", "Serbian", ','},
-    {"sq", "Albanian", ','},    {"sv", "Swedish", ','},     {"th", "Thai", '.'},       {"tr", "Turkish", ','},
-    {"uk", "Ukrainian", ','},   {"vi", "Vietnamese", ','},  {"zh", "Chinese", '.'},
+    {"ar", "Arabic", '.'},    {"az", "Azerbaijani", ','}, {"be", "Belarusian", ','},
+    {"bg", "Bulgarian", ','}, {"bn", "Bangla", '.'},      {"ca", "Catalan", ','},
+    {"cs", "Czech", ','},     {"da", "Danish", ','},      {"de", "German", ','},
+    {"el", "Greek", ','},     {"en", "English", '.'},     {"es", "Spanish", ','},
+    {"et", "Estonian", ','},  {"eu", "Basque", ','},      {"fa", "Persian", '.'},
+    {"fi", "Finnish", ','},   {"fil", "Filipino", '.'},   {"fr", "French", ','},
+    {"ga", "Irish", '.'},     {"gl", "Galician", ','},    {"he", "Hebrew", '.'},
+    {"hi", "Hindi", '.'},     {"hr", "Croatian", ','},    {"hu", "Hungarian", ','},
+    {"hy", "Armenian", ','},  {"id", "Indonesian", ','},  {"is", "Icelandic", ','},
+    {"it", "Italian", ','},   {"ja", "Japanese", '.'},    {"ka", "Georgian", ','},
+    {"kk", "Kazakh", ','},    {"ko", "Korean", '.'},      {"lt", "Lithuanian", ','},
+    {"lv", "Latvian", ','},   {"ms", "Malay", '.'},       {"nb", "Norwegian Bokmål", ','},
+    {"nl", "Dutch", ','},     {"pl", "Polish", ','},      {"pt", "Portuguese", ','},
+    {"ro", "Romanian", ','},  {"ru", "Russian", ','},     {"sk", "Slovak", ','},
+    {"sl", "Slovenian", ','}, {"sr", "Serbian", ','},     {"sq", "Albanian", ','},
+    {"sv", "Swedish", ','},   {"th", "Thai", '.'},        {"tr", "Turkish", ','},
+    {"uk", "Ukrainian", ','}, {"vi", "Vietnamese", ','},  {"zh", "Chinese", '.'},
 }};
 
 struct Territory {
@@ -38,22 +42,70 @@ struct Territory {
 };
 
 constexpr std::array<Territory, 64> territories = {{
-    {"AE", "United Arab Emirates"}, {"AR", "Argentina"},     {"AT", "Austria"},        {"AU", "Australia"},
-    {"BE", "Belgium"},              {"BG", "Bulgaria"},      {"BR", "Brazil"},         {"BY", "Belarus"},
-    {"CA", "Canada"},               {"CH", "Switzerland"},   {"CL", "Chile"},          {"CN", "China"},
-    {"CO", "Colombia"},             {"CZ", "Czechia"},       {"DE", "Germany"},        {"DK", "Denmark"},
-    {"EE", "Estonia"},              {"EG", "Egypt"},         {"ES", "Spain"},          {"FI", "Finland"},
-    {"FR", "France"},               {"GB", "United Kingdom"}, {"GR", "Greece"},        {"HK", "Hong Kong SAR"},
-    {"HR", "Croatia"},              {"HU", "Hungary"},       {"ID", "Indonesia"},      {"IE", "Ireland"},
-    {"IL", "Israel"},               {"IN", "India"},         {"IS", "Iceland"},        {"IT", "Italy"},
-    {"JP", "Japan"},                {"KR", "Korea"},         {"KZ", "Kazakhstan"},     {"LT", "Lithuania"},
-    {"LU", "Luxembourg"},           {"LV", "Latvia"},        {"MX", "Mexico"},         {"MY", "Malaysia"},
-    {"NL", "Netherlands"},          {"NO", "Norway"},        {"NZ", "New Zealand"},    {"PE", "Peru"},
-    {"PH", "Philippines"},          {"PL", "Poland"},        {"PT", "Portugal"},       {"RO", "Romania"},
-    {"RS", "Serbia"},               {"RU", "Russia"},        {"SA", "Saudi Arabia"},   {"SE", "Sweden"},
-    {"SG", "Singapore"},            {"SI", "Slovenia"},      {"SK", "Slovakia"},       {"TH", "Thailand"},
-    {"TR", "Türkiye"},              {"TW", "Taiwan"},        {"UA", "Ukraine"},        {"US", "United States"},
-    {"VE", "Venezuela"},            {"VN", "Vietnam"},       {"ZA", "South Africa"},   {"AL", "Albania"},
+    {"AE", "United Arab Emirates"},
+    {"AR", "Argentina"},
+    {"AT", "Austria"},
+    {"AU", "Australia"},
+    {"BE", "Belgium"},
+    {"BG", "Bulgaria"},
+    {"BR", "Brazil"},
+    {"BY", "Belarus"},
+    {"CA", "Canada"},
+    {"CH", "Switzerland"},
+    {"CL", "Chile"},
+    {"CN", "China"},
+    {"CO", "Colombia"},
+    {"CZ", "Czechia"},
+    {"DE", "Germany"},
+    {"DK", "Denmark"},
+    {"EE", "Estonia"},
+    {"EG", "Egypt"},
+    {"ES", "Spain"},
+    {"FI", "Finland"},
+    {"FR", "France"},
+    {"GB", "United Kingdom"},
+    {"GR", "Greece"},
+    {"HK", "Hong Kong SAR"},
+    {"HR", "Croatia"},
+    {"HU", "Hungary"},
+    {"ID", "Indonesia"},
+    {"IE", "Ireland"},
+    {"IL", "Israel"},
+    {"IN", "India"},
+    {"IS", "Iceland"},
+    {"IT", "Italy"},
+    {"JP", "Japan"},
+    {"KR", "Korea"},
+    {"KZ", "Kazakhstan"},
+    {"LT", "Lithuania"},
+    {"LU", "Luxembourg"},
+    {"LV", "Latvia"},
+    {"MX", "Mexico"},
+    {"MY", "Malaysia"},
+    {"NL", "Netherlands"},
+    {"NO", "Norway"},
+    {"NZ", "New Zealand"},
+    {"PE", "Peru"},
+    {"PH", "Philippines"},
+    {"PL", "Poland"},
+    {"PT", "Portugal"},
+    {"RO", "Romania"},
+    {"RS", "Serbia"},
+    {"RU", "Russia"},
+    {"SA", "Saudi Arabia"},
+    {"SE", "Sweden"},
+    {"SG", "Singapore"},
+    {"SI", "Slovenia"},
+    {"SK", "Slovakia"},
+    {"TH", "Thailand"},
+    {"TR", "Türkiye"},
+    {"TW", "Taiwan"},
+    {"UA", "Ukraine"},
+    {"US", "United States"},
+    {"VE", "Venezuela"},
+    {"VN", "Vietnam"},
+    {"ZA", "South Africa"},
+    {"AL", "Albania"},
 }};
 
 // Language and territory pairs whose number format differs from the language's.
@@ -134,7 +186,8 @@ DeviceCulture DeviceCulture::FromLocale(std::string_view locale) {
         return culture; // a neutral culture: no country part
     culture.name += "-" + territory;
     std::string_view territoryName = TerritoryName(territory);
-    culture.englishName += " (" + std::string(territoryName.empty() ? std::string_view(territory) : territoryName) + ")";
+    culture.englishName +=
+        " (" + std::string(territoryName.empty() ? std::string_view(territory) : territoryName) + ")";
     for (const auto& exception : separatorExceptions) {
         if (exception.language == language && exception.territory == territory)
             culture.decimalSeparator = exception.decimalSeparator;

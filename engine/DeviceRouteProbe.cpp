@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -69,8 +69,8 @@ bool RouteToInternet() {
 
 bool IsLoopbackName(const std::string& host) {
     const std::string_view suffix = ".localhost";
-    return host == "localhost" ||
-           (host.size() > suffix.size() && host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0);
+    return host == "localhost" || (host.size() > suffix.size() &&
+                                   host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0);
 }
 
 } // namespace
@@ -133,7 +133,9 @@ DeviceRouteProbe::DeviceRouteProbe() : resolver(std::make_shared<Resolver>()) {}
 
 DeviceRouteProbe::~DeviceRouteProbe() = default;
 
-void DeviceRouteProbe::SetServerAddress(std::string_view address) { host = HostOf(address); }
+void DeviceRouteProbe::SetServerAddress(std::string_view address) {
+    host = HostOf(address);
+}
 
 bool DeviceRouteProbe::HasRoute() {
     if (host.empty())

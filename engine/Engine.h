@@ -1,10 +1,15 @@
 #pragma once
 
+#include "engine/AssetCache.h"
 #include "engine/Clock.h"
 #include "engine/FramePhase.h"
 #include "engine/Lifecycle.h"
 #include "engine/SceneManager.h"
+#include "engine/audio/AudioBackend.h"
 #include "engine/math/Vector2.h"
+#include "engine/routines/RoutineRunner.h"
+#include "engine/tween/TweenRunner.h"
+#include "engine/ui/EventSystem.h"
 
 #include <array>
 #include <functional>
@@ -14,12 +19,7 @@
 
 namespace pixora {
 
-class AssetCache;
-class AudioBackend;
-class EventSystem;
 class GameObject;
-class RoutineRunner;
-class TweenRunner;
 
 // The running engine: clock, scenes, UI events, routines, tweens, assets,
 // audio and the frame loop. There is one at a time; code reaches it with

@@ -11,7 +11,8 @@ namespace pixora {
 // a browser (the same addresses are refused as on the desktop).
 class FakeApplication : public Application {
 public:
-    explicit FakeApplication(std::filesystem::path dataDirectory = {}) : Application(std::move(dataDirectory)) {}
+    explicit FakeApplication(std::filesystem::path dataDirectory = {})
+        : Application(std::move(dataDirectory)) {}
 
     const std::vector<std::string>& OpenedUrls() const { return openedUrls; }
     void ClearOpenedUrls() { openedUrls.clear(); }

@@ -117,35 +117,34 @@ void Lifecycle::RunStarts() {
     starts.clear();
 }
 
-template <class Fn> void Lifecycle::RunList(std::vector<Behaviour*>& list, uint8_t bit, Fn&& fn) {
-    (void)bit;
+template <class Fn> void Lifecycle::RunList(std::vector<Behaviour*>& list, bool afterStart, Fn&& fn) {
     // Behaviours enabled during the pass wait for the next one.
     size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = list[i];
-        if (b->live && b->started)
+        if (b->live && (b->started || !afterStart))
             fn(*b);
     }
 }
 
 void Lifecycle::RunUpdates() {
-    RunList(updates, CallbackUpdate, [](Behaviour& b) { b.Update(); });
+    RunList(updates, true, [](Behaviour& b) { b.Update(); });
 }
 
 void Lifecycle::RunFixedUpdates() {
-    RunList(fixedUpdates, CallbackFixedUpdate, [](Behaviour& b) { b.FixedUpdate(); });
+    RunList(fixedUpdates, true, [](Behaviour& b) { b.FixedUpdate(); });
 }
 
 void Lifecycle::RunLateUpdates() {
-    RunList(lateUpdates, CallbackLateUpdate, [](Behaviour& b) { b.LateUpdate(); });
+    RunList(lateUpdates, true, [](Behaviour& b) { b.LateUpdate(); });
 }
 
 void Lifecycle::SendFocus(bool hasFocus) {
-    RunList(appListeners, CallbackApplicationEvents, [&](Behaviour& b) { b.OnApplicationFocus(hasFocus); });
+    RunList(appListeners, false, [&](Behaviour& b) { b.OnApplicationFocus(hasFocus); });
 }
 
 void Lifecycle::SendPause(bool paused) {
-    RunList(appListeners, CallbackApplicationEvents, [&](Behaviour& b) { b.OnApplicationPause(paused); });
+    RunList(appListeners, false, [&](Behaviour& b) { b.OnApplicationPause(paused); });
 }
 
 void Lifecycle::Compact() {

@@ -42,7 +42,8 @@ public:
 private:
     void Enable(Component& c);
     void Disable(Component& c);
-    template <class Fn> void RunList(std::vector<Behaviour*>& list, uint8_t bit, Fn&& fn);
+    // afterStart: only behaviours whose Start has run (frame callbacks).
+    template <class Fn> void RunList(std::vector<Behaviour*>& list, bool afterStart, Fn&& fn);
 
     int buildDepth = 0;
     std::vector<Component*> heldBack;

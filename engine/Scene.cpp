@@ -16,13 +16,13 @@ Scene::Scene(std::string name, int buildIndex, float canvasWidth, float canvasHe
 }
 
 Scene::~Scene() {
-    if (root && !root->IsDestroyed())
+    if (!unloaded)
         Unload();
 }
 
 GameObject* Scene::Find(std::string_view path) {
     size_t slash = path.find('/');
-    if (path.substr(0, slash) != name || root->IsDestroyed())
+    if (path.substr(0, slash) != name || unloaded)
         return nullptr;
     return slash == std::string_view::npos ? root : root->Find(path.substr(slash + 1));
 }
@@ -35,6 +35,11 @@ Component* Scene::RegisteredSingleton(std::type_index type) const {
 void Scene::RegisterSingleton(std::type_index type, Component* instance) { singletons[type] = instance; }
 
 void Scene::Unload() {
+    if (unloaded)
+        return;
+    // The root is freed with the other destroyed objects at the end of the
+    // frame; after that only this flag may be read.
+    unloaded = true;
     token.reset();
     singletons.clear();
     root->scene = nullptr;

@@ -26,6 +26,7 @@ public:
     const std::string& Name() const { return name; }
     int BuildIndex() const { return buildIndex; }
     GameObject& Root() { return *root; }
+    bool IsLoaded() const { return !unloaded; }
     // Objects by path from the scene root, the root's own name first:
     // "GameScene/TopBar/UserName". nullptr when nothing matches.
     GameObject* Find(std::string_view path);
@@ -46,6 +47,7 @@ private:
     int buildIndex;
     GameObject* root;
     std::shared_ptr<char> token;
+    bool unloaded = false;
     std::unordered_map<std::type_index, Ref<Component>> singletons;
 };
 

@@ -75,8 +75,7 @@ void SceneManager::Switch(int buildIndex) {
 
 void SceneManager::UnloadAll() {
     pending.reset();
-    if (!active->Root().IsDestroyed())
-        active->Unload();
+    active->Unload();
 }
 
 } // namespace pixora

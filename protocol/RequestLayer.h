@@ -73,7 +73,7 @@ private:
             } else {
                 auto record = std::make_shared<Answer>();
                 std::string error;
-                if (!RecordJson::ReadRecord(body, record.get(), Answer::Type(), &error))
+                if (!RecordJson::ReadInto(body, *record, &error))
                     return error;
                 if (success)
                     success(std::move(record));

@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
+#include <memory>
 #include <string>
 
 namespace pixora {
@@ -154,9 +155,10 @@ void DemoScene::BuildTopBar(GameObject& root) {
 
 void DemoScene::BuildControls(GameObject& root) {
     Button* play = MakeButton(root, "PlayButton", "Play", {16, 176, 160, 60}, green);
-    play->onClick.AddPersistentListener([count = 0]() mutable {
-        ++count;
-        SetStatus("Play clicked " + std::to_string(count) + (count == 1 ? " time" : " times"));
+    // Events call copies of their handlers, so the count lives outside the lambda.
+    play->onClick.AddPersistentListener([count = std::make_shared<int>(0)] {
+        ++*count;
+        SetStatus("Play clicked " + std::to_string(*count) + (*count == 1 ? " time" : " times"));
     });
     Button* locked = MakeButton(root, "LockedButton", "Locked", {190, 176, 160, 60}, grey);
     locked->SetInteractable(false);

@@ -1,6 +1,238 @@
+// pixora-server: the game server the client plays against.
+//
+//   pixora-server [--config F] [--host H] [--port N] [--db FILE] [--cert F --key F]
+//                 [--time-scale S --time-origin T]
+//   pixora-server user add NAME PASSWORD EMAIL [--dev] [--db FILE]
 #include "engine/Log.h"
+#include "server/game/Game.h"
+#include "server/http/ApiServer.h"
+#include "server/http/EndpointTable.h"
+#include "server/http/ServerConfig.h"
+#include "server/store/Store.h"
+#include "server/store/StoreError.h"
 
-int main() {
-    pixora::Log::Info("pixora-server: not built yet");
-    return 1;
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <pthread.h>
+#include <thread>
+
+using namespace pixora;
+using namespace pixora::server;
+
+namespace {
+
+struct Options {
+    std::string configPath;
+    std::optional<std::string> host;
+    std::optional<int> port;
+    std::optional<std::string> db;
+    std::optional<std::string> cert;
+    std::optional<std::string> key;
+    std::optional<double> timeScale;
+    std::optional<double> timeOrigin;
+    std::string userName, userPassword, userEmail;
+    bool userDev = false;
+};
+
+double RealNow() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<ServerConfig> BuildConfig(const Options& o) {
+    std::string path = o.configPath;
+    if (path.empty() && std::filesystem::exists("config/server.toml"))
+        path = "config/server.toml";
+    std::string error;
+    std::optional<ServerConfig> config = ServerConfig::Load(path, &error);
+    if (!config) {
+        Log::Error("pixora-server: " + error);
+        return std::nullopt;
+    }
+    if (o.host)
+        config->http.host = *o.host;
+    if (o.port)
+        config->http.port = *o.port;
+    if (o.db)
+        config->dbPath = *o.db;
+    if (o.cert)
+        config->http.certFile = *o.cert;
+    if (o.key)
+        config->http.keyFile = *o.key;
+    if (config->http.certFile.empty() != config->http.keyFile.empty()) {
+        Log::Error("pixora-server: --cert and --key go together");
+        return std::nullopt;
+    }
+    if (config->dbPath.empty())
+        config->dbPath = ServerConfig::DefaultDbPath();
+    if (o.timeScale) {
+        if (!(*o.timeScale > 0)) {
+            Log::Error("pixora-server: --time-scale must be above 0");
+            return std::nullopt;
+        }
+        config->timeScale.scale = *o.timeScale;
+        // Without an origin the scaled clock starts from now; a client must be
+        // given the same pair to agree, so the origin is logged.
+        config->timeScale.origin = o.timeOrigin.value_or(RealNow());
+        if (!o.timeOrigin)
+            Log::Warning("pixora-server: no --time-origin given, using " +
+                         std::to_string(static_cast<int64_t>(config->timeScale.origin)));
+    } else if (o.timeOrigin) {
+        Log::Error("pixora-server: --time-origin needs --time-scale");
+        return std::nullopt;
+    }
+    return config;
+}
+
+std::unique_ptr<Store> OpenStore(const ServerConfig& config) {
+    try {
+        std::filesystem::path parent = std::filesystem::path(config.dbPath).parent_path();
+        if (!parent.empty())
+            std::filesystem::create_directories(parent);
+        return std::make_unique<Store>(StoreOptions{config.dbPath, config.durability});
+    } catch (const std::exception& e) {
+        Log::Error(std::string("pixora-server: ") + e.what());
+        return nullptr;
+    }
+}
+
+GameClock ClockOf(const TimeScale& scale) {
+    return [scale] { return scale.Apply(RealNow()); };
+}
+
+int AddUser(const Options& o, const ServerConfig& config) {
+    std::unique_ptr<Store> store = OpenStore(config);
+    if (!store)
+        return 1;
+    SystemRandom random;
+    Game game(*store, config.game, ClockOf(config.timeScale), random);
+    game.maps.SeedIfEmpty();
+    auto made = game.accounts.Register(o.userName, o.userPassword, o.userEmail, o.userDev);
+    if (!made.Ok()) {
+        Log::Error("pixora-server: cannot add " + o.userName + ": " + made.Error().detail);
+        return 1;
+    }
+    std::printf("added %s%s (id %d)\n", o.userDev ? "developer " : "", made.Value().player.username.c_str(),
+                made.Value().player.id);
+    return 0;
+}
+
+// Waits for SIGTERM or SIGINT on its own thread (the signals are blocked in
+// every other thread) and asks the server to stop.
+class ShutdownWatcher {
+public:
+    explicit ShutdownWatcher(ApiServer& api) : api(api), thread([this] { Watch(); }) {}
+    ~ShutdownWatcher() {
+        done = true;
+        thread.join();
+    }
+
+private:
+    void Watch() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGINT);
+        timespec wait{0, 200 * 1000 * 1000};
+        while (!done) {
+            int sig = sigtimedwait(&set, nullptr, &wait);
+            if (sig == SIGTERM || sig == SIGINT) {
+                Log::Info(std::string("pixora-server: ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT") + ", stopping");
+                api.Stop();
+                return;
+            }
+        }
+    }
+
+    ApiServer& api;
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
+int Serve(const ServerConfig& config) {
+    EndpointTable endpoints = EndpointTable::Defaults();
+    if (!config.endpointsPath.empty()) {
+        std::string error;
+        std::optional<EndpointTable> loaded = EndpointTable::Load(config.endpointsPath, &error);
+        if (!loaded) {
+            Log::Error("pixora-server: " + error);
+            return 1;
+        }
+        endpoints = *loaded;
+    }
+    std::unique_ptr<Store> store = OpenStore(config);
+    if (!store)
+        return 1;
+    SystemRandom random;
+    Game game(*store, config.game, ClockOf(config.timeScale), random);
+    if (int seeded = game.maps.SeedIfEmpty())
+        Log::Info("pixora-server: new database " + config.dbPath + ", made " + std::to_string(seeded) + " maps");
+
+    ApiServer api(game, endpoints, config.http);
+    std::string error;
+    if (!api.Bind(&error)) {
+        Log::Error("pixora-server: " + error);
+        return 1;
+    }
+    {
+        ShutdownWatcher watcher(api);
+        std::printf("listening on %s\n", api.Address().c_str());
+        std::fflush(stdout);
+        api.Run();
+    }
+    try {
+        game.sync.PersistPresence();
+    } catch (const StoreError& e) {
+        Log::Error(std::string("pixora-server: ") + e.what());
+    }
+    Log::Info("pixora-server: stopped");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Block the stop signals before any thread starts, so only the watcher
+    // receives them; a closed client socket must not kill the server.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Options o;
+    CLI::App app{"pixora-server: the Pixora game server"};
+    app.add_option("--config", o.configPath, "settings file (default config/server.toml when present)");
+    app.add_option("--host", o.host, "address to listen on");
+    app.add_option("--port", o.port, "port to listen on (0 picks a free one)")->check(CLI::Range(0, 65535));
+    app.add_option("--db", o.db, "SQLite database file");
+    app.add_option("--cert", o.cert, "TLS certificate (PEM); serves HTTPS with --key");
+    app.add_option("--key", o.key, "TLS private key (PEM)");
+    app.add_option("--time-scale", o.timeScale, "game seconds per real second");
+    app.add_option("--time-origin", o.timeOrigin, "Unix time from which the scaled clock runs");
+
+    CLI::App* user = app.add_subcommand("user", "manage accounts");
+    CLI::App* add = user->add_subcommand("add", "make an account");
+    add->add_option("NAME", o.userName)->required();
+    add->add_option("PASSWORD", o.userPassword)->required();
+    add->add_option("EMAIL", o.userEmail)->required();
+    add->add_flag("--dev", o.userDev, "a developer account");
+    add->add_option("--db", o.db, "SQLite database file");
+    add->add_option("--config", o.configPath, "settings file");
+    user->require_subcommand(1);
+
+    CLI11_PARSE(app, argc, argv);
+
+    std::optional<ServerConfig> config = BuildConfig(o);
+    if (!config)
+        return 2;
+    if (add->parsed())
+        return AddUser(o, *config);
+    return Serve(*config);
 }

@@ -74,7 +74,7 @@ VerbResult ClickVerb(ScriptDriver& d, const ScriptCommand& c) {
 VerbResult ClickTextVerb(ScriptDriver& d, const ScriptCommand& c) {
     const std::string label = c.Join();
     return ClickWhenReady(d, [&](std::string& why) -> GameObject* {
-        const std::vector<Button*> buttons = TreeQuery::FindButtonsByLabel(d.SceneRoot(), label);
+        const std::vector<Selectable*> buttons = TreeQuery::FindButtonsByLabel(d.SceneRoot(), label);
         // The topmost button a click reaches, as a player would pick the one in front.
         for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
             if (!d.ClickBlocker((*it)->Object())) {
@@ -85,7 +85,7 @@ VerbResult ClickTextVerb(ScriptDriver& d, const ScriptCommand& c) {
             why = *d.ClickBlocker(buttons.back()->Object());
             return &buttons.back()->Object();
         }
-        why = "no shown, interactable button reads \"" + label + "\"";
+        why = "no shown, interactable button or toggle reads \"" + label + "\"";
         return nullptr;
     });
 }

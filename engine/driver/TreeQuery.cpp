@@ -5,6 +5,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 
 #include <functional>
 
@@ -59,11 +60,14 @@ const Text* TreeQuery::FindTextContaining(GameObject& root, std::string_view fra
     return found;
 }
 
-std::vector<Button*> TreeQuery::FindButtonsByLabel(GameObject& root, std::string_view label) {
+std::vector<Selectable*> TreeQuery::FindButtonsByLabel(GameObject& root, std::string_view label) {
     const std::string_view wanted = Trim(label);
-    std::vector<Button*> buttons;
+    std::vector<Selectable*> buttons;
     Walk(root, [&](GameObject& node) {
-        Button* button = node.GetComponent<Button>();
+        Selectable* button = node.GetComponent<Button>();
+        if (!button) {
+            button = node.GetComponent<Toggle>();
+        }
         if (!button || !button->IsInteractable()) {
             return true;
         }

@@ -10,7 +10,7 @@
 
 namespace pixora {
 
-class Button;
+class Selectable;
 class GameObject;
 class InputField;
 class Text;
@@ -24,9 +24,9 @@ public:
     static bool IsShown(const GameObject* object);
     // The first shown, enabled text widget whose text contains fragment.
     static const Text* FindTextContaining(GameObject& root, std::string_view fragment);
-    // Shown, interactable buttons with a shown label reading exactly label
-    // (blanks at the ends ignored), in draw order (the last is on top).
-    static std::vector<Button*> FindButtonsByLabel(GameObject& root, std::string_view label);
+    // Shown, interactable buttons and toggles with a shown label reading
+    // exactly label (blanks at the ends ignored), in draw order (the last is on top).
+    static std::vector<Selectable*> FindButtonsByLabel(GameObject& root, std::string_view label);
     // Shown input fields whose placeholder reads placeholder, in draw order.
     static std::vector<InputField*> FindFieldsByPlaceholder(GameObject& root, std::string_view placeholder);
     // The part of the object's rectangle not clipped away by masks above it

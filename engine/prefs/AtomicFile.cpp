@@ -99,7 +99,8 @@ bool AtomicFile::EnsureDirectory(const std::filesystem::path& dir, std::string& 
     return true;
 }
 
-bool AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes, mode_t mode, std::string& error) {
+bool AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
+                       std::string& error) {
     std::filesystem::path dir = file.parent_path();
     if (!EnsureDirectory(dir, error))
         return false;

@@ -24,7 +24,8 @@ public:
     // Replaces file with bytes, created with mode. Missing folders are created
     // private (0700). On failure returns false with the reason in error and
     // leaves the old file in place.
-    static bool Write(const std::filesystem::path& file, std::string_view bytes, mode_t mode, std::string& error);
+    static bool Write(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
+                      std::string& error);
     // Creates a folder and its missing parents with mode 0700.
     static bool EnsureDirectory(const std::filesystem::path& dir, std::string& error);
 };

@@ -11,7 +11,9 @@ EncryptedPrefsStore::EncryptedPrefsStore(std::filesystem::path file, std::filesy
     Load();
 }
 
-EncryptedPrefsStore::~EncryptedPrefsStore() { sodium_memzero(key.key.data(), key.key.size()); }
+EncryptedPrefsStore::~EncryptedPrefsStore() {
+    sodium_memzero(key.key.data(), key.key.size());
+}
 
 std::optional<std::string> EncryptedPrefsStore::Decode(const std::string& bytes, std::string& why) {
     if (key.status == PrefsCipher::KeyStatus::Missing) {

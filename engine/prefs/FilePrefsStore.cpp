@@ -7,7 +7,9 @@
 
 namespace pixora {
 
-FilePrefsStore::FilePrefsStore(std::filesystem::path file) : file(std::move(file)) { Load(); }
+FilePrefsStore::FilePrefsStore(std::filesystem::path file) : file(std::move(file)) {
+    Load();
+}
 
 std::optional<std::string> FilePrefsStore::Decode(const std::string& bytes, std::string& why) {
     (void)why;
@@ -31,8 +33,8 @@ void FilePrefsStore::Load() {
     }
     if (!entries) {
         badFileOnDisk = true;
-        Log::Warning("Prefs: the " + std::string(Kind()) + " store " + file.string() + " cannot be read (" + why +
-                     "); it reads as empty and is kept as " + file.string() + ".bad at the next write");
+        Log::Warning("Prefs: the " + std::string(Kind()) + " store " + file.string() + " cannot be read (" +
+                     why + "); it reads as empty and is kept as " + file.string() + ".bad at the next write");
         return;
     }
     Replace(std::move(*entries));
@@ -42,7 +44,8 @@ bool FilePrefsStore::Persist() {
     std::string error;
     lastWriteOk = false;
     if (!PrepareWrite(error)) {
-        Log::Error("Prefs: cannot write the " + std::string(Kind()) + " store " + file.string() + ": " + error);
+        Log::Error("Prefs: cannot write the " + std::string(Kind()) + " store " + file.string() + ": " +
+                   error);
         return false;
     }
     auto bytes = Encode(Entries().Serialize());

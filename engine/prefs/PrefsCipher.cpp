@@ -38,8 +38,9 @@ PrefsCipher::KeyFile PrefsCipher::ReadKey(const std::filesystem::path& file) {
     }
     if (read.status != AtomicFile::ReadStatus::Ok || read.bytes.size() != keyBytes) {
         result.status = KeyStatus::Invalid;
-        result.error = read.status == AtomicFile::ReadStatus::Ok ? "key file " + file.string() + " has the wrong size"
-                                                                 : read.error;
+        result.error = read.status == AtomicFile::ReadStatus::Ok
+                           ? "key file " + file.string() + " has the wrong size"
+                           : read.error;
         sodium_memzero(read.bytes.data(), read.bytes.size());
         return result;
     }
@@ -60,8 +61,8 @@ std::optional<std::string> PrefsCipher::Seal(std::string_view plain, const Key& 
     std::string sealed(nonceBytes + macBytes + plain.size(), '\0');
     auto* out = reinterpret_cast<unsigned char*>(sealed.data());
     randombytes_buf(out, nonceBytes);
-    crypto_secretbox_easy(out + nonceBytes, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), out,
-                          key.data());
+    crypto_secretbox_easy(out + nonceBytes, reinterpret_cast<const unsigned char*>(plain.data()),
+                          plain.size(), out, key.data());
     return sealed;
 }
 

@@ -130,7 +130,8 @@ std::string PrefsEntries::Serialize() const {
 }
 
 std::optional<PrefsEntries> PrefsEntries::Parse(std::string_view text) {
-    if (text.substr(0, header.size()) != header || text.size() == header.size() || text[header.size()] != '\n')
+    if (text.substr(0, header.size()) != header || text.size() == header.size() ||
+        text[header.size()] != '\n')
         return std::nullopt;
     text.remove_prefix(header.size() + 1);
     PrefsEntries entries;

@@ -110,7 +110,8 @@ AudioBackend::VoiceId SdlAudioBackend::Start(const AudioClip& clip, const VoiceP
 
 void SdlAudioBackend::Begin(Voice& voice) {
     voice.started = true;
-    voice.endsAt = voice.loop ? std::numeric_limits<double>::infinity() : dspTime + voice.chunk->length;
+    // Timed from when it was due, so a start late by part of a frame still ends on time.
+    voice.endsAt = voice.loop ? std::numeric_limits<double>::infinity() : voice.startAt + voice.chunk->length;
     if (!open || !voice.chunk->mix) {
         return;
     }

@@ -66,8 +66,10 @@ void TreeRenderer::Render(GameObject& root, const Letterbox& letterbox, double t
     SDL_RenderFillRectF(renderer, &canvasPixels);
 
     if (root.ActiveInHierarchy() && !root.IsDestroyed()) {
-        // A root has no parent: its local matrix is its world matrix.
-        Visit(root, Affine2D::Identity(), letterbox.Canvas());
+        // A scene root has no parent and its local matrix is its world matrix; a
+        // subtree drawn on its own composes on its parent's.
+        const GameObject* parent = root.Parent();
+        Visit(root, parent ? parent->Transform().WorldMatrix() : Affine2D::Identity(), letterbox.Canvas());
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     texts.EndFrame();

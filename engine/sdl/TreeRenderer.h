@@ -37,7 +37,8 @@ public:
     TreeRenderer(const TreeRenderer&) = delete;
     TreeRenderer& operator=(const TreeRenderer&) = delete;
 
-    // Clears the target and draws root's subtree. time (seconds) drives the caret blink.
+    // Clears the target and draws root's subtree (root may be any object; its
+    // ancestors' masks do not apply). time (seconds) drives the caret blink.
     void Render(GameObject& root, const Letterbox& letterbox, double time = 0.0);
     const Stats& LastStats() const { return stats; }
     TextCache& Texts() { return texts; }

@@ -12,18 +12,17 @@ struct ChangePassBody {
     std::string confirm_new_password;
 
     bool operator==(const ChangePassBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& ChangePassBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&ChangePassBody::credential>("credential"),
-        Field<&ChangePassBody::password>("password"),
-        Field<&ChangePassBody::new_password>("new_password"),
-        Field<&ChangePassBody::confirm_new_password>("confirm_new_password"),
-    };
-    static constexpr RecordType type{"ChangePassBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "ChangePassBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&ChangePassBody::credential>("credential"),
+            Field<&ChangePassBody::password>("password"),
+            Field<&ChangePassBody::new_password>("new_password"),
+            Field<&ChangePassBody::confirm_new_password>("confirm_new_password"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<ChangePassBody>(); }
+};
 
 } // namespace pixora

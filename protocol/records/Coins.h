@@ -10,16 +10,15 @@ struct Coins {
     int32_t left = 0;
 
     bool operator==(const Coins&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& Coins::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&Coins::defined>("defined"),
-        Field<&Coins::left>("left"),
-    };
-    static constexpr RecordType type{"Coins", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "Coins";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&Coins::defined>("defined"),
+            Field<&Coins::left>("left"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<Coins>(); }
+};
 
 } // namespace pixora

@@ -11,16 +11,15 @@ struct ContentRewards {
     int32_t quantity = 0;
 
     bool operator==(const ContentRewards&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& ContentRewards::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&ContentRewards::reward>("reward"),
-        Field<&ContentRewards::quantity>("quantity"),
-    };
-    static constexpr RecordType type{"ContentRewards", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "ContentRewards";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&ContentRewards::reward>("reward"),
+            Field<&ContentRewards::quantity>("quantity"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<ContentRewards>(); }
+};
 
 } // namespace pixora

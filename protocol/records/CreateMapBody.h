@@ -12,18 +12,17 @@ struct CreateMapBody {
     int32_t users = 0;
 
     bool operator==(const CreateMapBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& CreateMapBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&CreateMapBody::name>("name"),
-        Field<&CreateMapBody::x_size>("x_size"),
-        Field<&CreateMapBody::y_size>("y_size"),
-        Field<&CreateMapBody::users>("users"),
-    };
-    static constexpr RecordType type{"CreateMapBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "CreateMapBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&CreateMapBody::name>("name"),
+            Field<&CreateMapBody::x_size>("x_size"),
+            Field<&CreateMapBody::y_size>("y_size"),
+            Field<&CreateMapBody::users>("users"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<CreateMapBody>(); }
+};
 
 } // namespace pixora

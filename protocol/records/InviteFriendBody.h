@@ -9,15 +9,14 @@ struct InviteFriendBody {
     std::string email;
 
     bool operator==(const InviteFriendBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& InviteFriendBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&InviteFriendBody::email>("email"),
-    };
-    static constexpr RecordType type{"InviteFriendBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "InviteFriendBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&InviteFriendBody::email>("email"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<InviteFriendBody>(); }
+};
 
 } // namespace pixora

@@ -9,15 +9,14 @@ struct JamTimerJSON {
     std::string timer;
 
     bool operator==(const JamTimerJSON&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& JamTimerJSON::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&JamTimerJSON::timer>("timer"),
-    };
-    static constexpr RecordType type{"JamTimerJSON", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "JamTimerJSON";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&JamTimerJSON::timer>("timer"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<JamTimerJSON>(); }
+};
 
 } // namespace pixora

@@ -9,15 +9,14 @@ struct MapDataBody {
     int32_t map_id = 0;
 
     bool operator==(const MapDataBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MapDataBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MapDataBody::map_id>("map_id"),
-    };
-    static constexpr RecordType type{"MapDataBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MapDataBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MapDataBody::map_id>("map_id"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MapDataBody>(); }
+};
 
 } // namespace pixora

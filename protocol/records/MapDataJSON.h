@@ -21,25 +21,24 @@ struct MapDataJSON {
     bool upcoming = false;
 
     bool operator==(const MapDataJSON&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MapDataJSON::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MapDataJSON::name>("name"),
-        Field<&MapDataJSON::id>("id"),
-        Field<&MapDataJSON::status>("status"),
-        Field<&MapDataJSON::users>("users"),
-        Field<&MapDataJSON::y_size>("y_size"),
-        Field<&MapDataJSON::x_size>("x_size"),
-        Field<&MapDataJSON::settings>("settings"),
-        Field<&MapDataJSON::data>("data"),
-        Field<&MapDataJSON::created_date>("created_date"),
-        Field<&MapDataJSON::available_on>("available_on"),
-        Field<&MapDataJSON::upcoming>("upcoming"),
-    };
-    static constexpr RecordType type{"MapDataJSON", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MapDataJSON";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MapDataJSON::name>("name"),
+            Field<&MapDataJSON::id>("id"),
+            Field<&MapDataJSON::status>("status"),
+            Field<&MapDataJSON::users>("users"),
+            Field<&MapDataJSON::y_size>("y_size"),
+            Field<&MapDataJSON::x_size>("x_size"),
+            Field<&MapDataJSON::settings>("settings"),
+            Field<&MapDataJSON::data>("data"),
+            Field<&MapDataJSON::created_date>("created_date"),
+            Field<&MapDataJSON::available_on>("available_on"),
+            Field<&MapDataJSON::upcoming>("upcoming"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MapDataJSON>(); }
+};
 
 } // namespace pixora

@@ -9,15 +9,14 @@ struct MapDeleteId {
     int32_t map_id = 0;
 
     bool operator==(const MapDeleteId&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MapDeleteId::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MapDeleteId::map_id>("map_id"),
-    };
-    static constexpr RecordType type{"MapDeleteId", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MapDeleteId";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MapDeleteId::map_id>("map_id"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MapDeleteId>(); }
+};
 
 } // namespace pixora

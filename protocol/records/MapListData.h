@@ -10,16 +10,15 @@ struct MapListData {
     int32_t map_id = 0;
 
     bool operator==(const MapListData&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MapListData::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MapListData::user_id>("user_id"),
-        Field<&MapListData::map_id>("map_id"),
-    };
-    static constexpr RecordType type{"MapListData", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MapListData";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MapListData::user_id>("user_id"),
+            Field<&MapListData::map_id>("map_id"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MapListData>(); }
+};
 
 } // namespace pixora

@@ -12,17 +12,16 @@ struct MapRewards {
     std::optional<Coins> fruit;
 
     bool operator==(const MapRewards&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MapRewards::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MapRewards::coin_aur>("coin_aur"),
-        Field<&MapRewards::coin_lucky>("coin_lucky"),
-        Field<&MapRewards::fruit>("fruit"),
-    };
-    static constexpr RecordType type{"MapRewards", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MapRewards";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MapRewards::coin_aur>("coin_aur"),
+            Field<&MapRewards::coin_lucky>("coin_lucky"),
+            Field<&MapRewards::fruit>("fruit"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MapRewards>(); }
+};
 
 } // namespace pixora

@@ -10,15 +10,14 @@ struct MapSettings {
     std::optional<MapRewards> rewards;
 
     bool operator==(const MapSettings&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MapSettings::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MapSettings::rewards>("rewards"),
-    };
-    static constexpr RecordType type{"MapSettings", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MapSettings";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MapSettings::rewards>("rewards"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MapSettings>(); }
+};
 
 } // namespace pixora

@@ -10,15 +10,14 @@ struct Maps {
     std::vector<MapDataJSON> maps;
 
     bool operator==(const Maps&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& Maps::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&Maps::maps>("maps"),
-    };
-    static constexpr RecordType type{"Maps", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "Maps";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&Maps::maps>("maps"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<Maps>(); }
+};
 
 } // namespace pixora

@@ -9,15 +9,14 @@ struct MapsListBody {
     std::string status;
 
     bool operator==(const MapsListBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MapsListBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MapsListBody::status>("status"),
-    };
-    static constexpr RecordType type{"MapsListBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MapsListBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MapsListBody::status>("status"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MapsListBody>(); }
+};
 
 } // namespace pixora

@@ -12,18 +12,17 @@ struct MinePixelBody {
     int32_t y = 0;
 
     bool operator==(const MinePixelBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MinePixelBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MinePixelBody::user_id>("user_id"),
-        Field<&MinePixelBody::map_id>("map_id"),
-        Field<&MinePixelBody::x>("x"),
-        Field<&MinePixelBody::y>("y"),
-    };
-    static constexpr RecordType type{"MinePixelBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MinePixelBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MinePixelBody::user_id>("user_id"),
+            Field<&MinePixelBody::map_id>("map_id"),
+            Field<&MinePixelBody::x>("x"),
+            Field<&MinePixelBody::y>("y"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MinePixelBody>(); }
+};
 
 } // namespace pixora

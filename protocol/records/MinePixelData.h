@@ -20,24 +20,23 @@ struct MinePixelData {
     std::optional<ContentRewards> content;
 
     bool operator==(const MinePixelData&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MinePixelData::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MinePixelData::finish>("finish"),
-        Field<&MinePixelData::mining>("mining"),
-        Field<&MinePixelData::queued>("queued"),
-        Field<&MinePixelData::layer>("layer"),
-        Field<&MinePixelData::x>("x"),
-        Field<&MinePixelData::y>("y"),
-        Field<&MinePixelData::id>("id"),
-        Field<&MinePixelData::user_id>("user_id"),
-        Field<&MinePixelData::map_id>("map_id"),
-        Field<&MinePixelData::content>("content"),
-    };
-    static constexpr RecordType type{"MinePixelData", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MinePixelData";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MinePixelData::finish>("finish"),
+            Field<&MinePixelData::mining>("mining"),
+            Field<&MinePixelData::queued>("queued"),
+            Field<&MinePixelData::layer>("layer"),
+            Field<&MinePixelData::x>("x"),
+            Field<&MinePixelData::y>("y"),
+            Field<&MinePixelData::id>("id"),
+            Field<&MinePixelData::user_id>("user_id"),
+            Field<&MinePixelData::map_id>("map_id"),
+            Field<&MinePixelData::content>("content"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MinePixelData>(); }
+};
 
 } // namespace pixora

@@ -10,16 +10,15 @@ struct MineTimerBody {
     int32_t seconds = 0;
 
     bool operator==(const MineTimerBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MineTimerBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MineTimerBody::user_id>("user_id"),
-        Field<&MineTimerBody::seconds>("seconds"),
-    };
-    static constexpr RecordType type{"MineTimerBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MineTimerBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MineTimerBody::user_id>("user_id"),
+            Field<&MineTimerBody::seconds>("seconds"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MineTimerBody>(); }
+};
 
 } // namespace pixora

@@ -9,15 +9,14 @@ struct MinedPixelsBody {
     int32_t map_id = 0;
 
     bool operator==(const MinedPixelsBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MinedPixelsBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MinedPixelsBody::map_id>("map_id"),
-    };
-    static constexpr RecordType type{"MinedPixelsBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MinedPixelsBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MinedPixelsBody::map_id>("map_id"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MinedPixelsBody>(); }
+};
 
 } // namespace pixora

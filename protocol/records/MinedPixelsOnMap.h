@@ -10,15 +10,14 @@ struct MinedPixelsOnMap {
     std::vector<MinePixelData> pixels;
 
     bool operator==(const MinedPixelsOnMap&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& MinedPixelsOnMap::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&MinedPixelsOnMap::pixels>("pixels"),
-    };
-    static constexpr RecordType type{"MinedPixelsOnMap", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "MinedPixelsOnMap";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&MinedPixelsOnMap::pixels>("pixels"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<MinedPixelsOnMap>(); }
+};
 
 } // namespace pixora

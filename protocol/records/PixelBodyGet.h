@@ -11,17 +11,16 @@ struct PixelBodyGet {
     int32_t y = 0;
 
     bool operator==(const PixelBodyGet&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& PixelBodyGet::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&PixelBodyGet::map_id>("map_id"),
-        Field<&PixelBodyGet::x>("x"),
-        Field<&PixelBodyGet::y>("y"),
-    };
-    static constexpr RecordType type{"PixelBodyGet", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "PixelBodyGet";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&PixelBodyGet::map_id>("map_id"),
+            Field<&PixelBodyGet::x>("x"),
+            Field<&PixelBodyGet::y>("y"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<PixelBodyGet>(); }
+};
 
 } // namespace pixora

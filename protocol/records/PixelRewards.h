@@ -15,21 +15,20 @@ struct PixelRewards {
     int32_t high = 0;
 
     bool operator==(const PixelRewards&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& PixelRewards::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&PixelRewards::id>("id"),
-        Field<&PixelRewards::name>("name"),
-        Field<&PixelRewards::code>("code"),
-        Field<&PixelRewards::cap>("cap"),
-        Field<&PixelRewards::prob>("prob"),
-        Field<&PixelRewards::low>("low"),
-        Field<&PixelRewards::high>("high"),
-    };
-    static constexpr RecordType type{"PixelRewards", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "PixelRewards";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&PixelRewards::id>("id"),
+            Field<&PixelRewards::name>("name"),
+            Field<&PixelRewards::code>("code"),
+            Field<&PixelRewards::cap>("cap"),
+            Field<&PixelRewards::prob>("prob"),
+            Field<&PixelRewards::low>("low"),
+            Field<&PixelRewards::high>("high"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<PixelRewards>(); }
+};
 
 } // namespace pixora

@@ -9,15 +9,14 @@ struct PlayerIdBody {
     std::string player_id;
 
     bool operator==(const PlayerIdBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& PlayerIdBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&PlayerIdBody::player_id>("player_id"),
-    };
-    static constexpr RecordType type{"PlayerIdBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "PlayerIdBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&PlayerIdBody::player_id>("player_id"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<PlayerIdBody>(); }
+};
 
 } // namespace pixora

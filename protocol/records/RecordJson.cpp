@@ -1,5 +1,6 @@
 #include "protocol/records/RecordJson.h"
 
+#include "protocol/records/AllRecords.h"
 #include "protocol/records/JsonWriter.h"
 
 #include <simdjson.h>
@@ -7,6 +8,8 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace pixora {
@@ -17,18 +20,20 @@ using simdjson::error_code;
 
 // Reads one document into a record. The DOM parser validates the whole text
 // (extra keys included) before any field is taken, and picks the fastest
-// instruction set at run time. On failure the reader keeps the first error and
-// collects the path to it while the calls unwind.
+// instruction set at run time. The record readers below are compiled per
+// record type. On failure the reader keeps the first error and collects the
+// path to it while the calls unwind.
 class RecordReader {
 public:
-    bool Document(std::string_view text, void* record, const RecordType& type) {
+    template <class R>
+    bool Document(std::string_view text, R& record) {
         dom::element root;
         if (auto e = Parser().parse(Padded(text), text.size(), false).get(root))
             return Fail(e);
         dom::object object;
         if (root.get_object().get(object))
             return Fail("the text is not one JSON object");
-        return Object(object, record, type);
+        return Object(object, record);
     }
 
     std::string Message(std::string_view recordName) const {
@@ -78,101 +83,142 @@ private:
         return false;
     }
 
-    // Matches a key of the document against a field: one masked word
+    // Matches a key of the document against a field key: one masked word
     // comparison for keys of up to eight bytes. Reading eight bytes at a key
     // stays inside the parser's string buffer, which simdjson pads.
-    static bool KeyEquals(const FieldSpec& field, std::string_view key) {
+    static bool KeyEquals(std::string_view key, std::string_view fieldKey, uint64_t head) {
         const size_t n = key.size();
-        if (n != field.key.size())
+        if (n != fieldKey.size())
             return false;
         uint64_t word;
         std::memcpy(&word, key.data(), sizeof word);
         if constexpr (std::endian::native == std::endian::big)
             word = __builtin_bswap64(word);
         const uint64_t mask = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
-        if ((word & mask) != field.head)
+        if ((word & mask) != head)
             return false;
-        return n <= 8 || std::memcmp(key.data() + 8, field.key.data() + 8, n - 8) == 0;
+        return n <= 8 || std::memcmp(key.data() + 8, fieldKey.data() + 8, n - 8) == 0;
     }
 
-    static const FieldSpec* Find(const RecordType& type, std::string_view key, size_t& hint) {
-        // Our own writer sends fields in table order, so the field after the
-        // last match is tried first.
-        const size_t n = type.fields.size();
-        for (size_t k = 0; k < n; ++k) {
-            size_t i = hint + k < n ? hint + k : hint + k - n;
-            if (KeyEquals(type.fields[i], key)) {
-                hint = i + 1 < n ? i + 1 : 0;
-                return &type.fields[i];
-            }
-        }
-        return nullptr;
+    template <class R, size_t I>
+    using FieldAt = std::tuple_element_t<I, decltype(R::Fields())>;
+
+    template <class R, size_t I>
+    bool ReadField(dom::element value, R& record) {
+        using F = FieldAt<R, I>;
+        return Value(value, record.*F::member);
     }
 
-    bool Object(dom::object object, void* record, const RecordType& type) {
+    // Our own writer sends the fields in table order: the first pass takes
+    // them in that order with one key comparison each, straight-line code.
+    // Whatever it leaves (another order, extra keys, duplicates) the second
+    // pass takes in document order.
+    // Flattened: the simdjson accessors it calls (iteration, keys, values)
+    // would otherwise stay out of line, and they are the hot path here.
+    template <class R>
+    [[gnu::flatten]] bool Object(dom::object object, R& record) {
+        constexpr size_t n = std::tuple_size_v<decltype(R::Fields())>;
+        auto it = object.begin();
+        const auto end = object.end();
+        bool ok = [&]<size_t... I>(std::index_sequence<I...>) {
+            return (InOrder<R, I>(it, end, record) && ...);
+        }(std::make_index_sequence<n>{});
+        if (!ok)
+            return false;
+        const RecordType& type = R::Type();
         size_t hint = 0;
-        for (dom::key_value_pair member : object) {
-            const FieldSpec* spec = Find(type, member.key, hint);
-            if (spec && !Value(member.value, *spec, record))
-                return At(std::string(member.key));
+        for (; it != end; ++it) {
+            const std::string_view key = it.key();
+            size_t index = Find(type, key, hint);
+            if (index == n)
+                continue;
+            bool read = [&]<size_t... I>(std::index_sequence<I...>) {
+                bool result = true;
+                ((index == I ? (result = ReadField<R, I>(it.value(), record), true) : false) || ...);
+                return result;
+            }(std::make_index_sequence<n>{});
+            if (!read)
+                return At(std::string(key));
         }
         return true;
     }
 
-    bool Value(dom::element value, const FieldSpec& spec, void* record) {
-        const dom::element_type type = value.type();
-        void* member = spec.member(record);
-        switch (spec.kind) {
-        case FieldKind::Int32: {
-            int64_t number = 0;
-            if (type != dom::element_type::INT64 && type != dom::element_type::UINT64)
-                return Fail("expected a 32-bit integer");
-            if (value.get_int64().get(number) || number < std::numeric_limits<int32_t>::min() ||
-                number > std::numeric_limits<int32_t>::max())
-                return Fail(error_code::NUMBER_OUT_OF_RANGE, "integer out of 32-bit range");
-            *static_cast<int32_t*>(member) = static_cast<int32_t>(number);
+    template <class R, size_t I>
+    bool InOrder(dom::object::iterator& it, const dom::object::iterator& end, R& record) {
+        static constexpr std::string_view key = std::get<I>(R::Fields()).key;
+        static constexpr uint64_t head = detail::KeyHead(key);
+        if (it == end || !KeyEquals(it.key(), key, head))
             return true;
-        }
-        case FieldKind::Bool:
-            if (type != dom::element_type::BOOL)
-                return Fail("expected true or false");
-            *static_cast<bool*>(member) = bool(value);
-            return true;
-        case FieldKind::Double:
-            if (value.get_double().get(*static_cast<double*>(member)))
-                return Fail("expected a number");
-            return true;
-        case FieldKind::Text:
-            if (type == dom::element_type::NULL_VALUE)
-                return true;
-            if (type != dom::element_type::STRING)
-                return Fail("expected a string");
-            static_cast<std::string*>(member)->assign(std::string_view(value));
-            return true;
-        case FieldKind::Record:
-            if (type == dom::element_type::NULL_VALUE)
-                return true;
-            if (type != dom::element_type::OBJECT)
-                return Fail("expected an object");
-            return Object(dom::object(value), spec.nested->add(member), spec.nested->type());
-        case FieldKind::List:
-            if (type == dom::element_type::NULL_VALUE)
-                return true;
-            if (type != dom::element_type::ARRAY)
-                return Fail("expected an array");
-            return List(dom::array(value), spec, member);
-        }
-        return Fail("unknown field kind");
+        if (!ReadField<R, I>(it.value(), record))
+            return At(std::string(key));
+        ++it;
+        return true;
     }
 
-    bool List(dom::array array, const FieldSpec& spec, void* member) {
-        spec.nested->clear(member);
-        spec.nested->reserve(member, array.size());
+    static size_t Find(const RecordType& type, std::string_view key, size_t& hint) {
+        const size_t n = type.fields.size();
+        for (size_t k = 0; k < n; ++k) {
+            size_t i = hint + k < n ? hint + k : hint + k - n;
+            if (KeyEquals(key, type.fields[i].key, type.fields[i].head)) {
+                hint = i + 1 < n ? i + 1 : 0;
+                return i;
+            }
+        }
+        return n;
+    }
+
+    bool Value(dom::element value, int32_t& out) {
+        int64_t number = 0;
+        const dom::element_type type = value.type();
+        if (type != dom::element_type::INT64 && type != dom::element_type::UINT64)
+            return Fail("expected a 32-bit integer");
+        if (value.get_int64().get(number) || number < std::numeric_limits<int32_t>::min() ||
+            number > std::numeric_limits<int32_t>::max())
+            return Fail(error_code::NUMBER_OUT_OF_RANGE, "integer out of 32-bit range");
+        out = static_cast<int32_t>(number);
+        return true;
+    }
+
+    bool Value(dom::element value, bool& out) {
+        if (value.get_bool().get(out))
+            return Fail("expected true or false");
+        return true;
+    }
+
+    bool Value(dom::element value, double& out) {
+        if (value.get_double().get(out))
+            return Fail("expected a number");
+        return true;
+    }
+
+    // null stands for "absent" in a text, a nested record and a list.
+    bool Value(dom::element value, std::string& out) {
+        std::string_view text;
+        if (value.get_string().get(text))
+            return value.is_null() || Fail("expected a string");
+        out.assign(text);
+        return true;
+    }
+
+    template <class R>
+    bool Value(dom::element value, std::optional<R>& out) {
+        dom::object object;
+        if (value.get_object().get(object))
+            return value.is_null() || Fail("expected an object");
+        return Object(object, out.emplace());
+    }
+
+    template <class R>
+    bool Value(dom::element value, std::vector<R>& out) {
+        dom::array array;
+        if (value.get_array().get(array))
+            return value.is_null() || Fail("expected an array");
+        out.clear();
+        out.reserve(array.size());
         size_t index = 0;
         for (dom::element entry : array) {
-            bool ok = entry.type() == dom::element_type::OBJECT
-                          ? Object(dom::object(entry), spec.nested->add(member), spec.nested->type())
-                          : Fail("expected an object");
+            dom::object object;
+            bool ok = entry.get_object().get(object) ? Fail("expected an object") : Object(object, out.emplace_back());
             if (!ok)
                 return At("[" + std::to_string(index) + "]");
             ++index;
@@ -224,6 +270,26 @@ void WriteObject(JsonWriter& writer, const void* record, const RecordType& type)
 
 } // namespace
 
+template <class R>
+bool RecordJson::ReadInto(std::string_view text, R& fresh, std::string* error) {
+    RecordReader reader;
+    if (reader.Document(text, fresh))
+        return true;
+    if (error)
+        *error = reader.Message(R::recordName);
+    return false;
+}
+
+template <class... R>
+constexpr auto ReadersOf(RecordList<R...>) {
+    return std::tuple{&RecordJson::ReadInto<R>...};
+}
+
+// Taking the address of every record's reader compiles it here, the one place
+// that includes simdjson; the variable is external so none is dropped.
+extern const decltype(ReadersOf(AllRecords{})) recordReaders;
+const decltype(ReadersOf(AllRecords{})) recordReaders = ReadersOf(AllRecords{});
+
 void RecordJson::AppendRecord(std::string& out, const void* record, const RecordType& type, Style style) {
     JsonWriter writer(out, style == Style::Indented);
     WriteObject(writer, record, type);
@@ -233,15 +299,6 @@ std::string RecordJson::WriteRecord(const void* record, const RecordType& type, 
     std::string out;
     AppendRecord(out, record, type, style);
     return out;
-}
-
-bool RecordJson::ReadRecord(std::string_view text, void* record, const RecordType& type, std::string* error) {
-    RecordReader reader;
-    if (reader.Document(text, record, type))
-        return true;
-    if (error)
-        *error = reader.Message(type.name);
-    return false;
 }
 
 } // namespace pixora

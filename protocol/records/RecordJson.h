@@ -31,16 +31,19 @@ public:
     template <class R>
     static bool Read(std::string_view text, R& out, std::string* error = nullptr) {
         R fresh;
-        if (!ReadRecord(text, &fresh, R::Type(), error))
+        if (!ReadInto(text, fresh, error))
             return false;
         out = std::move(fresh);
         return true;
     }
 
+    // Fills a freshly constructed record; on failure it holds a partial read
+    // and must be dropped. Compiled for every record of AllRecords.
+    template <class R>
+    static bool ReadInto(std::string_view text, R& fresh, std::string* error);
+
     static std::string WriteRecord(const void* record, const RecordType& type, Style style);
     static void AppendRecord(std::string& out, const void* record, const RecordType& type, Style style);
-    // Fills a freshly constructed record of the given type.
-    static bool ReadRecord(std::string_view text, void* record, const RecordType& type, std::string* error);
 };
 
 } // namespace pixora

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <array>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -133,13 +135,35 @@ void* Access(void* record) {
 
 } // namespace detail
 
-// Describes the field `Member` under the JSON key `key`; the kind follows from
-// the member's C++ type, so a record cannot declare a kind it does not hold.
+// The field `Member` under the JSON key `key`, known at compile time so the
+// reader can be compiled per record; its kind follows from the member's C++
+// type, so a record cannot declare a kind it does not hold.
 template <auto Member>
-constexpr FieldSpec Field(std::string_view key) {
+struct TypedField {
+    using Class = typename detail::MemberTraits<decltype(Member)>::Class;
     using Type = typename detail::MemberTraits<decltype(Member)>::Type;
-    using Kind = detail::FieldKindOf<Type>;
-    return FieldSpec{key, Kind::kind, &detail::Access<Member>, Kind::ops, detail::KeyHead(key)};
+    static constexpr auto member = Member;
+
+    std::string_view key;
+
+    constexpr FieldSpec Spec() const {
+        using Kind = detail::FieldKindOf<Type>;
+        return FieldSpec{key, Kind::kind, &detail::Access<Member>, Kind::ops, detail::KeyHead(key)};
+    }
+};
+
+template <auto Member>
+constexpr TypedField<Member> Field(std::string_view key) {
+    return TypedField<Member>{key};
+}
+
+// The run-time field table of a record, built from its Fields().
+template <class R>
+const RecordType& RecordTypeOf() {
+    static constexpr auto fields =
+        std::apply([](auto... f) { return std::array<FieldSpec, sizeof...(f)>{f.Spec()...}; }, R::Fields());
+    static constexpr RecordType type{R::recordName, fields};
+    return type;
 }
 
 } // namespace pixora

@@ -9,15 +9,14 @@ struct ServerDebug {
     std::string detail;
 
     bool operator==(const ServerDebug&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& ServerDebug::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&ServerDebug::detail>("detail"),
-    };
-    static constexpr RecordType type{"ServerDebug", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "ServerDebug";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&ServerDebug::detail>("detail"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<ServerDebug>(); }
+};
 
 } // namespace pixora

@@ -22,22 +22,21 @@ struct SyncData {
     std::optional<UserPosition> user_position;
 
     bool operator==(const SyncData&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& SyncData::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&SyncData::mining_pixel>("mining_pixel"),
-        Field<&SyncData::map_data>("map_data"),
-        Field<&SyncData::map_rewards>("map_rewards"),
-        Field<&SyncData::user_rewards>("user_rewards"),
-        Field<&SyncData::users_online>("users_online"),
-        Field<&SyncData::mining_pixel_on_current_map>("mining_pixel_on_current_map"),
-        Field<&SyncData::users_on_current_map>("users_on_current_map"),
-        Field<&SyncData::user_position>("user_position"),
-    };
-    static constexpr RecordType type{"SyncData", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "SyncData";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&SyncData::mining_pixel>("mining_pixel"),
+            Field<&SyncData::map_data>("map_data"),
+            Field<&SyncData::map_rewards>("map_rewards"),
+            Field<&SyncData::user_rewards>("user_rewards"),
+            Field<&SyncData::users_online>("users_online"),
+            Field<&SyncData::mining_pixel_on_current_map>("mining_pixel_on_current_map"),
+            Field<&SyncData::users_on_current_map>("users_on_current_map"),
+            Field<&SyncData::user_position>("user_position"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<SyncData>(); }
+};
 
 } // namespace pixora

@@ -11,17 +11,16 @@ struct SyncDataBody {
     int32_t map_y = 0;
 
     bool operator==(const SyncDataBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& SyncDataBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&SyncDataBody::map_id>("map_id"),
-        Field<&SyncDataBody::map_x>("map_x"),
-        Field<&SyncDataBody::map_y>("map_y"),
-    };
-    static constexpr RecordType type{"SyncDataBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "SyncDataBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&SyncDataBody::map_id>("map_id"),
+            Field<&SyncDataBody::map_x>("map_x"),
+            Field<&SyncDataBody::map_y>("map_y"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<SyncDataBody>(); }
+};
 
 } // namespace pixora

@@ -25,28 +25,27 @@ struct User {
     std::vector<UserPosCoordinates> loc_pos;
 
     bool operator==(const User&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& User::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&User::id>("id"),
-        Field<&User::dev>("dev"),
-        Field<&User::token>("token"),
-        Field<&User::name>("name"),
-        Field<&User::username>("username"),
-        Field<&User::email>("email"),
-        Field<&User::created_date>("created_date"),
-        Field<&User::last_login>("last_login"),
-        Field<&User::last_online>("last_online"),
-        Field<&User::last_mined>("last_mined"),
-        Field<&User::rewards>("rewards"),
-        Field<&User::state>("state"),
-        Field<&User::loc_map_id>("loc_map_id"),
-        Field<&User::loc_pos>("loc_pos"),
-    };
-    static constexpr RecordType type{"User", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "User";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&User::id>("id"),
+            Field<&User::dev>("dev"),
+            Field<&User::token>("token"),
+            Field<&User::name>("name"),
+            Field<&User::username>("username"),
+            Field<&User::email>("email"),
+            Field<&User::created_date>("created_date"),
+            Field<&User::last_login>("last_login"),
+            Field<&User::last_online>("last_online"),
+            Field<&User::last_mined>("last_mined"),
+            Field<&User::rewards>("rewards"),
+            Field<&User::state>("state"),
+            Field<&User::loc_map_id>("loc_map_id"),
+            Field<&User::loc_pos>("loc_pos"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<User>(); }
+};
 
 } // namespace pixora

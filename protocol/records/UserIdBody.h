@@ -10,15 +10,14 @@ struct UserIdBody {
     int32_t user_id = 0;
 
     bool operator==(const UserIdBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& UserIdBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&UserIdBody::user_id>("user_id"),
-    };
-    static constexpr RecordType type{"UserIdBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "UserIdBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&UserIdBody::user_id>("user_id"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<UserIdBody>(); }
+};
 
 } // namespace pixora

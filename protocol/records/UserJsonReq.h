@@ -11,17 +11,16 @@ struct UserJsonReq {
     std::string email;
 
     bool operator==(const UserJsonReq&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& UserJsonReq::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&UserJsonReq::username>("username"),
-        Field<&UserJsonReq::password>("password"),
-        Field<&UserJsonReq::email>("email"),
-    };
-    static constexpr RecordType type{"UserJsonReq", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "UserJsonReq";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&UserJsonReq::username>("username"),
+            Field<&UserJsonReq::password>("password"),
+            Field<&UserJsonReq::email>("email"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<UserJsonReq>(); }
+};
 
 } // namespace pixora

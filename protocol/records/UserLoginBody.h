@@ -10,16 +10,15 @@ struct UserLoginBody {
     std::string password;
 
     bool operator==(const UserLoginBody&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& UserLoginBody::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&UserLoginBody::credential>("credential"),
-        Field<&UserLoginBody::password>("password"),
-    };
-    static constexpr RecordType type{"UserLoginBody", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "UserLoginBody";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&UserLoginBody::credential>("credential"),
+            Field<&UserLoginBody::password>("password"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<UserLoginBody>(); }
+};
 
 } // namespace pixora

@@ -10,16 +10,15 @@ struct UserPosCoordinates {
     int32_t y = 0;
 
     bool operator==(const UserPosCoordinates&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& UserPosCoordinates::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&UserPosCoordinates::x>("x"),
-        Field<&UserPosCoordinates::y>("y"),
-    };
-    static constexpr RecordType type{"UserPosCoordinates", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "UserPosCoordinates";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&UserPosCoordinates::x>("x"),
+            Field<&UserPosCoordinates::y>("y"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<UserPosCoordinates>(); }
+};
 
 } // namespace pixora

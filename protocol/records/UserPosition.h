@@ -12,17 +12,16 @@ struct UserPosition {
     std::vector<UserPosCoordinates> map_pos;
 
     bool operator==(const UserPosition&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& UserPosition::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&UserPosition::user_id>("user_id"),
-        Field<&UserPosition::map_id>("map_id"),
-        Field<&UserPosition::map_pos>("map_pos"),
-    };
-    static constexpr RecordType type{"UserPosition", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "UserPosition";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&UserPosition::user_id>("user_id"),
+            Field<&UserPosition::map_id>("map_id"),
+            Field<&UserPosition::map_pos>("map_pos"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<UserPosition>(); }
+};
 
 } // namespace pixora

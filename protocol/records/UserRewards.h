@@ -13,18 +13,17 @@ struct UserRewards {
     int32_t fruit = 0;
 
     bool operator==(const UserRewards&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& UserRewards::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&UserRewards::jam>("jam"),
-        Field<&UserRewards::coin_aur>("coin_aur"),
-        Field<&UserRewards::coin_lucky>("coin_lucky"),
-        Field<&UserRewards::fruit>("fruit"),
-    };
-    static constexpr RecordType type{"UserRewards", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "UserRewards";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&UserRewards::jam>("jam"),
+            Field<&UserRewards::coin_aur>("coin_aur"),
+            Field<&UserRewards::coin_lucky>("coin_lucky"),
+            Field<&UserRewards::fruit>("fruit"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<UserRewards>(); }
+};
 
 } // namespace pixora

@@ -12,17 +12,16 @@ struct UsersOnMap {
     std::vector<UserPosCoordinates> map_pos;
 
     bool operator==(const UsersOnMap&) const = default;
-    static const RecordType& Type();
-};
 
-inline const RecordType& UsersOnMap::Type() {
-    static constexpr FieldSpec fields[] = {
-        Field<&UsersOnMap::user_id>("user_id"),
-        Field<&UsersOnMap::map_id>("map_id"),
-        Field<&UsersOnMap::map_pos>("map_pos"),
-    };
-    static constexpr RecordType type{"UsersOnMap", fields};
-    return type;
-}
+    static constexpr std::string_view recordName = "UsersOnMap";
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field<&UsersOnMap::user_id>("user_id"),
+            Field<&UsersOnMap::map_id>("map_id"),
+            Field<&UsersOnMap::map_pos>("map_pos"),
+        };
+    }
+    static const RecordType& Type() { return RecordTypeOf<UsersOnMap>(); }
+};
 
 } // namespace pixora

@@ -12,6 +12,32 @@
 #include <algorithm>
 
 namespace pixora::server {
+namespace {
+
+std::string RefusalText(int status) {
+    switch (status) {
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Request body is too large";
+    case 414:
+        return "Request address is too long";
+    case 416:
+        return "Range Not Satisfiable";
+    case 431:
+        return "Request headers are too large";
+    case 500:
+        return "Internal server error";
+    default:
+        return "Request refused";
+    }
+}
+
+} // namespace
 
 ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSettings& settings)
     : game(game), settings(settings), support(game) {
@@ -57,13 +83,12 @@ void ApiServer::Configure() {
     });
     // Refusals made by the HTTP layer itself (too large, malformed request,
     // unsupported method) get the same kind of body as the game's own.
-    server->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
-        std::string detail = res.status == 413 ? "Request body is too large" : httplib::detail::status_message(res.status);
-        Reply::Fail(res, res.status, detail);
+        Reply::Fail(res, res.status, RefusalText(res.status));
         return httplib::Server::HandlerResponse::Handled;
-    });
+    }));
     server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         if (res.status < 400)
             return;

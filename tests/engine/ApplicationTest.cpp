@@ -1,5 +1,5 @@
-#include "ScratchDirectory.h"
 #include "engine/Application.h"
+#include "ScratchDirectory.h"
 #include "engine/FakeApplication.h"
 #include "engine/Log.h"
 
@@ -48,7 +48,8 @@ TEST(ApplicationTest, OnlyWebAndMailAddressesAreOpened) {
         EXPECT_EQ(app.OpenURL(c.url), c.openable) << c.url;
         EXPECT_EQ(app.OpenedUrls().size(), c.openable ? 1u : 0u) << c.url;
     }
-    EXPECT_FALSE(Application::IsOpenableUrl("https://a.example/" + std::string(Application::maxUrlBytes, 'x')));
+    EXPECT_FALSE(
+        Application::IsOpenableUrl("https://a.example/" + std::string(Application::maxUrlBytes, 'x')));
     EXPECT_EQ(capture.Sink().Count("refused to open"), 8u);
 }
 
@@ -57,8 +58,9 @@ TEST(ApplicationTest, DesktopHandsTheAddressToXdgOpenAsOneArgument) {
     fs::path out = dir / "argv.txt";
     fs::path opener = dir / "xdg-open";
     // A stand-in handler that records the arguments it was given.
-    ScratchDirectory::WriteAll(opener, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > " + out.string() + ".part && /bin/mv " +
-                                           out.string() + ".part " + out.string() + "\n");
+    ScratchDirectory::WriteAll(opener, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > " + out.string() +
+                                           ".part && /bin/mv " + out.string() + ".part " + out.string() +
+                                           "\n");
     fs::permissions(opener, fs::perms::owner_all);
     ScopedEnv path("PATH", dir.Path().c_str());
     ScopedLogCapture capture;

@@ -1,5 +1,5 @@
-#include "ScratchDirectory.h"
 #include "engine/Config.h"
+#include "ScratchDirectory.h"
 #include "engine/Log.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,8 @@ TEST(ConfigTest, UserFileThenEnvironmentOverrideDefaults) {
     Config config;
     ASSERT_TRUE(config.AddText(defaults, "defaults", false));
     ASSERT_TRUE(config.AddText("[timings]\nretries = 5\n[app]\nhaptics = false\n", "user", true));
-    config.SetEnvironment({{"PIXORA_SERVER_BASE_URL", "https://game.example/"}, {"PIXORA_TIMINGS_RETRIES", "7"}});
+    config.SetEnvironment(
+        {{"PIXORA_SERVER_BASE_URL", "https://game.example/"}, {"PIXORA_TIMINGS_RETRIES", "7"}});
 
     EXPECT_EQ(config.GetString("server.base_url"), "https://game.example/");
     EXPECT_EQ(config.GetInt("timings.retries"), 7);

@@ -1,5 +1,5 @@
-#include "ScratchDirectory.h"
 #include "engine/Device.h"
+#include "ScratchDirectory.h"
 #include "engine/FakeDevice.h"
 #include "engine/Log.h"
 

@@ -39,9 +39,11 @@ protected:
         defaultLog = &scratch;
     }
     void TearDown() override { defaultLog = nullptr; }
-    HeadlessWorld world;
+    // Declared before the world: objects still write to them while it ends.
     Events log;
     Events scratch;
+    Events hiddenLog;
+    HeadlessWorld world;
 };
 
 TEST_F(LifecycleTest, CallsRunInTheDocumentedOrder) {
@@ -115,7 +117,6 @@ TEST_F(LifecycleTest, FocusAndPauseReachActiveBehavioursOnly) {
     shown->log = &log;
     GameObject* hiddenObject = GameObject::Create("Hidden");
     auto* hidden = hiddenObject->AddComponent<Recorder>();
-    Events hiddenLog;
     hidden->log = &hiddenLog;
     hiddenObject->SetActive(false);
     log.clear();

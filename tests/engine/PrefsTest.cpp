@@ -66,20 +66,23 @@ TEST_P(PrefsStoreTest, KeysValuesAndTypes) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllStores, PrefsStoreTest,
-    testing::Values(StoreKind{"Memory", [](const ScratchDirectory&) { return std::make_unique<MemoryPrefsStore>(); }},
-                    StoreKind{"Plain",
-                              [](const ScratchDirectory& d) { return std::make_unique<FilePrefsStore>(d / "p.txt"); }},
-                    StoreKind{"Encrypted",
-                              [](const ScratchDirectory& d) {
-                                  return std::make_unique<EncryptedPrefsStore>(d / "p.secure", d / "p.key");
-                              }}),
+    testing::Values(
+        StoreKind{"Memory", [](const ScratchDirectory&) { return std::make_unique<MemoryPrefsStore>(); }},
+        StoreKind{"Plain",
+                  [](const ScratchDirectory& d) { return std::make_unique<FilePrefsStore>(d / "p.txt"); }},
+        StoreKind{"Encrypted",
+                  [](const ScratchDirectory& d) {
+                      return std::make_unique<EncryptedPrefsStore>(d / "p.secure", d / "p.key");
+                  }}),
     [](const testing::TestParamInfo<StoreKind>& info) { return info.param.name; });
 
 class FilePrefsTest : public testing::Test {
 protected:
     fs::path Data() const { return dir / "prefs.secure"; }
     fs::path Key() const { return dir / "prefs.key"; }
-    std::unique_ptr<EncryptedPrefsStore> Open() { return std::make_unique<EncryptedPrefsStore>(Data(), Key()); }
+    std::unique_ptr<EncryptedPrefsStore> Open() {
+        return std::make_unique<EncryptedPrefsStore>(Data(), Key());
+    }
     void WriteSigned() {
         auto store = Open();
         store->SetString("UserTokenData", token);
@@ -152,7 +155,8 @@ TEST_F(FilePrefsTest, DamagedEncryptedFileReadsEmptyWithOneLogLine) {
         {"another key", [&] { ScratchDirectory::WriteAll(Key(), otherKey); }},
         {"key of the wrong size", [&] { ScratchDirectory::WriteAll(Key(), goodKey + "x"); }},
         {"key file missing", [&] { fs::remove(Key()); }},
-        {"plain text in place", [&] { ScratchDirectory::WriteAll(Data(), "pixora-prefs 1\ns\tUserTokenData\tx\n"); }},
+        {"plain text in place",
+         [&] { ScratchDirectory::WriteAll(Data(), "pixora-prefs 1\ns\tUserTokenData\tx\n"); }},
     };
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.what);
@@ -180,7 +184,8 @@ TEST_F(FilePrefsTest, DamagedEncryptedFileReadsEmptyWithOneLogLine) {
 
 TEST_F(FilePrefsTest, DamagedPlainFileReadsEmptyWithOneLogLine) {
     const fs::path file = dir / "prefs.txt";
-    for (const char* bytes : {"", "garbage", "pixora-prefs 1\ni\tHaptic\tone\n", "pixora-prefs 1\ni\tHaptic\t1"}) {
+    for (const char* bytes :
+         {"", "garbage", "pixora-prefs 1\ni\tHaptic\tone\n", "pixora-prefs 1\ni\tHaptic\t1"}) {
         SCOPED_TRACE(bytes);
         ScratchDirectory::WriteAll(file, bytes);
         capture.Sink().Clear();

@@ -137,6 +137,7 @@ TEST_F(RoutineTest, EveryStopRuleEndsTheRoutine) {
         world.StepFrames(3);
         if (alive) {
             EXPECT_EQ(runner->log.size(), 2u);
+            object->SetActive(true);
             // Disabling the component alone does not stop its routines.
             runner->StartRoutine(runner->Frames(1));
             runner->SetEnabled(false);

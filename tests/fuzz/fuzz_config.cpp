@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.AddText(text, "fuzz-defaults", false);
     config.AddText(text, "fuzz-user", true);
     config.SetEnvironment({{"PIXORA_TIMINGS_RETRIES", std::string(text.substr(0, 24))}});
-    for (const char* path : {"server.base_url", "timings.retries", "app", "a.b.c", "links[0]", "", ".", "x..y"}) {
+    for (const char* path :
+         {"server.base_url", "timings.retries", "app", "a.b.c", "links[0]", "", ".", "x..y"}) {
         (void)config.Has(path);
         (void)config.GetString(path);
         (void)config.GetInt(path);

@@ -1,0 +1,222 @@
+#include "protocol/UserDataManager.h"
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/ui/Text.h"
+#include "map/WebSystem.h"
+#include "protocol/EndpointTable.h"
+#include "protocol/FailurePath.h"
+#include "protocol/RequestLayer.h"
+#include "protocol/records/AnswerCheck.h"
+#include "protocol/records/PlayerIdBody.h"
+#include "sdk/push/PushNotifications.h"
+#include "ui/UiUtils.h"
+
+namespace pixora {
+namespace {
+
+constexpr std::string_view tokenKey = "UserTokenData";
+constexpr std::string_view authorization = "Authorization";
+
+void SetText(const Ref<Text>& label, const std::string& value) {
+    if (Text* t = label.Get())
+        t->text = value;
+}
+
+} // namespace
+
+void UserDataManager::OnEnable() {
+    if (startedUp)
+        return;
+    startedUp = true;
+    StartUp();
+}
+
+bool UserDataManager::Wired() const {
+    if (requests && endpoints && encryptedPrefs && prefs)
+        return true;
+    Log::Error("UserDataManager: the scene did not hand it the request layer, endpoints and stores");
+    return false;
+}
+
+void UserDataManager::StartUp() {
+    if (UiUtils* ui = UiUtils::Instance())
+        StartRoutine(ui->PersistentLoading(true, "Loading the Map...", 0.0, nullptr));
+    std::string appVersion = application ? std::string(application->Version()) : std::string();
+    SetText(gameVersion, appVersion + " - " + contentVersion);
+    if (!Wired())
+        return;
+    requests->Headers().Clear();
+    userToken = "Bearer " + encryptedPrefs->GetString(tokenKey);
+    requests->Headers().Set(authorization, userToken);
+    ValidateUser(false);
+}
+
+void UserDataManager::OnApplicationFocus(bool hasFocus) {
+    if (hasFocus && signedIn)
+        ValidateUser(false);
+}
+
+void UserDataManager::ValidateUser(bool showProfile) {
+    if (!Wired())
+        return;
+    auto options = EndpointTable::Options(1, *endpoints);
+    if (!options)
+        return;
+    Ref<UserDataManager> self(this);
+    requests->Get<User>(
+        std::move(*options), AliveToken(),
+        [self, showProfile](std::shared_ptr<User> answer) {
+            if (UserDataManager* me = self.Get())
+                me->OnValidated(std::move(answer), showProfile);
+        },
+        [self](const RequestError& error) {
+            UserDataManager* me = self.Get();
+            if (!me)
+                return;
+            me->signedIn = false;
+            std::string detail = FailurePath::Begin(error);
+            if (detail.find("Not authenticated") != std::string::npos ||
+                error.message.find("Unauthorized") != std::string::npos) {
+                me->StartRoutine(me->LogOut());
+                return;
+            }
+            if (UiUtils* ui = UiUtils::Instance())
+                ui->ServerErrorState(true, "Uri: " + error.FullText() + " | " + error.message);
+        });
+}
+
+void UserDataManager::OnValidated(std::shared_ptr<User> answer, bool showProfile) {
+    // The top bar reads the coin counters unconditionally: an answer without
+    // them is faulty and changes nothing.
+    if (!AnswerCheck("User").Present(answer->rewards, "rewards").Ok())
+        return;
+    if (showProfile) {
+        if (GameObject* profile = _profileUI.Get())
+            profile->SetActive(true);
+    }
+    userData = std::move(answer);
+    SetUserData();
+    if (!signedIn)
+        StartAppSystem();
+    signedIn = true;
+}
+
+void UserDataManager::SetUserData() {
+    if (!userData)
+        return;
+    WebSystem* web = webSystem ? webSystem.Get() : WebSystem::Instance();
+    web->mapId = userData->loc_map_id;
+    web->userId = userData->id;
+    SetText(userName, userData->username);
+    if (userData->rewards) {
+        SetText(aurCoins, std::to_string(userData->rewards->coin_aur));
+        SetText(luckyCoins, std::to_string(userData->rewards->coin_lucky));
+    }
+    if (userData->dev && !signedIn) {
+        if (UiUtils* ui = UiUtils::Instance())
+            StartRoutine(ui->ShowTopNotification("Developer Mode is Active!", 4.0, 6.0));
+    }
+    for (const Ref<GameObject>& object : devObjects) {
+        if (GameObject* o = object.Get())
+            o->SetActive(userData->dev);
+    }
+}
+
+void UserDataManager::StartAppSystem() {
+    SetPushIds();
+    // Ads and analytics start here with the player record once they exist:
+    // AdsManager::Instance()->InitiateAdsAndAnalytics(*userData);
+    WebSystem* web = webSystem ? webSystem.Get() : WebSystem::Instance();
+    web->GetAllData();
+}
+
+void UserDataManager::SetPushIds() {
+    if (!userData)
+        return;
+    std::string playerId = std::to_string(userData->id);
+    if (push) {
+        push->SetLogLevel(LogLevel, AlertLevel);
+        push->SetRequiresUserPrivacyConsent(RequireUserConsent);
+        push->SetLocationShared(ShareLocation);
+        push->Initialize(AppId);
+        push->SetEmail(userData->email);
+        push->SetExternalUserId(playerId);
+        push->PromptForPushNotifications();
+    }
+    if (!endpoints)
+        return;
+    // A request list without entry 9 is a configuration fault, logged by the list.
+    if (auto uri = endpoints->apiData.ListAddress(9))
+        PlayerIdRequest(*uri, playerId);
+}
+
+void UserDataManager::PlayerIdRequest(const std::string& uri, const std::string& playerId) {
+    if (!Wired())
+        return;
+    auto options = EndpointTable::Options(15, *endpoints);
+    if (!options)
+        return;
+    options->address = uri;
+    options->Body(PlayerIdBody{playerId});
+    Ref<UserDataManager> self(this);
+    requests->Post<PlayerIdBody>(
+        std::move(*options), AliveToken(),
+        [playerId](std::shared_ptr<PlayerIdBody>) { Log::Info("Set Player Id: " + playerId); },
+        [self](const RequestError& error) {
+            std::string detail = FailurePath::Begin(error);
+            if (UserDataManager* me = self.Get())
+                me->ShowNotice(detail + "!");
+        });
+}
+
+void UserDataManager::GetInvitedFriends() {
+    if (!Wired())
+        return;
+    auto options = EndpointTable::Options(2, *endpoints);
+    if (!options)
+        return;
+    Ref<UserDataManager> self(this);
+    requests->Get<std::string>(std::move(*options), AliveToken(), nullptr, [self](const RequestError& error) {
+        std::string detail = FailurePath::Begin(error);
+        if (UserDataManager* me = self.Get())
+            me->ShowNotice(detail + "!");
+    });
+}
+
+void UserDataManager::ShowNotice(const std::string& text) {
+    if (UiUtils* ui = UiUtils::Instance())
+        ui->TopNotification(text, 4.0, 0.0);
+}
+
+void UserDataManager::LogOutPopup() {
+    UiUtils* ui = UiUtils::Instance();
+    if (!ui)
+        return;
+    Ref<UserDataManager> self(this);
+    ui->ShowPopup(
+        true, "You want to Log Out?",
+        [self] {
+            if (UserDataManager* me = self.Get())
+                me->StartRoutine(me->LogOut());
+        },
+        true);
+}
+
+Routine UserDataManager::LogOut() {
+    if (UiUtils* ui = UiUtils::Instance())
+        ui->PersistentLoadingVoid(true, "Back to Login...", 0.0, nullptr);
+    co_await WaitSeconds(1.0);
+    if (encryptedPrefs)
+        encryptedPrefs->DeleteAll();
+    if (prefs)
+        prefs->DeleteAll();
+    if (requests)
+        requests->Headers().Clear();
+    Engine::Current().Scenes().LoadScene(_logScene);
+}
+
+} // namespace pixora

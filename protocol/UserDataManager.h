@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/Ref.h"
+#include "engine/SceneSingleton.h"
+#include "protocol/records/User.h"
+#include "sdk/push/PushLogLevel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pixora {
+
+class Application;
+class GameObject;
+class PrefsStore;
+class PushNotifications;
+class RequestLayer;
+class Text;
+class WebSystem;
+struct EndpointConfig;
+
+// The signed-in state of the game scene. When first enabled it installs the
+// stored token as the bearer header of every game-server request and
+// validates the player; it keeps the validated record, shows the name, coins
+// and developer objects, starts the app's systems once at the first
+// successful validation, registers the player for push notifications, and
+// signs the player out (erasing both preference stores) when asked or when
+// the server no longer accepts the token.
+class UserDataManager : public SceneSingleton<UserDataManager> {
+public:
+    // --- Set in the scene. ---
+    // Application id of the push-notification service.
+    std::string AppId;
+    PushLogLevel LogLevel = PushLogLevel::Warn;
+    PushLogLevel AlertLevel = PushLogLevel::None;
+    bool RequireUserConsent = false;
+    bool ShareLocation = false;
+    Ref<WebSystem> webSystem;
+    // The profile panel, shown after a validation that asked for it.
+    Ref<GameObject> _profileUI;
+    // The sign-in scene, loaded at sign-out.
+    std::string _logScene;
+    Ref<Text> userName;
+    Ref<Text> gameVersion;
+    Ref<Text> aurCoins;
+    Ref<Text> luckyCoins;
+    // Shown only to developers.
+    std::vector<Ref<GameObject>> devObjects;
+    // The content version the content patcher reports, for the version label.
+    std::string contentVersion;
+    Application* application = nullptr;
+    RequestLayer* requests = nullptr;
+    const EndpointConfig* endpoints = nullptr;
+    PrefsStore* prefs = nullptr;
+    PrefsStore* encryptedPrefs = nullptr;
+    PushNotifications* push = nullptr;
+
+    // --- State. ---
+    // "Bearer " + the stored token: the "Authorization" header's value.
+    std::string userToken;
+    // True after a successful validation, false after a failed one.
+    bool signedIn = false;
+    // The record of the last successful validation; none before it.
+    std::shared_ptr<const User> userData;
+
+    // Validates the player (3 repeats 3 s apart on network failure); with
+    // showProfile the profile panel opens on success.
+    void ValidateUser(bool showProfile);
+    // Applies userData to the map world and the top bar.
+    void SetUserData();
+    // Starts push registration, ads and analytics, and the map world.
+    void StartAppSystem();
+    // Configures the push-notification service and registers the player.
+    void SetPushIds();
+    // Registers playerId as this player's push target at uri.
+    void PlayerIdRequest(const std::string& uri, const std::string& playerId);
+    // Asks for the players this one invited; the answer is not used.
+    void GetInvitedFriends();
+    // Asks for confirmation, then signs out.
+    void LogOutPopup();
+    // Signs out: both preference stores erased, back to the sign-in scene.
+    Routine LogOut();
+
+    void OnEnable() override;
+    void OnApplicationFocus(bool hasFocus) override;
+
+private:
+    void StartUp();
+    bool Wired() const;
+    void OnValidated(std::shared_ptr<User> answer, bool showProfile);
+    void ShowNotice(const std::string& text);
+
+    bool startedUp = false;
+};
+
+} // namespace pixora

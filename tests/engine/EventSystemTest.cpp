@@ -1,0 +1,198 @@
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "tests/support/HeadlessWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace pixora {
+namespace {
+
+class EventSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override { world.LoadScene("S", [](Scene&) {}); }
+    // A 100 x 60 button centred at (x, y) in world units.
+    Button* MakeButton(const char* name, float x, float y, GameObject* parent = nullptr) {
+        GameObject* o = GameObject::Create(name, parent);
+        o->Transform().SetSizeDelta({100, 60});
+        o->Transform().SetPosition({x, y, 0});
+        o->AddComponent<Image>();
+        return o->AddComponent<Button>();
+    }
+    EventSystem& Events() { return world.GetEngine().Events(); }
+    HeadlessWorld world;
+};
+
+TEST_F(EventSystemTest, ClickGoesToTheTopmostTargetAndBubblesUp) {
+    int under = 0, over = 0;
+    MakeButton("Under", 270, 480)->onClick.AddListener([&] { ++under; });
+    Button* top = MakeButton("Over", 290, 480);
+    top->onClick.AddListener([&] { ++over; });
+    // A label on the button takes the hit; the click reaches the button.
+    GameObject* label = GameObject::Create("Label", &top->Object());
+    label->AddComponent<Text>();
+    EXPECT_TRUE(world.Click("S/Over/Label"));
+    EXPECT_EQ(over, 1);
+    EXPECT_EQ(under, 0);
+    // The part of Under that Over does not cover is Under's.
+    world.PointerDown(225, 480);
+    world.PointerUp(225, 480);
+    EXPECT_EQ(under, 1);
+    // Where Over covers Under's centre, Click refuses to pretend.
+    EXPECT_FALSE(world.Click("S/Under"));
+    // Hidden or non-interactable widgets take no click.
+    top->SetInteractable(false);
+    world.Click("S/Over");
+    top->Object().SetActive(false);
+    EXPECT_FALSE(world.Click("S/Over"));
+    EXPECT_EQ(over, 1);
+    EXPECT_TRUE(world.Click("S/Under"));
+    EXPECT_EQ(under, 2);
+}
+
+TEST_F(EventSystemTest, ClickNeedsTheReleaseOverTheSameWidget) {
+    int clicks = 0;
+    MakeButton("B", 270, 480)->onClick.AddListener([&] { ++clicks; });
+    world.PointerDown(270, 480);
+    world.PointerUp(100, 100);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(Events().PrimaryPointerReleasedThisFrame());
+    world.StepFrames(1);
+    EXPECT_FALSE(Events().PrimaryPointerReleasedThisFrame());
+}
+
+TEST_F(EventSystemTest, HandlersCanBeRemovedButTemplateWiringStays) {
+    Button* b = MakeButton("B", 270, 480);
+    std::vector<std::string> calls;
+    b->onClick.AddPersistentListener([&] { calls.push_back("template"); });
+    int id = b->onClick.AddListener([&] { calls.push_back("one"); });
+    b->onClick.AddListener([&] { calls.push_back("two"); });
+    b->onClick.RemoveListener(id);
+    b->Press();
+    b->onClick.RemoveAllListeners();
+    b->Press();
+    EXPECT_EQ(calls, (std::vector<std::string>{"template", "two", "template"}));
+}
+
+TEST_F(EventSystemTest, DestroyingAnObjectInsideItsOwnClickHandlerIsSafe) {
+    Button* b = MakeButton("B", 270, 480);
+    int after = 0;
+    b->onClick.AddListener([b] { b->Object().Destroy(); });
+    b->onClick.AddListener([&] { ++after; }); // the remaining handlers still run
+    EXPECT_TRUE(world.Click("S/B"));
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(world.Find("S/B"), nullptr);
+    world.StepFrames(2);
+}
+
+TEST_F(EventSystemTest, DraggingAScrollViewMovesContentAndCancelsTheClick) {
+    GameObject* view = GameObject::Create("View");
+    view->Transform().SetSizeDelta({540, 960});
+    view->AddComponent<Image>();
+    auto* scroll = view->AddComponent<ScrollView>();
+    GameObject* content = GameObject::Create("Content", view);
+    scroll->content = content;
+    scroll->vertical = false;
+    int clicks = 0;
+    MakeButton("Cell", 270, 480, content)->onClick.AddListener([&] { ++clicks; });
+    Vector2 before = content->Transform().AnchoredPosition();
+    world.Drag(270, 480, 370, 530);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(content->Transform().AnchoredPosition(), before + Vector2{100, 0});
+    // A small wobble below the drag threshold is still a click.
+    world.Drag(270, 480, 274, 480);
+    EXPECT_EQ(clicks, 0); // the cell moved 100 units away
+    world.Drag(370, 480, 374, 480);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, TouchesAndPointerOverInterface) {
+    MakeButton("B", 270, 480);
+    Events().TouchBegin(0, {270, 480});
+    Events().TouchBegin(1, {10, 10});
+    world.StepFrames(1);
+    ASSERT_EQ(Events().TouchCount(), 2);
+    EXPECT_EQ(Events().GetTouch(1).position, (Vector2{10, 10}));
+    EXPECT_EQ(Events().GetTouch(0).phase, Touch::Phase::Began);
+    EXPECT_TRUE(Events().IsPointerOverUi()); // the first finger is the primary pointer
+    Events().TouchMove(1, {20, 15});
+    world.StepFrames(1);
+    EXPECT_EQ(Events().GetTouch(1).deltaPosition, (Vector2{10, 5}));
+    EXPECT_EQ(Events().GetTouch(0).phase, Touch::Phase::Stationary);
+    Events().TouchEnd(0, {270, 480});
+    world.StepFrames(1);
+    EXPECT_EQ(Events().GetTouch(0).phase, Touch::Phase::Ended);
+    world.StepFrames(1);
+    EXPECT_EQ(Events().TouchCount(), 1);
+    world.PointerDown(5, 5);
+    EXPECT_FALSE(Events().IsPointerOverUi());
+    EXPECT_EQ(Events().ScreenToWorldPoint({12, 34, 0}), (Vector3{12, 34, 0}));
+}
+
+TEST_F(EventSystemTest, KeyboardEditsTheFocusedFieldTabMovesEnterEnds) {
+    auto makeField = [&](const char* name, float y, const char* hint) {
+        GameObject* o = GameObject::Create(name);
+        o->Transform().SetSizeDelta({300, 50});
+        o->Transform().SetPosition({270, y, 0});
+        o->AddComponent<Image>();
+        auto* f = o->AddComponent<InputField>();
+        GameObject* label = GameObject::Create("Text", o);
+        f->textComponent = label->AddComponent<Text>();
+        GameObject* ph = GameObject::Create("Placeholder", o);
+        f->placeholder = ph->AddComponent<Text>();
+        f->placeholder->text = hint;
+        return f;
+    };
+    InputField* user = makeField("User", 600, "Username");
+    InputField* pass = makeField("Pass", 500, "Password");
+    pass->contentType = InputField::ContentType::Password;
+    std::vector<std::string> ended;
+    user->onEndEdit.AddListener([&](const std::string& t) { ended.push_back("user " + t); });
+    pass->onEndEdit.AddListener([&](const std::string& t) { ended.push_back("pass " + t); });
+
+    EXPECT_TRUE(world.Type("S/User", "ann\xc3\xa9"));
+    Events().KeyPress(Key::Backspace);
+    Events().KeyPress(Key::Tab);
+    Events().TextInput("s3cret");
+    Events().KeyPress(Key::Enter);
+    Events().TextInput("lost"); // nothing focused
+    world.StepFrames(1);
+    EXPECT_EQ(user->GetText(), "ann");
+    EXPECT_EQ(pass->GetText(), "s3cret");
+    EXPECT_EQ(pass->textComponent->text, "******");
+    EXPECT_FALSE(pass->placeholder->Enabled());
+    EXPECT_TRUE(user->placeholder->Enabled() == false);
+    EXPECT_EQ(ended, (std::vector<std::string>{"user ann", "pass s3cret"}));
+    EXPECT_EQ(Events().Focused(), nullptr);
+    // Bytes that are not UTF-8 change nothing.
+    world.Type("S/User", "\xff\xfe");
+    EXPECT_EQ(user->GetText(), "ann");
+    EXPECT_TRUE(world.Log().Contains("not valid UTF-8"));
+}
+
+TEST_F(EventSystemTest, ToggleFlipsOnClickAndReportsTheChange) {
+    GameObject* o = GameObject::Create("T");
+    o->Transform().SetSizeDelta({60, 60});
+    o->AddComponent<Image>();
+    auto* toggle = o->AddComponent<Toggle>();
+    GameObject* mark = GameObject::Create("Check", o);
+    toggle->graphic = mark;
+    toggle->SetIsOnWithoutNotify(false);
+    std::vector<bool> changes;
+    toggle->onValueChanged.AddListener([&](bool on) { changes.push_back(on); });
+    world.Click("S/T");
+    EXPECT_TRUE(toggle->IsOn());
+    EXPECT_TRUE(mark->ActiveSelf());
+    toggle->SetIsOn(true); // unchanged: no event
+    world.Click("S/T");
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(mark->ActiveSelf());
+}
+
+} // namespace
+} // namespace pixora

@@ -1,0 +1,209 @@
+// Accounts over real HTTP: registration, sign-in, tokens, password change,
+// profiles and the rule that a request acts only for its own player.
+#include "tests/server/ServerFixture.h"
+
+#include "protocol/records/RecordJson.h"
+#include "protocol/records/User.h"
+#include "protocol/records/UserRewards.h"
+
+namespace pixora::server::test {
+namespace {
+
+class AccountApi : public ServerFixture {
+protected:
+    Answer SignIn(const std::string& credential, const std::string& password) {
+        return Post(PathOf(Endpoint::Login), R"({"credential":")" + credential + R"(","password":")" + password + R"("})");
+    }
+    User ReadUser(const Answer& answer) {
+        User user;
+        EXPECT_TRUE(RecordJson::Read(answer.body, user)) << answer.body;
+        return user;
+    }
+};
+
+TEST_F(AccountApi, RegistrationGivesATokenThatValidates) {
+    TestPlayer ann = Register("Ann");
+    ASSERT_FALSE(ann.token.empty());
+    Answer validated = Get(PathOf(Endpoint::Validate), ann.token);
+    ASSERT_EQ(validated.status, 200) << validated.body;
+    User user = ReadUser(validated);
+    EXPECT_EQ(user.id, ann.id);
+    EXPECT_EQ(user.username, "Ann");
+    EXPECT_EQ(user.email, "Ann@example.com");
+    EXPECT_FALSE(user.dev);
+    EXPECT_EQ(user.loc_map_id, OpenMapId()) << "a new player starts on the first open map";
+    ASSERT_TRUE(user.rewards.has_value());
+    EXPECT_EQ(user.rewards->jam, 8);
+    EXPECT_TRUE(user.token.empty()) << "validation does not hand the token out again";
+}
+
+TEST_F(AccountApi, MissingOrUnknownTokenIsNotAuthenticated) {
+    for (const std::string& token : {std::string(), std::string("nonsense"), std::string(64, 'a')}) {
+        Answer answer = Get(PathOf(Endpoint::Validate), token);
+        EXPECT_EQ(answer.status, 401) << token;
+        EXPECT_EQ(Detail(answer), "Not authenticated");
+    }
+    // Every endpoint but sign-in and registration needs the token.
+    Answer sync = Post(PathOf(Endpoint::Sync), R"({"map_id":1,"map_x":0,"map_y":0})");
+    EXPECT_EQ(sync.status, 401);
+    EXPECT_EQ(Detail(sync), "Not authenticated");
+}
+
+TEST_F(AccountApi, RegistrationRefusals) {
+    Register("Ann");
+    struct Case {
+        std::string body;
+        int status;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {R"({"username":"Al","password":"password1","email":"al@example.com"})", 400,
+         "User name must have at least 3 characters"},
+        {R"({"username":"Alan","password":"1234567","email":"al@example.com"})", 400,
+         "Password must have at least 8 characters"},
+        {R"({"username":"Alan","password":"password1","email":"al@example"})", 400, "E-mail address is not valid"},
+        {R"({"username":"Alan","password":"password1","email":"al@example.com "})", 400,
+         "E-mail address is not valid"},
+        {R"({"username":"ann","password":"password1","email":"other@example.com"})", 409,
+         "User name is already taken"},
+        {R"({"username":"Alan","password":"password1","email":"ANN@example.com"})", 409,
+         "E-mail address is already registered"},
+        {R"({"username":"Alan","password":"password1"})", 400, "Invalid UserJsonReq JSON: missing email"},
+    };
+    for (const Case& c : cases) {
+        Answer answer = Post(PathOf(Endpoint::Register), c.body);
+        EXPECT_EQ(answer.status, c.status) << c.body;
+        EXPECT_EQ(Detail(answer), c.detail) << c.body;
+    }
+}
+
+TEST_F(AccountApi, LengthsCountUtf16Units) {
+    // Two characters outside the basic plane are four UTF-16 units: long
+    // enough for a name; three accented letters are three.
+    Answer emoji = Post(PathOf(Endpoint::Register),
+                        "{\"username\":\"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\",\"password\":\"password1\","
+                        "\"email\":\"e@example.com\"}");
+    EXPECT_EQ(emoji.status, 200) << emoji.body;
+    Answer accents = Post(PathOf(Endpoint::Register),
+                          "{\"username\":\"\xC3\xA9\xC3\xA9\",\"password\":\"password1\",\"email\":\"f@example.com\"}");
+    EXPECT_EQ(accents.status, 400) << accents.body;
+}
+
+TEST_F(AccountApi, SignInByNameOrEmailGivesAFreshToken) {
+    TestPlayer ann = Register("Ann");
+    for (const std::string& credential : {std::string("Ann"), std::string("ann"), std::string("ann@EXAMPLE.com")}) {
+        Answer answer = SignIn(credential, "password1");
+        ASSERT_EQ(answer.status, 200) << credential << " " << answer.body;
+        User user = ReadUser(answer);
+        EXPECT_EQ(user.id, ann.id);
+        EXPECT_NE(user.token, ann.token);
+        EXPECT_EQ(Get(PathOf(Endpoint::Validate), user.token).status, 200);
+    }
+    Answer wrong = SignIn("Ann", "password2");
+    EXPECT_EQ(wrong.status, 401);
+    EXPECT_EQ(Detail(wrong), "Wrong user name or password");
+    EXPECT_EQ(Detail(SignIn("Nobody", "password1")), "Wrong user name or password");
+}
+
+TEST_F(AccountApi, SignInAttemptsAreLimitedPerAccount) {
+    Register("Ann");
+    for (int i = 0; i < settings.accounts.failuresPerAccount; ++i)
+        EXPECT_EQ(SignIn("Ann", "wrong-password").status, 401);
+    Answer blocked = SignIn("Ann", "password1");
+    EXPECT_EQ(blocked.status, 429) << "even the right password waits out the window";
+    clock.Advance(settings.accounts.failureWindowSeconds + 1);
+    EXPECT_EQ(SignIn("Ann", "password1").status, 200);
+}
+
+TEST_F(AccountApi, SignInAttemptsAreLimitedPerAddress) {
+    Register("Ann");
+    for (int i = 0; i < settings.accounts.failuresPerAddress; ++i)
+        SignIn("guess" + std::to_string(i), "password1");
+    EXPECT_EQ(SignIn("Ann", "password1").status, 429);
+}
+
+TEST_F(AccountApi, PasswordChange) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    std::string otherDevice = ReadUser(SignIn("Ann", "password1")).token;
+    auto change = [&](const std::string& token, const std::string& credential, const std::string& password,
+                      const std::string& fresh, const std::string& confirm) {
+        return Post(PathOf(Endpoint::ChangePassword),
+                    R"({"credential":")" + credential + R"(","password":")" + password + R"(","new_password":")" +
+                        fresh + R"(","confirm_new_password":")" + confirm + R"("})",
+                    token);
+    };
+    EXPECT_EQ(Detail(change(ann.token, "Ann", "password1", "newpassword", "newpasswor")),
+              "New password and its confirmation differ");
+    EXPECT_EQ(Detail(change(ann.token, "Ann", "wrong-one", "newpassword", "newpassword")),
+              "Current password is wrong");
+    EXPECT_EQ(change(ann.token, "Bob", "password1", "newpassword", "newpassword").status, 403)
+        << "a player cannot change another account's password";
+    EXPECT_EQ(Detail(change(ann.token, "Ann", "password1", "short", "short")),
+              "Password must have at least 8 characters");
+
+    Answer done = change(ann.token, "Ann", "password1", "newpassword", "newpassword");
+    ASSERT_EQ(done.status, 200) << done.body;
+    EXPECT_EQ(SignIn("Ann", "password1").status, 401);
+    EXPECT_EQ(SignIn("Ann", "newpassword").status, 200);
+    EXPECT_EQ(Get(PathOf(Endpoint::Validate), ann.token).status, 200) << "the device that changed it stays in";
+    EXPECT_EQ(Get(PathOf(Endpoint::Validate), otherDevice).status, 401) << "other devices are signed out";
+    EXPECT_EQ(Get(PathOf(Endpoint::Validate), bob.token).status, 200);
+}
+
+TEST_F(AccountApi, ProfileOfAnotherPlayerCarriesNoToken) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    Answer answer = Post(PathOf(Endpoint::FetchUser), R"({"user_id":)" + std::to_string(bob.id) + "}", ann.token);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(answer.body.find(bob.token), std::string::npos);
+    User profile = ReadUser(answer);
+    EXPECT_EQ(profile.username, "Bob");
+    EXPECT_TRUE(profile.token.empty());
+    ASSERT_TRUE(profile.rewards.has_value());
+    EXPECT_EQ(profile.state, "active") << "just registered";
+    clock.Advance(settings.presence.listSeconds + 1);
+    EXPECT_EQ(ReadUser(Post(PathOf(Endpoint::FetchUser), R"({"user_id":)" + std::to_string(bob.id) + "}",
+                            ann.token))
+                  .state,
+              "idle");
+    Answer unknown = Post(PathOf(Endpoint::FetchUser), R"({"user_id":999})", ann.token);
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(Detail(unknown), "User Not Found");
+}
+
+TEST_F(AccountApi, ActingForAnotherPlayerIsForbidden) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    std::string bobId = std::to_string(bob.id);
+    const std::pair<Endpoint, std::string> requests[] = {
+        {Endpoint::Rewards, R"({"user_id":)" + bobId + "}"},
+        {Endpoint::JamBonus, R"({"user_id":)" + bobId + "}"},
+        {Endpoint::MinePixel, R"({"user_id":)" + bobId + R"(,"map_id":1,"x":1,"y":1})"},
+        {Endpoint::ReduceTimer, R"({"user_id":)" + bobId + R"(,"seconds":5})"},
+        {Endpoint::SubscribeMap, R"({"user_id":)" + bobId + R"(,"map_id":1})"},
+        {Endpoint::PlayerId, R"({"player_id":")" + bobId + R"("})"},
+    };
+    for (const auto& [endpoint, body] : requests) {
+        Answer answer = Post(PathOf(endpoint), body, ann.token);
+        EXPECT_EQ(answer.status, 403) << EndpointTable::Name(endpoint) << " " << answer.body;
+        EXPECT_EQ(Detail(answer), "You can only act for yourself") << EndpointTable::Name(endpoint);
+    }
+    EXPECT_EQ(Post(PathOf(Endpoint::PlayerId), R"({"player_id":")" + std::to_string(ann.id) + R"("})", ann.token)
+                  .status,
+              200);
+    EXPECT_EQ(Post(PathOf(Endpoint::PlayerId), R"({"player_id":"12abc"})", ann.token).status, 400);
+}
+
+TEST_F(AccountApi, SecretsNeverReachTheLog) {
+    TestPlayer ann = Register("Ann");
+    Post(PathOf(Endpoint::Login), R"({"credential":"Ann","password":"wrong-secret"})");
+    Get(PathOf(Endpoint::Validate), ann.token + "x");
+    for (const std::string& line : logs->Sink().Lines()) {
+        EXPECT_EQ(line.find("wrong-secret"), std::string::npos) << line;
+        EXPECT_EQ(line.find(ann.token), std::string::npos) << line;
+    }
+}
+
+} // namespace
+} // namespace pixora::server::test

@@ -1,0 +1,275 @@
+#include "ui/UiUtils.h"
+
+#include "engine/Application.h"
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "map/WebSystem.h"
+#include "ui/AspectRatioLabel.h"
+#include "ui/CheckInternet.h"
+#include "ui/TopNotificationScript.h"
+
+#include <cmath>
+#include <typeinfo>
+
+namespace pixora {
+namespace {
+
+void SetShown(const Ref<GameObject>& object, bool shown) {
+    if (GameObject* o = object.Get())
+        o->SetActive(shown);
+}
+
+void SetText(const Ref<Text>& label, std::string_view value) {
+    if (Text* t = label.Get())
+        t->text = value;
+}
+
+Text* FirstChildLabel(Button* button) {
+    if (!button || button->Object().ChildCount() == 0)
+        return nullptr;
+    return button->Object().Child(0)->GetComponent<Text>();
+}
+
+bool Unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == '~';
+}
+
+} // namespace
+
+UiUtils* UiUtils::Instance() {
+    if (!Engine::Exists())
+        return nullptr;
+    return static_cast<UiUtils*>(
+        Engine::Current().Scenes().ActiveScene().RegisteredSingleton(typeid(UiUtils)));
+}
+
+// The newest instance wins: each scene brings its own, and the one of the
+// scene just loaded replaces the last.
+void UiUtils::OnAttached() {
+    if (Scene* scene = Object().OwnerScene())
+        scene->RegisterSingleton(typeid(UiUtils), this);
+}
+
+void UiUtils::ShowPopup(bool state, std::string_view textValue, PopupYesBtnFunction yesFunction, bool noBtnState) {
+    SetShown(_popupObj, state);
+    SetText(_popupText, textValue);
+    Button* yes = _popupYesBtn.Get();
+    Button* no = _popupNoBtn.Get();
+    if (yes)
+        yes->onClick.RemoveAllListeners();
+    // The No button's handler only ever closes; dropping the earlier ones
+    // keeps it at one instead of one more per confirmation popup.
+    if (no) {
+        no->onClick.RemoveAllListeners();
+        no->Object().SetActive(noBtnState);
+    }
+    Ref<UiUtils> self(this);
+    auto close = [self] {
+        if (UiUtils* ui = self.Get())
+            ui->ShowPopup(false, {}, nullptr, false);
+    };
+    if (noBtnState) {
+        if (no)
+            no->onClick.AddListener(close);
+        if (Text* label = FirstChildLabel(yes))
+            label->text = popupYesLabel;
+    } else {
+        if (yes)
+            yes->onClick.AddListener(close);
+        if (Text* label = FirstChildLabel(yes))
+            label->text = popupOkLabel;
+    }
+    if (yesFunction && yes) {
+        yes->onClick.AddListener(close);
+        yes->onClick.AddListener(std::move(yesFunction));
+    }
+}
+
+void UiUtils::ShowLoadingVoid(bool show, double showTime, std::string value, AfterLoading functionDo) {
+    StartRoutine(ShowLoading(show, std::move(value), showTime, std::move(functionDo)));
+}
+
+Routine UiUtils::ShowLoading(bool show, std::string value, double showTime, AfterLoading functionDo) {
+    SetShown(loadingObject, show);
+    SetText(_loadingText, value);
+    _loadingTime = 0.0;
+    _loadingShowTime = showTime;
+    loadingActive = show;
+    if (showTime <= 0.0)
+        co_return;
+    auto alive = AliveToken();
+    co_await WaitSeconds(showTime);
+    if (alive.expired())
+        co_return;
+    SetShown(loadingObject, false);
+    loadingActive = false;
+    if (functionDo)
+        functionDo();
+}
+
+void UiUtils::PersistentLoadingVoid(bool show, std::string value, double showTime, AfterLoading functionDo) {
+    StartRoutine(PersistentLoading(show, std::move(value), showTime, std::move(functionDo)));
+}
+
+Routine UiUtils::PersistentLoading(bool show, std::string value, double showTime, AfterLoading functionDo) {
+    ShowLoadingVoid(false, 0.0, loadingLabel, nullptr);
+    SetShown(_persistentLoadingObj, show);
+    SetText(_persistentLoadingText, value);
+    if (showTime <= 0.0)
+        co_return;
+    auto alive = AliveToken();
+    co_await WaitSeconds(showTime);
+    if (alive.expired())
+        co_return;
+    if (functionDo)
+        functionDo();
+    co_await WaitSeconds(0.4);
+    if (alive.expired())
+        co_return;
+    SetShown(_persistentLoadingObj, false);
+}
+
+void UiUtils::TopNotification(std::string value, double showTime, double showAfterTime) {
+    StartRoutine(ShowTopNotification(std::move(value), showTime, showAfterTime));
+}
+
+// Callers may run this on their own object; the checks after each wait keep
+// it harmless when this UiUtils went away in the meantime.
+Routine UiUtils::ShowTopNotification(std::string value, double showTime, double showAfterTime) {
+    auto alive = AliveToken();
+    co_await WaitSeconds(showAfterTime);
+    if (alive.expired())
+        co_return;
+    ShowNotificationBar(true, value);
+    co_await WaitSeconds(showTime);
+    if (alive.expired())
+        co_return;
+    ShowNotificationBar(false, value);
+}
+
+void UiUtils::ShowNotificationBar(bool state, std::string_view value) {
+    if (TopNotificationScript* presenter = topNotification.Get()) {
+        presenter->ShowTopNotification(state, value);
+        return;
+    }
+    SetShown(notificationObject, state);
+    if (state)
+        SetText(notificationText, value);
+}
+
+void UiUtils::ServerErrorState(bool state, std::optional<std::string> error) {
+    if (error && error != errorMess) {
+        errorMess = std::move(error);
+        if (Button* report = sendReport.Get())
+            report->SetInteractable(true);
+    }
+    SetShown(serverErrorUI, state);
+}
+
+void UiUtils::ShowNoInternet(bool state) { SetShown(networkUI, state); }
+
+void UiUtils::CheckConnection() {
+    if (CheckInternet* check = CheckInternet::Instance())
+        check->CheckConnection();
+    SceneManager& scenes = Engine::Current().Scenes();
+    scenes.LoadScene(scenes.ActiveSceneIndex());
+    SetShown(networkUI, false);
+}
+
+void UiUtils::CheckServerConnection() { WebSystem::Instance()->GetAllData(); }
+
+void UiUtils::BackToLogScene() {
+    if (prefs)
+        prefs->DeleteAll();
+    if (encryptedPrefs)
+        encryptedPrefs->DeleteAll();
+    Engine::Current().Scenes().LoadScene(_logScene);
+}
+
+std::string UiUtils::AspectRatio() const {
+    if (!device)
+        return {};
+    return AspectRatioLabel::For(device->Screen(), device->Culture());
+}
+
+void UiUtils::TermsLink() { OpenLink("terms", termsUrl); }
+void UiUtils::PolicyLink() { OpenLink("privacy policy", policyUrl); }
+void UiUtils::SiteLink() { OpenLink("site", siteUrl); }
+void UiUtils::InstaLink() { OpenLink("social page", instaUrl); }
+
+void UiUtils::OpenLink(std::string_view what, const std::string& url) {
+    if (!application) {
+        Log::Warning("UiUtils: no application to open the " + std::string(what) + " link");
+        return;
+    }
+    if (url.empty()) {
+        Log::Warning("UiUtils: the " + std::string(what) + " link is not configured");
+        return;
+    }
+    application->OpenURL(url);
+}
+
+void UiUtils::SendEmail() {
+    if (!application || !device) {
+        Log::Warning("UiUtils: no application or device for the support mail");
+        return;
+    }
+    std::string subject = supportSubjectPrefix + device->UniqueIdentifier() + " | " + device->OperatingSystem() +
+                          "/" + std::string(device->TypeName()) + ": " + device->Model();
+    application->OpenURL("mailto:" + supportMail + "?subject=" + MyEscapeURL(subject) +
+                         "&body=" + MyEscapeURL(supportBody));
+}
+
+void UiUtils::SendErrorReport() {
+    Log::Info("Problem reports are not available yet; the error stays on the server-error panel");
+}
+
+std::string UiUtils::MyEscapeURL(std::string_view url) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(url.size() * 3);
+    for (char ch : url) {
+        auto c = static_cast<unsigned char>(ch);
+        if (Unreserved(c)) {
+            escaped += ch;
+        } else if (c == ' ') {
+            escaped += "%20";
+        } else {
+            escaped += '%';
+            escaped += hex[c >> 4];
+            escaped += hex[c & 0x0F];
+        }
+    }
+    return escaped;
+}
+
+void UiUtils::Update() {
+    if (!loadingActive)
+        return;
+    _loadingTime += Engine::Current().GetClock().DeltaTime();
+    // An overlay without end (show time 0) has no progress to draw: dividing
+    // by it would print a garbage percentage.
+    double x = _loadingShowTime > 0.0 ? std::fmod(_loadingTime / _loadingShowTime, 1.0) : 0.0;
+    SetText(_loadingPercents, std::to_string(static_cast<int>(std::floor(x * 100.0))) + "%");
+    if (Image* slider = _loadingSlider.Get())
+        slider->SetFillAmount(static_cast<float>(x));
+}
+
+void UiUtils::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus || loginRegisterScreen || loadingActive)
+        return;
+    WebSystem* web = WebSystem::Existing();
+    if (!web || !web->SignedInAndValid())
+        return;
+    PersistentLoadingVoid(true, syncLabel, focusSyncShowTime, nullptr);
+}
+
+} // namespace pixora
