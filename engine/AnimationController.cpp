@@ -7,11 +7,18 @@
 namespace pixora {
 namespace {
 
-double Now() { return Engine::Current().GetClock().Time(); }
+double Now() {
+    return Engine::Current().GetClock().Time();
+}
+
+// Game time is a sum of frame deltas; a state due to end within this margin has ended.
+constexpr double timeEpsilon = 1e-6;
 
 } // namespace
 
-void AnimationController::AddState(State state) { states.push_back(std::move(state)); }
+void AnimationController::AddState(State state) {
+    states.push_back(std::move(state));
+}
 
 const AnimationController::State* AnimationController::FindState(std::string_view name) const {
     for (const State& s : states) {
@@ -38,7 +45,9 @@ void AnimationController::Play(std::string_view stateName) {
     frozenAt = Enabled() ? -1.0 : startTime;
 }
 
-void AnimationController::StopPlayback() { playing = false; }
+void AnimationController::StopPlayback() {
+    playing = false;
+}
 
 double AnimationController::StateTime() const {
     if (current < 0 || !playing)
@@ -51,7 +60,7 @@ bool AnimationController::IsPlaying() const {
     if (current < 0 || !playing)
         return false;
     const State& s = states[static_cast<size_t>(current)];
-    return s.loop || StateTime() < s.length;
+    return s.loop || StateTime() + timeEpsilon < s.length;
 }
 
 const std::string& AnimationController::CurrentState() const {
@@ -76,6 +85,8 @@ void AnimationController::OnEnable() {
         Play(defaultState);
 }
 
-void AnimationController::OnDisable() { frozenAt = Now(); }
+void AnimationController::OnDisable() {
+    frozenAt = Now();
+}
 
 } // namespace pixora

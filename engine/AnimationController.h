@@ -14,8 +14,8 @@ namespace pixora {
 class AnimationController : public Component {
 public:
     struct State {
-        std::string name;     // full name, e.g. "Base Layer.StandartLegsAnim1"
-        double length = 1.0;  // seconds
+        std::string name;    // full name, e.g. "Base Layer.StandartLegsAnim1"
+        double length = 1.0; // seconds
         bool loop = false;
     };
 
@@ -47,8 +47,8 @@ private:
     std::string defaultState;
     int current = -1;
     bool playing = false;
-    double startTime = 0.0;   // game time when the state started (adjusted over pauses)
-    double frozenAt = -1.0;   // game time when disabled, or -1
+    double startTime = 0.0; // game time when the state started (adjusted over pauses)
+    double frozenAt = -1.0; // game time when disabled, or -1
 };
 
 } // namespace pixora

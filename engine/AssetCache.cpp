@@ -23,7 +23,8 @@ std::shared_ptr<void> AssetCache::GetErased(std::type_index type, std::string_vi
 }
 
 size_t AssetCache::ReleaseUnreferenced() {
-    return static_cast<size_t>(std::erase_if(entries, [](const auto& e) { return e.second.use_count() == 1; }));
+    return static_cast<size_t>(
+        std::erase_if(entries, [](const auto& e) { return e.second.use_count() == 1; }));
 }
 
 } // namespace pixora

@@ -15,13 +15,17 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
     return Engine::Current().Routines().Start(*this, std::move(routine));
 }
 
-void Behaviour::StopRoutine(RoutineHandle handle) { Engine::Current().Routines().Stop(handle); }
+void Behaviour::StopRoutine(RoutineHandle handle) {
+    Engine::Current().Routines().Stop(handle);
+}
 
 void Behaviour::StopAllRoutines() {
     if (Engine::Exists())
         Engine::Current().Routines().StopAll(*this);
 }
 
-size_t Behaviour::RunningRoutineCount() const { return Engine::Current().Routines().CountFor(*this); }
+size_t Behaviour::RunningRoutineCount() const {
+    return Engine::Current().Routines().CountFor(*this);
+}
 
 } // namespace pixora

@@ -34,21 +34,17 @@ public:
     size_t RunningRoutineCount() const;
 };
 
-// Bits of Component::callbackMask.
-enum CallbackBit : uint8_t {
-    CallbackStart = 1,
-    CallbackUpdate = 2,
-    CallbackFixedUpdate = 4,
-    CallbackLateUpdate = 8,
-    CallbackApplicationEvents = 16,
-};
+// The component as a Behaviour, or nullptr (cheaper than dynamic_cast).
+inline Behaviour* AsBehaviour(Component& c) {
+    return c.IsBehaviour() ? static_cast<Behaviour*>(&c) : nullptr;
+}
 
 namespace detail {
 
 // True unless T provably inherits Base's own method: a method that T (or a
 // class between) declares has a different member-pointer type; one that cannot
 // be named from here (private) counts as overridden, the safe side.
-#define PIXORA_OVERRIDES_FN(Name, Base, Method, PointerType)                                                \
+#define PIXORA_OVERRIDES_FN(Name, Base, Method, PointerType)                                                 \
     template <class T> constexpr bool Name() {                                                               \
         if constexpr (requires { &T::Method; })                                                              \
             return !std::is_same_v<decltype(&T::Method), PointerType>;                                       \
@@ -68,6 +64,7 @@ template <class T> constexpr uint8_t CallbackMaskOf() {
     if constexpr (OverridesStart<T>())
         mask |= CallbackStart;
     if constexpr (std::is_base_of_v<Behaviour, T>) {
+        mask |= CallbackIsBehaviour;
         if constexpr (OverridesUpdate<T>())
             mask |= CallbackUpdate;
         if constexpr (OverridesFixedUpdate<T>())

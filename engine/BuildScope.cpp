@@ -4,8 +4,12 @@
 
 namespace pixora {
 
-BuildScope::BuildScope() { Engine::Current().GetLifecycle().BeginBuild(); }
+BuildScope::BuildScope() {
+    Engine::Current().GetLifecycle().BeginBuild();
+}
 
-BuildScope::~BuildScope() { Engine::Current().GetLifecycle().EndBuild(); }
+BuildScope::~BuildScope() {
+    Engine::Current().GetLifecycle().EndBuild();
+}
 
 } // namespace pixora

@@ -10,7 +10,9 @@ Clock::Clock()
           return duration<double>(system_clock::now().time_since_epoch()).count();
       }) {}
 
-double Clock::UtcNow() const { return simulatedUtc ? simulatedUtcNow : scale.Apply(realUtc()); }
+double Clock::UtcNow() const {
+    return simulatedUtc ? simulatedUtcStart + (time - simulatedTimeAtStart) : scale.Apply(realUtc());
+}
 
 void Clock::SetRealUtcSource(RealUtcSource source) {
     realUtc = std::move(source);
@@ -19,14 +21,13 @@ void Clock::SetRealUtcSource(RealUtcSource source) {
 
 void Clock::UseSimulatedUtc(double startUnixSeconds) {
     simulatedUtc = true;
-    simulatedUtcNow = startUnixSeconds;
+    simulatedUtcStart = startUnixSeconds;
+    simulatedTimeAtStart = time;
 }
 
 void Clock::BeginFrame(double realDelta) {
     deltaTime = realDelta * scale.scale;
     time += deltaTime;
-    if (simulatedUtc)
-        simulatedUtcNow += deltaTime;
 }
 
 } // namespace pixora

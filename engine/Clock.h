@@ -46,7 +46,10 @@ private:
     TimeScale scale;
     RealUtcSource realUtc;
     bool simulatedUtc = false;
-    double simulatedUtcNow = 0.0;
+    // Simulated UTC is start + game time since then: adding frame deltas to a
+    // value near 1.7e9 would round away a little every frame.
+    double simulatedUtcStart = 0.0;
+    double simulatedTimeAtStart = 0.0;
     double deltaTime = 0.0;
     double time = 0.0;
     int64_t frameCount = 0;

@@ -7,7 +7,9 @@ namespace pixora {
 
 Component::~Component() = default;
 
-RectTransform& Component::Transform() const { return owner->Transform(); }
+RectTransform& Component::Transform() const {
+    return owner->Transform();
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled == value)

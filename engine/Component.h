@@ -8,6 +8,16 @@ namespace pixora {
 class GameObject;
 class RectTransform;
 
+// Bits of Component::callbackMask.
+enum CallbackBit : uint8_t {
+    CallbackStart = 1,
+    CallbackUpdate = 2,
+    CallbackFixedUpdate = 4,
+    CallbackLateUpdate = 8,
+    CallbackApplicationEvents = 16,
+    CallbackIsBehaviour = 32, // not a callback: saves a dynamic_cast on hot paths
+};
+
 // Something attached to a GameObject: a behaviour (game code) or a widget.
 // Components are made with GameObject::AddComponent and live until the object
 // (or the component) is destroyed. The lifecycle methods are public so the
@@ -38,6 +48,8 @@ public:
     std::weak_ptr<const void> AliveToken() const;
 
     template <class T> T* GetComponent() const;
+    // True for behaviours (game logic); widgets are plain components.
+    bool IsBehaviour() const { return callbackMask & CallbackIsBehaviour; }
 
     // Lifecycle, in the order the engine calls it.
     // Once, when the object is first active (after a template or scene build completes).
@@ -62,11 +74,11 @@ private:
 
     GameObject* owner = nullptr;
     mutable std::shared_ptr<char> token;
-    uint8_t callbackMask = 0;  // which per-frame callbacks the concrete type overrides
-    uint8_t listedMask = 0;    // which engine callback lists hold this component
+    uint8_t callbackMask = 0; // which per-frame callbacks the concrete type overrides
+    uint8_t listedMask = 0;   // which engine callback lists hold this component
     bool enabled = true;
     bool awoken = false;
-    bool live = false;         // OnEnable ran and OnDisable did not yet
+    bool live = false; // OnEnable ran and OnDisable did not yet
     bool started = false;
     bool startQueued = false;
     bool destroyed = false;

@@ -55,7 +55,9 @@ Engine& Engine::Current() {
     return *current;
 }
 
-bool Engine::Exists() { return current != nullptr; }
+bool Engine::Exists() {
+    return current != nullptr;
+}
 
 void Engine::SetAudioBackend(std::unique_ptr<AudioBackend> backend) {
     audio = std::move(backend);
@@ -164,13 +166,21 @@ void Engine::ApplicationFocus(bool focus) {
     lifecycle.SendFocus(focus);
 }
 
-void Engine::ApplicationPause(bool paused) { lifecycle.SendPause(paused); }
+void Engine::ApplicationPause(bool paused) {
+    lifecycle.SendPause(paused);
+}
 
-GameObject* Engine::Find(std::string_view path) { return scenes.ActiveScene().Find(path); }
+GameObject* Engine::Find(std::string_view path) {
+    return scenes.ActiveScene().Find(path);
+}
 
-void Engine::QueueFree(GameObject* object) { freeObjects.push_back(object); }
+void Engine::QueueFree(GameObject* object) {
+    freeObjects.push_back(object);
+}
 
-void Engine::QueueFree(Component* component) { freeComponents.push_back(component); }
+void Engine::QueueFree(Component* component) {
+    freeComponents.push_back(component);
+}
 
 void Engine::FreeDestroyed() {
     lifecycle.Compact();

@@ -11,7 +11,7 @@ enum class FramePhase {
     Routines,
     Tweens,
     LateUpdate,
-    EndOfFrame,  // scene loads, then freeing destroyed objects
+    EndOfFrame, // scene loads, then freeing destroyed objects
     Render,
 };
 

@@ -3,6 +3,7 @@
 #include "engine/BuildScope.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ObjectPath.h"
 #include "engine/Scene.h"
 #include "engine/Template.h"
 #include "engine/routines/RoutineRunner.h"
@@ -57,7 +58,7 @@ void GameObject::UpdateActiveInHierarchy() {
     for (size_t i = 0; i < components.size(); ++i) {
         Component* c = components[i];
         if (!now) {
-            if (auto* b = dynamic_cast<Behaviour*>(c))
+            if (auto* b = AsBehaviour(*c))
                 b->StopAllRoutines();
         }
         lifecycle.Refresh(*c);
@@ -76,8 +77,7 @@ void GameObject::Destroy() {
         parent->RemoveChild(this);
     parent = nullptr;
     MarkDestroyed();
-    if (Engine::Exists())
-        Engine::Current().QueueFree(this);
+    Engine::Current().QueueFree(this);
 }
 
 void GameObject::MarkDestroyed() {
@@ -86,16 +86,10 @@ void GameObject::MarkDestroyed() {
     destroyed = true;
     activeInHierarchy = false;
     token.reset();
-    if (Engine::Exists()) {
-        Lifecycle& lifecycle = Engine::Current().GetLifecycle();
-        for (size_t i = 0; i < components.size(); ++i)
-            lifecycle.DestroyComponent(*components[i]);
-    } else {
-        for (Component* c : components) {
-            c->destroyed = true;
-            c->token.reset();
-        }
-    }
+    // Objects never outlive their engine: it is there to run the callbacks.
+    Lifecycle& lifecycle = Engine::Current().GetLifecycle();
+    for (size_t i = 0; i < components.size(); ++i)
+        lifecycle.DestroyComponent(*components[i]);
     for (size_t i = 0; i < children.size(); ++i) {
         if (GameObject* child = children[i])
             child->MarkDestroyed();
@@ -140,6 +134,9 @@ void GameObject::AddChild(GameObject* child) {
     CompactChildren();
     child->parent = this;
     child->indexInParent = static_cast<uint32_t>(children.size());
+    // Most objects have a few children: start with room for them in one allocation.
+    if (children.capacity() == 0)
+        children.reserve(4);
     children.push_back(child);
     if (hasLayoutGroup && !layoutDirty) {
         if (auto* grid = GetComponent<GridLayoutGroup>())
@@ -156,6 +153,10 @@ void GameObject::RemoveChild(GameObject* child) {
     children[index] = nullptr;
     childrenHaveHoles = true;
     child->parent = nullptr;
+    for (LazySlot& slot : lazy) {
+        if (slot.built == child)
+            slot.built = nullptr;
+    }
     if (hasLayoutGroup)
         layoutDirty = true;
 }
@@ -169,9 +170,8 @@ void GameObject::CompactChildren() const {
     for (LazySlot& slot : self->lazy) {
         if (!slot.wasBuilt) {
             auto end = children.begin() + std::min<size_t>(slot.beforeBuilt, children.size());
-            slot.beforeBuilt = static_cast<uint32_t>(std::count_if(children.begin(), end, [](GameObject* c) {
-                return c != nullptr;
-            }));
+            slot.beforeBuilt = static_cast<uint32_t>(
+                std::count_if(children.begin(), end, [](GameObject* c) { return c != nullptr; }));
         }
     }
     std::erase(children, nullptr);
@@ -287,15 +287,7 @@ GameObject* GameObject::FindChild(std::string_view childName) {
 }
 
 GameObject* GameObject::Find(std::string_view path) {
-    GameObject* at = this;
-    while (at && !path.empty()) {
-        size_t slash = path.find('/');
-        std::string_view part = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (!part.empty())
-            at = at->FindChild(part);
-    }
-    return at;
+    return ObjectPath::Find(*this, path);
 }
 
 GameObject* GameObject::FindDescendant(std::string_view objectName) {
@@ -310,21 +302,15 @@ GameObject* GameObject::FindDescendant(std::string_view objectName) {
 }
 
 std::string GameObject::Path() const {
-    std::vector<const std::string*> names;
-    for (const GameObject* o = this; o; o = o->parent)
-        names.push_back(&o->name);
-    std::string path;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (!path.empty())
-            path += '/';
-        path += **it;
-    }
-    return path;
+    return ObjectPath::Of(*this);
 }
 
-void GameObject::AttachComponent(Component* component, uint8_t callbackMask, const std::type_info* singletonType) {
+void GameObject::AttachComponent(Component* component, uint8_t callbackMask,
+                                 const std::type_info* singletonType) {
     component->owner = this;
     component->callbackMask = callbackMask;
+    if (components.capacity() == 0)
+        components.reserve(4);
     components.push_back(component);
     if (destroyed) {
         component->destroyed = true;
@@ -350,6 +336,9 @@ uint16_t GameObject::AddLazyChild(std::shared_ptr<const Template> part) {
     LazySlot slot;
     slot.part = std::move(part);
     slot.beforeBuilt = static_cast<uint32_t>(children.size());
+    // Templates declare their hidden parts in a row: grow in few steps.
+    if (lazy.capacity() == 0)
+        lazy.reserve(8);
     lazy.push_back(std::move(slot));
     return static_cast<uint16_t>(lazy.size() - 1);
 }
@@ -358,14 +347,12 @@ GameObject* GameObject::LazyChild(uint16_t slot) {
     if (slot >= lazy.size() || destroyed)
         return nullptr;
     LazySlot& s = lazy[slot];
-    return s.wasBuilt ? s.built.Get() : BuildLazy(s);
+    return s.wasBuilt ? s.built : BuildLazy(s);
 }
-
-bool GameObject::IsLazyChildBuilt(uint16_t slot) const { return slot < lazy.size() && lazy[slot].wasBuilt; }
 
 GameObject* GameObject::BuildLazy(LazySlot& slot) {
     if (slot.wasBuilt)
-        return slot.built.Get();
+        return slot.built;
     CompactChildren();
     slot.wasBuilt = true;
     size_t at = std::min<size_t>(slot.beforeBuilt, children.size());

@@ -97,10 +97,13 @@ public:
     // Declares a lazy part: a child built from part the first time it is reached.
     // Returns the slot number a LazyRef uses. The template must outlive this object.
     uint16_t AddLazyChild(std::shared_ptr<const Template> part);
+    // Room for count more lazy parts in one allocation (a template that
+    // declares many parts calls it first).
+    void ReserveLazyChildren(size_t count) { lazy.reserve(lazy.size() + count); }
     // The part in a lazy slot, built now if needed; nullptr for an unknown slot
     // or a part that was destroyed.
     GameObject* LazyChild(uint16_t slot);
-    bool IsLazyChildBuilt(uint16_t slot) const;
+    bool IsLazyChildBuilt(uint16_t slot) const { return slot < lazy.size() && lazy[slot].wasBuilt; }
 
     // Whether some child of this object lays out its siblings (a grid); the
     // layout is brought up to date before positions are read.
@@ -115,9 +118,11 @@ private:
 
     struct LazySlot {
         std::shared_ptr<const Template> part;
-        Ref<GameObject> built;
+        // The built part while it is still this object's child; cleared when it
+        // leaves (destroyed or moved away), and a part that left stays gone.
+        GameObject* built = nullptr;
         uint32_t beforeBuilt = 0; // children vector entries that precede it while not built
-        bool wasBuilt = false;    // a destroyed part stays gone
+        bool wasBuilt = false;
     };
 
     explicit GameObject(std::string_view name);
@@ -185,7 +190,8 @@ template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) c
     return nullptr;
 }
 
-template <class T> void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy)
         return;
     for (Component* c : components) {
@@ -204,6 +210,8 @@ template <class T> T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
-template <class T> T* Component::GetComponent() const { return owner->GetComponent<T>(); }
+template <class T> T* Component::GetComponent() const {
+    return owner->GetComponent<T>();
+}
 
 } // namespace pixora

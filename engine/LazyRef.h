@@ -17,7 +17,8 @@ public:
     // The part in `slot` of `owner`; for a component type, the first such
     // component in the part (at `path` below the part's root when given; the
     // path text must outlive the reference, e.g. a literal).
-    LazyRef(GameObject* owner, uint16_t slot, const char* path = nullptr) : owner(owner), slot(slot), path(path) {}
+    LazyRef(GameObject* owner, uint16_t slot, const char* path = nullptr)
+        : owner(owner), slot(slot), path(path) {}
 
     T* Get() const {
         GameObject* holder = owner.Get();
@@ -40,9 +41,7 @@ public:
     }
     // Showing builds the part; hiding a part that was never built changes
     // nothing, since it is hidden already.
-    void SetActive(bool value) const
-        requires std::is_same_v<T, GameObject>
-    {
+    void SetActive(bool value) const requires std::is_same_v<T, GameObject> {
         if (!value && !IsBuilt())
             return;
         if (GameObject* part = Get())

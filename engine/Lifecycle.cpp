@@ -62,7 +62,7 @@ void Lifecycle::RefreshTree(GameObject& root) {
 void Lifecycle::Enable(Component& c) {
     c.live = true;
     uint8_t mask = c.callbackMask;
-    if (auto* b = (mask & ~CallbackStart) ? dynamic_cast<Behaviour*>(&c) : nullptr) {
+    if (auto* b = AsBehaviour(c)) {
         auto list = [&](uint8_t bit, std::vector<Behaviour*>& v) {
             if ((mask & bit) && !(c.listedMask & bit)) {
                 c.listedMask |= bit;
@@ -95,11 +95,12 @@ void Lifecycle::Disable(Component& c) {
 void Lifecycle::DestroyComponent(Component& c) {
     if (c.destroyed)
         return;
-    if (c.live)
-        Disable(c);
+    // Marked first, so OnDisable can tell a destroy from a plain disable.
     c.destroyed = true;
     c.token.reset();
-    if (auto* b = dynamic_cast<Behaviour*>(&c))
+    if (c.live)
+        Disable(c);
+    if (auto* b = AsBehaviour(c))
         b->StopAllRoutines();
     if (c.awoken)
         c.OnDestroy();

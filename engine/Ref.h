@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <type_traits>
 
 namespace pixora {
 
@@ -11,12 +13,14 @@ namespace pixora {
 template <class T> class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {} // NOLINT: implicit, like a pointer
+    Ref(std::nullptr_t) {}            // NOLINT: implicit, like a pointer
     Ref(T* target) : target(target) { // NOLINT: implicit, like a pointer
         if (target)
             token = target->AliveToken();
     }
-    template <class U> Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.Get())) {} // NOLINT: upcast
+    template <class U>
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+        : Ref(o.Get()) {} // NOLINT: implicit upcast, like a pointer
 
     // The target, or nullptr once it is gone.
     T* Get() const { return token.expired() ? nullptr : target; }

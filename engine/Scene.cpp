@@ -32,7 +32,9 @@ Component* Scene::RegisteredSingleton(std::type_index type) const {
     return it == singletons.end() ? nullptr : it->second.Get();
 }
 
-void Scene::RegisterSingleton(std::type_index type, Component* instance) { singletons[type] = instance; }
+void Scene::RegisterSingleton(std::type_index type, Component* instance) {
+    singletons[type] = instance;
+}
 
 void Scene::Unload() {
     if (unloaded)

@@ -9,8 +9,8 @@ namespace pixora::detail {
 
 std::string ShortTypeName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     std::string full = status == 0 && demangled ? demangled.get() : type.name();
     size_t colon = full.rfind("::");
     return colon == std::string::npos ? full : full.substr(colon + 2);

@@ -5,10 +5,16 @@
 
 namespace pixora {
 
-float AudioListener::Volume() { return Engine::Current().ListenerVolume(); }
+float AudioListener::Volume() {
+    return Engine::Current().ListenerVolume();
+}
 
-void AudioListener::SetVolume(float volume) { Engine::Current().SetListenerVolume(volume); }
+void AudioListener::SetVolume(float volume) {
+    Engine::Current().SetListenerVolume(volume);
+}
 
-double AudioListener::DspTime() { return Engine::Current().Audio().DspTime(); }
+double AudioListener::DspTime() {
+    return Engine::Current().Audio().DspTime();
+}
 
 } // namespace pixora

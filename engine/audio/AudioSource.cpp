@@ -9,7 +9,9 @@
 namespace pixora {
 namespace {
 
-AudioBackend& Backend() { return Engine::Current().Audio(); }
+AudioBackend& Backend() {
+    return Engine::Current().Audio();
+}
 
 } // namespace
 
@@ -19,11 +21,17 @@ void AudioSource::SetVolume(float value) {
         Backend().SetVoiceVolume(main, volume);
 }
 
-void AudioSource::Play() { StartMain(0.0); }
+void AudioSource::Play() {
+    StartMain(0.0);
+}
 
-void AudioSource::PlayDelayed(double delaySeconds) { StartMain(Backend().DspTime() + std::max(0.0, delaySeconds)); }
+void AudioSource::PlayDelayed(double delaySeconds) {
+    StartMain(Backend().DspTime() + std::max(0.0, delaySeconds));
+}
 
-void AudioSource::PlayScheduled(double dspTime) { StartMain(dspTime); }
+void AudioSource::PlayScheduled(double dspTime) {
+    StartMain(dspTime);
+}
 
 void AudioSource::StartMain(double startAt) {
     if (!clip || !IsActiveAndEnabled())
@@ -53,13 +61,17 @@ void AudioSource::Stop() {
     oneShots.clear();
 }
 
-bool AudioSource::IsPlaying() const { return main && Backend().IsPlaying(main); }
+bool AudioSource::IsPlaying() const {
+    return main && Backend().IsPlaying(main);
+}
 
 void AudioSource::Awake() {
     if (playOnAwake)
         Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 } // namespace pixora

@@ -16,8 +16,8 @@ public:
         std::string clip;
         float volume;
         bool loop;
-        double startAt;  // audio-clock time it begins
-        double endsAt;   // startAt + length, or +infinity when looping
+        double startAt; // audio-clock time it begins
+        double endsAt;  // startAt + length, or +infinity when looping
         bool stopped = false;
     };
 

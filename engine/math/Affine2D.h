@@ -23,8 +23,8 @@ struct Affine2D {
 
     // this * o: first o, then this.
     constexpr Affine2D operator*(const Affine2D& o) const {
-        return {a * o.a + c * o.b,           b * o.a + d * o.b,           a * o.c + c * o.d,
-                b * o.c + d * o.d,           a * o.tx + c * o.ty + tx,    b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
 
     // The inverse map; a degenerate map (zero scale) inverts to identity so

@@ -23,7 +23,9 @@ struct Color {
     }
 
     // One channel as 0..255, clamped, for renderers.
-    static constexpr uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+    static constexpr uint8_t ToByte(float v) {
+        return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
 };
 
 } // namespace pixora

@@ -25,7 +25,9 @@ struct Rect {
 
     // Edges included, so a point on a shared border hits both neighbours;
     // hit tests pick the topmost anyway.
-    constexpr bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    constexpr bool Contains(Vector2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
     constexpr bool Overlaps(const Rect& o) const {
         return x <= o.XMax() && o.x <= XMax() && y <= o.YMax() && o.y <= YMax();
     }
@@ -37,7 +39,9 @@ struct Rect {
         float y1 = std::min(a.YMax(), b.YMax());
         return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
     }
-    static constexpr Rect FromMinMax(Vector2 min, Vector2 max) { return {min.x, min.y, max.x - min.x, max.y - min.y}; }
+    static constexpr Rect FromMinMax(Vector2 min, Vector2 max) {
+        return {min.x, min.y, max.x - min.x, max.y - min.y};
+    }
 };
 
 } // namespace pixora

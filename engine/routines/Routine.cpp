@@ -6,8 +6,8 @@
 
 namespace pixora {
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<>
+Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     std::coroutine_handle<> next = h.promise().continuation;
     return next ? next : std::noop_coroutine();
 }

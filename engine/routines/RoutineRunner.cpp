@@ -11,11 +11,15 @@ namespace {
 // Game time is a sum of frame deltas; a wait due within this margin is over.
 constexpr double timeEpsilon = 1e-6;
 
-bool Finished(const RoutineEntry& e) { return !e.root; }
+bool Finished(const RoutineEntry& e) {
+    return !e.root;
+}
 
 } // namespace
 
-RoutineRunner::~RoutineRunner() { Clear(); }
+RoutineRunner::~RoutineRunner() {
+    Clear();
+}
 
 RoutineHandle RoutineRunner::Start(Behaviour& owner, Routine routine) {
     Routine::Handle h = routine.Release();
@@ -78,6 +82,8 @@ void RoutineRunner::Stop(RoutineHandle handle) {
 }
 
 void RoutineRunner::StopAll(const Behaviour& owner) {
+    if (entries.empty())
+        return;
     for (size_t i = 0; i < entries.size(); ++i) {
         RoutineEntry& e = *entries[i];
         if (e.owner != &owner || Finished(e))
@@ -99,8 +105,8 @@ size_t RoutineRunner::CountFor(const Behaviour& owner) const {
 }
 
 size_t RoutineRunner::Count() const {
-    return static_cast<size_t>(
-        std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !Finished(*e) && !e->cancelled; }));
+    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(),
+                                             [](const auto& e) { return !Finished(*e) && !e->cancelled; }));
 }
 
 void RoutineRunner::Step() {

@@ -20,13 +20,13 @@ struct RoutineEntry {
     uint64_t id = 0;
     class RoutineRunner* runner = nullptr;
     Behaviour* owner = nullptr;
-    Routine::Handle root;                 // owns the whole chain of nested frames
-    std::coroutine_handle<> leaf;         // the frame to resume
+    Routine::Handle root;         // owns the whole chain of nested frames
+    std::coroutine_handle<> leaf; // the frame to resume
     Wait wait = Wait::None;
-    double until = 0.0;                   // game time, for Seconds
-    int64_t notBeforeFrame = 0;           // waits never end in the frame they began
-    std::function<bool()> condition;      // for Condition
-    bool running = false;                 // on the stack right now: cannot be destroyed yet
+    double until = 0.0;              // game time, for Seconds
+    int64_t notBeforeFrame = 0;      // waits never end in the frame they began
+    std::function<bool()> condition; // for Condition
+    bool running = false;            // on the stack right now: cannot be destroyed yet
     bool cancelled = false;
 };
 

@@ -17,11 +17,13 @@ Tween Tween::MovePosition(GameObject& target, float x, float y, double duration,
 }
 
 Tween Tween::MoveLocalPosition(GameObject& target, float x, float y, double duration, Ease ease) {
-    return Engine::Current().Tweens().Add(target, TweenRunner::Property::LocalPosition, {x, y}, duration, ease);
+    return Engine::Current().Tweens().Add(target, TweenRunner::Property::LocalPosition, {x, y}, duration,
+                                          ease);
 }
 
 Tween Tween::MoveAnchoredPosition(GameObject& target, float x, float y, double duration, Ease ease) {
-    return Engine::Current().Tweens().Add(target, TweenRunner::Property::AnchoredPosition, {x, y}, duration, ease);
+    return Engine::Current().Tweens().Add(target, TweenRunner::Property::AnchoredPosition, {x, y}, duration,
+                                          ease);
 }
 
 Tween& Tween::OnComplete(std::function<void()> fn) {

@@ -24,7 +24,8 @@ public:
     // Moves the target's world position.
     static Tween MovePosition(GameObject& target, float x, float y, double duration, Ease ease = defaultEase);
     // Moves the target's local position (in its parent's space).
-    static Tween MoveLocalPosition(GameObject& target, float x, float y, double duration, Ease ease = defaultEase);
+    static Tween MoveLocalPosition(GameObject& target, float x, float y, double duration,
+                                   Ease ease = defaultEase);
     // Moves the target's anchored position.
     static Tween MoveAnchoredPosition(GameObject& target, float x, float y, double duration,
                                       Ease ease = defaultEase);

@@ -107,9 +107,12 @@ void TweenRunner::Step(double dt) {
 }
 
 size_t TweenRunner::Count() const {
-    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !e->done; }));
+    return static_cast<size_t>(
+        std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !e->done; }));
 }
 
-void TweenRunner::Clear() { entries.clear(); }
+void TweenRunner::Clear() {
+    entries.clear();
+}
 
 } // namespace pixora

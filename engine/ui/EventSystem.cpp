@@ -11,7 +11,9 @@
 namespace pixora {
 namespace {
 
-GameObject& SceneRoot() { return Engine::Current().Scenes().ActiveScene().Root(); }
+GameObject& SceneRoot() {
+    return Engine::Current().Scenes().ActiveScene().Root();
+}
 
 // The nearest object, from `from` upwards, with a running component of kind H.
 template <class H> GameObject* FindHandler(GameObject* from) {
@@ -38,13 +40,27 @@ template <class H, class Fn> void Send(GameObject* target, Fn&& fn) {
 
 } // namespace
 
-void EventSystem::PointerDown(Vector2 point, int id) { queue.push_back({Kind::Down, id, point, {}}); }
-void EventSystem::PointerMove(Vector2 point, int id) { queue.push_back({Kind::Move, id, point, {}}); }
-void EventSystem::PointerUp(Vector2 point, int id) { queue.push_back({Kind::Up, id, point, {}}); }
-void EventSystem::Wheel(Vector2 point, Vector2 delta) { queue.push_back({Kind::Wheel, mousePointer, point, delta}); }
-void EventSystem::TouchBegin(int finger, Vector2 point) { queue.push_back({Kind::TouchBegin, finger, point, {}}); }
-void EventSystem::TouchMove(int finger, Vector2 point) { queue.push_back({Kind::TouchMove, finger, point, {}}); }
-void EventSystem::TouchEnd(int finger, Vector2 point) { queue.push_back({Kind::TouchEnd, finger, point, {}}); }
+void EventSystem::PointerDown(Vector2 point, int id) {
+    queue.push_back({Kind::Down, id, point, {}});
+}
+void EventSystem::PointerMove(Vector2 point, int id) {
+    queue.push_back({Kind::Move, id, point, {}});
+}
+void EventSystem::PointerUp(Vector2 point, int id) {
+    queue.push_back({Kind::Up, id, point, {}});
+}
+void EventSystem::Wheel(Vector2 point, Vector2 delta) {
+    queue.push_back({Kind::Wheel, mousePointer, point, delta});
+}
+void EventSystem::TouchBegin(int finger, Vector2 point) {
+    queue.push_back({Kind::TouchBegin, finger, point, {}});
+}
+void EventSystem::TouchMove(int finger, Vector2 point) {
+    queue.push_back({Kind::TouchMove, finger, point, {}});
+}
+void EventSystem::TouchEnd(int finger, Vector2 point) {
+    queue.push_back({Kind::TouchEnd, finger, point, {}});
+}
 
 void EventSystem::TextInput(std::string_view utf8) {
     Queued q{Kind::Text, 0, {}, {}};
@@ -64,7 +80,9 @@ Touch EventSystem::GetTouch(int index) const {
     return touches[static_cast<size_t>(index)];
 }
 
-bool EventSystem::IsPointerOverUi() const { return RaycastTopmost(pointerPosition) != nullptr; }
+bool EventSystem::IsPointerOverUi() const {
+    return RaycastTopmost(pointerPosition) != nullptr;
+}
 
 std::vector<GameObject*> EventSystem::RaycastAll(Vector2 point) const {
     std::vector<GameObject*> hits;
@@ -73,14 +91,18 @@ std::vector<GameObject*> EventSystem::RaycastAll(Vector2 point) const {
     return hits;
 }
 
-GameObject* EventSystem::RaycastTopmost(Vector2 point) const { return Raycaster::Topmost(SceneRoot(), point); }
+GameObject* EventSystem::RaycastTopmost(Vector2 point) const {
+    return Raycaster::Topmost(SceneRoot(), point);
+}
 
 void EventSystem::SetFocus(InputField* field) {
     InputField* old = focused.Get();
     if (old == field)
         return;
     focused = field;
-    if (old)
+    // A field that is being destroyed ends without an end-edit call: its
+    // handlers would run in the middle of a teardown.
+    if (old && !old->IsDestroyed())
         old->FocusLost();
     if (field && focused.Get() == field)
         field->FocusGained();
@@ -109,7 +131,9 @@ void EventSystem::Reset() {
     primaryHeld = false;
 }
 
-bool EventSystem::IsPrimary(int id) const { return id == mousePointer || id == primaryFinger; }
+bool EventSystem::IsPrimary(int id) const {
+    return id == mousePointer || id == primaryFinger;
+}
 
 EventSystem::PointerState* EventSystem::Pointer(int id) {
     for (PointerState& p : pointers) {

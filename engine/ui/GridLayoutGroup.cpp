@@ -17,7 +17,9 @@ void GridLayoutGroup::OnDestroy() {
         Object().hasLayoutGroup = false;
 }
 
-void GridLayoutGroup::MarkDirty() { Object().layoutDirty = true; }
+void GridLayoutGroup::MarkDirty() {
+    Object().layoutDirty = true;
+}
 
 void GridLayoutGroup::SetCellSize(Vector2 v) {
     cellSize = v;
@@ -40,7 +42,9 @@ void GridLayoutGroup::SetConstraint(Constraint c, int count) {
     MarkDirty();
 }
 
-size_t GridLayoutGroup::ChildCount() const { return Object().BuiltChildren().size(); }
+size_t GridLayoutGroup::ChildCount() const {
+    return Object().BuiltChildren().size();
+}
 
 int GridLayoutGroup::ColumnCount() const {
     if (constraint == Constraint::FixedColumnCount)
@@ -81,7 +85,8 @@ int GridLayoutGroup::IndexAt(Vector2 p) const {
         return -1;
     int column = static_cast<int>(dx / stepX);
     int row = static_cast<int>(dy / stepY);
-    if (dx - static_cast<float>(column) * stepX > cellSize.x || dy - static_cast<float>(row) * stepY > cellSize.y)
+    if (dx - static_cast<float>(column) * stepX > cellSize.x ||
+        dy - static_cast<float>(row) * stepY > cellSize.y)
         return -1;
     int columns = ColumnCount();
     if (column >= columns)
@@ -101,7 +106,9 @@ GridLayoutGroup::CellBlock GridLayoutGroup::CellRange(const Rect& r) const {
     Rect local = Object().Transform().LocalRect();
     float left = local.XMin() + padding.left;
     float top = local.YMax() - padding.top;
-    auto clampTo = [](float v, int hi) { return static_cast<int>(std::clamp(v, -1.0f, static_cast<float>(hi))); };
+    auto clampTo = [](float v, int hi) {
+        return static_cast<int>(std::clamp(v, -1.0f, static_cast<float>(hi)));
+    };
     block.firstColumn = clampTo(std::floor((r.XMin() - left) / stepX), columns);
     block.lastColumn = clampTo(std::floor((r.XMax() - left) / stepX), columns);
     block.firstRow = clampTo(std::floor((top - r.YMax()) / stepY), rows);

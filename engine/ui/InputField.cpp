@@ -11,7 +11,9 @@
 namespace pixora {
 namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Length of a well-formed UTF-8 sequence at s[i], or 0.
 size_t SequenceLength(std::string_view s, size_t i) {
@@ -107,7 +109,9 @@ std::string InputField::DisplayText() const {
     return std::string(CodePoints(text), '*');
 }
 
-bool InputField::IsFocused() const { return Engine::Exists() && Engine::Current().Events().Focused() == this; }
+bool InputField::IsFocused() const {
+    return Engine::Exists() && Engine::Current().Events().Focused() == this;
+}
 
 void InputField::InsertText(std::string_view utf8) {
     if (!IsInteractable())
@@ -118,7 +122,8 @@ void InputField::InsertText(std::string_view utf8) {
     }
     std::string accepted = Filter(utf8, contentType, caret == 0);
     if (characterLimit > 0) {
-        size_t room = static_cast<size_t>(characterLimit) - std::min<size_t>(CodePoints(text), characterLimit);
+        size_t room =
+            static_cast<size_t>(characterLimit) - std::min<size_t>(CodePoints(text), characterLimit);
         size_t keep = 0;
         for (size_t used = 0; keep < accepted.size() && used < room; ++used)
             keep += SequenceLength(accepted, keep);
@@ -167,16 +172,22 @@ void InputField::OnPointerClick(PointerEventData&) {
         Engine::Current().Events().SetFocus(this);
 }
 
-void InputField::OnEnable() { RefreshLabels(); }
+void InputField::OnEnable() {
+    RefreshLabels();
+}
 
 void InputField::OnDisable() {
     if (IsFocused())
         Engine::Current().Events().SetFocus(nullptr);
 }
 
-void InputField::FocusGained() { caret = text.size(); }
+void InputField::FocusGained() {
+    caret = text.size();
+}
 
-void InputField::FocusLost() { onEndEdit.Invoke(text); }
+void InputField::FocusLost() {
+    onEndEdit.Invoke(text);
+}
 
 void InputField::Changed(bool notify) {
     RefreshLabels();

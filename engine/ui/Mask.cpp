@@ -4,6 +4,8 @@
 
 namespace pixora {
 
-Rect Mask::ClipRect() const { return Object().Transform().WorldRect(); }
+Rect Mask::ClipRect() const {
+    return Object().Transform().WorldRect();
+}
 
 } // namespace pixora

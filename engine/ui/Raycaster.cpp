@@ -7,7 +7,9 @@
 
 namespace pixora {
 
-void Raycaster::Collect(GameObject& root, Vector2 point, std::vector<GameObject*>& hits) { Visit(root, point, hits); }
+void Raycaster::Collect(GameObject& root, Vector2 point, std::vector<GameObject*>& hits) {
+    Visit(root, point, hits);
+}
 
 GameObject* Raycaster::Topmost(GameObject& root, Vector2 point) {
     std::vector<GameObject*> hits;

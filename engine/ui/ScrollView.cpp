@@ -65,7 +65,9 @@ void ScrollView::Clamp() {
 
 void ScrollView::OnBeginDrag(PointerEventData&) {}
 
-void ScrollView::OnDrag(PointerEventData& e) { Scroll(e.delta); }
+void ScrollView::OnDrag(PointerEventData& e) {
+    Scroll(e.delta);
+}
 
 void ScrollView::OnEndDrag(PointerEventData&) {}
 

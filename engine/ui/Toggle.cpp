@@ -22,7 +22,9 @@ void Toggle::OnPointerClick(PointerEventData&) {
         SetIsOn(!isOn);
 }
 
-void Toggle::OnEnable() { ShowGraphic(); }
+void Toggle::OnEnable() {
+    ShowGraphic();
+}
 
 void Toggle::ShowGraphic() {
     if (GameObject* g = graphic.Get())

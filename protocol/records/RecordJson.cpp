@@ -72,14 +72,21 @@ private:
         return buffer.data();
     }
 
-    bool Fail(error_code e, std::string_view message = {}) {
+    // The failure paths stay out of line (and out of the flattened readers).
+    [[gnu::noinline, gnu::cold]] bool Fail(error_code e, std::string_view message = {}) {
         code = e;
         what = message;
         return false;
     }
-    bool Fail(std::string_view message) { return Fail(error_code::INCORRECT_TYPE, message); }
-    bool At(std::string segment) {
-        path.push_back(std::move(segment));
+    [[gnu::noinline, gnu::cold]] bool Fail(std::string_view message) {
+        return Fail(error_code::INCORRECT_TYPE, message);
+    }
+    [[gnu::noinline, gnu::cold]] bool At(std::string_view key) {
+        path.emplace_back(key);
+        return false;
+    }
+    [[gnu::noinline, gnu::cold]] bool AtIndex(size_t index) {
+        path.push_back("[" + std::to_string(index) + "]");
         return false;
     }
 
@@ -138,7 +145,7 @@ private:
                 return result;
             }(std::make_index_sequence<n>{});
             if (!read)
-                return At(std::string(key));
+                return At(key);
         }
         return true;
     }
@@ -150,7 +157,7 @@ private:
         if (it == end || !KeyEquals(it.key(), key, head))
             return true;
         if (!ReadField<R, I>(it.value(), record))
-            return At(std::string(key));
+            return At(key);
         ++it;
         return true;
     }
@@ -220,7 +227,7 @@ private:
             dom::object object;
             bool ok = entry.get_object().get(object) ? Fail("expected an object") : Object(object, out.emplace_back());
             if (!ok)
-                return At("[" + std::to_string(index) + "]");
+                return AtIndex(index);
             ++index;
         }
         return true;

@@ -1,6 +1,6 @@
+#include "engine/ui/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/ScrollView.h"
@@ -15,7 +15,9 @@ namespace {
 
 class EventSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override { world.LoadScene("S", [](Scene&) {}); }
+    void SetUp() override {
+        world.LoadScene("S", [](Scene&) {});
+    }
     // A 100 x 60 button centred at (x, y) in world units.
     Button* MakeButton(const char* name, float x, float y, GameObject* parent = nullptr) {
         GameObject* o = GameObject::Create(name, parent);
@@ -103,7 +105,7 @@ TEST_F(EventSystemTest, DraggingAScrollViewMovesContentAndCancelsTheClick) {
     Vector2 before = content->Transform().AnchoredPosition();
     world.Drag(270, 480, 370, 530);
     EXPECT_EQ(clicks, 0);
-    EXPECT_EQ(content->Transform().AnchoredPosition(), before + Vector2{100, 0});
+    EXPECT_EQ(content->Transform().AnchoredPosition(), (before + Vector2{100, 0}));
     // A small wobble below the drag threshold is still a click.
     world.Drag(270, 480, 274, 480);
     EXPECT_EQ(clicks, 0); // the cell moved 100 units away
@@ -166,7 +168,7 @@ TEST_F(EventSystemTest, KeyboardEditsTheFocusedFieldTabMovesEnterEnds) {
     EXPECT_EQ(pass->GetText(), "s3cret");
     EXPECT_EQ(pass->textComponent->text, "******");
     EXPECT_FALSE(pass->placeholder->Enabled());
-    EXPECT_TRUE(user->placeholder->Enabled() == false);
+    EXPECT_FALSE(user->placeholder->Enabled());
     EXPECT_EQ(ended, (std::vector<std::string>{"user ann", "pass s3cret"}));
     EXPECT_EQ(Events().Focused(), nullptr);
     // Bytes that are not UTF-8 change nothing.

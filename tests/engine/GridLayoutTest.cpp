@@ -36,11 +36,8 @@ TEST_F(GridLayoutTest, PlacesChildrenInTheOrderAdded) {
         Rect rect;
     };
     const Expect cases[] = {
-        {0, {-196, 104, 50, 40}},
-        {1, {-136, 104, 50, 40}},
-        {2, {-76, 104, 50, 40}},
-        {3, {-196, 59, 50, 40}},
-        {6, {-196, 14, 50, 40}},
+        {0, {-196, 104, 50, 40}}, {1, {-136, 104, 50, 40}}, {2, {-76, 104, 50, 40}},
+        {3, {-196, 59, 50, 40}},  {6, {-196, 14, 50, 40}},
     };
     for (const Expect& c : cases) {
         SCOPED_TRACE(c.index);

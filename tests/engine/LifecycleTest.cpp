@@ -84,7 +84,8 @@ TEST_F(LifecycleTest, InactiveObjectsWakeWhenFirstShownAndStartOnce) {
     o->SetActive(false);
     o->SetActive(true);
     world.StepFrames(1);
-    EXPECT_EQ(log, (Events{"awake 0", "enable", "start", "update", "late", "disable", "enable", "update", "late"}));
+    EXPECT_EQ(
+        log, (Events{"awake 0", "enable", "start", "update", "late", "disable", "enable", "update", "late"}));
     // A component disabled by its own flag stops updating but keeps its object.
     log.clear();
     r->SetEnabled(false);
@@ -147,10 +148,10 @@ TEST_F(LifecycleTest, DestroyingInsideUpdateIsSafe) {
 }
 
 TEST_F(LifecycleTest, IdleBehavioursCostNoPerFrameCall) {
-    static_assert(detail::CallbackMaskOf<Idle>() == 0);
+    static_assert(detail::CallbackMaskOf<Idle>() == CallbackIsBehaviour);
     static_assert(detail::CallbackMaskOf<Recorder>() ==
-                  (CallbackStart | CallbackUpdate | CallbackFixedUpdate | CallbackLateUpdate |
-                   CallbackApplicationEvents));
+                  (CallbackIsBehaviour | CallbackStart | CallbackUpdate | CallbackFixedUpdate |
+                   CallbackLateUpdate | CallbackApplicationEvents));
 }
 
 } // namespace

@@ -23,7 +23,9 @@ struct Probe : Behaviour {
 
 class ObjectTreeTest : public ::testing::Test {
 protected:
-    void SetUp() override { world.LoadScene("Game", [](Scene&) {}); }
+    void SetUp() override {
+        world.LoadScene("Game", [](Scene&) {});
+    }
     HeadlessWorld world;
 };
 

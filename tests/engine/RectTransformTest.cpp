@@ -10,7 +10,9 @@ constexpr float eps = 1e-4f;
 
 class RectTransformTest : public ::testing::Test {
 protected:
-    void SetUp() override { world.LoadScene("S", [](Scene&) {}); }
+    void SetUp() override {
+        world.LoadScene("S", [](Scene&) {});
+    }
     HeadlessWorld world;
 };
 

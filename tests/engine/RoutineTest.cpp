@@ -108,13 +108,15 @@ TEST_F(RoutineTest, EveryStopRuleEndsTheRoutine) {
     };
     const Case cases[] = {
         {"destroy", [](RoutineTest& t, RoutineHandle) { t.object->Destroy(); }},
-        {"destroy parent", [](RoutineTest& t, RoutineHandle) {
+        {"destroy parent",
+         [](RoutineTest& t, RoutineHandle) {
              GameObject* p = GameObject::Create("P");
              t.object->SetParent(p);
              p->Destroy();
          }},
         {"deactivate", [](RoutineTest& t, RoutineHandle) { t.object->SetActive(false); }},
-        {"deactivate parent", [](RoutineTest& t, RoutineHandle) {
+        {"deactivate parent",
+         [](RoutineTest& t, RoutineHandle) {
              GameObject* p = GameObject::Create("P");
              t.object->SetParent(p);
              p->SetActive(false);

@@ -1,5 +1,5 @@
-#include "engine/GameObject.h"
 #include "engine/tween/Tween.h"
+#include "engine/GameObject.h"
 #include "tests/support/HeadlessWorld.h"
 
 #include <gtest/gtest.h>

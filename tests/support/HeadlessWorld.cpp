@@ -31,7 +31,9 @@ HeadlessWorld::HeadlessWorld(bool quietLog) : logCapture(quietLog), engine(std::
     app.AddPauseListener([e](bool paused) { e->ApplicationPause(paused); });
 }
 
-HeadlessWorld::~HeadlessWorld() { engine.reset(); }
+HeadlessWorld::~HeadlessWorld() {
+    engine.reset();
+}
 
 int HeadlessWorld::LoadScene(std::string name, SceneManager::Builder builder) {
     SceneManager& scenes = engine->Scenes();
@@ -42,7 +44,9 @@ int HeadlessWorld::LoadScene(std::string name, SceneManager::Builder builder) {
     return index;
 }
 
-GameObject& HeadlessWorld::Root() { return engine->Scenes().ActiveScene().Root(); }
+GameObject& HeadlessWorld::Root() {
+    return engine->Scenes().ActiveScene().Root();
+}
 
 void HeadlessWorld::StepFrames(int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
@@ -55,7 +59,9 @@ void HeadlessWorld::StepSeconds(double seconds) {
     StepFrames(static_cast<int64_t>(std::llround(seconds * framesPerSecond)));
 }
 
-GameObject* HeadlessWorld::Find(std::string_view path) { return engine->Find(path); }
+GameObject* HeadlessWorld::Find(std::string_view path) {
+    return engine->Find(path);
+}
 
 std::string HeadlessWorld::TextAt(std::string_view path) {
     GameObject* o = Find(path);

@@ -1,0 +1,185 @@
+#include "scenes/GameScene.h"
+
+#include "engine/Config.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "map/WebSystem.h"
+#include "protocol/UserDataManager.h"
+#include "scenes/SceneServices.h"
+#include "scenes/SharedUi.h"
+#include "scenes/UiFactory.h"
+#include "scenes/UiTheme.h"
+#include "sdk/push/PushLogLevel.h"
+#include "ui/TopNotificationScript.h"
+#include "ui/UiUtils.h"
+
+#include <functional>
+#include <string>
+
+namespace pixora {
+namespace {
+
+using Box = UiFactory::Box;
+using Align = Text::Alignment;
+
+std::string Caption(SceneServices& services, std::string_view key, std::string_view fallback) {
+    return services.config.GetString(key, fallback);
+}
+
+PushLogLevel Level(const Config& config, std::string_view key, PushLogLevel fallback) {
+    std::string text = config.GetString(key);
+    if (text.empty())
+        return fallback;
+    if (auto level = ParsePushLogLevel(text))
+        return *level;
+    Log::Warning("Settings: " + std::string(key) + " is not a push log level; using " +
+                 std::string(PushLogLevelName(fallback)));
+    return fallback;
+}
+
+// Scene wiring: a click handler that survives RemoveAllListeners, bound to a
+// target that may be gone by the time the button is pressed.
+template <class T> void OnClick(Button* button, T& target, void (T::*method)()) {
+    Ref<T> ref(&target);
+    button->onClick.AddPersistentListener([ref, method] {
+        if (T* t = ref.Get())
+            (t->*method)();
+    });
+}
+
+GameObject* Counter(GameObject& bar, std::string_view name, float x, Color tint, Ref<Text>& value) {
+    GameObject* group = UiFactory::Place(bar, name, {x, 64, 124, 36});
+    auto* icon = UiFactory::Place(*group, "Icon", {0, 2, 32, 32})->AddComponent<Image>();
+    icon->sprite = "IconCoin";
+    icon->color = tint;
+    icon->preserveAspect = true;
+    value = UiFactory::Label(*group, "Value", "0", {40, 0, 84, 36}, 22, UiTheme::text, Align::MiddleLeft, true);
+    return group;
+}
+
+} // namespace
+
+void GameScene::Build(Scene& scene, SceneServices& services) {
+    GameObject& root = scene.Root();
+    UiFactory::Fill(*UiFactory::Stretch(root, "Background"), UiTheme::background);
+
+    auto* web = GameObject::Create("WebSystem", &root)->AddComponent<WebSystem>();
+    auto* user = GameObject::Create("UserDataManager", &root)->AddComponent<UserDataManager>();
+    user->webSystem = web;
+    WireUserData(*user, services);
+
+    BuildTopBar(root, *user, Caption(services, "game_scene.profile", "Profile"));
+    UiUtils* ui = SharedUi::Build(root, services, false, topBarHeight);
+
+    // The game scene shows its notices through its own presenter.
+    GameObject* bar = ui->notificationObject.Get();
+    auto* presenter = bar->AddComponent<TopNotificationScript>();
+    presenter->parentBase = bar;
+    presenter->textValue = ui->notificationText;
+    ui->topNotification = presenter;
+
+    BuildProfilePanel(root, *ui, *user, services);
+}
+
+void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {
+    const Config& config = services.config;
+    user.AppId = config.GetString("push.app_id");
+    user.LogLevel = Level(config, "push.log_level", PushLogLevel::Warn);
+    user.AlertLevel = Level(config, "push.alert_level", PushLogLevel::None);
+    user.RequireUserConsent = config.GetBool("push.require_user_consent", false);
+    user.ShareLocation = config.GetBool("push.share_location", false);
+    user._logScene = config.GetString("scenes.sign_in", "LogScene");
+    user.contentVersion = services.contentVersion;
+    user.application = &services.application;
+    user.requests = &services.requests;
+    user.endpoints = &services.endpoints;
+    user.prefs = &services.prefs;
+    user.encryptedPrefs = &services.encryptedPrefs;
+    user.push = &services.push;
+}
+
+void GameScene::BuildTopBar(GameObject& root, UserDataManager& user, const std::string& profileCaption) {
+    GameObject* bar = UiFactory::Place(root, "TopBar", {0, 0, 540, topBarHeight});
+    UiFactory::Fill(*bar, UiTheme::surface);
+
+    GameObject* avatar = UiFactory::Place(*bar, "Avatar", {16, 18, 56, 56});
+    auto* disc = avatar->AddComponent<Image>();
+    disc->sprite = "Circle";
+    disc->color = UiTheme::accent;
+    auto* figure = UiFactory::Place(*avatar, "Figure", {10, 10, 36, 36})->AddComponent<Image>();
+    figure->sprite = "Avatar";
+    figure->raycastTarget = false;
+
+    user.userName = UiFactory::Label(*bar, "UserName", "", {84, 14, 240, 40}, 24, UiTheme::text, Align::MiddleLeft,
+                                     true);
+    GameObject* badge = UiFactory::Place(*bar, "DevBadge", {330, 22, 64, 28});
+    UiFactory::Panel(*badge, UiTheme::warning);
+    UiFactory::AddText(*UiFactory::Stretch(*badge, "Text"), "DEV", UiTheme::smallSize, UiTheme::background,
+                       Align::MiddleCenter, true);
+    badge->SetActive(false);
+    user.devObjects.emplace_back(badge);
+
+    Button* profile = UiFactory::MakeButton(*bar, "ProfileButton", profileCaption, {408, 16, 116, 44}, UiTheme::neutral);
+    Ref<UserDataManager> ref(&user);
+    profile->onClick.AddPersistentListener([ref] {
+        if (UserDataManager* u = ref.Get())
+            u->ValidateUser(true);
+    });
+
+    Counter(*bar, "AurCoins", 84, Color::White(), user.aurCoins);
+    Counter(*bar, "LuckyCoins", 214, Color::FromRgba8(150, 240, 190), user.luckyCoins);
+    user.gameVersion = UiFactory::Label(*bar, "Version", "", {344, 66, 180, 32}, UiTheme::smallSize, UiTheme::muted,
+                                        Align::MiddleRight);
+}
+
+void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager& user, SceneServices& services) {
+    GameObject* layer = root.FindChild("UI");
+    GameObject* panel = UiFactory::Modal(*layer, "ProfilePanel", 440, 560);
+    GameObject* card = panel->FindChild("Card");
+    UiFactory::Label(*card, "Title", Caption(services, "game_scene.profile_title", "Profile"), {28, 24, 384, 44},
+                     UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
+
+    Button* logOut = UiFactory::MakeButton(*card, "LogOutButton", Caption(services, "game_scene.log_out", "Log Out"),
+                                           {28, 88, 384, 58}, UiTheme::danger);
+    OnClick(logOut, user, &UserDataManager::LogOutPopup);
+    Button* invited = UiFactory::MakeButton(*card, "InvitedFriendsButton",
+                                            Caption(services, "game_scene.invited_friends", "Invited friends"),
+                                            {28, 158, 384, 58}, UiTheme::warning);
+    OnClick(invited, user, &UserDataManager::GetInvitedFriends);
+    invited->Object().SetActive(false);
+    user.devObjects.emplace_back(&invited->Object());
+
+    struct Link {
+        std::string_view name, key, fallback;
+        void (UiUtils::*open)();
+        Box box;
+    };
+    const Link links[] = {
+        {"TermsButton", "game_scene.terms", "Terms", &UiUtils::TermsLink, {28, 244, 184, 52}},
+        {"PrivacyButton", "game_scene.privacy", "Privacy", &UiUtils::PolicyLink, {228, 244, 184, 52}},
+        {"SiteButton", "game_scene.site", "Site", &UiUtils::SiteLink, {28, 308, 184, 52}},
+        {"SocialButton", "game_scene.social", "Social page", &UiUtils::InstaLink, {228, 308, 184, 52}},
+        {"SupportMailButton", "game_scene.support_mail", "Write to support", &UiUtils::SendEmail,
+         {28, 372, 384, 52}},
+    };
+    for (const Link& link : links) {
+        Button* button = UiFactory::MakeButton(*card, link.name, Caption(services, link.key, link.fallback), link.box,
+                                               UiTheme::neutral);
+        OnClick(button, ui, link.open);
+    }
+
+    Button* close = UiFactory::MakeButton(*card, "CloseButton", Caption(services, "game_scene.close", "Close"),
+                                          {28, 476, 384, 58}, UiTheme::accent);
+    Ref<GameObject> panelRef(panel);
+    close->onClick.AddPersistentListener([panelRef] {
+        if (GameObject* p = panelRef.Get())
+            p->SetActive(false);
+    });
+    user._profileUI = panel;
+    SharedUi::InsertBelowPopup(ui, *panel);
+}
+
+} // namespace pixora

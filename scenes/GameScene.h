@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace pixora {
+
+class GameObject;
+class Scene;
+class UiUtils;
+class UserDataManager;
+struct SceneServices;
+
+// The signed-in game scene: a top bar with the player's avatar, name, coin
+// counts, version label, developer badge and profile button; the profile
+// panel with sign-out, links and the support mail; the shared feedback
+// surfaces; and the managers of the signed-in state and the map world.
+class GameScene {
+public:
+    // Height of the top bar; overlays and panels start below it.
+    static constexpr float topBarHeight = 112.0f;
+
+    static void Build(Scene& scene, SceneServices& services);
+
+private:
+    static void BuildTopBar(GameObject& root, UserDataManager& user, const std::string& profileCaption);
+    static void BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager& user, SceneServices& services);
+    static void WireUserData(UserDataManager& user, SceneServices& services);
+};
+
+} // namespace pixora

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace pixora {
+
+class Application;
+class Config;
+class Device;
+class PrefsStore;
+class PushNotifications;
+class RequestLayer;
+struct EndpointConfig;
+
+// What the scene builders hand to the behaviours they create, as a scene
+// editor sets references: the app, the device, both preference stores, the
+// settings, the request layer with its addresses and the push layer. The
+// program (GameServices) or a test owns them; they outlive every scene.
+struct SceneServices {
+    Application& application;
+    Device& device;
+    PrefsStore& prefs;
+    PrefsStore& encryptedPrefs;
+    const Config& config;
+    RequestLayer& requests;
+    const EndpointConfig& endpoints;
+    PushNotifications& push;
+    // The content version shown in the version label.
+    std::string contentVersion;
+};
+
+} // namespace pixora

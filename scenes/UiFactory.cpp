@@ -1,0 +1,103 @@
+#include "scenes/UiFactory.h"
+
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "scenes/UiTheme.h"
+
+namespace pixora {
+
+GameObject* UiFactory::Place(GameObject& parent, std::string_view name, Box box) {
+    GameObject* o = GameObject::Create(name, &parent);
+    RectTransform& t = o->Transform();
+    t.SetAnchors({0, 1}, {0, 1});
+    t.SetPivot({0, 1});
+    t.SetSizeDelta({box.width, box.height});
+    t.SetAnchoredPosition({box.x, -box.y});
+    return o;
+}
+
+GameObject* UiFactory::Stretch(GameObject& parent, std::string_view name, float margin) {
+    GameObject* o = GameObject::Create(name, &parent);
+    RectTransform& t = o->Transform();
+    t.SetAnchors({0, 0}, {1, 1});
+    t.SetSizeDelta({-2 * margin, -2 * margin});
+    t.SetAnchoredPosition({0, 0});
+    return o;
+}
+
+Image* UiFactory::Panel(GameObject& object, Color color) {
+    auto* image = object.AddComponent<Image>();
+    image->sprite = "Panel";
+    image->color = color;
+    return image;
+}
+
+Image* UiFactory::Fill(GameObject& object, Color color) {
+    auto* image = object.AddComponent<Image>();
+    image->color = color;
+    return image;
+}
+
+Text* UiFactory::AddText(GameObject& object, std::string_view value, int size, Color color,
+                         Text::Alignment alignment, bool bold) {
+    auto* text = object.AddComponent<Text>();
+    text->text = value;
+    text->fontSize = size;
+    text->color = color;
+    text->alignment = alignment;
+    text->bold = bold;
+    // Labels never take clicks from the buttons and panels they sit on.
+    text->raycastTarget = false;
+    return text;
+}
+
+Text* UiFactory::Label(GameObject& parent, std::string_view name, std::string_view value, Box box, int size,
+                       Color color, Text::Alignment alignment, bool bold) {
+    return AddText(*Place(parent, name, box), value, size, color, alignment, bold);
+}
+
+Button* UiFactory::MakeButton(GameObject& parent, std::string_view name, std::string_view caption, Box box,
+                              Color color) {
+    GameObject* o = Place(parent, name, box);
+    auto* face = o->AddComponent<Image>();
+    face->sprite = "Button";
+    face->color = color;
+    auto* button = o->AddComponent<Button>();
+    GameObject* label = Stretch(*o, "Label", 6);
+    // The face sits above the sprite's lip: lift the caption with it.
+    label->Transform().SetAnchoredPosition({0, 2});
+    AddText(*label, caption, UiTheme::buttonSize, Color::White(), Text::Alignment::MiddleCenter, true);
+    return button;
+}
+
+InputField* UiFactory::Field(GameObject& parent, std::string_view name, std::string_view placeholder, Box box,
+                             InputField::ContentType type) {
+    GameObject* o = Place(parent, name, box);
+    auto* face = o->AddComponent<Image>();
+    face->sprite = "InputField";
+    face->color = UiTheme::fieldFace;
+    auto* field = o->AddComponent<InputField>();
+    field->contentType = type;
+    field->characterLimit = 64;
+    Text* hint = AddText(*Stretch(*o, "Placeholder", 14), placeholder, UiTheme::bodySize, UiTheme::muted,
+                         Text::Alignment::MiddleLeft);
+    hint->wrap = false;
+    Text* value = AddText(*Stretch(*o, "Text", 14), "", UiTheme::bodySize, UiTheme::text, Text::Alignment::MiddleLeft);
+    value->wrap = false;
+    field->placeholder = hint;
+    field->textComponent = value;
+    return field;
+}
+
+GameObject* UiFactory::Modal(GameObject& parent, std::string_view name, float cardWidth, float cardHeight) {
+    GameObject* layer = Stretch(parent, name);
+    Fill(*layer, UiTheme::scrim);
+    GameObject* card = GameObject::Create("Card", layer);
+    card->Transform().SetSizeDelta({cardWidth, cardHeight});
+    Panel(*card, UiTheme::surfaceRaised);
+    layer->SetActive(false);
+    return layer;
+}
+
+} // namespace pixora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/math/Color.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+
+#include <string_view>
+
+namespace pixora {
+
+class Button;
+class GameObject;
+class Image;
+
+// Builds the widgets of every scene in one look. Boxes are given as a layout
+// sketch reads them: x, y of the top-left corner measured from the parent's
+// top-left corner, downwards, then width and height.
+class UiFactory {
+public:
+    struct Box {
+        float x = 0, y = 0, width = 0, height = 0;
+    };
+
+    static GameObject* Place(GameObject& parent, std::string_view name, Box box);
+    // Fills the parent's rectangle, inset by margin on every side.
+    static GameObject* Stretch(GameObject& parent, std::string_view name, float margin = 0);
+
+    // A rounded panel behind the object.
+    static Image* Panel(GameObject& object, Color color);
+    // A flat rectangle of colour behind the object.
+    static Image* Fill(GameObject& object, Color color);
+    static Text* AddText(GameObject& object, std::string_view value, int size, Color color,
+                         Text::Alignment alignment, bool bold = false);
+    static Text* Label(GameObject& parent, std::string_view name, std::string_view value, Box box, int size,
+                       Color color, Text::Alignment alignment = Text::Alignment::MiddleLeft, bool bold = false);
+    // A button whose first child, "Label", carries its caption.
+    static Button* MakeButton(GameObject& parent, std::string_view name, std::string_view caption, Box box,
+                              Color color);
+    static InputField* Field(GameObject& parent, std::string_view name, std::string_view placeholder, Box box,
+                             InputField::ContentType type = InputField::ContentType::Standard);
+    // A hidden full-screen layer that dims what lies below and takes every
+    // click, with a centred card of the given size; returns the layer, the
+    // card is its child "Card".
+    static GameObject* Modal(GameObject& parent, std::string_view name, float cardWidth, float cardHeight);
+};
+
+} // namespace pixora

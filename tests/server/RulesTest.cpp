@@ -1,0 +1,194 @@
+// The pure rules: jam regeneration, the mining queue, reward draws and the
+// account checks.
+#include "server/game/AccountRules.h"
+#include "server/game/EmailPattern.h"
+#include "server/game/EnergyRules.h"
+#include "server/game/MiningRules.h"
+#include "server/game/RewardDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace pixora::server {
+namespace {
+
+// Hands out the numbers it was given, then the lowest possible.
+class ScriptedRandom : public RandomSource {
+public:
+    explicit ScriptedRandom(std::deque<int> values) : values(std::move(values)) {}
+    int Between(int low, int high) override {
+        if (values.empty())
+            return low;
+        int v = values.front();
+        values.pop_front();
+        return std::clamp(v, low, high);
+    }
+
+private:
+    std::deque<int> values;
+};
+
+TEST(EnergyRules, SettleCountsWholeCyclesWithinLimits) {
+    EnergySettings settings;
+    EnergyRules rules(settings);
+    struct Case {
+        int jam, fruit;
+        double elapsed;
+        int wantJam, wantFruit;
+        bool stillRunning;
+    };
+    const Case cases[] = {
+        {5, 6, 119.9, 5, 6, true},   // not a whole cycle yet
+        {5, 6, 120, 6, 5, true},     // one jam, one fruit
+        {5, 6, 360, 8, 3, false},    // full: the cycle stops
+        {5, 4, 1000, 7, 2, false},   // fruits run out first
+        {7, 3, 240, 8, 2, false},
+    };
+    for (const Case& c : cases) {
+        Player p;
+        p.counters.jam = c.jam;
+        p.counters.fruit = c.fruit;
+        p.jamAnchor = 1000.0;
+        rules.Settle(p, 1000.0 + c.elapsed);
+        EXPECT_EQ(p.counters.jam, c.wantJam) << c.jam << "/" << c.fruit << " +" << c.elapsed;
+        EXPECT_EQ(p.counters.fruit, c.wantFruit) << c.jam << "/" << c.fruit << " +" << c.elapsed;
+        EXPECT_EQ(p.jamAnchor.has_value(), c.stillRunning) << c.jam << "/" << c.fruit << " +" << c.elapsed;
+    }
+}
+
+TEST(EnergyRules, CycleKeepsItsPhaseAcrossSettles) {
+    EnergySettings settings;
+    EnergyRules rules(settings);
+    Player p;
+    p.counters = {2, 0, 0, 10};
+    p.jamAnchor = 0.0;
+    rules.Settle(p, 130);
+    EXPECT_EQ(p.counters.jam, 3);
+    EXPECT_EQ(rules.TimerText(p, 130), "110|10|120") << "the next jam is 120 s after the last, not after the look";
+    rules.Settle(p, 240);
+    EXPECT_EQ(p.counters.jam, 4);
+}
+
+TEST(EnergyRules, FreeJamsWithoutFruitCost) {
+    EnergySettings settings;
+    settings.fruitsPerJam = 0;
+    EnergyRules rules(settings);
+    Player p;
+    p.counters = {0, 0, 0, 3};
+    rules.Rearm(p, 0);
+    rules.Settle(p, 10 * 120.0);
+    EXPECT_EQ(p.counters.jam, 8);
+    EXPECT_EQ(p.counters.fruit, 3);
+}
+
+TEST(MiningRules, QueueAndReduce) {
+    MiningSettings settings;
+    MiningRules rules(settings);
+    std::vector<Mining> queue;
+    for (int i = 0; i < 3; ++i) {
+        queue.push_back(rules.Plan(queue, 1, i, 0, 7, 100.0));
+        EXPECT_DOUBLE_EQ(queue.back().startsAt, 100.0 + 60 * i);
+    }
+    EXPECT_EQ(MiningRules::InFlight(queue, 100), 3);
+    EXPECT_EQ(MiningRules::Running(queue, 100)->x, 0);
+
+    std::vector<Mining*> changed;
+    EXPECT_DOUBLE_EQ(rules.Reduce(queue, 150, 30, changed), 10) << "never more than the time left";
+    EXPECT_EQ(changed.size(), 3u);
+    EXPECT_DOUBLE_EQ(queue[1].startsAt, 150);
+    EXPECT_EQ(MiningRules::Running(queue, 150)->x, 1);
+    EXPECT_EQ(MiningRules::InFlight(queue, 150), 2);
+}
+
+GameMap TableMap() {
+    GameMap map;
+    map.id = 1;
+    map.rewards = {
+        {1, "Aur Coin", "aur", 2, 10, 1, 1, 2},
+        {2, "Lucky Coin", "lucky", 10, 10, 2, 5, 3},
+        {3, "Jam", "jam", 0, 10, 1, 1, 0},
+        {4, "Fruit", "fruit", 100, 10, 1, 2, 100},
+        {5, "Empty", "empty", 0, 10, 0, 0, 0},
+    };
+    return map;
+}
+
+TEST(RewardDraw, WeightsCapsAndRoom) {
+    EnergySettings energy;
+    GameMap map = TableMap();
+    Counters c{4, 0, 0, 10};
+    // Tickets 1..50, ten per line in table order.
+    auto draw = [&](std::deque<int> script, const Counters& counters) {
+        ScriptedRandom random(std::move(script));
+        return RewardDraw::Draw(map, counters, energy, random);
+    };
+    EXPECT_EQ(draw({5}, c).ruleId, 1);
+    RewardDraw::Result lucky = draw({15, 5}, c);
+    EXPECT_EQ(lucky.ruleId, 2);
+    EXPECT_EQ(lucky.quantity, 3) << "capped by what the map has left";
+    EXPECT_EQ(draw({45}, c).ruleId, 5);
+
+    // A full jam stock leaves the jam line out: ticket 25 now falls on Fruit.
+    Counters fullJams{8, 0, 0, 10};
+    EXPECT_EQ(draw({25}, fullJams).ruleId, 4);
+    Counters nearlyFullFruit{4, 0, 0, 23};
+    RewardDraw::Result fruit = draw({35, 2}, nearlyFullFruit);
+    EXPECT_EQ(fruit.ruleId, 4);
+    EXPECT_EQ(fruit.quantity, 1) << "no more fruit than the basket holds";
+
+    RewardDraw::Result aur{1, 1};
+    Counters mine{};
+    RewardDraw::Apply(aur, map, mine);
+    RewardDraw::Apply(aur, map, mine);
+    EXPECT_EQ(mine.coinAur, 2);
+    EXPECT_EQ(map.RuleById(1)->left, 0);
+    EXPECT_EQ(draw({5}, c).ruleId, 2) << "a line the map ran out of is left out";
+}
+
+TEST(RewardDraw, NothingLeftIsEmpty) {
+    EnergySettings energy;
+    GameMap map;
+    map.rewards = {{1, "Aur Coin", "aur", 1, 10, 1, 1, 0}, {5, "Empty", "empty", 0, 0, 0, 0, 0}};
+    ScriptedRandom random({1});
+    RewardDraw::Result r = RewardDraw::Draw(map, Counters{}, energy, random);
+    EXPECT_EQ(r.ruleId, 5);
+    EXPECT_EQ(r.quantity, 0);
+}
+
+TEST(AccountRules, Utf16Length) {
+    EXPECT_EQ(AccountRules::Utf16Length("abc"), 3u);
+    EXPECT_EQ(AccountRules::Utf16Length("\xC3\xA9"), 1u);          // é
+    EXPECT_EQ(AccountRules::Utf16Length("\xE2\x82\xAC"), 1u);      // €
+    EXPECT_EQ(AccountRules::Utf16Length("\xF0\x9F\x98\x80"), 2u);  // a surrogate pair
+}
+
+TEST(EmailPattern, Table) {
+    const std::pair<const char*, bool> cases[] = {
+        {"ann@example.com", true},
+        {"Ann.Lee+tag@Mail.Example.ORG", true},
+        {"a@b.co", true},
+        {"a@b.info", true},
+        {"a@b.museum", false},      // 5+ letters at the end
+        {"a@b.c0m", false},
+        {"a@localhost", false},     // no point in the domain
+        {"a..b@example.com", false},
+        {".ab@example.com", false},
+        {"ab.@example.com", false},
+        {"ab@example.com ", false}, // nothing is trimmed
+        {"ab@example.com\n", false},
+        {"ab@1.22.133.4", true},
+        {"ab@1.22.1333.4", false},
+        {"\xC3\xBC" "ber@example.com", true},    // letters of any script
+        {"e\xCC\x81@example.com", true},        // a combining mark
+        {"a\xE2\x80\xBF" "b@example.com", true}, // connector punctuation
+        {"\xff@example.com", false},            // not UTF-8
+        {"", false},
+    };
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ(EmailPattern::Matches(text), valid) << text;
+    EXPECT_FALSE(EmailPattern::Matches(std::string(300, 'a') + "@example.com"));
+}
+
+} // namespace
+} // namespace pixora::server

@@ -1,0 +1,100 @@
+// The SQLite store: schema versions, transactions and the cell cache.
+#include "server/store/SchemaMigrator.h"
+#include "server/store/Store.h"
+#include "server/store/StoreError.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace pixora::server {
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("pixora-store-test-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        path = (dir / "server.db").string();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    int AddMap(Store& store, const std::string& cells) {
+        GameMap map;
+        map.name = "Test";
+        map.xSize = 1;
+        map.ySize = static_cast<int>(cells.size());
+        map.rewards = {{1, "Empty", "empty", 0, 1, 0, 0, 0}};
+        return store.Write([&](StoreSession& s) { return s.maps.Insert(map, cells); });
+    }
+
+    std::filesystem::path dir;
+    std::string path;
+};
+
+TEST_F(StoreTest, MigratesOnceAndRefusesNewerFiles) {
+    {
+        Store store(StoreOptions{path});
+        EXPECT_EQ(store.SchemaVersionBefore(), 0);
+    }
+    {
+        Store store(StoreOptions{path});
+        EXPECT_EQ(store.SchemaVersionBefore(), SchemaMigrator::LatestVersion());
+    }
+    {
+        Database db(path, Database::Mode::ReadWrite, Database::Durability::Normal);
+        db.Prepare("INSERT INTO schema_version(version) VALUES (?)")->Bind(1, SchemaMigrator::LatestVersion() + 1).Run();
+    }
+    EXPECT_THROW(Store(StoreOptions{path}), StoreError);
+}
+
+TEST_F(StoreTest, AThrowingWriteChangesNothing) {
+    Store store(StoreOptions{path});
+    int id = AddMap(store, std::string(4, '\1'));
+    EXPECT_THROW(store.Write([&](StoreSession& s) {
+        s.maps.SetCell(id, 2, 0);
+        s.maps.SetActive(id, false);
+        throw StoreError("disk trouble");
+    }),
+                 StoreError);
+    store.Read([&](StoreSession& s) {
+        EXPECT_TRUE(s.maps.Find(id)->active);
+        EXPECT_EQ(s.maps.Cells(id)->text, "1|1|1|1");
+    });
+}
+
+TEST_F(StoreTest, CellChangesReachReadersThroughTheCache) {
+    Store store(StoreOptions{path});
+    int id = AddMap(store, std::string("\1\2\1", 3));
+    EXPECT_EQ(store.Read([&](StoreSession& s) { return s.maps.Cells(id)->text; }), "1|2|1");
+    store.Write([&](StoreSession& s) {
+        s.maps.SetCell(id, 1, 1);
+        EXPECT_EQ(s.maps.Cells(id)->text, "1|1|1") << "the writer sees its own change";
+    });
+    EXPECT_EQ(store.Read([&](StoreSession& s) { return s.maps.Cells(id)->text; }), "1|1|1");
+    // A rolled-back change never reaches the cache.
+    EXPECT_THROW(store.Write([&](StoreSession& s) {
+        s.maps.SetCell(id, 0, 0);
+        s.maps.Cells(id);
+        throw StoreError("abort");
+    }),
+                 StoreError);
+    EXPECT_EQ(store.Read([&](StoreSession& s) { return s.maps.Cells(id)->text; }), "1|1|1");
+    store.Write([&](StoreSession& s) { s.maps.SetCell(id, 2, 0); });
+    EXPECT_EQ(store.Read([&](StoreSession& s) { return s.maps.Cells(id)->text; }), "1|1|0");
+    EXPECT_THROW(store.Write([&](StoreSession& s) { s.maps.SetCell(id, 3, 0); }), StoreError) << "out of range";
+}
+
+TEST_F(StoreTest, PositionTrailText) {
+    PositionTrail trail;
+    trail.Push({3, 4});
+    EXPECT_EQ(PositionTable::Encode(trail), "-1,-1 -1,-1 -1,-1 -1,-1 3,4");
+    EXPECT_EQ(PositionTable::Decode(PositionTable::Encode(trail)), trail);
+    EXPECT_FALSE(PositionTable::Decode("garbage").has_value());
+}
+
+} // namespace
+} // namespace pixora::server
