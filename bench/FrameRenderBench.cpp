@@ -31,8 +31,9 @@ GameObject* MakeGrid(GameObject& root, const char* name, int side) {
     t.SetAnchors({0, 1}, {0, 1});
     t.SetPivot({0, 1});
     t.SetSizeDelta({side * cellSize.x, side * cellSize.y});
-    // Scroll into the middle of the grid, as a player would be.
-    t.SetAnchoredPosition({-(side / 2) * cellSize.x, (side / 2) * cellSize.y});
+    // Scroll to the middle of the grid, as a player would be; the small grid fits as it is.
+    const int first = (side - 10) / 2;
+    t.SetAnchoredPosition({-first * cellSize.x, first * cellSize.y});
     auto* grid = content->AddComponent<GridLayoutGroup>();
     grid->SetCellSize(cellSize);
     grid->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount, side);
@@ -64,16 +65,22 @@ void BM_FrameRenderLargeVersusSmallGrid(benchmark::State& state) {
     double smallMs = 0;
     double largeMs = 0;
     int64_t largeVisited = 0;
+    int64_t smallDrawn = 0;
+    int64_t largeDrawn = 0;
     for (auto _ : state) {
         smallMs += MillisecondsToRender(frame, *small);
+        smallDrawn = frame.LastStats().drawn;
         largeMs += MillisecondsToRender(frame, *large);
         largeVisited = frame.LastStats().visited;
+        largeDrawn = frame.LastStats().drawn;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["small_ms"] = smallMs / n;
     state.counters["large_ms"] = largeMs / n;
     state.counters["ratio"] = largeMs / smallMs;
     state.counters["large_visited"] = static_cast<double>(largeVisited);
+    state.counters["small_drawn"] = static_cast<double>(smallDrawn);
+    state.counters["large_drawn"] = static_cast<double>(largeDrawn);
     state.SetLabel("1000x1000 vs 10x10 grid, a screenful visible");
 }
 // One call: building a million cells takes a while, so the grid is built once.

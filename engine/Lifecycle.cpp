@@ -17,13 +17,14 @@ bool ShouldRun(const Component& c) {
 void Lifecycle::EndBuild() {
     if (--buildDepth > 0)
         return;
-    // Components woken here may build more (nested templates): walk by index.
-    for (size_t i = 0; i < heldBack.size(); ++i) {
-        Component* c = heldBack[i];
+    // A component woken here may build more (a template instantiated in
+    // Awake); that build collects and flushes its own batch.
+    std::vector<Component*> batch = std::move(heldBack);
+    heldBack.clear();
+    for (Component* c : batch) {
         if (!c->destroyed)
             Refresh(*c);
     }
-    heldBack.clear();
 }
 
 void Lifecycle::Refresh(Component& c) {

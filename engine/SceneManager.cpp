@@ -49,6 +49,13 @@ void SceneManager::LoadSceneNow(int buildIndex) {
         Log::Warning("LoadScene: no scene at build index " + std::to_string(buildIndex));
         return;
     }
+    if (Engine::Current().InFrame()) {
+        // Tearing a scene down under a running pass would pull objects from
+        // under the code walking them: wait for the end of the frame.
+        Log::Warning("LoadSceneNow inside a frame: loading at the end of the frame instead");
+        pending = buildIndex;
+        return;
+    }
     pending.reset();
     Switch(buildIndex);
 }

@@ -34,7 +34,8 @@ public:
     void LoadScene(std::string_view name);
     bool HasPendingLoad() const { return pending.has_value(); }
 
-    // Loads at once (start-up, tests); never call it from inside a frame pass.
+    // Loads at once (start-up, tests). Inside a frame it logs a line and waits
+    // for the end of the frame like LoadScene.
     void LoadSceneNow(int buildIndex);
 
     Scene& ActiveScene() { return *active; }

@@ -5,6 +5,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/Raycaster.h"
+#include "engine/ui/TreeOrder.h"
 
 #include <algorithm>
 
@@ -126,6 +127,7 @@ void EventSystem::Process() {
 void EventSystem::Reset() {
     pointers.clear();
     touches.clear();
+    fields.clear();
     focused.Reset();
     primaryFinger = -2;
     primaryHeld = false;
@@ -218,10 +220,11 @@ void EventSystem::HandleDown(int id, Vector2 point) {
     state.drag = FindHandler<DragHandler>(e.hit);
     e.pointerPress = press;
     e.pointerDrag = state.drag.Get();
+    // Handlers below may change the pointer list: work on a copy from here.
+    PointerEventData copy = e;
     // Pressing anything but the focused field ends its edit.
     if (InputField* f = focused.Get(); f && press != &f->Object())
         SetFocus(nullptr);
-    PointerEventData copy = e;
     Send<PointerDownHandler>(downTarget, [&](PointerDownHandler& h) { h.OnPointerDown(copy); });
 }
 
@@ -318,15 +321,27 @@ void EventSystem::HandleKey(Key key) {
     }
 }
 
+void EventSystem::AddField(InputField& field) {
+    fields.push_back(&field);
+}
+
+void EventSystem::RemoveField(InputField& field) {
+    std::erase_if(fields, [&](const Ref<InputField>& f) { return !f || f.Get() == &field; });
+}
+
 void EventSystem::FocusNext() {
-    std::vector<InputField*> fields;
-    SceneRoot().GetComponentsInChildren<InputField>(fields);
-    std::erase_if(fields, [](InputField* f) { return !f->IsInteractable(); });
-    if (fields.empty())
+    // Only enabled fields are listed, so Tab costs nothing on a map of cells.
+    std::vector<InputField*> order;
+    for (const Ref<InputField>& f : fields) {
+        if (f && f->IsInteractable())
+            order.push_back(f.Get());
+    }
+    if (order.empty())
         return;
-    auto it = std::find(fields.begin(), fields.end(), focused.Get());
-    InputField* next = (it == fields.end() || it + 1 == fields.end()) ? fields.front() : *(it + 1);
-    SetFocus(next);
+    std::sort(order.begin(), order.end(),
+              [](InputField* a, InputField* b) { return TreeOrder::Before(a->Object(), b->Object()); });
+    auto it = std::find(order.begin(), order.end(), focused.Get());
+    SetFocus((it == order.end() || it + 1 == order.end()) ? order.front() : *(it + 1));
 }
 
 } // namespace pixora

@@ -69,6 +69,9 @@ public:
     void Process();
     // Forgets presses, drags and focus (scene change).
     void Reset();
+    // Enabled input fields, for Tab (InputField registers itself).
+    void AddField(InputField& field);
+    void RemoveField(InputField& field);
 
 private:
     enum class Kind { Down, Move, Up, Wheel, TouchBegin, TouchMove, TouchEnd, Text, Key };
@@ -100,6 +103,7 @@ private:
     std::vector<Queued> queue;
     std::vector<PointerState> pointers;
     std::vector<Touch> touches;
+    std::vector<Ref<InputField>> fields;
     Ref<InputField> focused;
     Vector2 pointerPosition;
     int primaryFinger = -2; // the finger acting as primary pointer, if any

@@ -173,12 +173,15 @@ void InputField::OnPointerClick(PointerEventData&) {
 }
 
 void InputField::OnEnable() {
+    Engine::Current().Events().AddField(*this);
     RefreshLabels();
 }
 
 void InputField::OnDisable() {
-    if (IsFocused())
-        Engine::Current().Events().SetFocus(nullptr);
+    EventSystem& events = Engine::Current().Events();
+    events.RemoveField(*this);
+    if (events.Focused() == this)
+        events.SetFocus(nullptr);
 }
 
 void InputField::FocusGained() {

@@ -12,12 +12,32 @@ MapStringSplit::Report MapStringSplit::Split(std::string_view text, std::vector<
     out.clear();
     if (text.empty())
         return report;
-    // Every piece but an empty one takes at least two bytes with its separator.
-    out.reserve(text.size() / 2 + 1);
+    // A piece with its separator takes at least two bytes unless it is empty
+    // (a fault), so this bounds the count of a sound string; the cells are
+    // written through a plain pointer and the vector is cut to size at the end.
+    out.resize(text.size() / 2 + 1);
+    int32_t* cell = out.data();
+    int32_t* limit = cell + out.size();
+    auto makeRoom = [&] {
+        if (cell != limit)
+            return;
+        size_t used = static_cast<size_t>(cell - out.data());
+        out.resize(text.size() + 1); // at most one piece per byte, plus one
+        cell = out.data() + used;
+        limit = out.data() + out.size();
+    };
     constexpr uint64_t saturated = uint64_t{1} << 32;
     const char* p = text.data();
     const char* const end = p + text.size();
     while (true) {
+        // Maps hold single digits almost everywhere: "d|" in one step.
+        while (end - p >= 2 && cell != limit) {
+            unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(p[0])) - '0';
+            if (digit > 9 || p[1] != '|')
+                break;
+            *cell++ = static_cast<int32_t>(digit);
+            p += 2;
+        }
         bool negative = p != end && *p == '-';
         p += negative ? 1 : 0;
         const char* digits = p;
@@ -30,15 +50,16 @@ MapStringSplit::Report MapStringSplit::Split(std::string_view text, std::vector<
             magnitude = magnitude < saturated ? magnitude * 10 + digit : magnitude;
             ++p;
         }
+        makeRoom();
         bool good = p != digits && (p == end || *p == '|') &&
                     magnitude <= (negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1);
         if (good) {
-            out.push_back(negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
-                                   : static_cast<int32_t>(magnitude));
+            *cell++ = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
+                               : static_cast<int32_t>(magnitude);
         } else {
             if (report.badCells++ == 0)
-                report.firstBad = out.size();
-            out.push_back(badCell);
+                report.firstBad = static_cast<size_t>(cell - out.data());
+            *cell++ = badCell;
             const void* bar = p == end ? nullptr : std::memchr(p, '|', static_cast<size_t>(end - p));
             p = bar ? static_cast<const char*>(bar) : end;
         }
@@ -46,7 +67,8 @@ MapStringSplit::Report MapStringSplit::Split(std::string_view text, std::vector<
             break;
         ++p; // the separator; a separator at the very end leaves one empty (bad) piece
     }
-    report.cells = out.size();
+    report.cells = static_cast<size_t>(cell - out.data());
+    out.resize(report.cells);
     return report;
 }
 

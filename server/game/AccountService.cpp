@@ -2,6 +2,7 @@
 
 #include "server/game/TokenCodec.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace pixora::server {
@@ -206,7 +207,7 @@ Outcome<std::string> AccountService::RegisterPushId(int userId, std::string_view
 
 std::string AccountService::StateOf(const Player& player) const {
     double now = context.Now();
-    double lastSeen = player.lastOnline.value_or(0);
+    double lastSeen = std::max(player.lastOnline.value_or(0), player.lastLogin.value_or(0));
     if (auto entry = context.presence.Find(player.id))
         lastSeen = std::max(lastSeen, entry->lastSeen);
     return now - lastSeen <= context.settings.presence.listSeconds ? "active" : "idle";

@@ -51,7 +51,8 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         view.cells = s.maps.Cells(mapId);
         view.map = std::move(*map);
         view.counters = player->counters;
-        if (const Mining* running = MiningRules::Running(s.pixels.Unsettled(userId), now))
+        std::vector<Mining> unsettled = s.pixels.Unsettled(userId);
+        if (const Mining* running = MiningRules::Running(unsettled, now))
             view.miningPixel = *running;
         view.trail = trail;
         view.now = now;

@@ -103,6 +103,27 @@ TEST_F(LifecycleTest, TemplateFieldsAreSetBeforeAwake) {
     EXPECT_EQ(log, (Events{"awake 42", "enable"}));
 }
 
+TEST_F(LifecycleTest, ATemplateInstantiatedInAwakeWakesInsideItWithoutReordering) {
+    struct Spawner : Behaviour {
+        Events* log = nullptr;
+        const Template* inner = nullptr;
+        void Awake() override {
+            log->push_back("outer awake begins");
+            inner->Instantiate(&Object());
+            log->push_back("outer awake ends");
+        }
+        void OnEnable() override { log->push_back("outer enable"); }
+    };
+    Template inner("Inner", [&](GameObject& root) { root.AddComponent<Recorder>()->log = &log; });
+    Template outer("Outer", [&](GameObject& root) {
+        auto* s = root.AddComponent<Spawner>();
+        s->log = &log;
+        s->inner = &inner;
+    });
+    outer.Instantiate(nullptr);
+    EXPECT_EQ(log, (Events{"outer awake begins", "awake 0", "enable", "outer awake ends", "outer enable"}));
+}
+
 TEST_F(LifecycleTest, FixedStepRunsEvery20MillisecondsOfGameTime) {
     auto* r = GameObject::Create("O")->AddComponent<Recorder>();
     r->log = &log;

@@ -61,6 +61,22 @@ TEST_F(SceneTest, UnknownScenesAreRefusedWithALogLine) {
     EXPECT_TRUE(world.Log().Contains("LoadScene: no scene named \"Nowhere\""));
 }
 
+TEST_F(SceneTest, LoadingAtOnceFromInsideAFrameWaitsForTheFrameEnd) {
+    struct Loader : Behaviour {
+        bool* stillHere = nullptr;
+        void Update() override {
+            Engine::Current().Scenes().LoadSceneNow(1);
+            *stillHere = Engine::Current().Scenes().ActiveSceneIndex() == 0;
+        }
+    };
+    bool stillHere = false;
+    GameObject::Create("L")->AddComponent<Loader>()->stillHere = &stillHere;
+    world.StepFrames(1);
+    EXPECT_TRUE(stillHere);
+    EXPECT_EQ(Scenes().ActiveSceneIndex(), 1);
+    EXPECT_TRUE(world.Log().Contains("LoadSceneNow inside a frame"));
+}
+
 TEST_F(SceneTest, ChangingSceneEndsEverythingOfTheOldOne) {
     int ticks = 0;
     auto* ticker = GameObject::Create("T")->AddComponent<Ticker>();

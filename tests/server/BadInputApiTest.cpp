@@ -16,7 +16,7 @@ TEST_F(BadInputApi, MalformedBodiesAreRefusedEverywhere) {
         "[]",
         "null",
         "42",
-        R"({"map_id":"1","x":1,"y":1,"user_id":1})",
+        R"({"map_id":"1","x":1,"y":1,"user_id":"1","seconds":"5"})",
         R"({"map_id":1.5})",
         R"({"map_id":4294967296,"x":1,"y":1})",
         R"({"user_id":true})",

@@ -42,6 +42,7 @@ void ServerFixture::Start() {
     client->set_connection_timeout(5, 0);
     client->set_read_timeout(10, 0);
     client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
 }
 
 void ServerFixture::Stop() {

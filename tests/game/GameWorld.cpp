@@ -1,0 +1,84 @@
+#include "tests/game/GameWorld.h"
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "protocol/UserDataManager.h"
+#include "scenes/SceneCatalog.h"
+#include "ui/UiUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace pixora {
+namespace {
+
+Config& Loaded(Config& config, const std::string& serverUrl) {
+    config.AddDefaultsFile("config/client.toml");
+    config.AddDefaultsFile("config/endpoints.toml");
+    config.AddText("[endpoints]\nserver_url = \"" + serverUrl + "\"\n", "test", true);
+    return config;
+}
+
+} // namespace
+
+GameWorld::GameWorld()
+    : transport(world.GetEngine().GetClock()), requests(transport, world.GetEngine().GetClock()),
+      endpoints(EndpointConfig::FromConfig(Loaded(config, server.BaseUrl()))),
+      services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(), config, requests, endpoints,
+               push,        "7"} {
+    hook = world.GetEngine().AddFrameHook(FramePhase::Http, [this] { Settle(); });
+    SceneCatalog::Register(world.GetEngine().Scenes(), services);
+}
+
+GameWorld::~GameWorld() { world.GetEngine().RemoveFrameHook(hook); }
+
+void GameWorld::Settle() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    transport.Poll();
+    while (transport.InFlight() > 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "a transfer did not finish within 10 s";
+            return;
+        }
+        transport.WaitForActivity(20);
+        transport.Poll();
+    }
+}
+
+std::string GameWorld::UserJson(int id, std::string_view name, bool dev, int aur, int lucky) {
+    return "{\"id\":" + std::to_string(id) + ",\"dev\":" + (dev ? "true" : "false") + ",\"username\":\"" +
+           std::string(name) + "\",\"email\":\"" + std::string(name) +
+           "@example.com\",\"rewards\":{\"jam\":3,\"coin_aur\":" + std::to_string(aur) +
+           ",\"coin_lucky\":" + std::to_string(lucky) + ",\"fruit\":2},\"state\":\"idle\",\"loc_map_id\":5}";
+}
+
+void GameWorld::StartGame(std::string_view token) {
+    world.EncryptedPrefs().SetString("UserTokenData", token);
+    SceneManager& scenes = world.GetEngine().Scenes();
+    scenes.LoadSceneNow(scenes.IndexOf(gameScene));
+}
+
+void GameWorld::LoadSignIn() {
+    SceneManager& scenes = world.GetEngine().Scenes();
+    scenes.LoadSceneNow(scenes.IndexOf(signInScene));
+}
+
+std::string GameWorld::ActiveScene() { return world.GetEngine().Scenes().ActiveScene().Name(); }
+
+UiUtils& GameWorld::Ui() {
+    UiUtils* ui = UiUtils::Instance();
+    if (!ui)
+        throw std::logic_error("no UiUtils in the active scene");
+    return *ui;
+}
+
+UserDataManager& GameWorld::User() {
+    UserDataManager* user = UserDataManager::Existing();
+    if (!user)
+        throw std::logic_error("no UserDataManager in the active scene");
+    return *user;
+}
+
+} // namespace pixora
