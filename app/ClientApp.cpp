@@ -1,6 +1,7 @@
 #include "app/ClientApp.h"
 
 #include "engine/Application.h"
+#include "engine/Config.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -10,6 +11,8 @@
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/SoftwareFrame.h"
 #include "scenes/DemoScene.h"
+#include "scenes/GameServices.h"
+#include "scenes/SceneCatalog.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -34,7 +37,56 @@ std::optional<std::string> ReadScript(const std::string& source) {
     return text.str();
 }
 
+// The settings folder: the one asked for, else ./config when it holds the
+// client's file (a run from the source tree), else the source tree's own.
+std::filesystem::path ConfigDirectory(const std::filesystem::path& asked) {
+    if (!asked.empty()) {
+        return asked;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists("config/client.toml", ec)) {
+        return "config";
+    }
+    return std::filesystem::path(PIXORA_SOURCE_DIR) / "config";
+}
+
 } // namespace
+
+std::optional<std::string> ClientApp::ServerBaseAddress(std::string_view url) {
+    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+        return std::nullopt;
+    }
+    const size_t host = url.find("://") + 3;
+    if (host >= url.size() || url[host] == '/' ||
+        url.find_first_of(" \t\r\n\"") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    // Addresses are the base joined to a path with nothing in between.
+    std::string base(url);
+    if (!base.ends_with('/')) {
+        base += '/';
+    }
+    return base;
+}
+
+bool ClientApp::LoadConfig(Config& config) const {
+    const std::filesystem::path dir = ConfigDirectory(options.configDirectory);
+    config.AddDefaultsFile(dir / "client.toml");
+    config.AddDefaultsFile(dir / "endpoints.toml");
+    config.AddUserFile(Config::DefaultUserFile());
+    Config::Environment environment = Config::ProcessEnvironment();
+    if (!options.serverUrl.empty()) {
+        const std::optional<std::string> base = ServerBaseAddress(options.serverUrl);
+        if (!base) {
+            Log::Error("--server needs an http:// or https:// address, not \"" + options.serverUrl + "\"");
+            return false;
+        }
+        // The command line beats the environment, which beats every file.
+        environment[Config::EnvironmentName("endpoints.server_url")] = *base;
+    }
+    config.SetEnvironment(std::move(environment));
+    return true;
+}
 
 int ClientApp::Run() {
     // The context outlives the engine: the engine's audio backend and the
@@ -44,6 +96,17 @@ int ClientApp::Run() {
     engine.GetClock().SetScale(TimeScale{options.timeScale, options.timeOrigin});
     Application application(options.dataDirectory.empty() ? Application::DefaultDataDirectory()
                                                           : options.dataDirectory);
+    Config config;
+    if (!LoadConfig(config)) {
+        return 2;
+    }
+    const std::string platformName = options.platform.empty() ? config.GetString("app.platform", "desktop")
+                                                              : options.platform;
+    if (const std::optional<RuntimePlatform> platform = ParseRuntimePlatform(platformName)) {
+        application.SetPlatform(*platform);
+    } else {
+        Log::Warning("Unknown platform \"" + platformName + "\"; running as desktop");
+    }
     application.AddFocusListener([&engine](bool focus) { engine.ApplicationFocus(focus); });
     application.AddPauseListener([&engine](bool paused) { engine.ApplicationPause(paused); });
     if (!options.headless && !sdl.Ready()) {
@@ -53,14 +116,18 @@ int ClientApp::Run() {
     if (!options.headless) {
         engine.SetAudioBackend(std::make_unique<SdlAudioBackend>());
     }
-    StartScenes(engine);
-    return options.headless ? RunHeadless(engine, application) : RunWindow(engine, application);
-}
-
-void ClientApp::StartScenes(Engine& engine) {
-    // The demo stands in for the game's scenes until they are registered here.
-    const int first = DemoScene::Register(engine.Scenes());
-    engine.Scenes().LoadSceneNow(first);
+    std::unique_ptr<GameServices> services;
+    if (options.demo) {
+        engine.Scenes().LoadSceneNow(DemoScene::Register(engine.Scenes()));
+    } else {
+        services = std::make_unique<GameServices>(engine, application, config);
+        engine.Scenes().LoadSceneNow(SceneCatalog::Register(engine.Scenes(), services->Services()));
+    }
+    const int exitCode = options.headless ? RunHeadless(engine, application) : RunWindow(engine, application);
+    // The scenes' behaviours hold the services: they go first.
+    engine.Scenes().UnloadAll();
+    engine.FreeDestroyed();
+    return exitCode;
 }
 
 int ClientApp::RunHeadless(Engine& engine, Application& application) {

@@ -2,22 +2,33 @@
 
 #include "app/AppOptions.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace pixora {
 
 class Application;
+class Config;
 class Engine;
 
 // Runs the client with the front end the options chose: the window, or the
-// headless driver playing a script. Returns the process exit code.
+// headless driver playing a script, on the game's scenes (or the widget
+// demo). Returns the process exit code.
 class ClientApp {
 public:
     explicit ClientApp(AppOptions options) : options(std::move(options)) {}
 
     int Run();
 
+    // A game server address as the endpoints join paths to it (ending in
+    // "/"), or nothing when it is not an http or https address.
+    static std::optional<std::string> ServerBaseAddress(std::string_view url);
+
 private:
-    // Registers the scenes of the build and loads the first.
-    void StartScenes(Engine& engine);
+    // The default files, the user's file and the environment, with --server
+    // on top; false when the command line's address is unusable.
+    bool LoadConfig(Config& config) const;
     int RunHeadless(Engine& engine, Application& application);
     int RunWindow(Engine& engine, Application& application);
 

@@ -1,7 +1,8 @@
-// Cost of map cells: building and destroying 10,000 cell subtrees (a behaviour
-// and 20 children, most hidden), with the hidden parts lazy (as cells are made)
-// and eager (every part built), side by side. A 100 x 100 grid must build
-// inside one 60 fps frame (16 ms).
+// Cost of map cells: building and destroying grids of cell subtrees (a
+// behaviour and 20 children, most hidden), with the hidden parts lazy (as cells
+// are made) and eager (every part built), side by side. A 100 x 100 grid must
+// build inside one 60 fps frame (16 ms); a 1000 x 1000 lazy grid (the biggest
+// map) shows how the cost grows with the cell count.
 #include "engine/GameObject.h"
 #include "engine/LazyRef.h"
 #include "engine/Template.h"
@@ -17,13 +18,12 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pixora {
 namespace {
 
-constexpr int gridSide = 100;
-constexpr int cellCount = gridSide * gridSide;
 constexpr double frameBudgetMs = 16.0;
 
 // A cell's behaviour as the game has one: fields pointing at its parts, a
@@ -83,23 +83,24 @@ std::shared_ptr<const Template> CellTemplate(bool lazy) {
     });
 }
 
-GameObject* MakeContent() {
+GameObject* MakeContent(int side) {
     GameObject* view = GameObject::Create("View");
     view->AddComponent<Mask>();
     GameObject* content = GameObject::Create("Content", view);
-    content->Transform().SetSizeDelta({gridSide * 50.0f, gridSide * 50.0f});
+    content->Transform().SetSizeDelta({side * 50.0f, side * 50.0f});
     auto* grid = content->AddComponent<GridLayoutGroup>();
     grid->SetCellSize({50, 50});
-    grid->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount, gridSide);
+    grid->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount, side);
     return content;
 }
 
-void BuildGrid(const Template& cell, GameObject* content) {
-    for (int i = 0; i < cellCount; ++i) {
+void BuildGrid(const Template& cell, GameObject* content, int side) {
+    const int count = side * side;
+    for (int i = 0; i < count; ++i) {
         GameObject* o = cell.Instantiate(content);
         auto* c = o->GetComponent<BenchCell>();
-        c->x = i / gridSide;
-        c->y = i % gridSide;
+        c->x = i / side;
+        c->y = i % side;
     }
 }
 
@@ -107,19 +108,21 @@ size_t HeapInUse() {
     return mallinfo2().uordblks;
 }
 
-// Builds (timed), then destroys and frees (timed separately) a 100 x 100 grid.
+// Builds (timed), then destroys and frees (timed separately) a side x side grid.
+// Arguments: side, lazy (1) or every part built (0).
 void BM_CellGrid(benchmark::State& state) {
-    bool lazy = state.range(0) != 0;
+    const int side = static_cast<int>(state.range(0));
+    const bool lazy = state.range(1) != 0;
     HeadlessWorld world;
     world.LoadScene("Bench", [](Scene&) {});
     auto cell = CellTemplate(lazy);
     double buildMs = 0, destroyMs = 0;
     size_t bytes = 0;
     for (auto _ : state) {
-        GameObject* content = MakeContent();
+        GameObject* content = MakeContent(side);
         size_t before = HeapInUse();
         auto t0 = std::chrono::steady_clock::now();
-        BuildGrid(*cell, content);
+        BuildGrid(*cell, content, side);
         auto t1 = std::chrono::steady_clock::now();
         bytes = HeapInUse() - before;
         content->Parent()->Destroy();
@@ -132,23 +135,32 @@ void BM_CellGrid(benchmark::State& state) {
     state.counters["build_ms"] = buildMs / n;
     state.counters["destroy_ms"] = destroyMs / n;
     state.counters["build_per_16ms_frame"] = buildMs / n / frameBudgetMs;
-    state.counters["bytes_per_cell"] = static_cast<double>(bytes) / cellCount;
-    state.SetLabel(lazy ? "lazy hidden parts" : "every part built");
+    state.counters["bytes_per_cell"] = static_cast<double>(bytes) / (side * side);
+    state.SetLabel(std::to_string(side) + " x " + std::to_string(side) +
+                   (lazy ? ", lazy hidden parts" : ", every part built"));
 }
-BENCHMARK(BM_CellGrid)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CellGrid)
+    ->Args({100, 1})
+    ->Args({100, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+// The biggest map: a million cells, lazy only (built whole it would need tens of GB).
+BENCHMARK(BM_CellGrid)->Args({1000, 1})->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// One frame over a built grid: the per-frame cost of 10,000 idle cells.
+// One frame over a built grid of idle cells (each with one Update that finds
+// nothing to do): the per-frame cost of the grid itself.
 void BM_FrameOverCellGrid(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
     HeadlessWorld world;
     world.LoadScene("Bench", [](Scene&) {});
     auto cell = CellTemplate(true);
-    BuildGrid(*cell, MakeContent());
+    BuildGrid(*cell, MakeContent(side), side);
     world.StepFrames(1);
     for (auto _ : state)
         world.StepFrames(1);
-    state.SetLabel("10,000 cells, one Update each");
+    state.SetLabel(std::to_string(side * side) + " idle cells");
 }
-BENCHMARK(BM_FrameOverCellGrid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOverCellGrid)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace pixora

@@ -7,6 +7,10 @@
 
 namespace pixora {
 
+void Behaviour::SetFrameUpdates(bool on) {
+    Engine::Current().GetLifecycle().SetFrameUpdates(*this, on);
+}
+
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     if (IsDestroyed() || !Object().ActiveInHierarchy()) {
         Log::Warning("Routine not started: " + Object().Path() + " is not active");

@@ -25,6 +25,14 @@ public:
     // The application was paused (true) or resumed (false).
     virtual void OnApplicationPause(bool paused) { (void)paused; }
 
+    // Whether Update, FixedUpdate and LateUpdate are called (on from the start).
+    // A behaviour with nothing to do most of the time (a map cell between
+    // minings) turns them off while idle, so a grid of a million idle cells
+    // costs nothing per frame. Start, application events and routines are not
+    // affected.
+    void SetFrameUpdates(bool on);
+    bool FrameUpdates() const { return !frameUpdatesOff; }
+
     // Starts a routine owned by this behaviour; it runs at once up to its first
     // wait. On an object that is not active the routine is not started (a log
     // line says so) and the handle is empty.

@@ -69,6 +69,7 @@ protected:
     virtual void OnAttached() {}
 
 private:
+    friend class Behaviour;
     friend class GameObject;
     friend class Lifecycle;
 
@@ -82,6 +83,7 @@ private:
     bool started = false;
     bool startQueued = false;
     bool destroyed = false;
+    bool frameUpdatesOff = false; // see Behaviour::SetFrameUpdates
 };
 
 } // namespace pixora

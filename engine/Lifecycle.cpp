@@ -19,12 +19,18 @@ void Lifecycle::EndBuild() {
         return;
     // A component woken here may build more (a template instantiated in
     // Awake); that build collects and flushes its own batch.
+    // The two buffers trade places, so building many small templates in a
+    // row (a grid of cells) reuses their storage instead of growing it anew.
     std::vector<Component*> batch = std::move(heldBack);
+    heldBack = std::move(spareBatch);
     heldBack.clear();
-    for (Component* c : batch) {
-        if (!c->destroyed)
-            Refresh(*c);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (!batch[i]->destroyed)
+            Refresh(*batch[i]);
     }
+    batch.clear();
+    if (batch.capacity() > spareBatch.capacity())
+        spareBatch = std::move(batch);
 }
 
 void Lifecycle::Refresh(Component& c) {
@@ -60,21 +66,27 @@ void Lifecycle::RefreshTree(GameObject& root) {
         RefreshTree(*children[i]);
 }
 
-void Lifecycle::Enable(Component& c) {
-    c.live = true;
-    uint8_t mask = c.callbackMask;
-    if (auto* b = AsBehaviour(c)) {
-        auto list = [&](uint8_t bit, std::vector<Behaviour*>& v) {
-            if ((mask & bit) && !(c.listedMask & bit)) {
-                c.listedMask |= bit;
-                v.push_back(b);
-            }
-        };
+void Lifecycle::List(Behaviour& b, bool frameCallbacks, bool applicationEvents) {
+    auto list = [&](uint8_t bit, std::vector<Behaviour*>& v) {
+        if ((b.callbackMask & bit) && !(b.listedMask & bit)) {
+            b.listedMask |= bit;
+            v.push_back(&b);
+        }
+    };
+    if (frameCallbacks) {
         list(CallbackUpdate, updates);
         list(CallbackFixedUpdate, fixedUpdates);
         list(CallbackLateUpdate, lateUpdates);
-        list(CallbackApplicationEvents, appListeners);
     }
+    if (applicationEvents)
+        list(CallbackApplicationEvents, appListeners);
+}
+
+void Lifecycle::Enable(Component& c) {
+    c.live = true;
+    uint8_t mask = c.callbackMask;
+    if (auto* b = AsBehaviour(c))
+        List(*b, !c.frameUpdatesOff, true);
     if (!c.started) {
         if (mask & CallbackStart) {
             if (!c.startQueued) {
@@ -90,7 +102,18 @@ void Lifecycle::Enable(Component& c) {
 
 void Lifecycle::Disable(Component& c) {
     c.live = false;
+    compactPending = true;
     c.OnDisable();
+}
+
+void Lifecycle::SetFrameUpdates(Behaviour& b, bool on) {
+    if (b.frameUpdatesOff == !on)
+        return;
+    b.frameUpdatesOff = !on;
+    if (!on)
+        compactPending = true; // the list entries stay, skipped, until then
+    else if (b.live)
+        List(b, true, false);
 }
 
 void Lifecycle::DestroyComponent(Component& c) {
@@ -99,6 +122,7 @@ void Lifecycle::DestroyComponent(Component& c) {
     // Marked first, so OnDisable can tell a destroy from a plain disable.
     c.destroyed = true;
     c.token.reset();
+    compactPending = true;
     if (c.live)
         Disable(c);
     if (auto* b = AsBehaviour(c))
@@ -119,12 +143,12 @@ void Lifecycle::RunStarts() {
     starts.clear();
 }
 
-template <class Fn> void Lifecycle::RunList(std::vector<Behaviour*>& list, bool afterStart, Fn&& fn) {
+template <class Fn> void Lifecycle::RunList(std::vector<Behaviour*>& list, bool frameCallback, Fn&& fn) {
     // Behaviours enabled during the pass wait for the next one.
     size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = list[i];
-        if (b->live && (b->started || !afterStart))
+        if (b->live && (!frameCallback || (b->started && !b->frameUpdatesOff)))
             fn(*b);
     }
 }
@@ -150,9 +174,13 @@ void Lifecycle::SendPause(bool paused) {
 }
 
 void Lifecycle::Compact() {
+    if (!compactPending)
+        return;
+    compactPending = false;
     auto compact = [](std::vector<Behaviour*>& list, uint8_t bit) {
-        std::erase_if(list, [bit](Behaviour* b) {
-            if (b->live)
+        const bool frameList = bit != CallbackApplicationEvents;
+        std::erase_if(list, [bit, frameList](Behaviour* b) {
+            if (b->live && !(frameList && b->frameUpdatesOff))
                 return false;
             b->listedMask &= static_cast<uint8_t>(~bit);
             return true;
@@ -172,6 +200,7 @@ void Lifecycle::Compact() {
 }
 
 void Lifecycle::Clear() {
+    compactPending = false;
     heldBack.clear();
     starts.clear();
     updates.clear();

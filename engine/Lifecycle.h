@@ -28,6 +28,8 @@ public:
     void RefreshTree(GameObject& root);
     // OnDisable (if running) then OnDestroy.
     void DestroyComponent(Component& c);
+    // Turns a behaviour's per-frame callbacks on or off (Behaviour::SetFrameUpdates).
+    void SetFrameUpdates(Behaviour& b, bool on);
 
     void RunStarts();
     void RunUpdates();
@@ -35,18 +37,24 @@ public:
     void RunLateUpdates();
     void SendFocus(bool hasFocus);
     void SendPause(bool paused);
-    // Drops list entries of components that stopped running (before freeing).
+    // Drops list entries of components that stopped running (before freeing);
+    // a frame in which none stopped costs nothing.
     void Compact();
     void Clear();
 
 private:
     void Enable(Component& c);
     void Disable(Component& c);
-    // afterStart: only behaviours whose Start has run (frame callbacks).
-    template <class Fn> void RunList(std::vector<Behaviour*>& list, bool afterStart, Fn&& fn);
+    // Puts a live behaviour on the lists of the callbacks it overrides.
+    void List(Behaviour& b, bool frameCallbacks, bool applicationEvents);
+    // frameCallback: only behaviours whose Start has run and whose frame
+    // updates are on (Update, FixedUpdate, LateUpdate).
+    template <class Fn> void RunList(std::vector<Behaviour*>& list, bool frameCallback, Fn&& fn);
 
     int buildDepth = 0;
+    bool compactPending = false; // something stopped running since the last Compact
     std::vector<Component*> heldBack;
+    std::vector<Component*> spareBatch; // storage for the next heldBack
     std::vector<Component*> starts;
     std::vector<Behaviour*> updates;
     std::vector<Behaviour*> fixedUpdates;

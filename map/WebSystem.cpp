@@ -1,11 +1,42 @@
 #include "map/WebSystem.h"
 
+#include "engine/AssetCache.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "mining/MapBlock.h"
+#include "protocol/EndpointConfig.h"
+#include "protocol/EndpointTable.h"
+#include "protocol/FailurePath.h"
+#include "protocol/RequestLayer.h"
 #include "protocol/UserDataManager.h"
+#include "protocol/records/AnswerCheck.h"
+#include "protocol/records/MapDataBody.h"
+#include "protocol/records/MapStringSplit.h"
+#include "protocol/records/MinedPixelsBody.h"
+#include "protocol/records/MinedPixelsOnMap.h"
+#include "protocol/records/SyncDataBody.h"
+#include "ui/UiUtils.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace pixora {
+namespace {
+
+constexpr int fullMapEndpoint = 9;
+constexpr int syncEndpoint = 13;
+constexpr int minedPixelsEndpoint = 14;
+
+std::string CoinsText(const std::optional<Coins>& coins) {
+    return coins ? std::to_string(coins->left) + "/" + std::to_string(coins->defined) : "0/0";
+}
+
+} // namespace
 
 // Reading the flag must not create a sign-in manager (that would start a
 // validation): no manager in the scene means nobody is signed in.
@@ -14,8 +45,472 @@ bool WebSystem::SignedInAndValid() const {
     return user && user->signedIn;
 }
 
+SyncData WebSystem::InitialSyncData() {
+    ::pixora::SyncData initial;
+    initial.mining_pixel = MinePixelData{};
+    initial.map_rewards = MapRewards{Coins{}, Coins{}, Coins{}};
+    initial.user_rewards = UserRewards{};
+    initial.user_position = UserPosition{};
+    return initial;
+}
+
+bool WebSystem::Wired() const {
+    if (requests && endpoints)
+        return true;
+    Log::Error("WebSystem: the scene did not hand it the request layer and endpoints");
+    return false;
+}
+
 void WebSystem::GetAllData() {
-    Log::Info("WebSystem: the map world is not built yet; map " + std::to_string(mapId) + " is not loaded");
+    if (mapEditorState) {
+        StartSyncLoop();
+        return;
+    }
+    rebuildUI = true;
+    buildPending = true;
+    StartFullMapLoop();
+}
+
+void WebSystem::JoinNewMap(int32_t id) {
+    mapId = id;
+    focused = false;
+    rebuildUI = true;
+    buildPending = true;
+    StartFullMapLoop();
+    AddMapsInGrid();
+}
+
+// --- The three loops: act, wait, act again; starting one that runs replaces it. ---
+
+void WebSystem::StartFullMapLoop() {
+    StopRoutine(fullMapLoop);
+    fullMapLoop = StartRoutine(FullMapLoop());
+}
+
+void WebSystem::StartSyncLoop() {
+    StopRoutine(syncLoop);
+    syncLoop = StartRoutine(SyncLoop());
+}
+
+void WebSystem::StartRenewLoop() {
+    StopRoutine(renewLoop);
+    renewLoop = StartRoutine(RenewLoop());
+}
+
+Routine WebSystem::FullMapLoop() {
+    while (true) {
+        GetFullMapRequest();
+        co_await WaitSeconds(fullMapPeriod);
+    }
+}
+
+Routine WebSystem::SyncLoop() {
+    while (true) {
+        SyncData();
+        co_await WaitSeconds(syncPeriod);
+    }
+}
+
+Routine WebSystem::RenewLoop() {
+    while (true) {
+        RenewSplitMap();
+        co_await WaitSeconds(renewPeriod);
+    }
+}
+
+void WebSystem::RenewSplitMap() {
+    if (loadedMap.mapData.empty() || loadedMap.mapData == loadedMap.onlyMapData)
+        return;
+    loadedMap.onlyMapData = loadedMap.mapData;
+    MapStringSplit::SplitAndReport(loadedMap.mapData, loadedMap.splitMapResult, "the renewed map");
+}
+
+// --- Full map. ---
+
+void WebSystem::GetFullMapRequest() {
+    if (!Wired())
+        return;
+    auto options = EndpointTable::Options(fullMapEndpoint, *endpoints);
+    if (!options)
+        return;
+    options->Body(MapDataBody{mapId});
+    std::string address = options->address;
+    Ref<WebSystem> self(this);
+    requests->Post<MapDataJSON>(
+        std::move(*options), AliveToken(),
+        [self](std::shared_ptr<MapDataJSON> answer) {
+            if (WebSystem* web = self.Get())
+                web->OnFullMap(*answer);
+        },
+        [self, address](const RequestError& error) {
+            if (WebSystem* web = self.Get())
+                web->OnFullMapFailed(error, address);
+        });
+}
+
+void WebSystem::OnFullMap(const MapDataJSON& answer) {
+    loadedMap.mapName = answer.name;
+    loadedMap.mapId = answer.id;
+    loadedMap.mapStatus = answer.status;
+    loadedMap.mapUsers = answer.users;
+    loadedMap.mapY_size = answer.y_size;
+    loadedMap.mapX_size = answer.x_size;
+    loadedMap.mapData = answer.data;
+    loadedMap.mapCreated_date = answer.created_date;
+    if (rebuildUI)
+        InstantiateMapBlocks();
+    ShowServerError(false, {}, {});
+}
+
+void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& address) {
+    std::string detail = FailurePath::Begin(error);
+    UiUtils* ui = UiUtils::Instance();
+    if (detail.find("Map Not Found") == std::string::npos) {
+        ShowServerError(true, address, error.message);
+        return;
+    }
+    ShowServerError(false, {}, {});
+    StopLoops();
+    if (ui) {
+        ui->ShowLoadingVoid(false, 0.0, "Loading...", nullptr);
+        ui->ShowPopup(true, detail + " or disabled, please select another map!", nullptr, false);
+    }
+    AddMapsInGrid();
+    if (openMenuByName)
+        openMenuByName("MapsListMenu");
+}
+
+void WebSystem::ShowServerError(bool state, const std::string& address, const std::string& message) {
+    UiUtils* ui = UiUtils::Instance();
+    if (!ui)
+        return;
+    if (state)
+        ui->ServerErrorState(true, "Uri: " + address + " | " + message);
+    else
+        ui->ServerErrorState(false, std::nullopt);
+}
+
+void WebSystem::AddMapsInGrid() {
+    // The map list (its entries and joining) is the map-list side of the hub,
+    // the next step of the map world; its refresh goes here.
+}
+
+// --- Sync. ---
+
+void WebSystem::SyncData() {
+    if (!Wired())
+        return;
+    auto options = EndpointTable::Options(syncEndpoint, *endpoints);
+    if (!options)
+        return;
+    // The own avatar's cell rides along once the avatar exists; until then it
+    // is "no position" (0, 0).
+    options->Body(SyncDataBody{mapId, 0, 0});
+    std::string address = options->address;
+    Ref<WebSystem> self(this);
+    requests->Post<::pixora::SyncData>(
+        std::move(*options), AliveToken(),
+        [self](std::shared_ptr<::pixora::SyncData> answer) {
+            if (WebSystem* web = self.Get())
+                web->OnSync(std::move(answer));
+        },
+        [self, address](const RequestError& error) {
+            if (WebSystem* web = self.Get()) {
+                FailurePath::Begin(error);
+                web->ShowServerError(true, address, error.message);
+            }
+        });
+}
+
+void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
+    // Every part read below is read unconditionally: an answer that lacks one
+    // is faulty and changes nothing already held.
+    AnswerCheck check("SyncData");
+    check.Present(answer->map_rewards, "map_rewards").Present(answer->user_rewards, "user_rewards");
+    if (answer->map_rewards)
+        check.Present(answer->map_rewards->coin_lucky, "map_rewards.coin_lucky")
+            .Present(answer->map_rewards->coin_aur, "map_rewards.coin_aur");
+    if (!mapEditorState) {
+        check.Present(answer->user_position, "user_position");
+        if (answer->mining_pixel_on_current_map == "true")
+            check.Present(answer->mining_pixel, "mining_pixel");
+    }
+    if (!check.Ok())
+        return;
+    currSyncData = std::move(*answer);
+    const ::pixora::SyncData& sync = currSyncData;
+    Log::Info("Sync Data Json: " + RecordJson::Write(sync, RecordJson::Style::Indented));
+    if (!mapEditorState) {
+        loadedMap.mapData = sync.map_data;
+        userPosition = *sync.user_position;
+        usersOnMap = sync.users_on_current_map;
+        // The other players' avatars are rebuilt from usersOnMap here once
+        // they exist (RealtimeCharacters::CreateUsersOptimized).
+        if (sync.mining_pixel_on_current_map == "true") {
+            currentMining = GetPixelData(sync.mining_pixel->x, sync.mining_pixel->y);
+            if (!focused) {
+                // The map view's mining focus turns on here once it exists
+                // (PixelFocusManager::PixelFocusMapState(true)).
+                FocusOnCurrentMining();
+                focused = true;
+            }
+        } else if (focused) {
+            currentMining = nullptr;
+            // ... and off here (PixelFocusMapState(false)).
+            focused = false;
+        }
+    }
+    if (Text* online = onlineUsers.Get())
+        online->text = "Online: " + sync.users_online;
+    // The coin view (MapCoinsView) shows these once it exists; the texts are
+    // formed here so its hand-over is one assignment each.
+    (void)CoinsText(sync.map_rewards->coin_lucky);
+    (void)CoinsText(sync.map_rewards->coin_aur);
+    // Fruit texts: EnergyJams::UpdateFruitsTexts(sync.user_rewards) once the
+    // jams land.
+    // A sync answer that comes before the full map of a new build must leave
+    // the build its avatar placement and overlay: it waits for the grid.
+    if (rebuildUI && !buildPending) {
+        UserStartPosition();
+        if (UiUtils* ui = UiUtils::Instance())
+            ui->PersistentLoadingVoid(false, "Loading...", 0.0, nullptr);
+        rebuildUI = false;
+    }
+    ShowServerError(false, {}, {});
+}
+
+void WebSystem::FocusOnCurrentMining() {
+    if (MapBlock* cell = currentMining.Get())
+        PlaceAvatar(false, cell->x, cell->y);
+}
+
+void WebSystem::UserStartPosition() {
+    int a = RandomInt(1, loadedMap.mapX_size - 2);
+    int b = RandomInt(1, loadedMap.mapY_size - 2);
+    const auto& positions = userPosition.map_pos;
+    if (defaultPos >= 0 && static_cast<size_t>(defaultPos) < positions.size()) {
+        const auto& entry = positions[static_cast<size_t>(defaultPos)];
+        if (entry.x != -1 || entry.y != -1) {
+            PlaceAvatar(false, entry.x, entry.y);
+            return;
+        }
+    }
+    PlaceAvatar(true, b, a);
+}
+
+void WebSystem::PlaceAvatar(bool sync, int32_t row, int32_t column) {
+    // The own avatar (CharacterControl::StartPosition) takes its cell here
+    // once it exists.
+    Log::Info("WebSystem: the avatar's start cell is row " + std::to_string(row) + ", column " +
+              std::to_string(column) + (sync ? " (synced)" : ""));
+}
+
+// --- Mined pixels. ---
+
+void WebSystem::GetMinedPixels() {
+    if (!Wired())
+        return;
+    auto options = EndpointTable::Options(minedPixelsEndpoint, *endpoints);
+    if (!options)
+        return;
+    options->Body(MinedPixelsBody{mapId});
+    std::string address = options->address;
+    Ref<WebSystem> self(this);
+    requests->Post<MinedPixelsOnMap>(
+        std::move(*options), AliveToken(),
+        [self, address](std::shared_ptr<MinedPixelsOnMap> answer) {
+            if (WebSystem* web = self.Get())
+                web->OnMinedPixels(std::move(answer), address);
+        },
+        [](const RequestError& error) {
+            std::string detail = FailurePath::Begin(error);
+            if (UiUtils* ui = UiUtils::Instance())
+                ui->TopNotification(detail + "!", 4.0, 0.0);
+        });
+}
+
+void WebSystem::OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address) {
+    Log::Info("Data Mined Pixels: " + RecordJson::Write(*answer, RecordJson::Style::Indented));
+    minedPixels = std::move(answer->pixels);
+    UpdateMinedPixelsUI();
+    // The mining statistics (MiningStatsGenerate::UpdateUI) refresh here once they exist.
+    Log::Info("Succesfully Get Mined Pixels REQUEST! > " + address);
+}
+
+void WebSystem::OnApplicationFocus(bool hasFocus) {
+    if (hasFocus && SignedInAndValid())
+        GetMinedPixels();
+}
+
+// --- Grid side. ---
+
+GameObject* WebSystem::Content() const {
+    ScrollView* view = mapScrollView.Get();
+    return view ? view->content.Get() : nullptr;
+}
+
+void WebSystem::InstantiateMapBlocks() {
+    ScrollView* view = mapScrollView.Get();
+    GameObject* content = Content();
+    if (!view || !content || !blockTemplate) {
+        Log::Error("WebSystem: the scene did not hand it the map scroll view and the cell template");
+        return;
+    }
+    // The frame of the grid needs whole rows: a map without columns is a
+    // faulty answer and keeps the grid that is shown.
+    if (loadedMap.mapY_size < 1 || loadedMap.mapX_size < 0) {
+        Log::Warning("WebSystem: map " + std::to_string(loadedMap.mapId) + " has no usable size (" +
+                     std::to_string(loadedMap.mapX_size) + " x " + std::to_string(loadedMap.mapY_size) +
+                     "); the grid is not built");
+        return;
+    }
+    buildPending = false;
+    view->Object().SetActive(true);
+    view->SetEnabled(true);
+    if (auto* grid = content->GetComponent<GridLayoutGroup>()) {
+        grid->SetEnabled(true);
+        grid->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount, loadedMap.mapY_size);
+    }
+    RemoveAllMapBlocks();
+    loadedMap.mapBlocks.clear();
+    pixelY = 1;
+    pixelX = 0;
+    if (!loadedMap.mapData.empty()) {
+        MapStringSplit::SplitAndReport(loadedMap.mapData, loadedMap.splitMapResult, "map " + std::to_string(loadedMap.mapId));
+        loadedMap.onlyMapData = loadedMap.mapData;
+    }
+    loadedMap.mapBlocks.reserve(loadedMap.splitMapResult.size());
+    for (size_t i = 0; i < loadedMap.splitMapResult.size(); ++i)
+        CreatePixels(static_cast<int32_t>(i));
+    if (auto* grid = content->GetComponent<GridLayoutGroup>()) {
+        Vector2 cell = grid->CellSize();
+        Vector2 gap = grid->Spacing();
+        auto rows = static_cast<float>(grid->RowCount());
+        auto columns = static_cast<float>(loadedMap.mapY_size);
+        content->Transform().SetSizeDelta(
+            {columns * (cell.x + gap.x) - gap.x, rows * (cell.y + gap.y) - gap.y});
+    }
+    mapPixelsCount = loadedMap.mapY_size * loadedMap.mapX_size;
+    StartRenewLoop();
+    GetMinedPixels();
+    if (disableScrollAfterBuild)
+        view->SetEnabled(false);
+    Engine::Current().Assets().ReleaseUnreferenced();
+    StartSyncLoop();
+    // The player's rewards (EnergyJams::GetUserRewardsServer) are fetched here
+    // once the jams land.
+    Log::Info("Map Blocks Instatiated: " + std::to_string(content->ChildCount()));
+}
+
+void WebSystem::RemoveAllMapBlocks() {
+    // The avatar layers (CharactersManager::CharacterState(false)) hide here once they exist.
+    GameObject* content = Content();
+    loadedMap.mapBlocks.clear();
+    currentMining = nullptr;
+    if (!content)
+        return;
+    // Destroy takes each object out of the tree at once; walking a copy keeps
+    // a rebuild of a million cells linear.
+    auto built = content->BuiltChildren();
+    std::vector<GameObject*> cells(built.begin(), built.end());
+    for (GameObject* cell : cells)
+        cell->Destroy();
+}
+
+void WebSystem::CreatePixels(int32_t i) {
+    GameObject* content = Content();
+    GameObject* object = blockTemplate->Instantiate(content);
+    object->Transform().SetLocalScale({1.0f, 1.0f});
+    object->SetName(object->Name() + "_" + std::to_string(i));
+    MapBlock* cell = object->GetComponent<MapBlock>();
+    if (!cell) {
+        Log::Error("WebSystem: the cell template carries no MapBlock");
+        object->Destroy();
+        return;
+    }
+    SetPixelXAndY(*cell, i);
+    cell->index = i;
+    cell->id = i + 1;
+    cell->SetViewByValue(loadedMap.splitMapResult[static_cast<size_t>(i)]);
+    loadedMap.mapBlocks.push_back(cell);
+}
+
+void WebSystem::SetPixelXAndY(MapBlock& cell, int32_t i) {
+    (void)i;
+    if (pixelX < loadedMap.mapY_size)
+        cell.y = pixelX;
+    if (pixelX == loadedMap.mapY_size) {
+        ++pixelY;
+        pixelX = 0;
+        cell.y = 0;
+    }
+    ++pixelX;
+    cell.x = pixelY - 1;
+}
+
+MapBlock* WebSystem::GetPixelData(int32_t x, int32_t y) const {
+    // Cell i sits at row i / columns, column i % columns.
+    int64_t columns = loadedMap.mapY_size;
+    if (x < 0 || y < 0 || y >= columns)
+        return nullptr;
+    int64_t at = static_cast<int64_t>(x) * columns + y;
+    if (at >= static_cast<int64_t>(loadedMap.mapBlocks.size()))
+        return nullptr;
+    MapBlock* cell = loadedMap.mapBlocks[static_cast<size_t>(at)];
+    return cell && cell->x == x && cell->y == y ? cell : nullptr;
+}
+
+void WebSystem::UpdateMinedPixelsUI() {
+    // Each cell takes its records in answer order, cells in index order, as a
+    // walk of every cell against every record would, at the cost of the records only.
+    std::vector<std::pair<MapBlock*, size_t>> hits;
+    hits.reserve(minedPixels.size());
+    for (size_t r = 0; r < minedPixels.size(); ++r) {
+        if (MapBlock* cell = GetPixelData(minedPixels[r].x, minedPixels[r].y))
+            hits.emplace_back(cell, r);
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const auto& a, const auto& b) { return a.first->index < b.first->index; });
+    // A record may start a request whose answer replaces minedPixels later;
+    // the list itself is not touched while it is spread.
+    for (const auto& [cell, record] : hits)
+        cell->CheckDataAndSetUI(minedPixels[record]);
+}
+
+// --- Jams hand-over. ---
+
+bool WebSystem::HasJams() const {
+    // The jam count (EnergyJams::enabledJams) decides here once the jams
+    // land; until then the server, which keeps the count, refuses a mining
+    // without a jam.
+    return true;
+}
+
+void WebSystem::OfferJamsBonus() {
+    // EnergyJams::JamsBonusState(true) once the jams land.
+}
+
+void WebSystem::SpendJam() {
+    // EnergyJams::DecrementJams(1) once the jams land.
+}
+
+// --- Random draws. ---
+
+float WebSystem::RandomUnit() {
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
+}
+
+float WebSystem::RandomBetween(float low, float high) {
+    if (!(low < high))
+        return low;
+    return std::uniform_real_distribution<float>(low, high)(random);
+}
+
+int WebSystem::RandomInt(int low, int highExclusive) {
+    // An empty range (a map of fewer than 4 rows or columns) gives its low end.
+    if (highExclusive <= low)
+        return low;
+    return std::uniform_int_distribution<int>(low, highExclusive - 1)(random);
 }
 
 } // namespace pixora

@@ -1,26 +1,155 @@
 #pragma once
 
+#include "engine/Ref.h"
 #include "engine/SceneSingleton.h"
+#include "engine/Template.h"
+#include "protocol/records/Map.h"
+#include "protocol/records/MapDataJSON.h"
+#include "protocol/records/SyncData.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace pixora {
 
-// The hub of the map world in the game scene. The sign-in state hands it the
-// player's id and map after every validation and starts it once the player
-// is signed in; the server-error panel's retry starts it again. Fetching,
-// syncing and building the map are the next step of the game and not here yet.
+class MapBlock;
+class RequestLayer;
+class ScrollView;
+class Text;
+struct EndpointConfig;
+struct MinedPixelsOnMap;
+struct RequestError;
+
+// The hub of the map world in the game scene. It fetches the player's map,
+// keeps the client in step with the server through three repeating loops
+// (full map every 60 s, sync every 3 s, renewal of the split map string every
+// 1.8 s), fetches the mined pixels and hands each piece of server data to the
+// part of the game that shows it. Its grid side builds one MapBlock per value
+// of the map string inside the map scroll view and finds cells by position.
+//
+// Cells are found by their index (row x cells per row + column), so a lookup
+// or the spreading of mined-pixel records costs nothing per cell of the grid.
 class WebSystem : public SceneSingleton<WebSystem> {
 public:
-    // The signed-in player's id (set after each validation).
+    static constexpr double fullMapPeriod = 60.0;
+    static constexpr double syncPeriod = 3.0;
+    static constexpr double renewPeriod = 1.8;
+
+    // --- Set in the scene. ---
+    RequestLayer* requests = nullptr;
+    const EndpointConfig* endpoints = nullptr;
+    // Only the sync loop runs and the map part of sync answers is ignored.
+    bool mapEditorState = false;
+    // The entry of userPosition.map_pos used as the start position.
+    int32_t defaultPos = 0;
+    int32_t testMapJoin = 0;
+    Ref<Text> onlineUsers;
+    // Grid side: the scroll view whose content holds the cells, and the cell template.
+    Ref<ScrollView> mapScrollView;
+    std::shared_ptr<const Template> blockTemplate;
+    // Switch the scroll view's own scrolling off after a build (the map view
+    // then moves the map).
+    bool disableScrollAfterBuild = false;
+    // Opens a menu by name (the map list after "Map Not Found"); wired by the
+    // scene to the menus.
+    std::function<void(std::string_view menu)> openMenuByName;
+
+    // --- State. ---
+    // The next full-map answer builds the grid; the next sync answer after
+    // that build places the avatar and hides the loading overlay.
+    bool rebuildUI = false;
     int32_t userId = 0;
-    // The map to show (set after each validation from the player's map).
     int32_t mapId = 0;
+    Map loadedMap;
+    // The last sync answer; before the first one every nested record is
+    // present with zero counters.
+    ::pixora::SyncData currSyncData = InitialSyncData();
+    // The last mined-pixels answer.
+    std::vector<MinePixelData> minedPixels;
+    Ref<MapBlock> currentMining;
+    std::vector<UsersOnMap> usersOnMap;
+    UserPosition userPosition;
+    bool focused = false;
+    // Grid build counters and the loaded map's size in cells.
+    int32_t pixelY = 1;
+    int32_t pixelX = 0;
+    int32_t mapPixelsCount = 0;
 
     // Whether the player is signed in with a validated record.
     bool SignedInAndValid() const;
-    // Starts the map world.
+    // Starts the map world (again: the full-map loop restarts, never doubles).
     void GetAllData();
+    // Switches to another map.
+    void JoinNewMap(int32_t id);
+    void TestMap() { JoinNewMap(testMapJoin); }
+    // Sends one sync request now.
+    void SyncData();
+    // Sends one mined-pixels request now.
+    void GetMinedPixels();
+    // Places the own avatar at its start cell.
+    void UserStartPosition();
+    // Places the own avatar on the current mining cell.
+    void FocusOnCurrentMining();
+    // Stops the three loops (and every other routine of the hub).
+    void StopLoops() { StopAllRoutines(); }
+
+    // --- Grid side. ---
+    void InstantiateMapBlocks();
+    void RemoveAllMapBlocks();
+    void CreatePixels(int32_t i);
+    void SetPixelXAndY(MapBlock& cell, int32_t i);
+    // Applies minedPixels to the cells: each cell gets its records in answer order.
+    void UpdateMinedPixelsUI();
+    // The cell at row x, column y, or nullptr.
+    MapBlock* GetPixelData(int32_t x, int32_t y) const;
+
+    // --- For the cells. ---
+    bool Wired() const;
+    // Whether the player may start a mining (holds a jam).
+    bool HasJams() const;
+    // Offers the jam bonus (no jam left on a tap).
+    void OfferJamsBonus();
+    // Spends the jam of a started mining.
+    void SpendJam();
+    float RandomUnit();
+    float RandomBetween(float low, float high);
+    void SeedRandom(uint32_t seed) { random.seed(seed); }
+
+    void OnApplicationFocus(bool hasFocus) override;
+
+    static ::pixora::SyncData InitialSyncData();
+
+private:
+    Routine FullMapLoop();
+    Routine SyncLoop();
+    Routine RenewLoop();
+    void StartFullMapLoop();
+    void StartSyncLoop();
+    void StartRenewLoop();
+    void RenewSplitMap();
+    void GetFullMapRequest();
+    void OnFullMap(const MapDataJSON& answer);
+    void OnFullMapFailed(const RequestError& error, const std::string& address);
+    void OnSync(std::shared_ptr<::pixora::SyncData> answer);
+    void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
+    void ShowServerError(bool state, const std::string& address, const std::string& message);
+    void PlaceAvatar(bool sync, int32_t row, int32_t column);
+    void AddMapsInGrid();
+    int RandomInt(int low, int highExclusive);
+    GameObject* Content() const;
+
+    RoutineHandle fullMapLoop;
+    RoutineHandle syncLoop;
+    RoutineHandle renewLoop;
+    // Set by GetAllData / JoinNewMap and cleared by the build they ask for, so
+    // a sync answer that comes first cannot take the build away.
+    bool buildPending = false;
+    std::mt19937 random{std::random_device{}()};
 };
 
 } // namespace pixora

@@ -1,6 +1,7 @@
 #include "scenes/GameScene.h"
 
 #include "engine/Config.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -67,10 +68,14 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     UiFactory::Fill(*UiFactory::Stretch(root, "Background"), UiTheme::background);
 
     auto* web = GameObject::Create("WebSystem", &root)->AddComponent<WebSystem>();
+    web->requests = &services.requests;
+    web->endpoints = &services.endpoints;
     auto* user = GameObject::Create("UserDataManager", &root)->AddComponent<UserDataManager>();
     user->webSystem = web;
     WireUserData(*user, services);
 
+    // The map draws below the bars and every overlay: its area comes before them.
+    GameObject* mapArea = UiFactory::Place(root, "MapArea", {0, mapTop, Engine::canvasWidth, Engine::canvasHeight - mapTop});
     BuildTopBar(root, *user, Caption(services, "game_scene.profile", "Profile"));
     UiUtils* ui = SharedUi::Build(root, services, false, topBarHeight);
 
@@ -82,6 +87,11 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     ui->topNotification = presenter;
 
     BuildProfilePanel(root, *ui, *user, services);
+
+    // The map world's view and the economy bar hook in here as their builders land:
+    //   MapSceneBuilder::Build(*mapArea, *ui, services, *web);
+    //   EconomyHudBuilder::Build(root, *ui, services, *web);
+    (void)mapArea;
 }
 
 void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {

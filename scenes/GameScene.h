@@ -18,6 +18,8 @@ class GameScene {
 public:
     // Height of the top bar; overlays and panels start below it.
     static constexpr float topBarHeight = 112.0f;
+    // Top of the map area: below the top bar and the economy bar under it.
+    static constexpr float mapTop = 176.0f;
 
     static void Build(Scene& scene, SceneServices& services);
 

@@ -1,15 +1,21 @@
 #include "scenes/SignInScene.h"
 
+#include "account/LoginManager.h"
+#include "account/RegisterManager.h"
+#include "account/ShowHidePasswordBtn.h"
+#include "account/UserLogSceneCheck.h"
 #include "engine/Config.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Toggle.h"
+#include "protocol/EndpointConfig.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SharedUi.h"
-#include "scenes/SignInPlaceholder.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "ui/UiUtils.h"
 
 #include <string>
 
@@ -17,61 +23,238 @@ namespace pixora {
 namespace {
 
 using Align = Text::Alignment;
-using Type = InputField::ContentType;
+
+// Fields on this screen are light, so what the player types reads dark on
+// them and a refused entry shows as a pale red face.
+constexpr Color fieldText = Color::FromRgba8(24, 28, 36);
+constexpr Color fieldHint = Color::FromRgba8(118, 126, 140);
+constexpr Color refusedFace = Color::FromRgba8(255, 205, 205);
+constexpr Color disabledCaption = Color::FromRgba8(150, 158, 172);
+
+constexpr float cardX = 40;
+constexpr float cardY = 300;
+constexpr float cardWidth = 460;
+constexpr float inner = 28;
+constexpr float innerWidth = cardWidth - 2 * inner;
+
+std::string Caption(SceneServices& services, std::string_view key, std::string_view fallback) {
+    return services.config.GetString(key, fallback);
+}
+
+// Scene wiring: a handler that survives RemoveAllListeners, bound to a target
+// that may be gone by the time it runs.
+template <class T, class... Args> auto Bound(T& target, void (T::*method)(Args...)) {
+    Ref<T> ref(&target);
+    return [ref, method](Args... args) {
+        if (T* t = ref.Get())
+            (t->*method)(args...);
+    };
+}
+
+// Enter in a field presses the screen's button; Press does nothing while the
+// button is not usable.
+void SubmitWith(InputField& field, Button& button) {
+    Ref<Button> ref(&button);
+    field.onSubmit.AddPersistentListener([ref](const std::string&) {
+        if (Button* b = ref.Get())
+            b->Press();
+    });
+}
+
+GameObject* Card(GameObject& parent, std::string_view name, float height, SceneServices& services,
+                 std::string_view titleKey, std::string_view title) {
+    GameObject* card = UiFactory::Place(parent, name, {cardX, cardY, cardWidth, height});
+    UiFactory::Panel(*card, UiTheme::surface);
+    UiFactory::Label(*card, "Heading", Caption(services, titleKey, title), {inner, 20, innerWidth, 44},
+                     UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
+    return card;
+}
+
+// A quiet link-like button that switches to the other screen.
+Button* SwitchButton(GameObject& card, std::string_view caption, float y, GameObject& hide, GameObject& show) {
+    Button* button = UiFactory::MakeButton(card, "SwitchButton", caption, {inner, y, innerWidth, 52}, UiTheme::neutral);
+    Ref<GameObject> from(&hide);
+    Ref<GameObject> to(&show);
+    button->onClick.AddPersistentListener([from, to] {
+        if (GameObject* f = from.Get())
+            f->SetActive(false);
+        if (GameObject* t = to.Get())
+            t->SetActive(true);
+    });
+    return button;
+}
 
 } // namespace
 
 void SignInScene::Build(Scene& scene, SceneServices& services) {
-    const Config& config = services.config;
-    auto caption = [&config](std::string_view key, std::string_view fallback) {
-        return config.GetString(key, fallback);
-    };
     GameObject& root = scene.Root();
     UiFactory::Fill(*UiFactory::Stretch(root, "Background"), UiTheme::background);
 
-    GameObject* logo = UiFactory::Place(root, "Logo", {230, 120, 80, 80});
-    auto* disc = logo->AddComponent<Image>();
-    disc->sprite = "CellSoil";
-    disc->raycastTarget = false;
-    UiFactory::Label(root, "Title", "Pixora", {40, 212, 460, 60}, 44, UiTheme::text, Align::MiddleCenter, true);
-    UiFactory::Label(root, "Subtitle", caption("sign_in_placeholder.subtitle", "Sign in to mine with everyone"),
-                     {40, 272, 460, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleCenter);
+    auto* logo = UiFactory::Place(root, "Logo", {230, 96, 80, 80})->AddComponent<Image>();
+    logo->sprite = "CellSoil";
+    logo->raycastTarget = false;
+    UiFactory::Label(root, "Title", "Pixora", {40, 184, 460, 60}, 44, UiTheme::text, Align::MiddleCenter, true);
+    UiFactory::Label(root, "Subtitle", Caption(services, "sign_in.subtitle", "Dig pixels together, one tap at a time"),
+                     {40, 244, 460, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleCenter);
 
-    GameObject* card = UiFactory::Place(root, "Form", {40, 336, 460, 420});
-    UiFactory::Panel(*card, UiTheme::surface);
-    auto* placeholder = GameObject::Create("SignIn", &root)->AddComponent<SignInPlaceholder>();
-    placeholder->userField = UiFactory::Field(*card, "UserName", caption("sign_in_placeholder.user", "Username"),
-                                              {28, 28, 404, 60});
-    placeholder->passwordField = UiFactory::Field(
-        *card, "Password", caption("sign_in_placeholder.password", "Password"), {28, 104, 404, 60}, Type::Password);
-    placeholder->emailField = UiFactory::Field(*card, "Email",
-                                               caption("sign_in_placeholder.email", "E-mail (to register)"),
-                                               {28, 180, 404, 60}, Type::EmailAddress);
-    Button* signIn = UiFactory::MakeButton(*card, "SignInButton", caption("sign_in_placeholder.sign_in", "Sign in"),
-                                           {28, 268, 196, 60}, UiTheme::accent);
-    Button* registration = UiFactory::MakeButton(
-        *card, "RegisterButton", caption("sign_in_placeholder.register", "Register"), {236, 268, 196, 60},
-        UiTheme::neutral);
-    placeholder->status = UiFactory::Label(*card, "Status", "", {28, 344, 404, 48}, UiTheme::smallSize,
-                                           UiTheme::muted, Align::MiddleCenter);
-    placeholder->signInButton = signIn;
-    placeholder->registerButton = registration;
-    placeholder->gameScene = config.GetString("scenes.game", "GameScene");
-    placeholder->requests = &services.requests;
-    placeholder->endpoints = &services.endpoints;
-    placeholder->encryptedPrefs = &services.encryptedPrefs;
+    GameObject* signIn = BuildSignIn(root, services);
+    GameObject* registration = BuildRegister(root, services);
+    SwitchButton(*signIn, Caption(services, "sign_in.to_register", "New here? Create an account"), 332, *signIn,
+                 *registration);
+    SwitchButton(*registration, Caption(services, "sign_in.to_sign_in", "I have an account: sign in"), 486,
+                 *registration, *signIn);
+    // A new player most likely comes to register; the sign-in screen is one tap away.
+    signIn->SetActive(false);
 
-    Ref<SignInPlaceholder> ref(placeholder);
-    signIn->onClick.AddPersistentListener([ref] {
-        if (SignInPlaceholder* p = ref.Get())
-            p->SignIn();
+    UiUtils* ui = SharedUi::Build(root, services, true, 0.0f);
+    (void)ui;
+    auto* check = GameObject::Create("UserLogSceneCheck", &root)->AddComponent<UserLogSceneCheck>();
+    check->loadingLabel = services.config.GetString("texts.loading", "Loading...");
+    check->encryptedPrefs = &services.encryptedPrefs;
+}
+
+GameObject* SignInScene::BuildSignIn(GameObject& parent, SceneServices& services) {
+    GameObject* card = Card(parent, "SignInScreen", 408, services, "sign_in.sign_in_title", "Sign in");
+    auto* login = GameObject::Create("LoginManager", card)->AddComponent<LoginManager>();
+    login->serverRequestURL = services.endpoints.paths.login;
+    login->requests = &services.requests;
+    login->endpoints = &services.endpoints;
+    login->encryptedPrefs = &services.encryptedPrefs;
+    login->inactiveColor = refusedFace;
+
+    InputField* user = LightField(*card, "UserName", "Username or e-mail", 84, innerWidth);
+    InputField* password = LightField(*card, "Password", "Password", 160, innerWidth);
+    password->contentType = InputField::ContentType::Password;
+    AddPasswordEye(*password, services);
+    Button* button = UiFactory::MakeButton(*card, "SignInButton", Caption(services, "sign_in.sign_in", "Sign in"),
+                                           {inner, 248, innerWidth, 60}, UiTheme::accent);
+    button->SetInteractable(false);
+    login->usernameField = user;
+    login->passwordField = password;
+    login->loginBtn = button;
+
+    user->onValueChanged.AddPersistentListener(Bound(*login, &LoginManager::UsernameFieldCheck));
+    password->onValueChanged.AddPersistentListener(Bound(*login, &LoginManager::PasswordFieldCheck));
+    button->onClick.AddPersistentListener(Bound(*login, &LoginManager::LoginNow));
+    SubmitWith(*user, *button);
+    SubmitWith(*password, *button);
+    return card;
+}
+
+GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& services) {
+    GameObject* card = Card(parent, "RegisterScreen", 562, services, "sign_in.register_title", "Create an account");
+    auto* reg = GameObject::Create("RegisterManager", card)->AddComponent<RegisterManager>();
+    reg->serverRequestURL = services.endpoints.paths.registration;
+    reg->requests = &services.requests;
+    reg->endpoints = &services.endpoints;
+    reg->encryptedPrefs = &services.encryptedPrefs;
+    reg->inactiveColor = refusedFace;
+    reg->inactiveTextColor = disabledCaption;
+    reg->activeTextColor = Color::White();
+
+    constexpr float fieldWidth = innerWidth - 48;
+    InputField* user = LightField(*card, "UserName", "Username", 84, fieldWidth);
+    InputField* email = LightField(*card, "Email", "E-mail", 160, fieldWidth);
+    InputField* password = LightField(*card, "Password", "Password", 236, fieldWidth);
+    password->contentType = InputField::ContentType::Password;
+    AddPasswordEye(*password, services);
+    reg->usernameField = user;
+    reg->emailField = email;
+    reg->passwordField = password;
+    reg->usernameCheckUI = CheckMark(*card, "UserNameCheck", 84);
+    reg->emailCheckUI = CheckMark(*card, "EmailCheck", 160);
+    reg->passwordCheckUI = CheckMark(*card, "PasswordCheck", 236);
+
+    Toggle* terms = TermsSwitch(*card, 320);
+    UiFactory::Label(*card, "TermsLabel", Caption(services, "sign_in.terms_label", "I accept the terms of use"),
+                     {inner + 48, 316, 240, 44}, UiTheme::bodySize, UiTheme::text);
+    Button* read = UiFactory::MakeButton(*card, "TermsButton", Caption(services, "sign_in.terms_read", "Read"),
+                                         {inner + innerWidth - 96, 316, 96, 44}, UiTheme::neutral);
+    read->onClick.AddPersistentListener([] {
+        if (UiUtils* ui = UiUtils::Instance())
+            ui->TermsLink();
     });
-    registration->onClick.AddPersistentListener([ref] {
-        if (SignInPlaceholder* p = ref.Get())
-            p->Register();
-    });
+    reg->termsAcceptToggle = terms;
 
-    SharedUi::Build(root, services, true, 0.0f);
+    Button* button = UiFactory::MakeButton(*card, "RegisterButton", Caption(services, "sign_in.register", "Register"),
+                                           {inner, 398, innerWidth, 60}, UiTheme::success);
+    reg->registerBtn = button;
+    reg->registerBtnText = button->Object().FindChild("Label")->GetComponent<Text>();
+    reg->CheckAllToRegister();
+
+    user->onValueChanged.AddPersistentListener(Bound(*reg, &RegisterManager::UsernameFieldCheck));
+    email->onValueChanged.AddPersistentListener(Bound(*reg, &RegisterManager::EmailFieldCheck));
+    password->onValueChanged.AddPersistentListener(Bound(*reg, &RegisterManager::PasswordFieldCheck));
+    Ref<RegisterManager> ref(reg);
+    terms->onValueChanged.AddPersistentListener([ref](bool) {
+        if (RegisterManager* r = ref.Get())
+            r->CheckAllToRegister();
+    });
+    button->onClick.AddPersistentListener(Bound(*reg, &RegisterManager::RegisterNow));
+    SubmitWith(*user, *button);
+    SubmitWith(*email, *button);
+    SubmitWith(*password, *button);
+    return card;
+}
+
+InputField* SignInScene::LightField(GameObject& parent, std::string_view name, std::string_view placeholder, float y,
+                                    float width) {
+    InputField* field = UiFactory::Field(parent, name, placeholder, {inner, y, width, 60});
+    if (auto* face = field->Object().GetComponent<Image>())
+        face->color = Color::White();
+    if (Text* t = field->textComponent.Get())
+        t->color = fieldText;
+    if (Text* t = field->placeholder.Get())
+        t->color = fieldHint;
+    return field;
+}
+
+void SignInScene::AddPasswordEye(InputField& field, SceneServices& services) {
+    GameObject& o = field.Object();
+    float width = o.Transform().SizeDelta().x;
+    // Leave room on the right of the text for the eye.
+    for (const Ref<Text>& label : {field.textComponent, field.placeholder}) {
+        if (Text* t = label.Get()) {
+            t->Object().Transform().SetSizeDelta({-28 - 84, -28});
+            t->Object().Transform().SetAnchoredPosition({-42, 0});
+        }
+    }
+    auto icon = [&](std::string_view name, std::string_view key, std::string_view caption) {
+        Button* b = UiFactory::MakeButton(o, name, Caption(services, key, caption), {width - 90, 10, 80, 40},
+                                          UiTheme::neutral);
+        return b->Object().GetComponent<Image>();
+    };
+    auto* eye = o.AddComponent<ShowHidePasswordBtn>();
+    eye->inputField = &field;
+    // hideBtn shows while the text is masked: pressing it reveals the text.
+    eye->hideBtn = icon("ShowPasswordButton", "sign_in.show_password", "Show");
+    eye->showBtn = icon("HidePasswordButton", "sign_in.hide_password", "Hide");
+}
+
+GameObject* SignInScene::CheckMark(GameObject& parent, std::string_view name, float y) {
+    GameObject* mark = UiFactory::Place(parent, name, {inner + innerWidth - 36, y + 12, 36, 36});
+    auto* image = mark->AddComponent<Image>();
+    image->sprite = "Check";
+    image->color = UiTheme::success;
+    image->raycastTarget = false;
+    mark->SetActive(false);
+    return mark;
+}
+
+Toggle* SignInScene::TermsSwitch(GameObject& parent, float y) {
+    GameObject* box = UiFactory::Place(parent, "TermsToggle", {inner, y, 36, 36});
+    auto* face = box->AddComponent<Image>();
+    face->sprite = "InputField";
+    face->color = Color::White();
+    auto* toggle = box->AddComponent<Toggle>();
+    GameObject* mark = UiFactory::Stretch(*box, "Checkmark", 4);
+    auto* tick = mark->AddComponent<Image>();
+    tick->sprite = "Check";
+    tick->color = UiTheme::success;
+    tick->raycastTarget = false;
+    toggle->graphic = mark;
+    toggle->SetIsOnWithoutNotify(false);
+    return toggle;
 }
 
 } // namespace pixora

@@ -1,16 +1,32 @@
 #pragma once
 
+#include <string_view>
+
 namespace pixora {
 
+class GameObject;
+class InputField;
 class Scene;
+class Toggle;
 struct SceneServices;
 
-// The sign-in scene as it stands until the real sign-in and registration
-// screens land: a title, user name, password and e-mail fields, sign-in and
-// register buttons, a status line, and the shared feedback surfaces.
+// The sign-in scene: the token check that sends a signed-in player straight
+// on, and two screens on one card, sign-in ("SignInScreen") and registration
+// ("RegisterScreen"), each with a link to the other. Fields check as the
+// player types; Tab moves between fields and Enter presses the screen's
+// button when it is usable.
 class SignInScene {
 public:
     static void Build(Scene& scene, SceneServices& services);
+
+private:
+    static GameObject* BuildSignIn(GameObject& parent, SceneServices& services);
+    static GameObject* BuildRegister(GameObject& parent, SceneServices& services);
+    static InputField* LightField(GameObject& parent, std::string_view name, std::string_view placeholder, float y,
+                                  float width);
+    static void AddPasswordEye(InputField& field, SceneServices& services);
+    static GameObject* CheckMark(GameObject& parent, std::string_view name, float y);
+    static Toggle* TermsSwitch(GameObject& parent, float y);
 };
 
 } // namespace pixora

@@ -314,7 +314,15 @@ void EventSystem::HandleKey(Key key) {
     case Key::Tab:
         FocusNext();
         break;
-    case Key::Enter:
+    case Key::Enter: {
+        // Copied: a submit handler may edit or destroy the field.
+        std::string submitted = f->GetText();
+        f->onSubmit.Invoke(submitted);
+        // A handler that moved the focus (or removed the field) already ended the edit.
+        if (focused.Get() == f)
+            SetFocus(nullptr);
+        break;
+    }
     case Key::Escape:
         SetFocus(nullptr);
         break;

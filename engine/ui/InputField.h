@@ -27,7 +27,9 @@ public:
 
     // Called with the new text after every change by the player or by SetText.
     Event<const std::string&> onValueChanged;
-    // Called with the text when an edit ends: Enter, Tab, focus lost.
+    // Called with the text when Enter ends an edit, before onEndEdit.
+    Event<const std::string&> onSubmit;
+    // Called with the text when an edit ends: Enter, Escape, Tab, focus lost.
     Event<const std::string&> onEndEdit;
 
     const std::string& GetText() const { return text; }

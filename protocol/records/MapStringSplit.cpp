@@ -2,10 +2,37 @@
 
 #include "engine/Log.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
 namespace pixora {
+namespace {
+
+// Reads "d|d|d|d|" (four single digits, each with its separator) from eight
+// bytes in one word: each 16-bit lane holds a digit in its low byte and the
+// separator in its high byte. No lane sum reaches 0x200, so lanes never carry
+// into each other.
+bool FourSingleDigits(const char* p, int32_t digits[4]) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    constexpr uint64_t lanes = 0x0001000100010001;
+    if ((word & (0xFF00 * lanes)) != 0x7C00 * lanes) // '|' in every high byte
+        return false;
+    const uint64_t bytes = word & (0x00FF * lanes);
+    const bool atLeastZero = ((bytes + 0x00D0 * lanes) & (0x0100 * lanes)) == 0x0100 * lanes;
+    const bool atMostNine = ((bytes + 0x0046 * lanes) & (0x0180 * lanes)) == 0;
+    if (!atLeastZero || !atMostNine)
+        return false;
+    const uint64_t values = bytes - 0x0030 * lanes;
+    for (int i = 0; i < 4; ++i)
+        digits[i] = static_cast<int32_t>((values >> (16 * i)) & 0xFF);
+    return true;
+}
+
+} // namespace
 
 MapStringSplit::Report MapStringSplit::Split(std::string_view text, std::vector<int32_t>& out) {
     Report report;
@@ -30,7 +57,16 @@ MapStringSplit::Report MapStringSplit::Split(std::string_view text, std::vector<
     const char* p = text.data();
     const char* const end = p + text.size();
     while (true) {
-        // Maps hold single digits almost everywhere: "d|" in one step.
+        // Maps hold single digits almost everywhere: four "d|" pieces at a
+        // time while they last, then one at a time.
+        while (end - p >= 8 && limit - cell >= 4) {
+            int32_t digits[4];
+            if (!FourSingleDigits(p, digits))
+                break;
+            std::memcpy(cell, digits, sizeof digits);
+            cell += 4;
+            p += 8;
+        }
         while (end - p >= 2 && cell != limit) {
             unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(p[0])) - '0';
             if (digit > 9 || p[1] != '|')

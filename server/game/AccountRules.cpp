@@ -1,6 +1,6 @@
 #include "server/game/AccountRules.h"
 
-#include "server/game/EmailPattern.h"
+#include "protocol/records/EmailPattern.h"
 
 namespace pixora::server {
 

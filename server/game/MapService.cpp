@@ -80,7 +80,9 @@ Outcome<int> MapService::Deactivate(int userId, int mapId) {
 Outcome<int> MapService::Subscribe(int userId, int mapId) {
     double now = context.Now();
     return context.store.Write([&](StoreSession& s) -> Outcome<int> {
-        if (!s.maps.Find(mapId))
+        // Upcoming maps take subscriptions; deactivated ones are gone.
+        std::optional<GameMap> map = s.maps.Find(mapId);
+        if (!map || !map->active)
             return GameError::MapNotFound();
         s.invites.Subscribe(userId, mapId, now);
         return mapId;

@@ -11,7 +11,9 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+} // namespace httplib
 
 namespace pixora::server {
 
@@ -34,6 +36,9 @@ public:
     // Serves until Stop; in-flight requests finish first.
     void Run();
     void Stop();
+    // Answers one request without the network, exactly as a route would
+    // (the fuzz target's way in). Exceptions pass through.
+    void Handle(const httplib::Request& req, httplib::Response& res) const { router.Dispatch(req, res); }
 
 private:
     void Configure();

@@ -1,3 +1,5 @@
+#include "tests/support/ClientRun.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -13,55 +15,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs build/bin/pixora --headless on a script and keeps what it printed.
+// Runs the client headless on the demo scene and keeps what it printed.
 class DriverTest : public ::testing::Test {
 protected:
-    struct Outcome {
-        int exitCode = -1;
-        std::string out;
-        std::string err;
-    };
+    using Outcome = ClientRun::Outcome;
 
     void SetUp() override {
-        const char* bin = std::getenv("PIXORA_BIN");
-        binary = fs::path(bin ? bin : "build/bin") / "pixora";
-        if (!fs::exists(binary)) {
-            GTEST_SKIP() << "no client binary at " << binary << " (set PIXORA_BIN)";
+        if (!ClientRun::BinaryExists()) {
+            GTEST_SKIP() << "no client binary at " << ClientRun::Binary() << " (set PIXORA_BIN)";
         }
-        dir = fs::temp_directory_path() /
-              ("pixora-driver-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
-    Outcome Play(const std::string& script, const std::string& extraArgs = "") {
-        const fs::path file = dir / "script.txt";
-        std::ofstream(file) << script;
-        const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary.string() +
-                                    "' --headless --data-dir '" + (dir / "data").string() + "' --script '" +
-                                    file.string() + "' " + extraArgs + " >'" + (dir / "out").string() + "' 2>'" +
-                                    (dir / "err").string() + "'";
-        const int status = std::system(command.c_str());
-        Outcome outcome;
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = Slurp(dir / "out");
-        outcome.err = Slurp(dir / "err");
-        return outcome;
+    Outcome Play(const std::string& script, std::vector<std::string> extraArgs = {}) {
+        extraArgs.insert(extraArgs.begin(), "--demo");
+        client.SetExtraArgs(std::move(extraArgs));
+        return client.Play(script);
     }
 
-    static std::string Slurp(const fs::path& file) {
-        std::ifstream in(file);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path binary;
-    fs::path dir;
+    ClientRun client;
 };
 
 TEST_F(DriverTest, ClicksAndExpectationsOnTheDemoScene) {
@@ -132,8 +103,9 @@ TEST_F(DriverTest, ReportsTheFirstFailedLineWithItsReason) {
 }
 
 TEST_F(DriverTest, DumpAndScreenshot) {
+    const fs::path dir = client.WorkDir();
     const Outcome o = Play("dump\nscreenshot shots/demo.png\nquit\nexpect-text NeverChecked\n",
-                           "--screenshot-dir '" + dir.string() + "'");
+                           {"--screenshot-dir", dir.string()});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.out.find("DemoScene  shown"), std::string::npos);
     EXPECT_NE(o.out.find("  PlayButton  shown  image(Button)  button\n    Label  shown  text=\"Play\""),
@@ -149,8 +121,14 @@ TEST_F(DriverTest, DumpAndScreenshot) {
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
 }
 
+TEST_F(DriverTest, WithoutDemoTheGameStartsOnItsSignInScene) {
+    client.SetServer("http://127.0.0.1:9"); // nothing listens: the sign-in screen needs no server to show
+    const Outcome o = client.Play("expect-shown LogScene\nexpect-hidden DemoScene\n");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+}
+
 TEST_F(DriverTest, UnreadableScriptAndBadCommandLine) {
-    const std::string base = "SDL_VIDEODRIVER=dummy '" + binary.string() + "' ";
+    const std::string base = "SDL_VIDEODRIVER=dummy '" + ClientRun::Binary() + "' ";
     auto exitOf = [](const std::string& command) {
         const int status = std::system((command + " >/dev/null 2>&1").c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -159,6 +137,9 @@ TEST_F(DriverTest, UnreadableScriptAndBadCommandLine) {
     EXPECT_EQ(exitOf(base + "--headless"), 2);
     EXPECT_EQ(exitOf(base + "--headless --script x --time-scale 10"), 2); // no origin given
     EXPECT_NE(exitOf(base + "--headless --script x --time-scale -1 --time-origin 0"), 0);
+    for (const char* server : {"ftp://host/", "127.0.0.1:8787", "http://", "http:///path", "http://a b/"}) {
+        EXPECT_EQ(exitOf(base + "--headless --script /dev/null --server '" + server + "'"), 2) << server;
+    }
 }
 
 } // namespace

@@ -156,6 +156,8 @@ TEST_F(EventSystemTest, KeyboardEditsTheFocusedFieldTabMovesEnterEnds) {
     std::vector<std::string> ended;
     user->onEndEdit.AddListener([&](const std::string& t) { ended.push_back("user " + t); });
     pass->onEndEdit.AddListener([&](const std::string& t) { ended.push_back("pass " + t); });
+    pass->onSubmit.AddListener([&](const std::string& t) { ended.push_back("pass submit " + t); });
+    user->onSubmit.AddListener([&](const std::string& t) { ended.push_back("user submit " + t); });
 
     EXPECT_TRUE(world.Type("S/User", "ann\xc3\xa9"));
     Events().KeyPress(Key::Backspace);
@@ -169,8 +171,21 @@ TEST_F(EventSystemTest, KeyboardEditsTheFocusedFieldTabMovesEnterEnds) {
     EXPECT_EQ(pass->textComponent->text, "******");
     EXPECT_FALSE(pass->placeholder->Enabled());
     EXPECT_FALSE(user->placeholder->Enabled());
-    EXPECT_EQ(ended, (std::vector<std::string>{"user ann", "pass s3cret"}));
+    // Tab ends an edit without submitting; Enter submits first, then ends it.
+    EXPECT_EQ(ended, (std::vector<std::string>{"user ann", "pass submit s3cret", "pass s3cret"}));
     EXPECT_EQ(Events().Focused(), nullptr);
+    // Escape ends without submitting; a submit handler that moves the focus keeps it there.
+    ended.clear();
+    world.Click("S/User");
+    world.PressKey(Key::Escape);
+    int moved = user->onSubmit.AddListener([&](const std::string&) { Events().SetFocus(pass); });
+    world.Click("S/User");
+    world.PressKey(Key::Enter);
+    user->onSubmit.RemoveListener(moved);
+    EXPECT_EQ(ended, (std::vector<std::string>{"user ann", "user submit ann", "user ann"}));
+    EXPECT_EQ(Events().Focused(), pass);
+    Events().SetFocus(nullptr);
+    ended.clear();
     // Bytes that are not UTF-8 change nothing.
     world.Type("S/User", "\xff\xfe");
     EXPECT_EQ(user->GetText(), "ann");

@@ -168,6 +168,32 @@ TEST_F(LifecycleTest, DestroyingInsideUpdateIsSafe) {
     world.StepFrames(2);
 }
 
+TEST_F(LifecycleTest, FrameUpdatesSwitchedOffSkipEveryPerFrameCallOnly) {
+    GameObject* o = GameObject::Create("O");
+    auto* r = o->AddComponent<Recorder>();
+    r->log = &log;
+    world.StepFrames(1);
+    log.clear();
+    r->SetFrameUpdates(false);
+    world.StepFrames(3); // 50 ms: two fixed steps would be due
+    world.SetFocus(false);
+    o->SetActive(false);
+    o->SetActive(true); // re-enabling keeps the choice
+    world.StepFrames(1);
+    EXPECT_EQ(log, (Events{"unfocus", "disable", "enable"}));
+    EXPECT_EQ(r->fixedSteps, 0);
+    EXPECT_FALSE(r->FrameUpdates());
+    // Off and on again in one frame, and on after the lists were compacted:
+    // one call per frame each time, never two.
+    log.clear();
+    r->SetFrameUpdates(true);
+    world.StepFrames(1);
+    r->SetFrameUpdates(false);
+    r->SetFrameUpdates(true);
+    world.StepFrames(1);
+    EXPECT_EQ(log, (Events{"update", "late", "update", "late"}));
+}
+
 TEST_F(LifecycleTest, IdleBehavioursCostNoPerFrameCall) {
     static_assert(detail::CallbackMaskOf<Idle>() == CallbackIsBehaviour);
     static_assert(detail::CallbackMaskOf<Recorder>() ==

@@ -4,6 +4,7 @@
 #include "engine/Scene.h"
 #include "protocol/UserDataManager.h"
 #include "scenes/SceneCatalog.h"
+#include "scenes/SharedUi.h"
 #include "ui/UiUtils.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,21 @@ Config& Loaded(Config& config, const std::string& serverUrl) {
 
 } // namespace
 
-GameWorld::GameWorld()
+GameWorld::GameWorld(const std::string& serverUrl)
     : transport(world.GetEngine().GetClock()), requests(transport, world.GetEngine().GetClock()),
-      endpoints(EndpointConfig::FromConfig(Loaded(config, server.BaseUrl()))),
+      endpoints(EndpointConfig::FromConfig(Loaded(config, serverUrl.empty() ? server.BaseUrl() : serverUrl))),
       services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(), config, requests, endpoints,
                push,        "7"} {
+    // Every first validation registers the player id and starts the map
+    // world; unscripted 404s there would put stray notices and panels on the
+    // screen of tests that do not look at them.
+    server.Script("/player_id", {ScriptedServer::Json(200, "{}")});
+    server.Script("/map", {ScriptedServer::Json(200, MapJson(5))});
     hook = world.GetEngine().AddFrameHook(FramePhase::Http, [this] { Settle(); });
     SceneCatalog::Register(world.GetEngine().Scenes(), services);
+    world.GetEngine().Scenes().Register(std::string(uiScene), [this](Scene& scene) {
+        SharedUi::Build(scene.Root(), services, true, 0.0f);
+    });
 }
 
 GameWorld::~GameWorld() { world.GetEngine().RemoveFrameHook(hook); }
@@ -54,10 +63,20 @@ std::string GameWorld::UserJson(int id, std::string_view name, bool dev, int aur
            ",\"coin_lucky\":" + std::to_string(lucky) + ",\"fruit\":2},\"state\":\"idle\",\"loc_map_id\":5}";
 }
 
+std::string GameWorld::MapJson(int id) {
+    return "{\"name\":\"Test map\",\"id\":" + std::to_string(id) +
+           ",\"status\":\"true\",\"users\":\"1\",\"y_size\":1,\"x_size\":1,\"data\":\"0\"}";
+}
+
 void GameWorld::StartGame(std::string_view token) {
     world.EncryptedPrefs().SetString("UserTokenData", token);
     SceneManager& scenes = world.GetEngine().Scenes();
     scenes.LoadSceneNow(scenes.IndexOf(gameScene));
+}
+
+void GameWorld::LoadUiScene() {
+    SceneManager& scenes = world.GetEngine().Scenes();
+    scenes.LoadSceneNow(scenes.IndexOf(uiScene));
 }
 
 void GameWorld::LoadSignIn() {

@@ -19,16 +19,20 @@ namespace pixora {
 class UiUtils;
 class UserDataManager;
 
-// The game's scenes on a headless engine against a scripted server, with the
-// repository's settings pointed at that server. Every answer arrives in the
+// The game's scenes on a headless engine against a scripted (or a real)
+// server, with the repository's settings pointed at that server. Every answer arrives in the
 // HTTP pass of the frame after its request was sent: the pass waits (in real
 // time, bounded) for transfers in flight, so simulated time stays exact.
 class GameWorld {
 public:
     static constexpr std::string_view signInScene = "LogScene";
     static constexpr std::string_view gameScene = "GameScene";
+    // A scene with only the shared feedback surfaces, built as on a sign-in screen.
+    static constexpr std::string_view uiScene = "UiScene";
 
-    GameWorld();
+    // Against the scripted server, or against the server at serverUrl
+    // ("http://127.0.0.1:PORT/") when one is given.
+    explicit GameWorld(const std::string& serverUrl = {});
     ~GameWorld();
 
     HeadlessWorld& World() { return world; }
@@ -41,9 +45,15 @@ public:
     // A validation answer for a player.
     static std::string UserJson(int id, std::string_view name, bool dev, int aur = 120, int lucky = 7);
 
+    // A one-cell map answer.
+    static std::string MapJson(int id);
+    // How often the map world was started (full-map requests).
+    size_t MapWorldStarts() { return server.Count("/map"); }
+
     // Stores a token and loads the game scene, which validates at once.
     void StartGame(std::string_view token = "tok-1");
     void LoadSignIn();
+    void LoadUiScene();
     std::string ActiveScene();
     UiUtils& Ui();
     UserDataManager& User();

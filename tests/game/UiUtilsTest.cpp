@@ -14,13 +14,13 @@
 namespace pixora {
 namespace {
 
-constexpr std::string_view popup = "LogScene/UI/Popup";
-constexpr std::string_view loading = "LogScene/UI/Loading";
+constexpr std::string_view popup = "UiScene/UI/Popup";
+constexpr std::string_view loading = "UiScene/UI/Loading";
 
-// The shared surfaces on the sign-in scene, where nothing else runs.
+// The shared surfaces on a scene that holds nothing else.
 class UiUtilsTest : public testing::Test {
 protected:
-    void SetUp() override { game->LoadSignIn(); }
+    void SetUp() override { game->LoadUiScene(); }
     UiUtils& Ui() { return game->Ui(); }
     std::string At(std::string_view path) { return game->TextAt(path); }
 
@@ -105,7 +105,7 @@ TEST_F(UiUtilsTest, HidingTheTimedOverlayEarlyLetsItsRoutineFinish) {
 }
 
 TEST_F(UiUtilsTest, PersistentOverlayWithAShowTimeStaysThatLongPlusFourTenths) {
-    constexpr std::string_view overlay = "LogScene/UI/PersistentLoading";
+    constexpr std::string_view overlay = "UiScene/UI/PersistentLoading";
     int done = 0;
     Ui().PersistentLoadingVoid(true, "Please wait", 2.0, [&] { ++done; });
     EXPECT_TRUE(game->Shown(overlay));
@@ -120,7 +120,7 @@ TEST_F(UiUtilsTest, PersistentOverlayWithAShowTimeStaysThatLongPlusFourTenths) {
 }
 
 TEST_F(UiUtilsTest, ServerErrorPanelEnablesTheReportOnlyForANewErrorText) {
-    constexpr std::string_view panel = "LogScene/UI/ServerErrorPanel";
+    constexpr std::string_view panel = "UiScene/UI/ServerErrorPanel";
     Button* report = Ui().sendReport.Get();
     ASSERT_NE(report, nullptr);
     Ui().ServerErrorState(true, "Uri: a | boom");
@@ -183,7 +183,7 @@ TEST_F(UiUtilsTest, BackToLogSceneErasesBothStores) {
 }
 
 TEST_F(UiUtilsTest, NoInternetPanelFollowsReachability) {
-    constexpr std::string_view panel = "LogScene/UI/NoInternetPanel";
+    constexpr std::string_view panel = "UiScene/UI/NoInternetPanel";
     GameObject* before = &game->World().Root();
     game->World().Device().reachability = NetworkReachability::NotReachable;
     game->Step(2.05);
@@ -203,13 +203,13 @@ TEST_F(UiUtilsTest, NoInternetPanelFollowsReachability) {
 
 TEST_F(UiUtilsTest, NoInternetRetryChecksAndReloadsTheScene) {
     game->World().Device().reachability = NetworkReachability::NotReachable;
-    game->Step(0.5);
-    EXPECT_TRUE(game->Shown("LogScene/UI/NoInternetPanel"));
+    game->Step(2.05);
+    ASSERT_TRUE(game->Shown("UiScene/UI/NoInternetPanel"));
     GameObject* before = &game->World().Root();
-    ASSERT_TRUE(game->World().Click("LogScene/UI/NoInternetPanel/Card/RetryButton"));
+    ASSERT_TRUE(game->World().Click("UiScene/UI/NoInternetPanel/Card/RetryButton"));
     EXPECT_NE(&game->World().Root(), before);
     // Still offline: the reloaded scene shows the panel again at its first check.
-    EXPECT_TRUE(game->Shown("LogScene/UI/NoInternetPanel"));
+    EXPECT_TRUE(game->Shown("UiScene/UI/NoInternetPanel"));
 }
 
 TEST_F(UiUtilsTest, TwoOverlappingNotifications) {
@@ -222,8 +222,8 @@ TEST_F(UiUtilsTest, TwoOverlappingNotifications) {
         if (gameScene)
             world.StartGame();
         else
-            world.LoadSignIn();
-        const std::string bar = std::string(gameScene ? "GameScene" : "LogScene") + "/UI/Notification";
+            world.LoadUiScene();
+        const std::string bar = std::string(gameScene ? "GameScene" : "UiScene") + "/UI/Notification";
         world.Ui().TopNotification("first", 4.0, 0.0);
         world.Step(0.1);
         EXPECT_TRUE(world.Shown(bar));
@@ -234,9 +234,9 @@ TEST_F(UiUtilsTest, TwoOverlappingNotifications) {
         EXPECT_EQ(world.TextAt(bar + "/Text"), "second");
         world.Step(2.85); // 3.95 s after the first
         EXPECT_TRUE(world.Shown(bar));
+        EXPECT_EQ(world.TextAt(bar + "/Text"), "second");
         world.Step(0.1);
         EXPECT_FALSE(world.Shown(bar)); // the first one's end hides the second text
-        EXPECT_EQ(world.TextAt(bar + "/Text"), "second");
         world.Ui().TopNotification("third", 4.0, 0.0);
         world.Step(0.1);
         EXPECT_TRUE(world.Shown(bar));
@@ -295,7 +295,7 @@ TEST_F(UiUtilsTest, SyncOverlayWhenASignedInPlayerComesBack) {
 TEST_F(UiUtilsTest, NoSyncOverlayOnTheSignInScreenOrWhenSignedOut) {
     game->World().SetFocus(false);
     game->World().SetFocus(true);
-    EXPECT_FALSE(game->Shown("LogScene/UI/PersistentLoading"));
+    EXPECT_FALSE(game->Shown("UiScene/UI/PersistentLoading"));
 
     Restart();
     GameWorld& world = *game;

@@ -78,7 +78,7 @@ TEST_F(UserDataManagerTest, StartUpValidatesWithTheStoredTokenAndFillsTheTopBar)
     EXPECT_EQ(received[1].target, "/player_id");
     EXPECT_EQ(received[1].body, R"({"player_id":"42"})");
     EXPECT_TRUE(game->Log().Contains("Set Player Id: 42"));
-    EXPECT_EQ(game->Log().Count("the map world is not built yet"), 1u);
+    EXPECT_EQ(game->MapWorldStarts(), 1u);
     // The persistent overlay waits for the map world.
     EXPECT_TRUE(game->Shown(persistent));
 }
@@ -164,7 +164,7 @@ TEST_F(UserDataManagerTest, ARepeatThatGetsThroughSignsIn) {
     game->Step(6.5);
     EXPECT_TRUE(game->User().signedIn);
     EXPECT_EQ(Text("UserName"), "bob");
-    EXPECT_FALSE(game->Shown(serverError));
+    EXPECT_FALSE(game->Shown(serverError)) << (game->Ui().errorMess ? *game->Ui().errorMess : "");
 }
 
 TEST_F(UserDataManagerTest, DeveloperNoticeOncePerStartNotAfterAFocusValidation) {
@@ -183,7 +183,7 @@ TEST_F(UserDataManagerTest, DeveloperNoticeOncePerStartNotAfterAFocusValidation)
     Refocus();
     EXPECT_EQ(Validations(), 2u);
     game->Step(12.0);
-    EXPECT_EQ(game->Log().Count("the map world is not built yet"), 1u);
+    EXPECT_EQ(game->MapWorldStarts(), 1u);
     EXPECT_FALSE(game->Shown(notice));
     EXPECT_EQ(game->Push().PromptCount(), 1);
 }
@@ -220,7 +220,7 @@ TEST_F(UserDataManagerTest, AValidationFromTheUiAfterAnErrorStartsTheSystemsAgai
                                         ScriptedServer::Json(400, R"({"detail":"Player id refused"})")});
     game->StartGame();
     game->Frames(3);
-    EXPECT_EQ(game->Log().Count("the map world is not built yet"), 1u);
+    EXPECT_EQ(game->MapWorldStarts(), 1u);
     Refocus();
     EXPECT_FALSE(game->User().signedIn);
     EXPECT_TRUE(game->Shown(serverError));
@@ -230,7 +230,7 @@ TEST_F(UserDataManagerTest, AValidationFromTheUiAfterAnErrorStartsTheSystemsAgai
     game->Frames(3);
     EXPECT_TRUE(game->User().signedIn);
     EXPECT_TRUE(game->Shown("GameScene/UI/ProfilePanel"));
-    EXPECT_EQ(game->Log().Count("the map world is not built yet"), 2u);
+    EXPECT_EQ(game->MapWorldStarts(), 2u);
     EXPECT_EQ(game->Push().PromptCount(), 2);
     // A refused player id is a notice, nothing more.
     EXPECT_TRUE(game->Shown(notice));

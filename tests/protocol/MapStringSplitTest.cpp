@@ -31,6 +31,13 @@ TEST(MapStringSplit, PiecesBecomeStrictIntegersInCellOrder) {
         {"1| 2|3 ", {1, bad, bad}, 2, 1},
         {"1|2a|-|x", {1, bad, bad, bad}, 3, 1},
         {"1.5|1e3", {bad, bad}, 2, 0},
+        // Runs of single digits long enough to be read four at a time.
+        {"1|2|3|4|5|6|7|8|9|0|1|2", {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2}, 0, 0},
+        {"1|2|3|:|5|6|7|8|9", {1, 2, 3, bad, 5, 6, 7, 8, 9}, 1, 3},
+        {"/|1|2|3|4|5|6|7", {bad, 1, 2, 3, 4, 5, 6, 7}, 1, 0},
+        {"1|2|3\xFF|4|5|6|7|8", {1, 2, bad, 4, 5, 6, 7, 8}, 1, 2},
+        {"1|2|3|4|56|7|8|9|0", {1, 2, 3, 4, 56, 7, 8, 9, 0}, 0, 0},
+        {"1|2|3|4;5|6|7|8|9", {1, 2, 3, bad, 6, 7, 8, 9}, 1, 3},
     };
     for (const auto& c : cases) {
         std::vector<int32_t> out{42};

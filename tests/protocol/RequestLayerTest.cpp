@@ -244,6 +244,12 @@ TEST_F(RequestLayerTest, DebugLogShowsRequestsAndAnswersWithoutSecrets) {
     failing.enableDebug = true;
     failing.body = R"({"credential":"ann","password":"old-pw-1","new_password":"new-pw-2","confirm_new_password":"new-pw-2"})";
     layer.Post<User>(failing, owner, outcome.Success(), outcome.Failure());
+    // The report channel's address carries its bot token and chat.
+    server.Script("/bot4242:bot-secret-7/sendMessage?chat_id=-100555&text=hi", {ScriptedServer::Json(200, "{}")});
+    auto report = Options("bot4242:bot-secret-7/sendMessage?chat_id=-100555&text=hi");
+    report.gameServer = false;
+    report.enableDebug = true;
+    layer.Post<std::string>(report, owner, nullptr, nullptr);
     Pump();
     FailurePath::Begin(outcome.error);
 
@@ -252,9 +258,10 @@ TEST_F(RequestLayerTest, DebugLogShowsRequestsAndAnswersWithoutSecrets) {
     EXPECT_TRUE(capture.Sink().Contains("Request: POST " + server.BaseUrl() + "login headers"));
     EXPECT_TRUE(capture.Sink().Contains("Response: POST " + server.BaseUrl() + "login -> HTTP/1.1 200 OK"));
     EXPECT_TRUE(capture.Sink().Contains("Request failed: POST " + server.BaseUrl() + "change_password"));
+    EXPECT_TRUE(capture.Sink().Contains("Response: POST " + server.BaseUrl() + "bot***/sendMessage"));
     for (const auto& line : capture.Sink().Lines()) {
         for (const char* secret : {"answer-token-123", "header-token-456", "login-pw-789", "old-pw-1", "new-pw-2",
-                                   "echo-pw-9"}) {
+                                   "echo-pw-9", "bot-secret-7", "100555"}) {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
     }

@@ -107,6 +107,10 @@ TEST_F(MapApiList, Subscribe) {
                    ann.token)
                   .status,
               404);
+    Answer closed =
+        Post(PathOf(Endpoint::SubscribeMap), R"({"user_id":)" + std::to_string(ann.id) + R"(,"map_id":4})", ann.token);
+    EXPECT_EQ(closed.status, 404) << "the seeded inactive map takes no subscriptions";
+    EXPECT_EQ(Detail(closed), "Map Not Found");
 }
 
 } // namespace

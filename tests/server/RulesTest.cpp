@@ -1,7 +1,7 @@
 // The pure rules: jam regeneration, the mining queue, reward draws and the
 // account checks.
 #include "server/game/AccountRules.h"
-#include "server/game/EmailPattern.h"
+#include "protocol/records/EmailPattern.h"
 #include "server/game/EnergyRules.h"
 #include "server/game/MiningRules.h"
 #include "server/game/RewardDraw.h"

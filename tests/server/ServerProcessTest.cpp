@@ -1,6 +1,6 @@
 // The real binary: the ready line, accounts made on the command line, a
 // mining on a scaled clock, SIGTERM, and kill -9 after an acknowledged mine.
-#include "tests/server/ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
 #include "server/http/EndpointTable.h"
 
@@ -25,7 +25,7 @@ namespace {
 class ServerBinary : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(ServerProcess::Binary()))
+        if (!ServerProcess::BinaryExists())
             GTEST_SKIP() << "no server binary at " << ServerProcess::Binary();
         dir = std::filesystem::temp_directory_path() / ("pixora-process-test-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir);
@@ -91,18 +91,19 @@ protected:
 };
 
 TEST_F(ServerBinary, ReadyLineUsersAndGracefulStop) {
+    ServerProcess server;
     std::string out;
-    EXPECT_EQ(ServerProcess::RunToEnd({"user", "add", "Dana", "password1", "dana@example.com", "--dev", "--db", db},
-                                      &out),
+    EXPECT_EQ(ServerProcess::RunToEnd(
+                  {"user", "add", "Dana", "password1", "dana@example.com", "--dev", "--db", server.DatabasePath()}, &out),
               0)
         << out;
     EXPECT_NE(out.find("added developer Dana"), std::string::npos) << out;
-    EXPECT_NE(ServerProcess::RunToEnd({"user", "add", "Dana", "password1", "d2@example.com", "--db", db}, &out), 0)
-        << "a taken name is refused";
+    EXPECT_FALSE(server.AddUser("Dana", "password1", "d2@example.com")) << "a taken name is refused";
+    EXPECT_FALSE(server.AddUser("Al", "password1", "al@example.com")) << "the name rules hold on the command line";
 
-    ServerProcess server;
-    ASSERT_TRUE(server.Start(Args())) << server.ReadyLine();
+    ASSERT_TRUE(server.StartFresh()) << server.ReadyLine();
     EXPECT_EQ(server.ReadyLine(), "listening on http://127.0.0.1:" + std::to_string(server.Port()) + "/");
+    EXPECT_EQ(server.Url(), "http://127.0.0.1:" + std::to_string(server.Port()) + "/");
     User dana = SignIn(server.Port(), "Dana");
     EXPECT_TRUE(dana.dev);
     EXPECT_EQ(server.Signal(SIGTERM), 0) << "SIGTERM stops the server cleanly";

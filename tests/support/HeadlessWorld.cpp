@@ -121,6 +121,11 @@ bool HeadlessWorld::Type(std::string_view path, std::string_view text) {
     return true;
 }
 
+void HeadlessWorld::PressKey(Key key) {
+    engine->Events().KeyPress(key);
+    StepFrames(1);
+}
+
 void HeadlessWorld::SetTimeScale(double scale) {
     TimeScale s = engine->GetClock().Scale();
     s.scale = scale;

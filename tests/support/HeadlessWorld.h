@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/ui/Key.h"
 
 #include <cstdint>
 #include <functional>
@@ -78,6 +79,8 @@ public:
     void Drag(float fromX, float fromY, float toX, float toY, int steps = 5);
     // Types text into the focused field (after clicking the field at path when given).
     bool Type(std::string_view path, std::string_view text);
+    // Presses a key (Enter submits the focused field) and runs one frame.
+    void PressKey(Key key);
 
     // Replaces the clock's time scale (applies to deltas and the wall clock).
     void SetTimeScale(double scale);

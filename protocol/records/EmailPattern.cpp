@@ -1,15 +1,17 @@
-#include "server/game/EmailPattern.h"
+#include "protocol/records/EmailPattern.h"
+
+#include "protocol/records/Utf16Text.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
 #include <memory>
 
-namespace pixora::server {
+namespace pixora {
 namespace {
 
 // The word class is spelt out: PCRE2's \w leaves out marks and connectors
-// other than "_".
+// other than "_". DOLLAR_ENDONLY keeps a final newline from slipping through.
 constexpr std::string_view pattern =
     R"(^[\p{L}\p{M}\p{Nd}\p{Pc}!#$%&'*+\-/=?\^_`{|}~]+(\.[\p{L}\p{M}\p{Nd}\p{Pc}!#$%&'*+\-/=?\^_`{|}~]+)*)"
     R"(@((([\-\p{L}\p{M}\p{Nd}\p{Pc}]+\.)+[a-zA-Z]{2,4})|(([0-9]{1,3}\.){3}[0-9]{1,3}))$)";
@@ -32,7 +34,9 @@ pcre2_code* Compiled() {
 } // namespace
 
 bool EmailPattern::Matches(std::string_view text, size_t maxLength) {
-    if (text.empty() || text.size() > maxLength)
+    // One UTF-16 unit takes at most three UTF-8 bytes: longer texts are out
+    // before they are counted or matched.
+    if (text.empty() || text.size() > maxLength * 3 || Utf16Text::Length(text) > maxLength)
         return false;
     pcre2_code* code = Compiled();
     if (!code)
@@ -46,4 +50,4 @@ bool EmailPattern::Matches(std::string_view text, size_t maxLength) {
     return rc > 0;
 }
 
-} // namespace pixora::server
+} // namespace pixora

@@ -1,15 +1,18 @@
-#include "tests/server/ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-namespace pixora::server::test {
+namespace pixora {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -18,21 +21,25 @@ pid_t Spawn(const std::vector<std::string>& args, int& readFd) {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
+    std::string binary = ServerProcess::Binary();
+    std::vector<char*> argv;
+    argv.push_back(binary.data());
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t child = fork();
     if (child == 0) {
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
-        std::vector<char*> argv;
-        std::string binary = ServerProcess::Binary();
-        argv.push_back(binary.data());
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
     close(fds[1]);
+    if (child < 0) {
+        close(fds[0]);
+        return -1;
+    }
     readFd = fds[0];
     return child;
 }
@@ -43,7 +50,8 @@ void ReadUntil(int fd, std::string& out, double timeoutSeconds, Done done) {
     auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (!done(out) && Clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
-        int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        int ms =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         if (poll(&p, 1, std::max(ms, 1)) <= 0)
             continue;
         char buffer[512];
@@ -66,18 +74,52 @@ int WaitExit(pid_t pid, double timeoutSeconds) {
     return -1;
 }
 
+// The directory of the running program: test programs live in
+// <build>/tests/ and the server in <build>/bin/.
+std::filesystem::path OwnDirectory() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path();
+}
+
 } // namespace
 
 std::string ServerProcess::Binary() {
     const char* dir = std::getenv("PIXORA_BIN");
-    return std::string(dir && *dir ? dir : "build/bin") + "/pixora-server";
+    if (dir && *dir)
+        return std::string(dir) + "/pixora-server";
+    std::filesystem::path own = OwnDirectory();
+    for (const std::filesystem::path& candidate : {own / "pixora-server", own.parent_path() / "bin" / "pixora-server"})
+        if (!own.empty() && std::filesystem::exists(candidate))
+            return candidate.string();
+    return "build/bin/pixora-server";
 }
 
+bool ServerProcess::BinaryExists() { return std::filesystem::exists(Binary()); }
+
 ServerProcess::~ServerProcess() {
-    if (pid > 0) {
+    if (pid > 0 && Signal(SIGTERM, 10) == -1) {
         kill(pid, SIGKILL);
         WaitExit(pid, 10);
     }
+    if (!dataDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
+    }
+}
+
+const std::filesystem::path& ServerProcess::DataDir() {
+    if (dataDir.empty()) {
+        std::random_device random;
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("pixora-server-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+        std::filesystem::create_directories(dataDir);
+    }
+    return dataDir;
+}
+
+std::vector<std::string> ServerProcess::FreshArgs() {
+    return {"--config", "config/server.toml", "--port", "0", "--host", "127.0.0.1", "--db", DatabasePath()};
 }
 
 bool ServerProcess::Start(const std::vector<std::string>& args, double timeoutSeconds) {
@@ -99,6 +141,19 @@ bool ServerProcess::Start(const std::vector<std::string>& args, double timeoutSe
     return port > 0;
 }
 
+bool ServerProcess::StartFresh(const std::vector<std::string>& extra, double timeoutSeconds) {
+    std::vector<std::string> args = FreshArgs();
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Start(args, timeoutSeconds);
+}
+
+std::string ServerProcess::Url() const {
+    constexpr std::string_view prefix = "listening on ";
+    if (readyLine.rfind(prefix, 0) == 0)
+        return readyLine.substr(prefix.size());
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
 int ServerProcess::RunToEnd(const std::vector<std::string>& args, std::string* output, double timeoutSeconds) {
     int fd = -1;
     pid_t child = Spawn(args, fd);
@@ -117,6 +172,15 @@ int ServerProcess::RunToEnd(const std::vector<std::string>& args, std::string* o
     return code;
 }
 
+bool ServerProcess::AddUser(const std::string& name, const std::string& password, const std::string& email,
+                            bool dev) {
+    std::vector<std::string> args = {"user", "add", name, password, email, "--db", DatabasePath(),
+                                     "--config", "config/server.toml"};
+    if (dev)
+        args.push_back("--dev");
+    return RunToEnd(args, nullptr) == 0;
+}
+
 int ServerProcess::Signal(int sig, double timeoutSeconds) {
     if (pid <= 0)
         return -1;
@@ -127,4 +191,4 @@ int ServerProcess::Signal(int sig, double timeoutSeconds) {
     return code;
 }
 
-} // namespace pixora::server::test
+} // namespace pixora

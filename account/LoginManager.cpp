@@ -1,0 +1,87 @@
+#include "account/LoginManager.h"
+
+#include "account/AccountHandOver.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "protocol/EndpointTable.h"
+#include "protocol/FailurePath.h"
+#include "protocol/RequestLayer.h"
+#include "protocol/records/UserLoginBody.h"
+#include "protocol/records/Utf16Text.h"
+
+namespace pixora {
+namespace {
+
+constexpr int loginEndpoint = 6;
+
+} // namespace
+
+void LoginManager::UsernameFieldCheck(const std::string& value) {
+    usernameCheck = Utf16Text::Length(value) >= minUsername;
+    AccountHandOver::PaintField(usernameField.Get(), usernameCheck, inactiveColor);
+    CheckAllToLogin();
+}
+
+void LoginManager::PasswordFieldCheck(const std::string& value) {
+    passwordCheck = Utf16Text::Length(value) >= minPassword;
+    AccountHandOver::PaintField(passwordField.Get(), passwordCheck, inactiveColor);
+    CheckAllToLogin();
+}
+
+void LoginManager::CheckAllToLogin() {
+    if (Button* b = loginBtn.Get())
+        b->SetInteractable(passwordCheck && usernameCheck);
+}
+
+void LoginManager::LoginNow() {
+    if (!requests || !endpoints)
+        return;
+    auto options = EndpointTable::Options(loginEndpoint, *endpoints);
+    if (!options)
+        return;
+    if (!serverRequestURL.empty())
+        options->address = serverRequestURL;
+    if (Button* b = loginBtn.Get())
+        b->SetInteractable(false);
+    UserLoginBody body;
+    body.credential = usernameField ? usernameField->GetText() : std::string();
+    body.password = passwordField ? passwordField->GetText() : std::string();
+    options->Body(body);
+
+    Ref<LoginManager> self(this);
+    requests->Post<User>(
+        std::move(*options), AliveToken(),
+        [self](std::shared_ptr<User> user) {
+            if (LoginManager* me = self.Get())
+                me->Answered(*user);
+        },
+        [self](const RequestError& error) {
+            LoginManager* me = self.Get();
+            if (!me)
+                return;
+            if (Button* b = me->loginBtn.Get())
+                b->SetInteractable(true);
+            AccountHandOver::ShowRefusal(FailurePath::Begin(error, FailureLog::Error));
+        });
+}
+
+void LoginManager::Answered(const User& user) {
+    if (!AccountHandOver::CarriesToken(user)) {
+        if (Button* b = loginBtn.Get())
+            b->SetInteractable(true);
+        AccountHandOver::ShowRefusal("The server sent no sign-in token");
+        return;
+    }
+    userData = user;
+    StartRoutine(StartLoading(0.8));
+    if (InputField* f = passwordField.Get())
+        f->SetText("");
+}
+
+Routine LoginManager::StartLoading(double time) {
+    AccountHandOver::Store(encryptedPrefs, userData);
+    co_await WaitSeconds(time);
+    AccountHandOver::LoadGameScene(loadPatcherScene);
+}
+
+} // namespace pixora

@@ -1,0 +1,122 @@
+#include "account/RegisterManager.h"
+
+#include "account/AccountHandOver.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "protocol/EndpointTable.h"
+#include "protocol/FailurePath.h"
+#include "protocol/RequestLayer.h"
+#include "protocol/records/EmailPattern.h"
+#include "protocol/records/UserJsonReq.h"
+#include "protocol/records/Utf16Text.h"
+#include "ui/UiUtils.h"
+
+namespace pixora {
+namespace {
+
+constexpr int registerEndpoint = 7;
+
+void ShowMark(const Ref<GameObject>& mark, bool shown) {
+    if (GameObject* o = mark.Get())
+        o->SetActive(shown);
+}
+
+} // namespace
+
+void RegisterManager::UsernameFieldCheck(const std::string& value) {
+    usernameCheck = Utf16Text::Length(value) >= minUsername;
+    AccountHandOver::PaintField(usernameField.Get(), usernameCheck, inactiveColor);
+    ShowMark(usernameCheckUI, usernameCheck);
+    CheckAllToRegister();
+}
+
+void RegisterManager::EmailFieldCheck(const std::string& value) {
+    emailCheck = IsValid(value);
+    AccountHandOver::PaintField(emailField.Get(), emailCheck, inactiveColor);
+    ShowMark(emailCheckUI, emailCheck);
+    if (emailCheck) {
+        if (UiUtils* ui = UiUtils::Instance())
+            ui->TopNotification("Valid Email!", 4, 0);
+    }
+    CheckAllToRegister();
+}
+
+void RegisterManager::PasswordFieldCheck(const std::string& value) {
+    passwordCheck = Utf16Text::Length(value) >= minPassword;
+    AccountHandOver::PaintField(passwordField.Get(), passwordCheck, inactiveColor);
+    ShowMark(passwordCheckUI, passwordCheck);
+    CheckAllToRegister();
+}
+
+bool RegisterManager::IsValid(const std::string& emailaddress) {
+    return EmailPattern::Matches(emailaddress);
+}
+
+void RegisterManager::CheckAllToRegister() {
+    bool terms = termsAcceptToggle && termsAcceptToggle->IsOn();
+    SetButton(passwordCheck && usernameCheck && emailCheck && terms);
+}
+
+void RegisterManager::SetButton(bool enabled) {
+    if (Button* b = registerBtn.Get())
+        b->SetInteractable(enabled);
+    if (Text* t = registerBtnText.Get())
+        t->color = enabled ? activeTextColor : inactiveTextColor;
+}
+
+void RegisterManager::RegisterNow() {
+    if (!requests || !endpoints)
+        return;
+    auto options = EndpointTable::Options(registerEndpoint, *endpoints);
+    if (!options)
+        return;
+    if (!serverRequestURL.empty())
+        options->address = serverRequestURL;
+    if (Button* b = registerBtn.Get())
+        b->SetInteractable(false);
+    UserJsonReq body;
+    body.username = usernameField ? usernameField->GetText() : std::string();
+    body.password = passwordField ? passwordField->GetText() : std::string();
+    body.email = emailField ? emailField->GetText() : std::string();
+    options->Body(body);
+
+    Ref<RegisterManager> self(this);
+    requests->Post<User>(
+        std::move(*options), AliveToken(),
+        [self](std::shared_ptr<User> user) {
+            if (RegisterManager* me = self.Get())
+                me->Answered(*user);
+        },
+        [self](const RequestError& error) {
+            RegisterManager* me = self.Get();
+            if (!me)
+                return;
+            if (Button* b = me->registerBtn.Get())
+                b->SetInteractable(true);
+            AccountHandOver::ShowRefusal(FailurePath::Begin(error, FailureLog::ErrorResponse));
+        });
+}
+
+void RegisterManager::Answered(const User& user) {
+    if (!AccountHandOver::CarriesToken(user)) {
+        if (Button* b = registerBtn.Get())
+            b->SetInteractable(true);
+        AccountHandOver::ShowRefusal("The server sent no sign-in token");
+        return;
+    }
+    userData = user;
+    StartRoutine(StartLoading(1.0));
+    if (InputField* f = passwordField.Get())
+        f->SetText("");
+}
+
+Routine RegisterManager::StartLoading(double time) {
+    AccountHandOver::Store(encryptedPrefs, userData);
+    co_await WaitSeconds(time);
+    AccountHandOver::LoadGameScene(loadPatcherScene);
+}
+
+} // namespace pixora

@@ -1,0 +1,206 @@
+// The game server under load: 32 kept-alive clients on loopback hammer the
+// sync endpoint (signed-in players on the 100 x 100 map, the avatar stepping
+// now and then), and in the same run the same clients hammer a trivial
+// handler of the same server. Reported per phase: requests/s and p99
+// latency; `ratio` = sync requests/s over trivial requests/s.
+#include "protocol/records/SyncDataBody.h"
+#include "protocol/records/RecordJson.h"
+#include "server/game/Game.h"
+#include "server/http/ApiServer.h"
+#include "server/http/EndpointTable.h"
+#include "server/store/Store.h"
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace pixora::server {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int clientCount = 32;
+constexpr int requestsPerClient = 400; // per phase and iteration
+
+// One server with clientCount signed-in players, for the whole program.
+class LoadServer {
+public:
+    LoadServer() {
+        dir = std::filesystem::temp_directory_path() / ("pixora-bench-server-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        settings.accounts.fastHashing = true;
+        store = std::make_unique<Store>(StoreOptions{(dir / "server.db").string()});
+        game = std::make_unique<Game>(
+            *store, settings,
+            [] { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); },
+            random);
+        game->maps.SeedIfEmpty();
+        for (int i = 0; i < clientCount; ++i) {
+            auto made = game->accounts.Register("Loader" + std::to_string(i), "password1",
+                                                "loader" + std::to_string(i) + "@example.com");
+            tokens.push_back(made.Value().token);
+        }
+        HttpSettings http;
+        http.host = "127.0.0.1";
+        http.port = 0;
+        http.threads = 2 * clientCount;
+        api = std::make_unique<ApiServer>(*game, endpoints, http);
+        std::string error;
+        if (!api->Bind(&error)) {
+            std::fprintf(stderr, "bench server: %s\n", error.c_str());
+            std::abort();
+        }
+        serving = std::thread([this] { api->Run(); });
+    }
+    ~LoadServer() {
+        api->Stop();
+        serving.join();
+        api.reset();
+        game.reset();
+        store.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    static LoadServer& Get() {
+        static LoadServer server;
+        return server;
+    }
+
+    int Port() const { return api->Port(); }
+    const std::string& Token(int client) const { return tokens[static_cast<size_t>(client)]; }
+    std::string SyncPath() const { return endpoints.PathOf(Endpoint::Sync); }
+
+private:
+    std::filesystem::path dir;
+    GameSettings settings;
+    EndpointTable endpoints = EndpointTable::Defaults();
+    SystemRandom random{11};
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<ApiServer> api;
+    std::thread serving;
+    std::vector<std::string> tokens;
+};
+
+struct PhaseResult {
+    double seconds = 0;
+    int requests = 0;
+    int failures = 0;
+    std::vector<double> latencies; // microseconds
+};
+
+// Every client on its own thread and kept-alive connection, all starting
+// together; `send` makes one request and tells whether it succeeded.
+template <class Send>
+PhaseResult RunPhase(int port, Send send) {
+    std::vector<std::vector<double>> latencies(clientCount);
+    std::atomic<int> failures{0};
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clientCount; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            latencies[static_cast<size_t>(c)].reserve(requestsPerClient);
+            ++ready;
+            while (!go.load())
+                std::this_thread::yield();
+            for (int i = 0; i < requestsPerClient; ++i) {
+                auto start = SteadyClock::now();
+                bool ok = send(client, c, i);
+                latencies[static_cast<size_t>(c)].push_back(
+                    std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count());
+                if (!ok)
+                    ++failures;
+            }
+        });
+    }
+    while (ready.load() < clientCount)
+        std::this_thread::yield();
+    auto start = SteadyClock::now();
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+    PhaseResult result;
+    result.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    result.requests = clientCount * requestsPerClient;
+    result.failures = failures.load();
+    for (auto& list : latencies)
+        result.latencies.insert(result.latencies.end(), list.begin(), list.end());
+    return result;
+}
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty())
+        return 0;
+    size_t index = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+    return values[index];
+}
+
+void BM_ServerSyncUnderLoad(benchmark::State& state) {
+    LoadServer& server = LoadServer::Get();
+    const std::string syncPath = server.SyncPath();
+    // Each client walks along its own row: a step every 8th sync, as an
+    // avatar that moves now and then; the other syncs only read.
+    std::vector<std::string> bodies;
+    for (int c = 0; c < clientCount; ++c)
+        for (int step = 0; step < 4; ++step) {
+            SyncDataBody body;
+            body.map_id = 1;
+            body.map_x = 1 + c;
+            body.map_y = 1 + step;
+            bodies.push_back(RecordJson::Write(body));
+        }
+    auto sync = [&](httplib::Client& client, int c, int i) {
+        httplib::Headers headers{{"Authorization", "Bearer " + server.Token(c)}};
+        const std::string& body = bodies[static_cast<size_t>(c * 4 + (i / 8) % 4)];
+        auto res = client.Post(syncPath.c_str(), headers, body, "application/json");
+        return res && res->status == 200;
+    };
+    auto trivial = [](httplib::Client& client, int, int) {
+        auto res = client.Get(ApiServer::healthPath);
+        return res && res->status == 200;
+    };
+
+    double syncRate = 0, trivialRate = 0, syncP99 = 0, trivialP99 = 0, syncP50 = 0;
+    int failures = 0;
+    for (auto _ : state) {
+        PhaseResult base = RunPhase(server.Port(), trivial);
+        PhaseResult loaded = RunPhase(server.Port(), sync);
+        state.SetIterationTime(base.seconds + loaded.seconds);
+        trivialRate += base.requests / base.seconds;
+        syncRate += loaded.requests / loaded.seconds;
+        trivialP99 = std::max(trivialP99, Percentile(base.latencies, 0.99));
+        syncP99 = std::max(syncP99, Percentile(loaded.latencies, 0.99));
+        syncP50 = std::max(syncP50, Percentile(loaded.latencies, 0.50));
+        failures += base.failures + loaded.failures;
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["sync_rps"] = syncRate / n;
+    state.counters["trivial_rps"] = trivialRate / n;
+    state.counters["ratio"] = (syncRate / n) / (trivialRate / n);
+    state.counters["sync_p50_us"] = syncP50;
+    state.counters["sync_p99_us"] = syncP99;
+    state.counters["trivial_p99_us"] = trivialP99;
+    state.counters["failures"] = failures;
+    if (failures > 0)
+        state.SkipWithError("some requests failed");
+}
+BENCHMARK(BM_ServerSyncUnderLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace pixora::server

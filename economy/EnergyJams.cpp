@@ -1,0 +1,288 @@
+#include "economy/EnergyJams.h"
+
+#include "economy/NoJamsPopupUI.h"
+#include "economy/WebTimersManager.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "map/WebSystem.h"
+#include "protocol/EndpointConfig.h"
+#include "protocol/EndpointTable.h"
+#include "protocol/FailurePath.h"
+#include "protocol/RequestLayer.h"
+#include "protocol/UserDataManager.h"
+#include "protocol/records/RecordJson.h"
+#include "protocol/records/UserIdBody.h"
+#include "ui/UiUtils.h"
+
+#include <cmath>
+#include <random>
+
+namespace pixora {
+namespace {
+
+constexpr int rewardsEndpoint = 20;
+constexpr int bonusEndpoint = 21;
+constexpr int32_t bonusJams = 3;
+constexpr int32_t maxBonusOfferJams = 5;
+constexpr int32_t maxFruitPopupCount = 2;
+constexpr int fruitPopupSkips = 4;
+
+void SetShown(GameObject* object, bool shown) {
+    if (object)
+        object->SetActive(shown);
+}
+
+void SetShown(const Ref<Image>& image, bool shown) {
+    if (Image* i = image.Get())
+        i->Object().SetActive(shown);
+}
+
+} // namespace
+
+EnergyJams* EnergyJams::Instance() {
+    if (!Engine::Exists())
+        return nullptr;
+    return static_cast<EnergyJams*>(
+        Engine::Current().Scenes().ActiveScene().RegisteredSingleton(typeid(EnergyJams)));
+}
+
+// The newest instance is the one every other class reaches, from the moment
+// it is created.
+void EnergyJams::OnAttached() {
+    if (Scene* scene = Object().OwnerScene())
+        scene->RegisterSingleton(typeid(EnergyJams), this);
+}
+
+void EnergyJams::Awake() {
+    if (!jamsTimerManager)
+        jamsTimerManager = GetComponent<WebTimersManager>();
+    if (!random) {
+        auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+        random = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+    }
+    JamFillSet(0);
+}
+
+void EnergyJams::OnDestroy() {
+    if (Scene* scene = Object().OwnerScene(); scene && scene->RegisteredSingleton(typeid(EnergyJams)) == this)
+        scene->RegisterSingleton(typeid(EnergyJams), nullptr);
+}
+
+void EnergyJams::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus)
+        return;
+    UserDataManager* user = UserDataManager::Existing();
+    if (user && user->signedIn)
+        GetUserRewardsServer();
+}
+
+void EnergyJams::Update() {
+    WebTimersManager* timer = jamsTimerManager.Get();
+    if (!timer || !timer->jamTimerState)
+        return;
+    if (jamTimerFill < timer->maxJamTimer)
+        jamTimerFill += static_cast<float>(Engine::Current().GetClock().DeltaTime());
+    else
+        jamTimerFill = 0.0f;
+    JamFillSet(jamTimerFill);
+}
+
+void EnergyJams::GetUserRewardsServer() { RequestRewards(jamTimeRequest, false); }
+
+void EnergyJams::GetUser3XJamsRequest() { RequestRewards(jams3XGetRequest, true); }
+
+void EnergyJams::RequestRewards(const std::string& path, bool bonus) {
+    WebSystem* web = webSystem.Get();
+    if (!requests || !endpoints || !web)
+        return;
+    auto options = EndpointTable::Options(bonus ? bonusEndpoint : rewardsEndpoint, *endpoints);
+    if (!options)
+        return;
+    options->address = endpoints->apiData.BaseAddress(path);
+    options->Body(UserIdBody{web->userId});
+
+    Ref<EnergyJams> self(this);
+    requests->Post<UserRewards>(
+        std::move(*options), AliveToken(),
+        [self, bonus](std::shared_ptr<UserRewards> answer) {
+            EnergyJams* me = self.Get();
+            if (!me)
+                return;
+            me->ApplyRewards(*answer);
+            std::string json = RecordJson::Write(*answer, RecordJson::Style::Indented);
+            if (!bonus) {
+                Log::Info("User Data From Server: " + json);
+                return;
+            }
+            if (UiUtils* ui = UiUtils::Instance())
+                ui->TopNotification("You get " + std::to_string(bonusJams) + " Jams!", 3, 1);
+            Log::Info("User Data From Server > Jams Bonus Get x3: " + json);
+        },
+        [self](const RequestError& error) {
+            EnergyJams* me = self.Get();
+            if (!me)
+                return;
+            std::string detail = FailurePath::Begin(error, FailureLog::Error);
+            if (UiUtils* ui = UiUtils::Instance())
+                me->StartRoutine(ui->ShowTopNotification(detail + "!", 4, 0));
+        });
+}
+
+void EnergyJams::ApplyRewards(const UserRewards& answer) {
+    userRewards = answer;
+    enabledJams = answer.jam;
+    // The map hub's sync record carries the counts the warnings test.
+    if (WebSystem* web = webSystem.Get())
+        web->currSyncData.user_rewards = answer;
+    UpdateFruitsTexts(nullptr);
+    EnableJamsByCount();
+}
+
+int32_t EnergyJams::SyncFruits() const {
+    WebSystem* web = webSystem.Get();
+    if (!web || !web->currSyncData.user_rewards)
+        return 0;
+    return web->currSyncData.user_rewards->fruit;
+}
+
+void EnergyJams::SetTimer(bool state) {
+    if (WebTimersManager* timer = jamsTimerManager.Get())
+        timer->SetTimerState(state);
+}
+
+void EnergyJams::ShowJamsWarning(bool shown) { SetShown(jamsWarning, shown); }
+
+void EnergyJams::UpdateFruitsTexts(const UserRewards* rewards) {
+    int32_t shownFruits = rewards ? rewards->fruit : userRewards.fruit;
+    for (const Ref<Text>& label : _fruits) {
+        if (Text* t = label.Get())
+            t->text = std::to_string(shownFruits) + "/" + std::to_string(maxFruits);
+    }
+    int32_t fruits = SyncFruits();
+    SetShown(fruitsWarning, fruits < minFruits);
+    if (enabledJams < 0)
+        return;
+    if (enabledJams >= maxJams) {
+        ShowJamsWarning(false);
+        return;
+    }
+    bool stalled = fruits < minFruits;
+    ShowJamsWarning(stalled);
+    SetTimer(!stalled);
+}
+
+void EnergyJams::UpdateUserReward() { UpdateFruitsTexts(nullptr); }
+
+void EnergyJams::EnableJamsByCount() {
+    if (enabledJams >= maxJams) {
+        WebTimersManager* timer = jamsTimerManager.Get();
+        JamFillSet(timer ? timer->maxJamTimer : 0.0f);
+        SetTimer(false);
+        ShowJamsWarning(false);
+    } else if (enabledJams >= 0) {
+        bool regenerates = SyncFruits() >= minFruits;
+        ShowJamsWarning(!regenerates);
+        SetTimer(regenerates);
+    }
+    if (enabledJams <= 0 && random && random() <= bonusChance)
+        JamsBonusState(true);
+    ShowNoFruitsPopup(true, false, true);
+    if (Text* t = currJams.Get())
+        t->text = std::to_string(enabledJams) + "/" + std::to_string(maxJams);
+    Log::Info("enabledJams: " + std::to_string(enabledJams));
+}
+
+void EnergyJams::SendResourceEvent(bool sink, int32_t count) {
+    if (!resourceEvent)
+        return;
+    resourceEvent({sink, "Jams", count, "currency", "Jams" + std::to_string(count)});
+}
+
+void EnergyJams::DecrementJams(int32_t count) {
+    if (enabledJams <= 0)
+        return;
+    SendResourceEvent(true, count);
+    enabledJams -= count;
+    StartRoutine(ShowPopup(true, "-" + std::to_string(count), changePopupTime));
+    EnableJamsByCount();
+}
+
+void EnergyJams::AddJamsAndEnable(int32_t count) {
+    if (enabledJams >= maxJams)
+        return;
+    SendResourceEvent(false, count);
+    enabledJams += count;
+    StartRoutine(ShowPopup(true, "+" + std::to_string(count), changePopupTime));
+    EnableJamsByCount();
+}
+
+Routine EnergyJams::ShowPopup(bool state, std::string value, double time) {
+    SetShown(popupObj.Get(), state);
+    if (Text* t = newJams.Get())
+        t->text = value;
+    co_await WaitSeconds(time);
+    SetShown(popupObj.Get(), false);
+}
+
+void EnergyJams::JamsBonusState(bool state) {
+    if (enabledJams < 0 || enabledJams > maxBonusOfferJams)
+        return;
+    NoJamsPopupUI* popup = noJamsPopup.Get();
+    if (!popup)
+        return;
+    popup->ShowPopup(state, enabledJams == 0 ? std::string() : popup->hasJamsButNeedMore);
+}
+
+void EnergyJams::WatchAdAndGetJams(int32_t count) {
+    (void)count;
+    if (showAd) {
+        Ref<EnergyJams> self(this);
+        showAd("GetX3Jams", [self] {
+            if (EnergyJams* me = self.Get())
+                me->GetUser3XJamsRequest();
+        });
+    } else {
+        Log::Info("EnergyJams: no rewarded video is available");
+    }
+    if (NoJamsPopupUI* popup = noJamsPopup.Get())
+        popup->ShowPopup(false, "");
+}
+
+void EnergyJams::ShowNoFruitsPopup(bool state, bool checkForValid, bool checkForMinimum) {
+    int32_t fruits = SyncFruits();
+    Log::Info("Show noFruitsPopup >> fruits: " + std::to_string(fruits));
+    if (checkForMinimum) {
+        if (fruits <= maxFruitPopupCount)
+            SetShown(noFruitsPopup.Get(), state);
+        Log::Info("Show noFruitsPopup 0 >> fruits: " + std::to_string(fruits));
+        return;
+    }
+    if (!checkForValid) {
+        Log::Info("Show noFruitsPopup 2");
+        SetShown(noFruitsPopup.Get(), state);
+        return;
+    }
+    if (fruits > maxFruitPopupCount)
+        return;
+    if (!fruitsAfterTimeShow.empty()) {
+        fruitsAfterTimeShow.pop_back();
+    } else {
+        SetShown(noFruitsPopup.Get(), state);
+        for (int i = 0; i < fruitPopupSkips; ++i)
+            fruitsAfterTimeShow.push_back(1);
+    }
+    Log::Info("Show noFruitsPopup 1");
+}
+
+void EnergyJams::FruitsPanelStatsShow(bool state) { ShowNoFruitsPopup(state, false, false); }
+
+void EnergyJams::JamFillSet(float runningTime) {
+    if (Image* bar = jamsActive.Get())
+        bar->SetFillAmount(std::floor(std::fmod(runningTime * 1.6f, 100.0f)) / 100.0f);
+}
+
+} // namespace pixora

@@ -1,0 +1,515 @@
+#include "mining/MapBlock.h"
+
+#include "engine/AnimationController.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "map/WebSystem.h"
+#include "mining/FruitsState.h"
+#include "protocol/EndpointTable.h"
+#include "protocol/FailurePath.h"
+#include "protocol/RequestLayer.h"
+#include "protocol/records/MinePixelBody.h"
+#include "protocol/records/PixelBodyGet.h"
+#include "ui/UiUtils.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace pixora {
+namespace {
+
+constexpr std::string_view logMiningOrQueued = "Successfully Get Mine Pixel REQUEST! >> MINING | QUEUED <> ";
+constexpr std::string_view logCheckReward = "Successfully Get Mine Pixel REQUEST! >> CHECK REWARD <> ";
+constexpr std::string_view logOtherMining = "Successfully Get Mine Pixel REQUEST! >> OTHER IS MINING <> ";
+constexpr std::string_view logOtherEmpty = "Successfully Get Mine Pixel REQUEST! >> OTHER IS EMPTY <> ";
+constexpr float viewAlternationSeconds = 8.0f;
+constexpr float digSeconds = 4.0f;
+constexpr float fruitCollectDelay = 0.8f;
+
+// The shortest text that reads back as the same number ("3.5", "-0.25", "63").
+std::string NumberText(float number) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    return std::string(buffer, result.ptr);
+}
+
+std::string TwoDigits(int number) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d", number);
+    return buffer;
+}
+
+const std::string& RewardName(const MinePixelData& r) {
+    static const std::string none;
+    return r.content && r.content->reward ? r.content->reward->name : none;
+}
+
+int32_t Quantity(const MinePixelData& r) {
+    return r.content ? r.content->quantity : 0;
+}
+
+void Notify(std::string text, double seconds) {
+    if (UiUtils* ui = UiUtils::Instance())
+        ui->TopNotification(std::move(text), seconds, 0.0);
+}
+
+} // namespace
+
+WebSystem* MapBlock::Hub() const {
+    return WebSystem::Existing();
+}
+
+RectTransform& MapBlock::rectTransform() const {
+    return Transform();
+}
+
+GameObject* MapBlock::PartObject(const MapBlockLayout::Part& part, bool build) {
+    if (!layout)
+        return nullptr;
+    GameObject& root = Object();
+    GameObject* holder = &root;
+    if (part.inContainer) {
+        if (!build && !root.IsLazyChildBuilt(layout->containerSlot))
+            return nullptr;
+        holder = root.LazyChild(layout->containerSlot);
+        if (!holder)
+            return nullptr;
+    }
+    if (part.index >= holder->ChildCount())
+        return nullptr;
+    GameObject* object = holder->Child(part.index);
+    if (object && part.path)
+        object = object->Find(part.path);
+    return object;
+}
+
+void MapBlock::SetPart(const MapBlockLayout::Part& part, bool shown) {
+    if (GameObject* object = PartObject(part, shown))
+        object->SetActive(shown);
+}
+
+FruitsState* MapBlock::_fruitsScript() {
+    if (!layout)
+        return nullptr;
+    GameObject* view = PartObject(layout->fruitsView, true);
+    return view ? view->GetComponent<FruitsState>() : nullptr;
+}
+
+void MapBlock::OnEnable() {
+    if (startedMining)
+        EnsureCounting();
+    // The tap-tap moment is drawn once, when the cell first comes to life
+    // ("00:00" is the timer's first text, set by the template).
+    WebSystem* web = drawnMoment ? nullptr : Hub();
+    if (!web)
+        return;
+    drawnMoment = true;
+    if (web->RandomUnit() <= 0.4f && runningTime <= 20.0f)
+        randomShowTimeReducer = static_cast<int32_t>(web->RandomBetween(runningTime, 20.0f));
+}
+
+void MapBlock::OnDisable() {
+    // Routines end with the object's activity: the count starts again on enable.
+    counting = false;
+    changedMode = false;
+    alternation = {};
+}
+
+void MapBlock::SetViewByValue(int32_t valueLayer) {
+    DisableView();
+    value = valueLayer;
+    if (!layout)
+        return;
+    switch (valueLayer) {
+    case 0:
+        SetPart(layout->emptyPixel, true);
+        break;
+    case 1:
+        RandomizeView();
+        break;
+    case 2:
+        if (FruitsState* fruits = _fruitsScript())
+            fruits->State(true, this, true, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void MapBlock::RandomizeView() {
+    if (layout && !layout->blockStates.empty())
+        SetPart(layout->blockStates[0], true);
+}
+
+void MapBlock::DisableView() {
+    if (!layout)
+        return;
+    // A container never built holds nothing shown.
+    if (Object().IsLazyChildBuilt(layout->containerSlot)) {
+        if (FruitsState* fruits = _fruitsScript())
+            fruits->State(false, nullptr, false, 0);
+    }
+    for (const MapBlockLayout::Part& part : layout->blockStates)
+        SetPart(part, false);
+    for (const MapBlockLayout::Part& part : layout->topUpMined)
+        SetPart(part, false);
+}
+
+void MapBlock::SetViewByRewardUpdate(std::string_view data) {
+    DisableView();
+    if (!layout)
+        return;
+    if (data == "OtherIsMining")
+        SetPart(layout->otherIsMining, true);
+    else if (data == "EmptyState")
+        SetPart(layout->emptyPixel, true);
+}
+
+void MapBlock::CheckDataAndSetUI(const MinePixelData& r) {
+    MiningFinishTimestamp(false);
+    WebSystem* web = Hub();
+    bool mine = web && r.user_id == web->userId;
+    std::string id = std::to_string(r.id);
+    if (r.mining && mine) {
+        if (r.queued) {
+            MiningPixelUI(true);
+        } else {
+            GetPixelTimer(r);
+            if (runningTime >= 0.0f && runningTime < startMiningAnimTime)
+                StartRoutine(MiningAnim(r, true, digSeconds));
+            else
+                MiningPixelUI(false);
+        }
+        Log::Info(std::string(logMiningOrQueued) + id);
+    } else if (mine) {
+        CheckReward(RewardName(r), r);
+        startedMining = false;
+        Log::Info(std::string(logCheckReward) + id);
+    } else if (r.mining) {
+        OtherMiningPixelUI(r.queued);
+        Log::Info(std::string(logOtherMining) + id);
+    } else {
+        SetViewByRewardUpdate("EmptyState");
+        startedMining = false;
+        Log::Info(std::string(logOtherEmpty) + id);
+    }
+}
+
+void MapBlock::MiningPixelUI(bool queued) {
+    DisableView();
+    if (!layout || layout->topUpMined.size() < 3)
+        return;
+    if (queued) {
+        SetPart(layout->topUpMined[2], true);
+        startedMining = false;
+    } else {
+        SetPart(layout->topUpMined[1], true);
+        startedMining = true;
+        EnsureCounting();
+    }
+}
+
+void MapBlock::OtherMiningPixelUI(bool otherQue) {
+    if (otherQue) {
+        DisableView();
+        if (layout && layout->topUpMined.size() > 7)
+            SetPart(layout->topUpMined[7], true);
+    } else {
+        SetViewByRewardUpdate("OtherIsMining");
+    }
+    startedMining = false;
+}
+
+void MapBlock::MiningFinishTimestamp(bool state) {
+    if (state) {
+        SetViewByValue(0);
+        if (layout)
+            SetPart(layout->checkRewardState, true);
+    } else if (layout) {
+        SetPart(layout->checkRewardState, false);
+    }
+    _timeStampMining = state;
+}
+
+void MapBlock::ShowQuantity(const MapBlockLayout::Part& part, int32_t quantity) {
+    GameObject* overlay = PartObject(part, true);
+    if (!overlay)
+        return;
+    overlay->SetActive(true);
+    if (GameObject* label = overlay->FindChild("text")) {
+        if (Text* text = label->GetComponent<Text>())
+            text->text = std::to_string(quantity);
+    }
+}
+
+void MapBlock::CheckReward(const std::string& reward, const MinePixelData& pixelData) {
+    DisableView();
+    if (!layout)
+        return;
+    int32_t quantity = Quantity(pixelData);
+    if (reward == "Fruit") {
+        RandomizeView();
+        return;
+    }
+    if (reward == "Empty" || reward.empty()) {
+        SetPart(layout->emptyPixel, true);
+        return;
+    }
+    std::string_view overlayName;
+    if (reward == "Jam")
+        overlayName = "Jam";
+    else if (reward == "Aur Coin")
+        overlayName = "AurCoin";
+    else if (reward == "Lucky Coin" && quantity > 0)
+        overlayName = "LuckyCoins5+";
+    if (overlayName.empty())
+        return;
+    for (const MapBlockLayout::Part& part : layout->topUpMined) {
+        GameObject* overlay = PartObject(part, true);
+        if (!overlay || overlay->Name() != overlayName)
+            continue;
+        if (overlayName == "Jam")
+            overlay->SetActive(true);
+        else
+            ShowQuantity(part, quantity);
+    }
+}
+
+std::string MapBlock::UnixTimeStampToDateTime(double unixTimeStamp) {
+    double whole = std::floor(unixTimeStamp);
+    auto seconds = static_cast<std::time_t>(whole);
+    int millis = static_cast<int>(std::lround((unixTimeStamp - whole) * 1000.0));
+    if (millis == 1000) {
+        ++seconds;
+        millis = 0;
+    }
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
+    return buffer;
+}
+
+void MapBlock::GetPixelTimer(const MinePixelData& r) {
+    runningTime = static_cast<float>(Engine::Current().GetClock().UtcNow() - r.finish);
+    Log::Info(" x:" + std::to_string(x) + " y:" + std::to_string(y) + "convertedUnix: " +
+              UnixTimeStampToDateTime(r.finish) + " miningTime: " + NumberText(runningTime));
+}
+
+void MapBlock::EnsureCounting() {
+    if (counting || !Object().ActiveInHierarchy())
+        return;
+    counting = true;
+    StartRoutine(Counting());
+}
+
+Routine MapBlock::Counting() {
+    while (true) {
+        co_await NextFrame();
+        FrameStep(static_cast<float>(Engine::Current().GetClock().DeltaTime()));
+        if (!startedMining && !changedMode)
+            break;
+    }
+    counting = false;
+}
+
+void MapBlock::FrameStep(float deltaTime) {
+    if (!startedMining) {
+        if (changedMode) {
+            StopRoutine(alternation);
+            alternation = {};
+            changedMode = false;
+        }
+        return;
+    }
+    if (runningTime < miningTime && static_cast<float>(randomShowTimeReducer) <= runningTime &&
+        runningTime <= static_cast<float>(randomShowTimeReducer) + 1.0f)
+        TapTapShow();
+    if (runningTime >= miningTime + finishCheckTime && !finishMining) {
+        FinishedMining();
+        finishMining = true;
+    }
+    runningTime += deltaTime;
+    DisplayTime();
+    if (!changedMode) {
+        changedMode = true;
+        alternation = StartRoutine(ViewAlternation());
+    }
+    if (!_timeStampMining && miningTime <= runningTime && runningTime <= miningTime + finishCheckTime)
+        MiningFinishTimestamp(true);
+}
+
+Routine MapBlock::ViewAlternation() {
+    while (true) {
+        co_await WaitSeconds(viewAlternationSeconds);
+        if (layout) {
+            SetPart(layout->percentsViewMode, false);
+            SetPart(layout->timerViewMode, true);
+        }
+        co_await WaitSeconds(viewAlternationSeconds);
+        if (layout) {
+            SetPart(layout->percentsViewMode, true);
+            SetPart(layout->timerViewMode, false);
+        }
+    }
+}
+
+void MapBlock::DisplayTime() {
+    if (!layout)
+        return;
+    float rt = runningTime;
+    int seconds = static_cast<int>(std::floor(std::fmod(std::fabs(rt - miningTime), 60.0f)));
+    int percent = static_cast<int>(std::floor(std::fmod(rt * coeficientMiningTime, 100.0f)));
+    percents = std::floor(rt) / 61.0f;
+    // The views are drawn into on every counted frame: build them with the count.
+    if (GameObject* o = PartObject(layout->minutesText, true)) {
+        if (Text* t = o->GetComponent<Text>())
+            t->text = "00";
+    }
+    if (GameObject* o = PartObject(layout->secondsText, true)) {
+        if (Text* t = o->GetComponent<Text>())
+            t->text = TwoDigits(seconds);
+    }
+    if (GameObject* o = PartObject(layout->percentsText, true)) {
+        if (Text* t = o->GetComponent<Text>())
+            t->text = std::to_string(percent);
+    }
+    if (GameObject* o = PartObject(layout->imgFill, true)) {
+        if (Image* fill = o->GetComponent<Image>())
+            fill->SetFillAmount(percents);
+    }
+}
+
+void MapBlock::TapTapShow() {
+    if (timesShown != 0)
+        return;
+    // The tap-tap panel (MineTimerReducer) is the next step of the game: once
+    // it exists the cell starts its ShowTapTap(true, 8) as a routine of its own here.
+    Notify("Tap Tap Fast to reduce mining time!", 3.0);
+    timesShown = 1;
+    Log::Info("runningTime == randomShowTimeReducer");
+}
+
+void MapBlock::FinishedMining() {
+    SetViewByValue(0);
+    if (WebSystem* web = Hub())
+        web->GetMinedPixels();
+    if (UiUtils* ui = UiUtils::Instance())
+        StartRoutine(ui->ShowTopNotification("Your pixel is mined!", 4.0, 0.0));
+    // The mining statistics (MiningStatsGenerate::NewMining) count the mining
+    // here once they exist.
+    startedMining = false;
+    Log::Info("runningTime == miningTime > " + NumberText(runningTime));
+}
+
+void MapBlock::MineBlockPixel() {
+    WebSystem* web = Hub();
+    if (web && !web->HasJams()) {
+        Notify("You need to have a energy jam!", 4.0);
+        web->OfferJamsBonus();
+        return;
+    }
+    MinePixelRequest();
+}
+
+void MapBlock::MinePixelRequest() {
+    Log::Info("MinePixelRequest > x:" + std::to_string(x) + " y:" + std::to_string(y));
+    WebSystem* web = Hub();
+    if (!web || !web->Wired())
+        return;
+    auto options = EndpointTable::Options(18, *web->endpoints);
+    if (!options)
+        return;
+    options->Body(MinePixelBody{web->userId, web->mapId, x, y});
+    Ref<MapBlock> self(this);
+    web->requests->Post<MinePixelData>(
+        std::move(*options), AliveToken(),
+        [self](std::shared_ptr<MinePixelData> answer) {
+            MapBlock* cell = self.Get();
+            if (!cell)
+                return;
+            FruitsState* fruits = cell->layout ? cell->_fruitsScript() : nullptr;
+            if (fruits && fruits->fruitState) {
+                cell->StartRoutine(cell->FruitsCollectAnim(*answer, fruitCollectDelay));
+                return;
+            }
+            if (WebSystem* hub = cell->Hub()) {
+                hub->GetMinedPixels();
+                hub->SpendJam();
+            }
+            if (answer->queued)
+                cell->CheckDataAndSetUI(*answer);
+            else
+                cell->StartRoutine(cell->MiningAnim(*answer, true, digSeconds));
+        },
+        [](const RequestError& error) { Notify(FailurePath::Begin(error) + "!", 4.0); });
+}
+
+void MapBlock::GetMinePixel() {
+    WebSystem* web = Hub();
+    if (!web || !web->Wired())
+        return;
+    auto options = EndpointTable::Options(17, *web->endpoints);
+    if (!options)
+        return;
+    options->Body(PixelBodyGet{web->mapId, x, y});
+    std::string described = options->address + " " + options->body.value_or("");
+    Ref<MapBlock> self(this);
+    web->requests->Post<MinePixelData>(std::move(*options), AliveToken(),
+                                       [self, described](std::shared_ptr<MinePixelData> answer) {
+                                           MapBlock* cell = self.Get();
+                                           if (!cell)
+                                               return;
+                                           cell->CheckDataAndSetUI(*answer);
+                                           Log::Info("Succesfully Get Mine Pixel REQUEST! > " + described);
+                                       });
+}
+
+Routine MapBlock::MiningAnim(MinePixelData data, bool state, float time) {
+    if (state && layout) {
+        SetViewByValue(1);
+        SetPart(layout->dirtBlock, true);
+        if (GameObject* anim = PartObject(layout->animPixora, true)) {
+            anim->SetActive(true);
+            if (auto* controller = anim->GetComponent<AnimationController>())
+                controller->Play("Dig");
+        }
+    }
+    co_await WaitSeconds(time);
+    if (layout) {
+        if (GameObject* anim = PartObject(layout->animPixora, false)) {
+            if (auto* controller = anim->GetComponent<AnimationController>())
+                controller->StopPlayback();
+            anim->SetActive(false);
+        }
+        SetPart(layout->dirtBlock, false);
+    }
+    CheckDataAndSetUI(data);
+    Log::Info(std::string("Mining Anim: ") + (state ? "True" : "False"));
+}
+
+Routine MapBlock::FruitsCollectAnim(MinePixelData data, float delayTime) {
+    if (RewardName(data) != "Fruit")
+        co_return;
+    int32_t quantity = Quantity(data);
+    if (quantity <= 0) {
+        Notify("You have enough fruits, continue mining!", 4.0);
+        Log::Info("You have enough fruits!");
+        co_return;
+    }
+    if (FruitsState* fruits = _fruitsScript())
+        fruits->State(true, this, false, quantity);
+    // The reward animations (ItemsAnimManager::AddCoinsAfterTime) fly the
+    // fruits to their counter from here once they exist.
+    co_await WaitSeconds(delayTime + 0.6f);
+    SetViewByValue(1);
+    Log::Info("Fruits Collected Anim!");
+}
+
+} // namespace pixora

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "mining/MapBlockLayout.h"
+#include "protocol/records/MinePixelData.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pixora {
+
+class FruitsState;
+class GameObject;
+class RectTransform;
+class WebSystem;
+
+// One pixel cell of the map grid. It takes the player's tap, asks the server
+// to mine the pixel, plays the dig animation, counts the mining time from the
+// server's time stamp, offers the tap-tap reducer once, announces the end of
+// mining and shows the reward once the server reports the pixel as mined. It
+// also shows the pixels that other players mine or have emptied.
+//
+// The server holds the truth about every pixel; the cell's own clock only
+// drives the display and decides when to ask again. Its parts are reached
+// through the template's MapBlockLayout (most are built on first show). The
+// per-frame count runs as a routine while the cell mines, so idle cells cost
+// nothing per frame.
+class MapBlock : public Behaviour {
+public:
+    static constexpr std::string_view getPixelRequest = "get_pixel";
+    static constexpr std::string_view minePixelRequest = "mine_pixel";
+    // The mining duration the display counts against (not a template setting).
+    static constexpr float miningTime = 60.0f;
+
+    // --- Set by the cell template. ---
+    std::shared_ptr<const MapBlockLayout> layout;
+    float startMiningAnimTime = 2.0f;
+    float finishCheckTime = 3.0f;
+    float coeficientMiningTime = 1.61f;
+
+    // --- Set by the grid build. ---
+    int32_t id = 0;
+    int32_t x = 0; // row
+    int32_t y = 0; // column
+    int32_t index = 0;
+
+    // --- State. ---
+    int32_t value = 0; // 0 empty, 1 dirt, 2 fruit
+    // Seconds since the pixel's finish time stamp; negative for a stamp in the future.
+    float runningTime = 0.0f;
+    float percents = 0.0f;
+    int32_t randomShowTimeReducer = 0;
+    int32_t timesShown = 0;
+    bool startedMining = false;
+    bool changedMode = false;
+    bool _timeStampMining = false;
+    bool finishMining = false;
+
+    // Hides every look, stores the value and shows its look: 0 empty, 1 dirt,
+    // 2 fruit; any other value leaves the cell blank.
+    void SetViewByValue(int32_t valueLayer);
+    // Sets the cell from the server's view of the pixel.
+    void CheckDataAndSetUI(const MinePixelData& response);
+    // The tap: mines when the player holds a jam, otherwise offers the jam bonus.
+    void MineBlockPixel();
+    // Sends the mine request (the tap and the fruit view's get button).
+    void MinePixelRequest();
+    // Asks the server for this pixel's state and applies it.
+    void GetMinePixel();
+    // "OtherIsMining" or "EmptyState"; anything else leaves the cell blank.
+    void SetViewByRewardUpdate(std::string_view data);
+    // Shows the dirt look.
+    void RandomizeView();
+    // Seconds since 1970-01-01 00:00:00 UTC as a date and time text
+    // ("2024-01-01 00:00:05.250").
+    static std::string UnixTimeStampToDateTime(double unixTimeStamp);
+
+    // The cell's rectangle (the map view centres on it).
+    RectTransform& rectTransform() const;
+    // The fruit view (built on first use); nullptr when the template has none.
+    FruitsState* _fruitsScript();
+    // A part of the template: built now when build is set, otherwise nullptr
+    // while it was never built (it is hidden then anyway).
+    GameObject* PartObject(const MapBlockLayout::Part& part, bool build);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void DisableView();
+    void SetPart(const MapBlockLayout::Part& part, bool shown);
+    void MiningPixelUI(bool queued);
+    void OtherMiningPixelUI(bool otherQue);
+    void MiningFinishTimestamp(bool state);
+    void CheckReward(const std::string& reward, const MinePixelData& pixelData);
+    void GetPixelTimer(const MinePixelData& r);
+    void ShowQuantity(const MapBlockLayout::Part& part, int32_t quantity);
+    void DisplayTime();
+    void FrameStep(float deltaTime);
+    void TapTapShow();
+    void FinishedMining();
+    void EnsureCounting();
+    Routine Counting();
+    Routine ViewAlternation();
+    Routine MiningAnim(MinePixelData data, bool state, float time);
+    Routine FruitsCollectAnim(MinePixelData data, float delayTime);
+    WebSystem* Hub() const;
+
+    RoutineHandle alternation;
+    bool counting = false;
+    bool drawnMoment = false;
+};
+
+} // namespace pixora

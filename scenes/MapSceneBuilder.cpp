@@ -1,0 +1,255 @@
+#include "scenes/MapSceneBuilder.h"
+
+#include "engine/AnimationController.h"
+#include "engine/Config.h"
+#include "engine/GameObject.h"
+#include "engine/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/ScrollView.h"
+#include "map/WebSystem.h"
+#include "mining/FruitsState.h"
+#include "mining/MapBlock.h"
+#include "mining/MapBlockLayout.h"
+#include "scenes/SceneServices.h"
+#include "scenes/UiFactory.h"
+#include "scenes/UiTheme.h"
+
+#include <string>
+
+namespace pixora {
+namespace {
+
+using Align = Text::Alignment;
+using Part = MapBlockLayout::Part;
+
+// The children of the lazy parts container, in sibling order (later ones draw
+// on top). The layout below addresses them by these positions.
+enum PartIndex : uint16_t {
+    EmptyIndex,
+    OtherIsMiningIndex,
+    DirtBlockIndex,
+    FruitIndex,
+    TopUpFirstIndex, // eight overlays follow
+    CheckRewardIndex = TopUpFirstIndex + 8,
+    DigAnimIndex,
+    PartCount,
+};
+
+// topUpMined by position: 1 own mining, 2 own queued, 7 other queued; the
+// reward overlays are found by name.
+constexpr const char* topUpNames[8] = {"Highlight", "Mining", "Queued",       "Jam",
+                                       "AurCoin",   "LuckyCoins5+", "Done", "OtherQueued"};
+
+constexpr Color soilShadow = Color::FromRgba8(60, 40, 26, 150);
+constexpr Color otherTint = Color::FromRgba8(150, 96, 220);
+constexpr Color miningTint = Color::FromRgba8(40, 70, 150, 200);
+constexpr Color queuedTint = Color::FromRgba8(120, 84, 20, 210);
+constexpr Color coinGold = Color::FromRgba8(255, 206, 72);
+constexpr Color coinLucky = Color::FromRgba8(150, 240, 190);
+
+Image* Picture(GameObject& object, const char* sprite, Color color = Color::White()) {
+    auto* image = object.AddComponent<Image>();
+    image->sprite = sprite;
+    image->color = color;
+    return image;
+}
+
+GameObject* Hidden(GameObject* object) {
+    object->SetActive(false);
+    return object;
+}
+
+// A reward overlay: an icon over the dug look, with a "text" child for the count.
+void RewardOverlay(GameObject& overlay, const char* icon, Color tint, bool withCount) {
+    Picture(overlay, "CellDug");
+    GameObject* picture = UiFactory::Stretch(overlay, "Icon", withCount ? 12 : 8);
+    Picture(*picture, icon, tint)->preserveAspect = true;
+    picture->Transform().SetAnchoredPosition({0, withCount ? 6.0f : 0.0f});
+    if (withCount) {
+        GameObject* label = UiFactory::Place(overlay, "text", {0, 38, MapSceneBuilder::defaultCellSize, 22});
+        label->Transform().SetAnchors({0, 0}, {1, 0});
+        label->Transform().SetPivot({0.5f, 0});
+        label->Transform().SetSizeDelta({0, 22});
+        label->Transform().SetAnchoredPosition({0, 1});
+        UiFactory::AddText(*label, "0", 18, UiTheme::text, Align::MiddleCenter, true);
+    }
+}
+
+// The own mining overlay: the progress fill, the percent view and the timer
+// view (shown in turn while the cell counts).
+void MiningOverlay(GameObject& overlay) {
+    Picture(overlay, "CellDug");
+    GameObject* fill = UiFactory::Stretch(overlay, "Fill", 3);
+    auto* fillImage = Picture(*fill, "", miningTint);
+    fillImage->fillMethod = Image::FillMethod::Vertical;
+    fillImage->SetFillAmount(0.0f);
+    fillImage->raycastTarget = false;
+    GameObject* percents = UiFactory::Stretch(overlay, "PercentsView");
+    UiFactory::AddText(*UiFactory::Stretch(*percents, "Percents"), "0", 20, UiTheme::text, Align::MiddleCenter, true);
+    GameObject* timer = Hidden(UiFactory::Stretch(overlay, "TimerView"));
+    GameObject* minutes = UiFactory::Stretch(*timer, "Minutes");
+    minutes->Transform().SetAnchors({0, 0}, {0.5f, 1});
+    UiFactory::AddText(*minutes, "00:00", 16, UiTheme::text, Align::MiddleRight, true);
+    GameObject* seconds = UiFactory::Stretch(*timer, "Seconds");
+    seconds->Transform().SetAnchors({0.5f, 0}, {1, 1});
+    UiFactory::AddText(*seconds, "", 16, UiTheme::text, Align::MiddleLeft, true);
+}
+
+void QueuedOverlay(GameObject& overlay, Color tint) {
+    Picture(overlay, "CellDug");
+    Picture(*UiFactory::Stretch(overlay, "Tint", 3), "", tint)->raycastTarget = false;
+    UiFactory::AddText(*UiFactory::Stretch(overlay, "Label"), "...", 22, UiTheme::text, Align::MiddleCenter, true);
+}
+
+void FruitView(GameObject& view) {
+    auto* fruits = view.AddComponent<FruitsState>();
+    GameObject* picture = UiFactory::Stretch(view, "Picture");
+    Picture(*picture, "CellFruit");
+    fruits->_fruitsObj = picture;
+    GameObject* count = UiFactory::Place(view, "Count", {2, 2, 26, 20});
+    fruits->_fruitsCount = UiFactory::AddText(*count, "", 16, UiTheme::text, Align::MiddleLeft, true);
+    // The get button covers the fruit: a press collects it.
+    GameObject* get = UiFactory::Stretch(view, "GetButton");
+    auto* face = Picture(*get, "", Color::FromRgba8(0, 0, 0, 0));
+    face->raycastTarget = true;
+    fruits->_getButton = get->AddComponent<Button>();
+}
+
+void BuildParts(GameObject& root) {
+    RectTransform& t = root.Transform();
+    t.SetAnchors({0, 0}, {1, 1});
+    t.SetSizeDelta({0, 0});
+    t.SetAnchoredPosition({0, 0});
+    Picture(*Hidden(UiFactory::Stretch(root, "Empty")), "CellDug");
+    GameObject* other = Hidden(UiFactory::Stretch(root, "OtherIsMining"));
+    Picture(*other, "CellDug");
+    Picture(*UiFactory::Stretch(*other, "Avatar", 10), "Avatar", otherTint)->preserveAspect = true;
+    Picture(*Hidden(UiFactory::Stretch(root, "DirtBlock")), "CellSoil", Color::FromRgba8(150, 104, 66));
+    FruitView(*Hidden(UiFactory::Stretch(root, "Fruit")));
+    for (const char* name : topUpNames) {
+        GameObject* overlay = Hidden(UiFactory::Stretch(root, name));
+        std::string_view n = name;
+        if (n == "Mining")
+            MiningOverlay(*overlay);
+        else if (n == "Queued")
+            QueuedOverlay(*overlay, queuedTint);
+        else if (n == "OtherQueued")
+            QueuedOverlay(*overlay, Color::FromRgba8(90, 56, 140, 210));
+        else if (n == "Jam")
+            RewardOverlay(*overlay, "IconJam", Color::White(), false);
+        else if (n == "AurCoin")
+            RewardOverlay(*overlay, "IconCoin", coinGold, true);
+        else if (n == "LuckyCoins5+")
+            RewardOverlay(*overlay, "IconCoin", coinLucky, true);
+        else if (n == "Done")
+            RewardOverlay(*overlay, "Check", UiTheme::success, false);
+        else
+            Picture(*overlay, "Panel", Color::FromRgba8(255, 255, 255, 60))->raycastTarget = false;
+    }
+    GameObject* check = Hidden(UiFactory::Stretch(root, "CheckReward"));
+    Picture(*check, "", Color::FromRgba8(20, 24, 30, 170));
+    UiFactory::AddText(*UiFactory::Stretch(*check, "Label"), "?", 28, coinGold, Align::MiddleCenter, true);
+    GameObject* dig = Hidden(UiFactory::Stretch(root, "DigAnim", 10));
+    Picture(*dig, "Circle", Color::FromRgba8(255, 236, 200, 160))->raycastTarget = false;
+    auto* animation = dig->AddComponent<AnimationController>();
+    animation->AddState({"Base Layer.Dig", 0.5, true});
+}
+
+} // namespace
+
+std::shared_ptr<const Template> MapSceneBuilder::PartsTemplate() {
+    return Template::Make("Parts", BuildParts);
+}
+
+std::shared_ptr<MapBlockLayout> MapSceneBuilder::Layout() {
+    auto layout = std::make_shared<MapBlockLayout>();
+    layout->containerSlot = 0;
+    // The dirt look is the cell's one built child; the rest is in the container.
+    layout->blockStates = {Part{false, 0, nullptr}};
+    for (uint16_t i = 0; i < 8; ++i)
+        layout->topUpMined.push_back(Part{true, static_cast<uint16_t>(TopUpFirstIndex + i), nullptr});
+    const auto mining = static_cast<uint16_t>(TopUpFirstIndex + 1);
+    layout->animPixora = {true, DigAnimIndex, nullptr};
+    layout->dirtBlock = {true, DirtBlockIndex, nullptr};
+    layout->emptyPixel = {true, EmptyIndex, nullptr};
+    layout->otherIsMining = {true, OtherIsMiningIndex, nullptr};
+    layout->checkRewardState = {true, CheckRewardIndex, nullptr};
+    layout->percentsViewMode = {true, mining, "PercentsView"};
+    layout->timerViewMode = {true, mining, "TimerView"};
+    layout->percentsText = {true, mining, "PercentsView/Percents"};
+    layout->minutesText = {true, mining, "TimerView/Minutes"};
+    layout->secondsText = {true, mining, "TimerView/Seconds"};
+    layout->imgFill = {true, mining, "Fill"};
+    layout->fruitsView = {true, FruitIndex, nullptr};
+    return layout;
+}
+
+std::shared_ptr<const Template> MapSceneBuilder::CellTemplate(const Config& config) {
+    std::shared_ptr<const MapBlockLayout> layout = Layout();
+    std::shared_ptr<const Template> parts = PartsTemplate();
+    auto startMiningAnimTime = static_cast<float>(config.GetDouble("map.start_mining_anim_time", 2.0));
+    auto finishCheckTime = static_cast<float>(config.GetDouble("map.finish_check_time", 3.0));
+    auto coeficientMiningTime = static_cast<float>(config.GetDouble("map.coeficient_mining_time", 1.61));
+    return Template::Make("Pixel", [=](GameObject& root) {
+        auto* cell = root.AddComponent<MapBlock>();
+        cell->layout = layout;
+        cell->startMiningAnimTime = startMiningAnimTime;
+        cell->finishCheckTime = finishCheckTime;
+        cell->coeficientMiningTime = coeficientMiningTime;
+        // The press of the cell (its dirt look or any part it shows) mines it.
+        auto* button = root.AddComponent<Button>();
+        button->onClick.AddPersistentListener([button] {
+            if (auto* block = button->Object().GetComponent<MapBlock>())
+                block->MineBlockPixel();
+        });
+        GameObject* dirt = UiFactory::Stretch(root, "Dirt");
+        Picture(*Hidden(dirt), "CellSoil");
+        root.ReserveLazyChildren(1);
+        root.AddLazyChild(parts);
+    });
+}
+
+void MapSceneBuilder::Build(GameObject& mapArea, UiUtils& ui, SceneServices& services, WebSystem& web) {
+    (void)ui;
+    const Config& config = services.config;
+    auto cellSize = static_cast<float>(config.GetDouble("map.cell_size", defaultCellSize));
+    auto spacing = static_cast<float>(config.GetDouble("map.cell_spacing", defaultCellSpacing));
+
+    GameObject* view = UiFactory::Stretch(mapArea, "MapScrollView");
+    UiFactory::Fill(*view, UiTheme::track);
+    view->AddComponent<Mask>();
+    auto* scroll = view->AddComponent<ScrollView>();
+    scroll->movement = ScrollView::Movement::Clamped;
+
+    GameObject* content = GameObject::Create("Content", view);
+    RectTransform& t = content->Transform();
+    t.SetAnchors({0, 1}, {0, 1});
+    t.SetPivot({0, 1});
+    t.SetAnchoredPosition({0, 0});
+    t.SetSizeDelta({0, 0});
+    auto* grid = content->AddComponent<GridLayoutGroup>();
+    grid->SetCellSize({cellSize, cellSize});
+    grid->SetSpacing({spacing, spacing});
+    grid->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount, 1);
+    scroll->content = content;
+    scroll->viewport = view;
+
+    Text* online = UiFactory::Label(mapArea, "OnlineUsers", "Online: 0", {380, 8, 152, 28}, UiTheme::smallSize,
+                                    UiTheme::text, Align::MiddleRight, true);
+    online->raycastTarget = false;
+
+    web.requests = &services.requests;
+    web.endpoints = &services.endpoints;
+    web.mapEditorState = config.GetBool("map.map_editor_state", false);
+    web.defaultPos = static_cast<int32_t>(config.GetInt("map.default_pos", 0));
+    web.testMapJoin = static_cast<int32_t>(config.GetInt("map.test_map_join", 0));
+    web.disableScrollAfterBuild = config.GetBool("map.disable_scroll_after_build", false);
+    web.onlineUsers = online;
+    web.mapScrollView = scroll;
+    web.blockTemplate = CellTemplate(config);
+}
+
+} // namespace pixora

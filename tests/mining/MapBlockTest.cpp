@@ -1,0 +1,300 @@
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "mining/FruitsState.h"
+#include "tests/map/MapWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace pixora {
+namespace {
+
+constexpr int me = MapWorld::playerId;
+constexpr int someoneElse = 99;
+
+std::string TextOf(MapBlock& cell, const MapBlockLayout::Part& part) {
+    GameObject* o = cell.PartObject(part, false);
+    Text* t = o ? o->GetComponent<Text>() : nullptr;
+    return t ? t->text : std::string("<none>");
+}
+
+// One dirt cell at (0, 0) and its neighbours, built from "1|1|1|1".
+class MapBlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        map.Build(2, 2, "1|1|1|1");
+        map.Step(0.1);
+    }
+    MapBlock& Cell() { return map.Cell(0, 0); }
+    const MapBlockLayout& Parts() { return *Cell().layout; }
+    bool Shown(const MapBlockLayout::Part& part) { return map.Shown(Cell(), part); }
+    bool OwnMining() { return Shown(Parts().topUpMined[1]); }
+
+    MapWorld map;
+};
+
+TEST_F(MapBlockTest, ServerViewTakesExactlyOneBranchWithItsLogLine) {
+    struct Case {
+        const char* name;
+        MinePixelData record;
+        const char* line;
+        int overlay; // topUpMined element shown, or -1
+        bool otherLook;
+        bool emptyLook;
+        bool counting;
+    };
+    double now = map.Now();
+    const Case cases[] = {
+        {"own queued", MapWorld::Pixel(0, 0, me, true, true, now - 30),
+         "Successfully Get Mine Pixel REQUEST! >> MINING | QUEUED <> 100", 2, false, false, false},
+        {"own mining", MapWorld::Pixel(0, 0, me, true, false, now - 30),
+         "Successfully Get Mine Pixel REQUEST! >> MINING | QUEUED <> 100", 1, false, false, true},
+        {"own mined", MapWorld::Pixel(0, 0, me, false, false, now - 90, "Empty"),
+         "Successfully Get Mine Pixel REQUEST! >> CHECK REWARD <> 100", -1, false, true, false},
+        {"other mining", MapWorld::Pixel(0, 0, someoneElse, true, false, now - 30),
+         "Successfully Get Mine Pixel REQUEST! >> OTHER IS MINING <> 100", -1, true, false, false},
+        {"other queued", MapWorld::Pixel(0, 0, someoneElse, true, true, now - 30),
+         "Successfully Get Mine Pixel REQUEST! >> OTHER IS MINING <> 100", 7, false, false, false},
+        {"other done", MapWorld::Pixel(0, 0, someoneElse, false),
+         "Successfully Get Mine Pixel REQUEST! >> OTHER IS EMPTY <> 100", -1, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map.Log().Clear();
+        Cell().CheckDataAndSetUI(c.record);
+        EXPECT_EQ(map.Log().Count("Successfully Get Mine Pixel REQUEST! >>"), 1u);
+        EXPECT_TRUE(map.Log().Contains(c.line));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(Shown(Parts().topUpMined[static_cast<size_t>(i)]), i == c.overlay) << "overlay " << i;
+        EXPECT_EQ(Shown(Parts().otherIsMining), c.otherLook);
+        EXPECT_EQ(Shown(Parts().emptyPixel), c.emptyLook);
+        EXPECT_FALSE(Shown(Parts().blockStates[0]));
+        EXPECT_EQ(Cell().startedMining, c.counting);
+    }
+}
+
+TEST_F(MapBlockTest, RewardLooksFollowTheRewardName) {
+    struct Case {
+        const char* reward;
+        int quantity;
+        const char* overlay; // name of the topUpMined element shown, "" none
+        bool dirt;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"Jam", 1, "Jam", false, false},          {"Fruit", 2, "", true, false},
+        {"Aur Coin", 25, "AurCoin", false, false}, {"Lucky Coin", 5, "LuckyCoins5+", false, false},
+        {"Lucky Coin", 0, "", false, false},      {"Empty", 0, "", false, true},
+        {"", 0, "", false, true},                 {"Diamond", 3, "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.reward) + " x" + std::to_string(c.quantity));
+        Cell().CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, false, false, 0, c.reward, c.quantity));
+        for (const auto& part : Parts().topUpMined) {
+            GameObject* overlay = Cell().PartObject(part, true);
+            bool expected = overlay->Name() == c.overlay;
+            EXPECT_EQ(overlay->ActiveSelf(), expected) << overlay->Name();
+            if (expected && overlay->FindChild("text"))
+                EXPECT_EQ(overlay->FindChild("text")->GetComponent<Text>()->text, std::to_string(c.quantity));
+        }
+        EXPECT_EQ(Shown(Parts().blockStates[0]), c.dirt);
+        EXPECT_EQ(Shown(Parts().emptyPixel), c.empty);
+    }
+}
+
+TEST_F(MapBlockTest, YoungOwnMiningDigsFirstAndASecondStartEndsInTheMiningOverlay) {
+    MinePixelData young = MapWorld::Pixel(0, 0, me, true, false, map.Now() - 0.5);
+    Cell().CheckDataAndSetUI(young);
+    EXPECT_TRUE(Shown(Parts().animPixora));
+    EXPECT_TRUE(Shown(Parts().dirtBlock));
+    EXPECT_TRUE(Shown(Parts().blockStates[0]));
+    map.Step(1.0);
+    // The mined-pixels answer reports the same young mining: a second dig starts.
+    Cell().CheckDataAndSetUI(young);
+    map.Step(3.2);
+    // The first dig ended: 4.7 s old now, so its own check goes to the overlay.
+    EXPECT_EQ(map.Log().Count("Mining Anim: True"), 1u);
+    EXPECT_TRUE(OwnMining());
+    map.Step(1.0);
+    EXPECT_EQ(map.Log().Count("Mining Anim: True"), 2u);
+    EXPECT_FALSE(Shown(Parts().animPixora));
+    EXPECT_FALSE(Shown(Parts().dirtBlock));
+    EXPECT_TRUE(OwnMining());
+    EXPECT_TRUE(Cell().startedMining);
+}
+
+TEST_F(MapBlockTest, FinishWindowOpensAtSixtySecondsAndTheEndComesAtSixtyThree) {
+    Cell().CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, true, false, map.Now() - 55));
+    ASSERT_TRUE(OwnMining());
+    map.Step(4.9);
+    EXPECT_FALSE(Shown(Parts().checkRewardState));
+    map.Step(0.2);
+    EXPECT_TRUE(Shown(Parts().checkRewardState));
+    EXPECT_TRUE(Shown(Parts().emptyPixel));
+    EXPECT_TRUE(Cell()._timeStampMining);
+    size_t minedRequests = map.server.Count("/mined_pixels");
+    map.Step(1.5); // 61.6 s: the timer counts up from 00 in the window
+    EXPECT_EQ(TextOf(Cell(), Parts().secondsText), "01");
+    map.Step(1.3);
+    EXPECT_FALSE(map.Log().Contains("runningTime == miningTime > "));
+    map.Step(0.3);
+    EXPECT_EQ(map.Log().Count("runningTime == miningTime > "), 1u);
+    EXPECT_TRUE(Cell().finishMining);
+    EXPECT_FALSE(Cell().startedMining);
+    EXPECT_EQ(map.server.Count("/mined_pixels"), minedRequests + 1);
+    map.Step(0.2);
+    EXPECT_TRUE(map.world.IsShown("GameScene/UI/Notification"));
+    EXPECT_EQ(map.world.TextAt("GameScene/UI/Notification/Text"), "Your pixel is mined!");
+    // The end is announced once per cell object.
+    Cell().CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, true, false, map.Now() - 70));
+    map.Step(1.0);
+    EXPECT_EQ(map.Log().Count("runningTime == miningTime > "), 1u);
+    EXPECT_TRUE(OwnMining());
+}
+
+TEST_F(MapBlockTest, FutureStampCountsUpFromANegativeRunningTime) {
+    Cell().CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, true, false, map.Now() + 10));
+    EXPECT_TRUE(OwnMining());
+    EXPECT_NEAR(Cell().runningTime, -10.0f, 0.01f);
+    map.Step(65.0); // running time 55
+    EXPECT_FALSE(Shown(Parts().checkRewardState));
+    EXPECT_NEAR(Cell().runningTime, 55.0f, 0.1f);
+    map.Step(5.5);
+    EXPECT_TRUE(Shown(Parts().checkRewardState));
+}
+
+TEST_F(MapBlockTest, DisplayFormats) {
+    struct Case {
+        double running;
+        const char* seconds;
+        const char* percent;
+    };
+    // One frame (1/60 s) is counted before the display is drawn.
+    const Case cases[] = {
+        {52.3, "07", "84"}, {10.0, "49", "16"}, {-5.5, "05", "-9"}, {61.1, "01", "98"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.running);
+        map.Cell(1, 1).CheckDataAndSetUI(MapWorld::Pixel(1, 1, me, true, false, map.Now() - c.running));
+        map.world.StepFrames(1);
+        MapBlock& cell = map.Cell(1, 1);
+        EXPECT_EQ(TextOf(cell, Parts().minutesText), "00");
+        EXPECT_EQ(TextOf(cell, Parts().secondsText), c.seconds);
+        EXPECT_EQ(TextOf(cell, Parts().percentsText), c.percent);
+        EXPECT_FLOAT_EQ(cell.percents, std::floor(cell.runningTime) / 61.0f);
+        auto* fill = cell.PartObject(Parts().imgFill, false)->GetComponent<Image>();
+        EXPECT_FLOAT_EQ(fill->FillAmount(), std::clamp(cell.percents, 0.0f, 1.0f));
+    }
+}
+
+TEST_F(MapBlockTest, PercentAndTimerViewsTakeTurnsEveryEightSeconds) {
+    Cell().CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, true, false, map.Now() - 10));
+    map.Step(7.9);
+    EXPECT_TRUE(Shown(Parts().percentsViewMode));
+    EXPECT_FALSE(Shown(Parts().timerViewMode));
+    map.Step(0.2);
+    EXPECT_FALSE(Shown(Parts().percentsViewMode));
+    EXPECT_TRUE(Shown(Parts().timerViewMode));
+    map.Step(8.0);
+    EXPECT_TRUE(Shown(Parts().percentsViewMode));
+    EXPECT_FALSE(Shown(Parts().timerViewMode));
+}
+
+TEST_F(MapBlockTest, TapTapMomentIsDrawnOnceInTheFirstTwentySeconds) {
+    // Freshly built cells: 4 in 10 draw a moment, a whole second of 0..20.
+    map.Build(100, 10, std::string(999 * 2, '1').replace(1, 999 * 2 - 1, [] {
+        std::string s;
+        for (int i = 0; i < 999; ++i)
+            s += "|1";
+        return s;
+    }()));
+    int drawn = 0;
+    for (MapBlock* cell : map.web->loadedMap.mapBlocks) {
+        EXPECT_GE(cell->randomShowTimeReducer, 0);
+        EXPECT_LE(cell->randomShowTimeReducer, 19);
+        drawn += cell->randomShowTimeReducer > 0;
+    }
+    EXPECT_GT(drawn, 300);
+    EXPECT_LT(drawn, 450);
+
+    // The offer comes once when the running time passes the moment.
+    MapBlock& cell = Cell();
+    cell.randomShowTimeReducer = 5;
+    cell.CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, true, false, map.Now() - 3));
+    map.Step(1.9);
+    EXPECT_EQ(cell.timesShown, 0);
+    map.Step(0.3);
+    EXPECT_EQ(cell.timesShown, 1);
+    map.Step(3.0);
+    EXPECT_EQ(map.Log().Count("runningTime == randomShowTimeReducer"), 1u);
+}
+
+TEST_F(MapBlockTest, QueuedMineAnswerShowsTheQueueAtOnceAndRefreshesTheGrid) {
+    map.server.Script("/mine_pixel",
+                      {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(0, 0, me, true, true, map.Now())))});
+    size_t refreshes = map.server.Count("/mined_pixels");
+    Cell().MineBlockPixel();
+    map.world.StepFrames(2);
+    EXPECT_TRUE(map.Log().Contains("MinePixelRequest > x:0 y:0"));
+    EXPECT_TRUE(Shown(Parts().topUpMined[2]));
+    EXPECT_FALSE(Shown(Parts().animPixora));
+    map.world.StepFrames(2);
+    EXPECT_EQ(map.server.Count("/mined_pixels"), refreshes + 1);
+    auto sent = map.server.Requests();
+    auto mine = std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.target == "/mine_pixel"; });
+    ASSERT_NE(mine, sent.end());
+    EXPECT_EQ(mine->body, R"({"user_id":7,"map_id":5,"x":0,"y":0})");
+}
+
+TEST_F(MapBlockTest, FailedMineRequestShowsTheServerDetailAndChangesNothing) {
+    map.server.Script("/mine_pixel", {ScriptedServer::Json(400, R"({"detail":"Pixel is busy"})")});
+    Cell().MinePixelRequest();
+    map.world.StepFrames(3);
+    EXPECT_EQ(map.world.TextAt("GameScene/UI/Notification/Text"), "Pixel is busy!");
+    EXPECT_TRUE(Shown(Parts().blockStates[0]));
+    EXPECT_FALSE(Cell().startedMining);
+}
+
+TEST_F(MapBlockTest, FruitIsCollectedThroughTheGetButtonWithoutARefresh) {
+    map.Build(2, 1, "2|2");
+    MapBlock& fruit = map.Cell(0, 0);
+    FruitsState* view = fruit._fruitsScript();
+    ASSERT_TRUE(view && view->fruitState);
+    map.server.Script("/mine_pixel", {ScriptedServer::Json(
+                                          200, RecordJson::Write(MapWorld::Pixel(0, 0, me, false, false, 0, "Fruit", 3))),
+                                      ScriptedServer::Json(
+                                          200, RecordJson::Write(MapWorld::Pixel(0, 1, me, false, false, 0, "Fruit", 0)))});
+    map.Step(0.5);
+    size_t refreshes = map.server.Count("/mined_pixels");
+    view->_getButton->Press();
+    view->_getButton->Press(); // one binding: one request per press, not per showing
+    map.world.StepFrames(2);
+    EXPECT_EQ(map.server.Count("/mine_pixel"), 2u);
+    EXPECT_EQ(view->_fruitsCount->text, "3");
+    EXPECT_FALSE(view->_getButton->Interactable());
+    map.Step(1.5);
+    EXPECT_TRUE(map.Log().Contains("Fruits Collected Anim!"));
+    EXPECT_TRUE(map.Shown(fruit, fruit.layout->blockStates[0]));
+    EXPECT_FALSE(view->fruitState);
+    EXPECT_EQ(map.server.Count("/mined_pixels"), refreshes);
+
+    MapBlock& second = map.Cell(0, 1);
+    map.Log().Clear();
+    second._fruitsScript()->_getButton->Press();
+    map.world.StepFrames(3);
+    map.Step(0.9);
+    EXPECT_TRUE(map.Log().Contains("You have enough fruits!"));
+    EXPECT_TRUE(second._fruitsScript()->fruitState);
+}
+
+TEST(MapBlockTime, UnixStampReadsAsUtcDateAndTime) {
+    EXPECT_EQ(MapBlock::UnixTimeStampToDateTime(0.0), "1970-01-01 00:00:00.000");
+    EXPECT_EQ(MapBlock::UnixTimeStampToDateTime(1704067205.25), "2024-01-01 00:00:05.250");
+}
+
+} // namespace
+} // namespace pixora

@@ -1,0 +1,152 @@
+#include "engine/Clock.h"
+#include "engine/http/HttpTransport.h"
+#include "tests/engine/ScratchDirectory.h"
+#include "tests/support/ScriptedServer.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+namespace pixora {
+namespace {
+
+// Sends one request and polls (bounded, in real time) until it completes.
+std::optional<HttpResponse> SendAndWait(HttpTransport& transport, HttpRequest request) {
+    std::optional<HttpResponse> result;
+    transport.Send(std::move(request), HttpTransport::Unowned(), [&](HttpResponse& r) { result = std::move(r); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!result && std::chrono::steady_clock::now() < deadline) {
+        transport.WaitForActivity(20);
+        transport.Poll();
+    }
+    return result;
+}
+
+HttpRequest Get(const std::string& url) {
+    HttpRequest request;
+    request.url = url;
+    return request;
+}
+
+TEST(HttpTransport, GzipAnswersAreAcceptedAndDecoded) {
+    // {"users_online":"12","map_data":"1|1|...|1"} compressed with gzip.
+    static const char gzipped[] =
+        "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xab\x56\x2a\x2d\x4e\x2d\x2a\x8e\xcf\xcf\xcb\xc9\xcc\x4b\x55\xb2"
+        "\x52\x32\x34\x52\xd2\x51\xca\x4d\x2c\x88\x4f\x49\x2c\x49\x04\xf1\x6b\xf0\x42\xa5\x5a\x00\x12\x49\x7e\xa7"
+        "\x42\x00\x00\x00";
+    ScriptedServer server;
+    auto answer = ScriptedServer::Json(200, std::string(gzipped, sizeof gzipped - 1));
+    answer.headers.emplace_back("Content-Encoding", "gzip");
+    server.Script("/sync", {answer});
+
+    Clock clock;
+    HttpTransport transport(clock);
+    auto response = SendAndWait(transport, Get(server.BaseUrl() + "sync"));
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response->Success()) << response->error;
+    EXPECT_EQ(response->body, R"({"users_online":"12","map_data":"1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1"})");
+    EXPECT_NE(server.Requests().at(0).headers["accept-encoding"].find("gzip"), std::string::npos);
+}
+
+TEST(HttpTransport, StatusLineAndBodyOfAnErrorAnswerAreKept) {
+    ScriptedServer server;
+    auto answer = ScriptedServer::Json(503, R"({"detail":"maintenance"})");
+    server.Script("/maps", {answer});
+    auto custom = ScriptedServer::Json(499, "");
+    custom.reason = "Client Gone";
+    server.Script("/odd", {custom});
+
+    Clock clock;
+    HttpTransport transport(clock);
+    auto response = SendAndWait(transport, Get(server.BaseUrl() + "maps"));
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->networkFailure);
+    EXPECT_FALSE(response->Success());
+    EXPECT_EQ(response->StatusText(), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(response->body, R"({"detail":"maintenance"})");
+
+    response = SendAndWait(transport, Get(server.BaseUrl() + "odd"));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->StatusText(), "HTTP/1.1 499 Client Gone");
+}
+
+// A loopback HTTPS server with a throw-away certificate for 127.0.0.1 only.
+class TlsServer {
+public:
+    bool Start() {
+        const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+                                    "-days 2 -subj /CN=pixora-test -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                    Key() + "' -out '" + Certificate() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return false;
+        server.emplace(Certificate().c_str(), Key().c_str());
+        if (!server->is_valid())
+            return false;
+        server->Get("/validate", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(R"({"id":1})", "application/json");
+        });
+        port = server->bind_to_any_port("127.0.0.1");
+        if (port <= 0)
+            return false;
+        thread = std::thread([this] { server->listen_after_bind(); });
+        return true;
+    }
+    ~TlsServer() {
+        if (thread.joinable()) {
+            server->stop();
+            thread.join();
+        }
+    }
+    std::string Certificate() const { return (dir / "cert.pem").string(); }
+    std::string Key() const { return (dir / "key.pem").string(); }
+    std::string Url(const std::string& host) const {
+        return "https://" + host + ":" + std::to_string(port) + "/validate";
+    }
+
+private:
+    ScratchDirectory dir;
+    std::optional<httplib::SSLServer> server;
+    int port = 0;
+    std::thread thread;
+};
+
+TEST(HttpTransport, TlsPeersAreVerifiedAgainstTheConfiguredCaFile) {
+    TlsServer server;
+    if (!server.Start())
+        GTEST_SKIP() << "no openssl command to make a test certificate";
+    Clock clock;
+
+    HttpTransport systemStore(clock);
+    auto untrusted = SendAndWait(systemStore, Get(server.Url("127.0.0.1")));
+    ASSERT_TRUE(untrusted);
+    EXPECT_TRUE(untrusted->networkFailure) << "a certificate nobody vouches for is refused";
+    EXPECT_NE(untrusted->error.find("certificate"), std::string::npos) << untrusted->error;
+
+    HttpTransport trusting(clock, HttpSettings{server.Certificate(), 5000});
+    auto trusted = SendAndWait(trusting, Get(server.Url("127.0.0.1")));
+    ASSERT_TRUE(trusted);
+    EXPECT_TRUE(trusted->Success()) << trusted->error;
+    EXPECT_EQ(trusted->body, R"({"id":1})");
+
+    // A trusted certificate for another name is refused as well.
+    auto wrongName = SendAndWait(trusting, Get(server.Url("localhost")));
+    ASSERT_TRUE(wrongName);
+    EXPECT_TRUE(wrongName->networkFailure);
+}
+
+TEST(HttpTransport, OnlyWebSchemesAreFetched) {
+    Clock clock;
+    HttpTransport transport(clock);
+    auto response = SendAndWait(transport, Get("file:///etc/passwd"));
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response->networkFailure);
+    EXPECT_TRUE(response->body.empty());
+}
+
+} // namespace
+} // namespace pixora
