@@ -121,9 +121,13 @@ int ClientApp::Run() {
         engine.Scenes().LoadSceneNow(DemoScene::Register(engine.Scenes()));
     } else {
         services = std::make_unique<GameServices>(engine, application, config);
+        // Until a window says otherwise: a portrait phone's screen, twice the canvas.
+        services->GetDevice().SetScreenSize(
+            {2 * static_cast<int>(Engine::canvasWidth), 2 * static_cast<int>(Engine::canvasHeight)});
         engine.Scenes().LoadSceneNow(SceneCatalog::Register(engine.Scenes(), services->Services()));
     }
-    const int exitCode = options.headless ? RunHeadless(engine, application) : RunWindow(engine, application);
+    const int exitCode =
+        options.headless ? RunHeadless(engine, application) : RunWindow(engine, application, services.get());
     // The scenes' behaviours hold the services: they go first.
     engine.Scenes().UnloadAll();
     engine.FreeDestroyed();
@@ -155,10 +159,14 @@ int ClientApp::RunHeadless(Engine& engine, Application& application) {
     return driver.Run(*script, std::cout, std::cerr);
 }
 
-int ClientApp::RunWindow(Engine& engine, Application& application) {
+int ClientApp::RunWindow(Engine& engine, Application& application, GameServices* services) {
     SdlWindow window(engine, application, options.screenshotDirectory);
     if (!window.Open()) {
         return 1;
+    }
+    if (services) {
+        Device& device = services->GetDevice();
+        window.SetResizeListener([&device](int width, int height) { device.SetScreenSize({width, height}); });
     }
     window.Run();
     return 0;

@@ -11,6 +11,7 @@ namespace pixora {
 class Application;
 class Config;
 class Engine;
+class GameServices;
 
 // Runs the client with the front end the options chose: the window, or the
 // headless driver playing a script, on the game's scenes (or the widget
@@ -30,7 +31,8 @@ private:
     // on top; false when the command line's address is unusable.
     bool LoadConfig(Config& config) const;
     int RunHeadless(Engine& engine, Application& application);
-    int RunWindow(Engine& engine, Application& application);
+    // services is null for the demo; the device's screen follows the window.
+    int RunWindow(Engine& engine, Application& application, GameServices* services);
 
     AppOptions options;
 };

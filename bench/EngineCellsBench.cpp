@@ -27,16 +27,22 @@ namespace {
 constexpr double frameBudgetMs = 16.0;
 
 // A cell's behaviour as the game has one: fields pointing at its parts, a
-// per-frame count while something runs.
+// per-frame count while something runs. With idleUpdatesOff it switches its
+// frame updates off while nothing runs.
 struct BenchCell : Behaviour {
     int x = 0;
     int y = 0;
     float runningTime = 0;
     bool running = false;
+    bool idleUpdatesOff = false;
     Ref<Image> dirt;
     Ref<Button> button;
     LazyRef<GameObject> checkReward;
     LazyRef<Text> percents;
+    void Awake() override {
+        if (idleUpdatesOff)
+            SetFrameUpdates(running);
+    }
     void Update() override {
         if (running)
             runningTime += 0.016f;
@@ -53,15 +59,16 @@ std::shared_ptr<const Template> Part(const char* name, int texts) {
 
 // 3 parts always built (dirt, button, label) and 17 hidden ones (overlays,
 // reward looks, texts); lazy or built at once.
-std::shared_ptr<const Template> CellTemplate(bool lazy) {
+std::shared_ptr<const Template> CellTemplate(bool lazy, bool idleUpdatesOff = false) {
     std::vector<std::shared_ptr<const Template>> hidden;
     const char* names[] = {"OtherIsMining", "Empty",  "CheckReward", "Percents", "Timer", "Fill",
                            "DigAnim",       "Fruit",  "Mining",      "Queued",   "Jam",   "AurCoin",
                            "LuckyCoins5+",  "Queue7", "TapTap",      "Focus",    "Spark"};
     for (int i = 0; i < 17; ++i)
         hidden.push_back(Part(names[i], i == 3 || i == 11 || i == 12 ? 1 : 0));
-    return Template::Make("Cell", [hidden, lazy](GameObject& root) {
+    return Template::Make("Cell", [hidden, lazy, idleUpdatesOff](GameObject& root) {
         auto* cell = root.AddComponent<BenchCell>();
+        cell->idleUpdatesOff = idleUpdatesOff;
         root.AddComponent<Image>();
         cell->button = root.AddComponent<Button>();
         GameObject* dirt = GameObject::Create("Dirt", &root);
@@ -139,28 +146,32 @@ void BM_CellGrid(benchmark::State& state) {
     state.SetLabel(std::to_string(side) + " x " + std::to_string(side) +
                    (lazy ? ", lazy hidden parts" : ", every part built"));
 }
-BENCHMARK(BM_CellGrid)
-    ->Args({100, 1})
-    ->Args({100, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+BENCHMARK(BM_CellGrid)->Args({100, 1})->Args({100, 0})->Unit(benchmark::kMillisecond)->Iterations(10);
 // The biggest map: a million cells, lazy only (built whole it would need tens of GB).
 BENCHMARK(BM_CellGrid)->Args({1000, 1})->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// One frame over a built grid of idle cells (each with one Update that finds
-// nothing to do): the per-frame cost of the grid itself.
+// One frame over a built grid of idle cells, whose behaviour either keeps its
+// Update (which finds nothing to do) or switches frame updates off while idle.
+// Arguments: side, updates off (1) or on (0).
 void BM_FrameOverCellGrid(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
+    const bool updatesOff = state.range(1) != 0;
     HeadlessWorld world;
     world.LoadScene("Bench", [](Scene&) {});
-    auto cell = CellTemplate(true);
+    auto cell = CellTemplate(true, updatesOff);
     BuildGrid(*cell, MakeContent(side), side);
     world.StepFrames(1);
     for (auto _ : state)
         world.StepFrames(1);
-    state.SetLabel(std::to_string(side * side) + " idle cells");
+    state.SetLabel(std::to_string(side * side) + " idle cells, " +
+                   (updatesOff ? "frame updates off" : "one Update each"));
 }
-BENCHMARK(BM_FrameOverCellGrid)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOverCellGrid)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace pixora

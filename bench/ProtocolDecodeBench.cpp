@@ -1,5 +1,6 @@
 // Decoding the two big answers into records, side by side with a plain
 // simdjson DOM parse of the same bytes (the floor any reader pays).
+#include "engine/Log.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/MapStringSplit.h"
 #include "protocol/records/MinedPixelsOnMap.h"
@@ -89,8 +90,7 @@ void DomParse(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-template <class Decode>
-void SideBySide(benchmark::State& state, const std::string& text, Decode decode) {
+template <class Decode> void SideBySide(benchmark::State& state, const std::string& text, Decode decode) {
     simdjson::dom::parser parser;
     simdjson::padded_string padded(text);
     double domSeconds = 0;
@@ -114,7 +114,9 @@ void SideBySide(benchmark::State& state, const std::string& text, Decode decode)
     state.counters["ratio_to_dom"] = decodeSeconds / domSeconds;
 }
 
-void BM_MinedPixelsDomParse(benchmark::State& state) { DomParse(state, MinedPixelsAnswer()); }
+void BM_MinedPixelsDomParse(benchmark::State& state) {
+    DomParse(state, MinedPixelsAnswer());
+}
 
 void BM_MinedPixelsDecode(benchmark::State& state) {
     const std::string& text = MinedPixelsAnswer();
@@ -137,14 +139,17 @@ void BM_MinedPixelsDecodeVsDom(benchmark::State& state) {
     });
 }
 
-void BM_FullMapDomParse(benchmark::State& state) { DomParse(state, FullMapAnswer()); }
+void BM_FullMapDomParse(benchmark::State& state) {
+    DomParse(state, FullMapAnswer());
+}
 
 // Reading the answer and splitting its map string, as the renew step does.
 void BM_FullMapDecodeAndSplitVsDom(benchmark::State& state) {
     std::vector<int32_t> cells;
     SideBySide(state, FullMapAnswer(), [&] {
         MapDataJSON map;
-        if (!RecordJson::Read(FullMapAnswer(), map) || MapStringSplit::Split(map.data, cells).cells != 1000000)
+        if (!RecordJson::Read(FullMapAnswer(), map) ||
+            MapStringSplit::Split(map.data, cells).cells != 1000000)
             std::abort();
         benchmark::DoNotOptimize(cells.data());
     });
@@ -174,6 +179,17 @@ void BM_MinedPixelsWrite(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MinedPixelsAnswer().size()));
 }
 
+// What a logged full-map answer costs: every log line passes the redaction.
+void BM_FullMapDebugLineRedact(benchmark::State& state) {
+    const std::string line =
+        "Response: POST http://127.0.0.1:8787/map -> HTTP/1.1 200 OK body " + FullMapAnswer();
+    for (auto _ : state) {
+        std::string clean = Log::Redact(line);
+        benchmark::DoNotOptimize(clean.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
+}
+
 BENCHMARK(BM_MinedPixelsDomParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinedPixelsDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinedPixelsDecodeVsDom)->Unit(benchmark::kMillisecond);
@@ -181,6 +197,7 @@ BENCHMARK(BM_MinedPixelsWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMapDomParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMapDecodeAndSplitVsDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapStringSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullMapDebugLineRedact)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pixora

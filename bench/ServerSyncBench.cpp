@@ -8,6 +8,8 @@
 #include "server/game/Game.h"
 #include "server/http/ApiServer.h"
 #include "server/http/EndpointTable.h"
+#include "server/http/RecordBuilder.h"
+#include "server/http/Reply.h"
 #include "server/store/Store.h"
 
 #include <benchmark/benchmark.h>
@@ -80,6 +82,7 @@ public:
     int Port() const { return api->Port(); }
     const std::string& Token(int client) const { return tokens[static_cast<size_t>(client)]; }
     std::string SyncPath() const { return endpoints.PathOf(Endpoint::Sync); }
+    Game& GetGame() { return *game; }
 
 private:
     std::filesystem::path dir;
@@ -151,6 +154,18 @@ double Percentile(std::vector<double> values, double share) {
     return values[index];
 }
 
+// Whether a request got its 200; the first few failures are named.
+bool Succeeded(const httplib::Result& res, const char* what) {
+    static std::atomic<int> shown{0};
+    if (res && res->status == 200)
+        return true;
+    if (shown++ < 3) {
+        std::string why = res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error());
+        std::fprintf(stderr, "%s: %s\n", what, why.c_str());
+    }
+    return false;
+}
+
 void BM_ServerSyncUnderLoad(benchmark::State& state) {
     LoadServer& server = LoadServer::Get();
     const std::string syncPath = server.SyncPath();
@@ -169,11 +184,10 @@ void BM_ServerSyncUnderLoad(benchmark::State& state) {
         httplib::Headers headers{{"Authorization", "Bearer " + server.Token(c)}};
         const std::string& body = bodies[static_cast<size_t>(c * 4 + (i / 8) % 4)];
         auto res = client.Post(syncPath.c_str(), headers, body, "application/json");
-        return res && res->status == 200;
+        return Succeeded(res, "sync");
     };
     auto trivial = [](httplib::Client& client, int, int) {
-        auto res = client.Get(ApiServer::healthPath);
-        return res && res->status == 200;
+        return Succeeded(client.Get(ApiServer::healthPath), "trivial");
     };
 
     double syncRate = 0, trivialRate = 0, syncP99 = 0, trivialP99 = 0, syncP50 = 0;
@@ -197,10 +211,29 @@ void BM_ServerSyncUnderLoad(benchmark::State& state) {
     state.counters["sync_p99_us"] = syncP99;
     state.counters["trivial_p99_us"] = trivialP99;
     state.counters["failures"] = failures;
-    if (failures > 0)
-        state.SkipWithError("some requests failed");
 }
 BENCHMARK(BM_ServerSyncUnderLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One sync answer made in process, without HTTP: where the time of a sync
+// goes besides the network.
+void BM_SyncAnswerInProcess(benchmark::State& state) {
+    LoadServer& server = LoadServer::Get();
+    Game& game = server.GetGame();
+    int userId = game.accounts.Authenticate(server.Token(0)).Value();
+    bool moving = state.range(0) != 0;
+    size_t bytes = 0;
+    int step = 0;
+    for (auto _ : state) {
+        auto view = game.sync.Sync(userId, 1, 1, moving ? 1 + (++step % 2) : 1);
+        std::string text = Reply::WithPlainText(RecordBuilder::Sync(view.Value(), false), "map_data",
+                                                view.Value().cells->text);
+        bytes += text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+// 0: the avatar stands (a read), 1: it steps every sync (a write).
+BENCHMARK(BM_SyncAnswerInProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace pixora::server

@@ -7,6 +7,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "economy/EnergyJams.h"
 #include "mining/MapBlock.h"
 #include "protocol/EndpointConfig.h"
 #include "protocol/EndpointTable.h"
@@ -266,8 +267,8 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
     // formed here so its hand-over is one assignment each.
     (void)CoinsText(sync.map_rewards->coin_lucky);
     (void)CoinsText(sync.map_rewards->coin_aur);
-    // Fruit texts: EnergyJams::UpdateFruitsTexts(sync.user_rewards) once the
-    // jams land.
+    if (EnergyJams* jams = EnergyJams::Instance())
+        jams->UpdateFruitsTexts(sync.user_rewards ? &*sync.user_rewards : nullptr);
     // A sync answer that comes before the full map of a new build must leave
     // the build its avatar placement and overlay: it waits for the grid.
     if (rebuildUI && !buildPending) {
@@ -397,8 +398,8 @@ void WebSystem::InstantiateMapBlocks() {
         view->SetEnabled(false);
     Engine::Current().Assets().ReleaseUnreferenced();
     StartSyncLoop();
-    // The player's rewards (EnergyJams::GetUserRewardsServer) are fetched here
-    // once the jams land.
+    if (EnergyJams* jams = EnergyJams::Instance())
+        jams->GetUserRewardsServer();
     Log::Info("Map Blocks Instatiated: " + std::to_string(content->ChildCount()));
 }
 
@@ -460,7 +461,7 @@ MapBlock* WebSystem::GetPixelData(int32_t x, int32_t y) const {
     return cell && cell->x == x && cell->y == y ? cell : nullptr;
 }
 
-void WebSystem::UpdateMinedPixelsUI() {
+std::vector<std::pair<MapBlock*, size_t>> WebSystem::MinedPixelTargets() const {
     // Each cell takes its records in answer order, cells in index order, as a
     // walk of every cell against every record would, at the cost of the records only.
     std::vector<std::pair<MapBlock*, size_t>> hits;
@@ -471,27 +472,33 @@ void WebSystem::UpdateMinedPixelsUI() {
     }
     std::stable_sort(hits.begin(), hits.end(),
                      [](const auto& a, const auto& b) { return a.first->index < b.first->index; });
+    return hits;
+}
+
+void WebSystem::UpdateMinedPixelsUI() {
     // A record may start a request whose answer replaces minedPixels later;
     // the list itself is not touched while it is spread.
-    for (const auto& [cell, record] : hits)
+    for (const auto& [cell, record] : MinedPixelTargets())
         cell->CheckDataAndSetUI(minedPixels[record]);
 }
 
 // --- Jams hand-over. ---
 
 bool WebSystem::HasJams() const {
-    // The jam count (EnergyJams::enabledJams) decides here once the jams
-    // land; until then the server, which keeps the count, refuses a mining
-    // without a jam.
-    return true;
+    // Without the jam counter in the scene the server, which keeps the
+    // count, is the one to refuse a mining without a jam.
+    const EnergyJams* jams = EnergyJams::Instance();
+    return !jams || jams->enabledJams > 0;
 }
 
 void WebSystem::OfferJamsBonus() {
-    // EnergyJams::JamsBonusState(true) once the jams land.
+    if (EnergyJams* jams = EnergyJams::Instance())
+        jams->JamsBonusState(true);
 }
 
 void WebSystem::SpendJam() {
-    // EnergyJams::DecrementJams(1) once the jams land.
+    if (EnergyJams* jams = EnergyJams::Instance())
+        jams->DecrementJams(1);
 }
 
 // --- Random draws. ---

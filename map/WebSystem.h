@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pixora {
@@ -105,6 +106,9 @@ public:
     void SetPixelXAndY(MapBlock& cell, int32_t i);
     // Applies minedPixels to the cells: each cell gets its records in answer order.
     void UpdateMinedPixelsUI();
+    // The cell and record index of every record that lies on a cell, in the
+    // order UpdateMinedPixelsUI applies them.
+    std::vector<std::pair<MapBlock*, size_t>> MinedPixelTargets() const;
     // The cell at row x, column y, or nullptr.
     MapBlock* GetPixelData(int32_t x, int32_t y) const;
 

@@ -79,6 +79,10 @@ GameObject* MapBlock::PartObject(const MapBlockLayout::Part& part, bool build) {
         holder = root.LazyChild(layout->containerSlot);
         if (!holder)
             return nullptr;
+        // The container is only a holder: it stays shown once built and its
+        // parts show and hide themselves.
+        if (!holder->ActiveSelf())
+            holder->SetActive(true);
     }
     if (part.index >= holder->ChildCount())
         return nullptr;

@@ -25,6 +25,23 @@ struct RequestLayer::Call {
 
 namespace {
 
+// A debug line shows at most this much of a body: every log line passes the
+// redaction (about 30 MB/s), so a whole full-map answer (2 MB for a million
+// cells) would stall the frame it arrives in for tens of milliseconds.
+constexpr size_t debugBodyLimit = 16 * 1024;
+
+void AppendBody(std::string& line, std::string_view body) {
+    if (body.size() <= debugBodyLimit) {
+        line.append(body);
+        return;
+    }
+    size_t cut = debugBodyLimit;
+    while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a UTF-8 sequence
+    line.append(body.substr(0, cut));
+    line.append("... (" + std::to_string(body.size() - cut) + " more bytes)");
+}
+
 void Debug(const RequestOptions& options, const std::string& line) {
     // Every debug line passes the log's redaction: tokens, passwords and the
     // Authorization header never reach a sink.
@@ -39,10 +56,13 @@ RequestLayer::RequestLayer(HttpTransport& transport, const Clock& clock)
 
 RequestLayer::~RequestLayer() = default;
 
-DefaultHeaders& RequestLayer::Headers() { return state->headers; }
+DefaultHeaders& RequestLayer::Headers() {
+    return state->headers;
+}
 
 void RequestLayer::Send(RequestOptions options, Owner owner, AnswerHandler answer, Failure failure) {
-    auto call = std::make_shared<Call>(Call{std::move(options), std::move(owner), std::move(answer), std::move(failure)});
+    auto call = std::make_shared<Call>(
+        Call{std::move(options), std::move(owner), std::move(answer), std::move(failure)});
     Attempt(state, std::move(call), state->clock.Time());
 }
 
@@ -69,7 +89,7 @@ void RequestLayer::Attempt(const std::shared_ptr<State>& state, std::shared_ptr<
         }
         headers.EndObject();
         if (call->options.body)
-            line.append(" body ").append(*call->options.body);
+            AppendBody(line.append(" body "), *call->options.body);
         Log::Info(line);
     }
 
@@ -101,15 +121,23 @@ void RequestLayer::OnAnswer(const std::weak_ptr<State>& weak, const std::shared_
         error.body = std::move(response.body);
         error.status = response.status;
     } else {
-        Debug(options, "Response: " + call->Line() + " -> " + response.StatusText() + " body " + response.body);
+        if (options.enableDebug) {
+            std::string line = "Response: " + call->Line() + " -> " + response.StatusText() + " body ";
+            AppendBody(line, response.body);
+            Log::Info(line);
+        }
         auto unread = call->answer ? call->answer(response.body) : std::nullopt;
         if (!unread)
             return;
         error.message = std::move(*unread);
         error.status = response.status;
     }
-    Debug(options, "Request failed: " + call->Line() + " -> " + error.message +
-                       (error.body.empty() ? std::string() : " body " + error.body));
+    if (options.enableDebug) {
+        std::string line = "Request failed: " + call->Line() + " -> " + error.message;
+        if (!error.body.empty())
+            AppendBody(line.append(" body "), error.body);
+        Log::Info(line);
+    }
     if (call->failure)
         call->failure(error);
 }

@@ -185,8 +185,8 @@ void DemoScene::BuildForm(GameObject& root) {
             SetStatus("Hello, " + name->GetText() + "!");
         }
     };
-    // Enter in the password field ends the edit and signs in, as the button does.
-    password->onEndEdit.AddPersistentListener([submit](const std::string&) { submit(); });
+    // Enter in the password field signs in, as the button does; Tab or a click elsewhere only leaves it.
+    password->onSubmit.AddPersistentListener([submit](const std::string&) { submit(); });
     MakeButton(root, "SignInButton", "Sign in", {276, 360, 248, 56}, blue)->onClick.AddPersistentListener(submit);
 
     GameObject* toggleObject = Place(root, "SoundToggle", 16, 360, 248, 56);

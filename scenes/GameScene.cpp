@@ -9,6 +9,8 @@
 #include "engine/ui/Image.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
+#include "scenes/EconomyHudBuilder.h"
+#include "scenes/MapSceneBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
@@ -88,10 +90,12 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
 
     BuildProfilePanel(root, *ui, *user, services);
 
-    // The map world's view and the economy bar hook in here as their builders land:
-    //   MapSceneBuilder::Build(*mapArea, *ui, services, *web);
-    //   EconomyHudBuilder::Build(root, *ui, services, *web);
-    (void)mapArea;
+    MapSceneBuilder::Build(*mapArea, *ui, services, *web);
+    EconomyHudBuilder::Build(root, *ui, services, *web);
+    // The economy bar belongs with the top bar: below the overlays, the
+    // notification bar and every panel of the UI layer.
+    if (GameObject* economyBar = root.FindChild("EconomyBar"))
+        economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
 }
 
 void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {

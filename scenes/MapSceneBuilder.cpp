@@ -106,9 +106,9 @@ void QueuedOverlay(GameObject& overlay, Color tint) {
 
 void FruitView(GameObject& view) {
     auto* fruits = view.AddComponent<FruitsState>();
-    GameObject* picture = UiFactory::Stretch(view, "Picture");
-    Picture(*picture, "CellFruit");
-    fruits->_fruitsObj = picture;
+    // The whole view shows and hides with the fruit.
+    Picture(*UiFactory::Stretch(view, "Picture"), "CellFruit");
+    fruits->_fruitsObj = &view;
     GameObject* count = UiFactory::Place(view, "Count", {2, 2, 26, 20});
     fruits->_fruitsCount = UiFactory::AddText(*count, "", 16, UiTheme::text, Align::MiddleLeft, true);
     // The get button covers the fruit: a press collects it.
@@ -167,8 +167,11 @@ std::shared_ptr<const Template> MapSceneBuilder::PartsTemplate() {
 std::shared_ptr<MapBlockLayout> MapSceneBuilder::Layout() {
     auto layout = std::make_shared<MapBlockLayout>();
     layout->containerSlot = 0;
-    // The dirt look is the cell's one built child; the rest is in the container.
-    layout->blockStates = {Part{false, 0, nullptr}};
+    // The dirt look is the cell's one built child; the rest is in the
+    // container. Every base look is in blockStates, so hiding every look
+    // leaves none of them behind.
+    layout->blockStates = {Part{false, 0, nullptr}, Part{true, EmptyIndex, nullptr},
+                           Part{true, OtherIsMiningIndex, nullptr}};
     for (uint16_t i = 0; i < 8; ++i)
         layout->topUpMined.push_back(Part{true, static_cast<uint16_t>(TopUpFirstIndex + i), nullptr});
     const auto mining = static_cast<uint16_t>(TopUpFirstIndex + 1);

@@ -166,7 +166,7 @@ GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& servic
     reg->passwordCheckUI = CheckMark(*card, "PasswordCheck", 236);
 
     Toggle* terms = TermsSwitch(*card, 320);
-    UiFactory::Label(*card, "TermsLabel", Caption(services, "sign_in.terms_label", "I accept the terms of use"),
+    UiFactory::Label(*card, "TermsLabel", Caption(services, "sign_in.terms_label", "I accept the terms"),
                      {inner + 48, 316, 240, 44}, UiTheme::bodySize, UiTheme::text);
     Button* read = UiFactory::MakeButton(*card, "TermsButton", Caption(services, "sign_in.terms_read", "Read"),
                                          {inner + innerWidth - 96, 316, 96, 44}, UiTheme::neutral);

@@ -30,7 +30,9 @@ struct HttpTransport::Transfer {
 
 namespace {
 
-CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
+CURLM* Multi(void* handle) {
+    return static_cast<CURLM*>(handle);
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     static_cast<HttpResponse*>(user)->body.append(data, size * count);
@@ -49,9 +51,27 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// A header value comes partly from outside (the stored sign-in token); a line
+// break in it would start a header of its own.
+bool SafeHeader(std::string_view name, std::string_view value) {
+    static constexpr std::string_view nameBreakers("\r\n: \0", 5);
+    static constexpr std::string_view valueBreakers("\r\n\0", 3);
+    return !name.empty() && name.find_first_of(nameBreakers) == std::string_view::npos &&
+           value.find_first_of(valueBreakers) == std::string_view::npos;
+}
+
+// The header's name for a log line, its control characters shown as "?".
+std::string SafeName(std::string_view name) {
+    std::string shown(name.substr(0, 64));
+    for (char& c : shown)
+        c = static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    return shown;
+}
+
 } // namespace
 
-HttpTransport::HttpTransport(const Clock& clock, Settings settings) : clock(clock), settings(std::move(settings)) {
+HttpTransport::HttpTransport(const Clock& clock, Settings settings)
+    : clock(clock), settings(std::move(settings)) {
     static std::once_flag globalInit;
     std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi = curl_multi_init();
@@ -112,6 +132,11 @@ void HttpTransport::Start(std::unique_ptr<Transfer> transfer) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t.response);
 
     for (const auto& [name, value] : t.request.headers) {
+        if (!SafeHeader(name, value)) {
+            Log::Warning("HTTP: header \"" + SafeName(name) +
+                         "\" holds a line break or a bad name; sent without it");
+            continue;
+        }
         std::string line = name + ": " + value;
         t.headers = curl_slist_append(t.headers, line.c_str());
     }

@@ -79,6 +79,21 @@ SdlWindow::~SdlWindow() {
     }
 }
 
+void SdlWindow::SetResizeListener(std::function<void(int, int)> listener) {
+    resizeListener = std::move(listener);
+    NotifyResize();
+}
+
+void SdlWindow::NotifyResize() {
+    if (!resizeListener || !renderer) {
+        return;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    resizeListener(w, h);
+}
+
 void SdlWindow::Run() {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -178,11 +193,9 @@ void SdlWindow::Handle(const SDL_Event& e) {
         if (e.wheel.which == SDL_TOUCH_MOUSEID) {
             break;
         }
-        int x = 0;
-        int y = 0;
-        SDL_GetMouseState(&x, &y);
+        // The pointer's place when the wheel turned, not when the event is read.
         const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-        events.Wheel(ToCanvas(static_cast<float>(x), static_cast<float>(y)),
+        events.Wheel(ToCanvas(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)),
                      Vector2{e.wheel.preciseX * flip, e.wheel.preciseY * flip});
         break;
     }
@@ -220,6 +233,8 @@ void SdlWindow::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             application.RaiseFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            NotifyResize();
         } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
             application.RaisePause(e.window.event == SDL_WINDOWEVENT_MINIMIZED);
         }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     bool Open() const { return renderer != nullptr; }
+    // Told the drawable size in pixels now and whenever the window changes size.
+    void SetResizeListener(std::function<void(int width, int height)> listener);
     // Runs frames until the window closes or the application quits.
     void Run();
     // One frame: events, engine frame, drawing. False once the window should close.
@@ -44,9 +47,12 @@ private:
     Vector2 ToCanvas(float windowX, float windowY) const;
     int FingerIndex(int64_t fingerId, bool add);
 
+    void NotifyResize();
+
     Engine& engine;
     Application& application;
     std::filesystem::path screenshotDirectory;
+    std::function<void(int, int)> resizeListener;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<TreeRenderer> tree;

@@ -91,8 +91,19 @@ void TreeRenderer::Visit(GameObject& node, const Affine2D& parentWorld, Rect cli
     } else {
         DrawGraphics(node, worldRect, objectScale, clip);
     }
+    const InputField* field = node.GetComponent<InputField>();
+    const bool isField = field && field->Enabled();
+    if (isField) {
+        clip = Rect::Intersect(clip, worldRect);
+        slidLabel = field->textComponent.Get();
+        slide = FieldScroll(*field);
+    }
     if (HasArea(clip)) {
         VisitChildren(node, world, clip);
+    }
+    if (isField) {
+        slidLabel = nullptr;
+        slide = 0.0f;
     }
 }
 
@@ -153,7 +164,11 @@ void TreeRenderer::DrawGraphics(GameObject& node, const Rect& worldRect, float o
             ++stats.drawn;
         } else if (const auto* text = dynamic_cast<const Text*>(component)) {
             UseClip(clip);
-            textPainter.Draw(*text, box->ToWindow(worldRect), pixelsPerUnit);
+            Rect dst = box->ToWindow(worldRect);
+            if (text == slidLabel) {
+                dst.x -= slide;
+            }
+            textPainter.Draw(*text, dst, pixelsPerUnit);
             ++stats.drawn;
         } else if (const auto* field = dynamic_cast<const InputField*>(component)) {
             if (caretVisible && field->IsFocused()) {
@@ -163,22 +178,46 @@ void TreeRenderer::DrawGraphics(GameObject& node, const Rect& worldRect, float o
     }
 }
 
-void TreeRenderer::DrawCaret(const InputField& field, const Rect& clip) {
-    const Text* label = field.textComponent.Get();
-    if (!label) {
-        return;
+bool TreeRenderer::CaretPlacement(const InputField& field, Rect& caret, Rect& label) {
+    const Text* text = field.textComponent.Get();
+    if (!text) {
+        return false;
     }
-    const GameObject& labelObject = label->Object();
+    const GameObject& labelObject = text->Object();
     const Affine2D labelWorld = labelObject.Transform().WorldMatrix();
-    const Rect labelRect = Transformed(labelWorld, labelObject.Transform().LocalRect());
+    label = box->ToWindow(Transformed(labelWorld, labelObject.Transform().LocalRect()));
     const float pixelsPerUnit = box->Scale() * std::min(std::fabs(labelWorld.a), std::fabs(labelWorld.d));
     // The label may show one mask character per code point: place the caret by code points.
     const size_t before = CodePointCount(std::string_view(field.GetText()).substr(0, field.CaretPosition()));
-    const size_t bytes = CodePointOffset(label->text, before);
-    const Rect caret = textPainter.CaretRect(*label, box->ToWindow(labelRect), pixelsPerUnit, bytes);
+    const size_t bytes = CodePointOffset(text->text, before);
+    caret = textPainter.CaretRect(*text, label, pixelsPerUnit, bytes);
+    return true;
+}
+
+float TreeRenderer::FieldScroll(const InputField& field) {
+    const Text* text = field.textComponent.Get();
+    Rect caret;
+    Rect label;
+    // An unfocused field shows the start of its text; a wrapping label grows downwards instead.
+    if (!text || text->wrap || !field.IsFocused() || !CaretPlacement(field, caret, label)) {
+        return 0.0f;
+    }
+    if (caret.XMax() > label.XMax()) {
+        return caret.XMax() - label.XMax();
+    }
+    return caret.x < label.x ? caret.x - label.x : 0.0f;
+}
+
+void TreeRenderer::DrawCaret(const InputField& field, const Rect& clip) {
+    Rect caret;
+    Rect label;
+    if (!CaretPlacement(field, caret, label)) {
+        return;
+    }
+    caret.x -= FieldScroll(field);
     UseClip(clip);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SetDrawColor(renderer, label->color);
+    SetDrawColor(renderer, field.textComponent.Get()->color);
     const SDL_FRect r{caret.x, caret.y, caret.width, caret.height};
     SDL_RenderFillRectF(renderer, &r);
 }

@@ -17,11 +17,14 @@ namespace pixora {
 
 class GameObject;
 class InputField;
+class Text;
 
 // Draws an object tree into an SDL renderer's target, letterboxed. Inactive
 // subtrees are skipped; a mask clips its descendants (scissor) and nothing
 // outside the clip is drawn; under a grid layout only the cells inside the
 // clip are visited, so a grid of a million cells costs about a screenful.
+// An input field clips its content too, and while focused slides a one-line
+// text that is longer than the field so the caret stays in sight.
 class TreeRenderer {
 public:
     // Counters of the last Render, for tests and benchmarks.
@@ -48,6 +51,11 @@ private:
     void VisitChildren(GameObject& node, const Affine2D& world, Rect clip);
     void DrawGraphics(GameObject& node, const Rect& world, float objectScale, const Rect& clip);
     void DrawCaret(const InputField& field, const Rect& clip);
+    // The caret of a field's one-line label in window pixels before any
+    // sliding, and the label's own rectangle; false when there is no label.
+    bool CaretPlacement(const InputField& field, Rect& caret, Rect& label);
+    // How far a focused field's label slides left (window pixels) to show its caret.
+    float FieldScroll(const InputField& field);
     void UseClip(const Rect& worldClip);
 
     SDL_Renderer* renderer;
@@ -59,6 +67,9 @@ private:
     const Letterbox* box = nullptr;
     Rect activeClip{-1, -1, -1, -1};
     bool caretVisible = true;
+    // The label of the field being drawn and how far it slides.
+    const Text* slidLabel = nullptr;
+    float slide = 0.0f;
     Stats stats;
 };
 

@@ -39,7 +39,8 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
             return std::nullopt;
         if (moved)
             s.positions.Put(userId, mapId, trail);
-        if (changedMap || persistDue || moved) {
+        // "Last online" between persists lives in the presence tracker.
+        if (changedMap || persistDue) {
             player->locMapId = mapId;
             player->lastOnline = now;
             s.users.Update(*player);
@@ -59,7 +60,13 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         return Outcome<SyncView>(std::move(view));
     };
 
-    std::optional<Outcome<SyncView>> result = context.store.Read(attempt);
+    // A step the tracker already shows as new needs the writer: skip the
+    // reader attempt that would only find that out.
+    PositionTrail known = presence && presence->mapId == mapId ? presence->trail : PositionTrail{};
+    bool steps = presence && presence->mapId == mapId && placed && known.Push(CellPos{mapX, mapY});
+    std::optional<Outcome<SyncView>> result;
+    if (!steps)
+        result = context.store.Read(attempt);
     if (!result)
         result = context.store.Write(attempt);
     if (!result->Ok())

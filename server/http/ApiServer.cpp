@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <sys/socket.h>
 
 namespace pixora::server {
 namespace {
@@ -65,6 +66,13 @@ void ApiServer::Configure() {
     server->set_read_timeout(settings.readTimeoutSeconds, 0);
     server->set_write_timeout(settings.writeTimeoutSeconds, 0);
     server->set_payload_max_length(settings.maxBodyBytes);
+    // The HTTP library listens with a backlog of 5, which drops connections
+    // when many clients connect at once; the socket is noted here so Bind
+    // can raise it.
+    server->set_socket_options([this](int sock) {
+        httplib::default_socket_options(sock);
+        listenSocket = sock;
+    });
 
     auto dispatch = [this](const httplib::Request& req, httplib::Response& res) { router.Dispatch(req, res); };
     server->Get(".*", dispatch);
@@ -117,6 +125,8 @@ bool ApiServer::Bind(std::string* error) {
             *error = "cannot listen on " + settings.host + ":" + std::to_string(settings.port);
         return false;
     }
+    if (listenSocket >= 0 && ::listen(listenSocket, SOMAXCONN) != 0)
+        Log::Warning("server: cannot raise the listen backlog; bursts of new connections may wait");
     return true;
 }
 

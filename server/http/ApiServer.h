@@ -49,6 +49,7 @@ private:
     ApiRouter router;
     std::unique_ptr<httplib::Server> server;
     int port = 0;
+    int listenSocket = -1;
 };
 
 } // namespace pixora::server

@@ -23,9 +23,13 @@ void MapRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupp
         if (!user || !RouteSupport::ReadBody(req, res, body))
             return;
         double now = s.game.Now();
-        RouteSupport::Answer(res, s.game.maps.FullMap(body.map_id), [&](const MapService::MapView& view) {
-            return RecordBuilder::Map(view.map, now, view.cells.get());
-        });
+        Outcome<MapService::MapView> found = s.game.maps.FullMap(body.map_id);
+        if (!found.Ok())
+            return Reply::Error(res, found.Error());
+        const MapService::MapView& view = found.Value();
+        Reply::Json(res, 200,
+                    Reply::WithPlainText(RecordBuilder::Map(view.map, now, nullptr), "data",
+                                         view.cells ? std::string_view(view.cells->text) : std::string_view()));
     });
 
     router.Add(endpoints.PathOf(Endpoint::Maps), true, [&s](Req req, Res res) {

@@ -33,8 +33,13 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
         SyncDataBody body;
         if (!user || !RouteSupport::ReadBody(req, res, body))
             return;
-        RouteSupport::Answer(res, s.game.sync.Sync(*user, body.map_id, body.map_x, body.map_y),
-                             [](const SyncService::SyncView& view) { return RecordBuilder::Sync(view); });
+        Outcome<SyncService::SyncView> synced = s.game.sync.Sync(*user, body.map_id, body.map_x, body.map_y);
+        if (!synced.Ok())
+            return Reply::Error(res, synced.Error());
+        const SyncService::SyncView& view = synced.Value();
+        Reply::Json(res, 200,
+                    Reply::WithPlainText(RecordBuilder::Sync(view, false), "map_data",
+                                         view.cells ? std::string_view(view.cells->text) : std::string_view()));
     });
 }
 

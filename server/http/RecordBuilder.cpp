@@ -122,12 +122,12 @@ MapDataJSON RecordBuilder::Map(const GameMap& map, double now, const MapCells* c
     return m;
 }
 
-SyncData RecordBuilder::Sync(const SyncService::SyncView& v) {
+SyncData RecordBuilder::Sync(const SyncService::SyncView& v, bool withMapString) {
     SyncData s;
     bool onMap = v.miningPixel && v.miningPixel->mapId == v.map.id;
     if (v.miningPixel)
         s.mining_pixel = Pixel(*v.miningPixel, v.map, v.now);
-    if (v.cells)
+    if (v.cells && withMapString)
         s.map_data = v.cells->text;
     s.map_rewards = Totals(v.map);
     s.user_rewards = Rewards(v.counters);

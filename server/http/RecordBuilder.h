@@ -29,7 +29,8 @@ public:
     static MapRewards Totals(const GameMap& map);
     // Without cells the map string is left out (the map list).
     static MapDataJSON Map(const GameMap& map, double now, const MapCells* cells);
-    static SyncData Sync(const SyncService::SyncView& view);
+    // Without the map string when it is written in afterwards (Reply::WithPlainText).
+    static SyncData Sync(const SyncService::SyncView& view, bool withMapString = true);
 };
 
 } // namespace pixora::server

@@ -6,6 +6,17 @@
 
 namespace pixora::server {
 
+std::string Reply::Splice(std::string json, std::string_view key, std::string_view plainText) {
+    // Inside a JSON string every quote is escaped, so `"key":""` only matches
+    // the member itself.
+    std::string marker = "\"" + std::string(key) + "\":\"\"";
+    size_t at = json.find(marker);
+    if (at == std::string::npos || plainText.empty())
+        return json;
+    json.insert(at + marker.size() - 1, plainText);
+    return json;
+}
+
 void Reply::Json(httplib::Response& res, int status, std::string body) {
     res.status = status;
     res.set_content(std::move(body), "application/json");

@@ -57,6 +57,11 @@ TEST_F(GridLayoutTest, RemovingAChildMovesTheLaterOnesUp) {
     cells[0]->Destroy();
     EXPECT_EQ(cells[1]->Transform().LocalPosition().XY(), (Vector2{-196 + 25, 104 + 20}));
     EXPECT_EQ(cells[4]->Transform().LocalPosition().XY(), (Vector2{-196 + 25, 59 + 20}));
+    // A child moved in from elsewhere takes the next cell, not its old world position.
+    GameObject* outside = GameObject::Create("Outside");
+    outside->Transform().SetPosition({10, 10, 0});
+    outside->SetParent(content);
+    EXPECT_EQ(outside->Transform().LocalPosition().XY(), (Vector2{-76 + 25, 59 + 20}));
 }
 
 TEST_F(GridLayoutTest, IndexAndVisibleRangeFollowFromPositions) {

@@ -1,11 +1,15 @@
 #include "SceneCanvas.h"
 
+#include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace pixora {
 namespace {
@@ -82,6 +86,43 @@ TEST_F(TextAndGridTest, WrappingKeepsLinesInsideTheBoxAndUtf8Renders) {
     ASSERT_TRUE(single.has_value());
     EXPECT_GT(single->XMax(), 300); // runs past its box without wrap
     EXPECT_LT(single->height, 40);
+}
+
+TEST_F(TextAndGridTest, LongFieldTextStaysInsideTheFieldAndFollowsTheCaret) {
+    Paint(*Box(Root(), "Back", {0, 0, 540, 960}), green);
+    GameObject* fieldObject = Box(Root(), "Field", {100, 400, 200, 50});
+    Paint(*fieldObject, white);
+    auto* field = fieldObject->AddComponent<InputField>();
+    Text* label = Box(*fieldObject, "Text", {10, 0, 180, 50})->AddComponent<Text>();
+    label->fontSize = 24;
+    label->wrap = false;
+    label->alignment = Text::Alignment::MiddleLeft;
+    label->color = blue;
+    field->textComponent = label;
+    world.StepFrames(1);
+    // Far wider than the field, with ink only at its two ends.
+    field->SetText("W" + std::string(40, ' ') + "W");
+    const Rect inside{100, 400, 200, 50};
+
+    Draw(); // not focused: the start shows at the left
+    std::optional<Rect> ink = Ink(inside);
+    ASSERT_TRUE(ink.has_value());
+    EXPECT_LT(ink->x, 115);
+    EXPECT_LT(ink->XMax(), 150); // only the first letter
+    for (float x : {305.0f, 400.0f, 530.0f}) {
+        EXPECT_TRUE(Near(At(x, 425), green)) << x << ": nothing is drawn past the field";
+    }
+
+    world.GetEngine().Events().SetFocus(field);
+    field->MoveCaretToEnd();
+    Draw(); // focused with the caret at the end: the text slides left, the end shows
+    ink = Ink(inside);
+    ASSERT_TRUE(ink.has_value());
+    EXPECT_GT(ink->x, 250); // only the last letter and the caret
+    EXPECT_LE(ink->XMax(), 300);
+    for (float x : {90.0f, 305.0f, 400.0f}) {
+        EXPECT_TRUE(Near(At(x, 425), green)) << x << ": nothing is drawn outside the field";
+    }
 }
 
 TEST_F(TextAndGridTest, HugeGridUnderAMaskCostsAScreenful) {

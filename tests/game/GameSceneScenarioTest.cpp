@@ -77,8 +77,9 @@ TEST(GameSceneScenarioTest, ValidatesAgainstTheRealServerAndRecoversFromItsAbsen
     EXPECT_EQ(game.Ui().errorMess->rfind("Uri: ", 0), 0u);
     EXPECT_EQ(game.ActiveScene(), GameWorld::gameScene);
 
-    // Back on the same address: the panel's retry restarts the map world and
-    // the top bar's profile button validates, which signs the player in again.
+    // Back on the same address: the panel's retry restarts the map world,
+    // whose answer takes the panel down, and the top bar's profile button
+    // validates, which signs the player in again.
     std::vector<std::string> args = server.FreshArgs();
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "--port")
@@ -90,6 +91,7 @@ TEST(GameSceneScenarioTest, ValidatesAgainstTheRealServerAndRecoversFromItsAbsen
     game.Frames(3);
     EXPECT_TRUE(game.User().signedIn);
     EXPECT_EQ(game.TextAt(std::string(topBar) + "/UserName"), "alice");
+    EXPECT_FALSE(game.Shown(serverError));
     EXPECT_EQ(game.ActiveScene(), GameWorld::gameScene);
 }
 

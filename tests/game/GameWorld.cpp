@@ -3,6 +3,10 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "protocol/UserDataManager.h"
+#include "protocol/records/MinedPixelsOnMap.h"
+#include "protocol/records/RecordJson.h"
+#include "protocol/records/SyncData.h"
+#include "protocol/records/UserRewards.h"
 #include "scenes/SceneCatalog.h"
 #include "scenes/SharedUi.h"
 #include "ui/UiUtils.h"
@@ -29,11 +33,7 @@ GameWorld::GameWorld(const std::string& serverUrl)
       endpoints(EndpointConfig::FromConfig(Loaded(config, serverUrl.empty() ? server.BaseUrl() : serverUrl))),
       services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(), config, requests, endpoints,
                push,        "7"} {
-    // Every first validation registers the player id and starts the map
-    // world; unscripted 404s there would put stray notices and panels on the
-    // screen of tests that do not look at them.
-    server.Script("/player_id", {ScriptedServer::Json(200, "{}")});
-    server.Script("/map", {ScriptedServer::Json(200, MapJson(5))});
+    ScriptQuietGame();
     hook = world.GetEngine().AddFrameHook(FramePhase::Http, [this] { Settle(); });
     SceneCatalog::Register(world.GetEngine().Scenes(), services);
     world.GetEngine().Scenes().Register(std::string(uiScene), [this](Scene& scene) {
@@ -61,6 +61,26 @@ std::string GameWorld::UserJson(int id, std::string_view name, bool dev, int aur
            std::string(name) + "\",\"email\":\"" + std::string(name) +
            "@example.com\",\"rewards\":{\"jam\":3,\"coin_aur\":" + std::to_string(aur) +
            ",\"coin_lucky\":" + std::to_string(lucky) + ",\"fruit\":2},\"state\":\"idle\",\"loc_map_id\":5}";
+}
+
+// Every first validation registers the player id and starts the map world,
+// whose loops ask for the map, the sync, the mined pixels and the rewards;
+// unscripted 404s there would put stray notices and panels on the screen of
+// tests that do not look at them. A one-cell map with nothing going on.
+void GameWorld::ScriptQuietGame() {
+    // Full jams and plenty of fruits: no jam timer runs and no fruit popup opens.
+    UserRewards rewards;
+    rewards.jam = 8;
+    rewards.fruit = 10;
+    SyncData sync;
+    sync.map_data = "0";
+    sync.user_rewards = rewards;
+    sync.users_online = "1";
+    server.Script("/player_id", {ScriptedServer::Json(200, "{}")});
+    server.Script("/map", {ScriptedServer::Json(200, MapJson(5))});
+    server.Script("/sync", {ScriptedServer::Json(200, RecordJson::Write(sync))});
+    server.Script("/mined_pixels", {ScriptedServer::Json(200, RecordJson::Write(MinedPixelsOnMap{}))});
+    server.Script("/rewards", {ScriptedServer::Json(200, RecordJson::Write(rewards))});
 }
 
 std::string GameWorld::MapJson(int id) {

@@ -65,6 +65,7 @@ public:
 
 private:
     void Settle();
+    void ScriptQuietGame();
 
     HeadlessWorld world;
     ScriptedServer server;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -98,8 +99,9 @@ TEST_F(MapBlockTest, RewardLooksFollowTheRewardName) {
             GameObject* overlay = Cell().PartObject(part, true);
             bool expected = overlay->Name() == c.overlay;
             EXPECT_EQ(overlay->ActiveSelf(), expected) << overlay->Name();
-            if (expected && overlay->FindChild("text"))
+            if (expected && overlay->FindChild("text")) {
                 EXPECT_EQ(overlay->FindChild("text")->GetComponent<Text>()->text, std::to_string(c.quantity));
+            }
         }
         EXPECT_EQ(Shown(Parts().blockStates[0]), c.dirt);
         EXPECT_EQ(Shown(Parts().emptyPixel), c.empty);
@@ -206,12 +208,10 @@ TEST_F(MapBlockTest, PercentAndTimerViewsTakeTurnsEveryEightSeconds) {
 
 TEST_F(MapBlockTest, TapTapMomentIsDrawnOnceInTheFirstTwentySeconds) {
     // Freshly built cells: 4 in 10 draw a moment, a whole second of 0..20.
-    map.Build(100, 10, std::string(999 * 2, '1').replace(1, 999 * 2 - 1, [] {
-        std::string s;
-        for (int i = 0; i < 999; ++i)
-            s += "|1";
-        return s;
-    }()));
+    std::string thousand = "1";
+    for (int i = 1; i < 1000; ++i)
+        thousand += "|1";
+    map.Build(100, 10, thousand);
     int drawn = 0;
     for (MapBlock* cell : map.web->loadedMap.mapBlocks) {
         EXPECT_GE(cell->randomShowTimeReducer, 0);

@@ -1,5 +1,5 @@
-#include "engine/Log.h"
 #include "protocol/records/AnswerCheck.h"
+#include "engine/Log.h"
 #include "protocol/records/SyncData.h"
 
 #include <gtest/gtest.h>

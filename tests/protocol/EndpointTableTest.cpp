@@ -67,7 +67,8 @@ TEST(EndpointDefaults, MatchTheEndpointFile) {
     for (size_t i = 0; i < 10; ++i)
         EXPECT_EQ(file.apiData.requests[i].uri, builtIn.apiData.requests[i].uri) << i;
     for (const Endpoint& endpoint : EndpointTable::All()) {
-        EXPECT_EQ(EndpointTable::Address(endpoint, file), EndpointTable::Address(endpoint, builtIn)) << endpoint.number;
+        EXPECT_EQ(EndpointTable::Address(endpoint, file), EndpointTable::Address(endpoint, builtIn))
+            << endpoint.number;
         EXPECT_EQ(EndpointTable::Address(endpoint, builtIn),
                   "http://127.0.0.1:8787/" + std::string(everyEndpoint[endpoint.number - 1].path))
             << endpoint.number;
@@ -84,7 +85,7 @@ TEST(EndpointOptions, RepeatsAndLoggingPerEndpoint) {
         double delay;
         bool log;
     };
-    const Case cases[] = {{1, 3, 3.0, true}, {9, 6, 3.0, true}, {13, 4, 2.0, false}, {14, 0, 0.0, false},
+    const Case cases[] = {{1, 3, 3.0, true}, {9, 6, 3.0, true},  {13, 4, 2.0, false}, {14, 0, 0.0, false},
                           {6, 0, 0.0, true}, {8, 0, 0.0, false}, {12, 0, 0.0, false}, {19, 0, 0.0, true}};
     for (const Case& c : cases) {
         auto options = EndpointTable::Options(c.number, endpoints);
@@ -159,9 +160,10 @@ uri = "player_id"
         EXPECT_FALSE(EndpointTable::Options(14, endpoints));
         EXPECT_FALSE(EndpointTable::Options(15, endpoints));
     }
-    EXPECT_EQ(capture.Sink().Lines(),
-              (std::vector<std::string>{"Request list has no position 8 (8 entries); the request is not sent",
-                                        "Request list has no position 9 (8 entries); the request is not sent"}));
+    EXPECT_EQ(
+        capture.Sink().Lines(),
+        (std::vector<std::string>{"Request list has no position 8 (8 entries); the request is not sent",
+                                  "Request list has no position 9 (8 entries); the request is not sent"}));
 }
 
 } // namespace

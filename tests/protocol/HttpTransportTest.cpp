@@ -1,5 +1,6 @@
-#include "engine/Clock.h"
 #include "engine/http/HttpTransport.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
 #include "tests/engine/ScratchDirectory.h"
 #include "tests/support/ScriptedServer.h"
 
@@ -18,7 +19,8 @@ namespace {
 // Sends one request and polls (bounded, in real time) until it completes.
 std::optional<HttpResponse> SendAndWait(HttpTransport& transport, HttpRequest request) {
     std::optional<HttpResponse> result;
-    transport.Send(std::move(request), HttpTransport::Unowned(), [&](HttpResponse& r) { result = std::move(r); });
+    transport.Send(std::move(request), HttpTransport::Unowned(),
+                   [&](HttpResponse& r) { result = std::move(r); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!result && std::chrono::steady_clock::now() < deadline) {
         transport.WaitForActivity(20);
@@ -35,10 +37,11 @@ HttpRequest Get(const std::string& url) {
 
 TEST(HttpTransport, GzipAnswersAreAcceptedAndDecoded) {
     // {"users_online":"12","map_data":"1|1|...|1"} compressed with gzip.
-    static const char gzipped[] =
-        "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xab\x56\x2a\x2d\x4e\x2d\x2a\x8e\xcf\xcf\xcb\xc9\xcc\x4b\x55\xb2"
-        "\x52\x32\x34\x52\xd2\x51\xca\x4d\x2c\x88\x4f\x49\x2c\x49\x04\xf1\x6b\xf0\x42\xa5\x5a\x00\x12\x49\x7e\xa7"
-        "\x42\x00\x00\x00";
+    static const char gzipped[] = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xab\x56\x2a\x2d\x4e\x2d\x2a\x8e"
+                                  "\xcf\xcf\xcb\xc9\xcc\x4b\x55\xb2"
+                                  "\x52\x32\x34\x52\xd2\x51\xca\x4d\x2c\x88\x4f\x49\x2c\x49\x04\xf1\x6b\xf0"
+                                  "\x42\xa5\x5a\x00\x12\x49\x7e\xa7"
+                                  "\x42\x00\x00\x00";
     ScriptedServer server;
     auto answer = ScriptedServer::Json(200, std::string(gzipped, sizeof gzipped - 1));
     answer.headers.emplace_back("Content-Encoding", "gzip");
@@ -79,9 +82,10 @@ TEST(HttpTransport, StatusLineAndBodyOfAnErrorAnswerAreKept) {
 class TlsServer {
 public:
     bool Start() {
-        const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-                                    "-days 2 -subj /CN=pixora-test -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                                    Key() + "' -out '" + Certificate() + "' >/dev/null 2>&1";
+        const std::string command =
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+            "-days 2 -subj /CN=pixora-test -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            Key() + "' -out '" + Certificate() + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             return false;
         server.emplace(Certificate().c_str(), Key().c_str());
@@ -137,6 +141,30 @@ TEST(HttpTransport, TlsPeersAreVerifiedAgainstTheConfiguredCaFile) {
     auto wrongName = SendAndWait(trusting, Get(server.Url("localhost")));
     ASSERT_TRUE(wrongName);
     EXPECT_TRUE(wrongName->networkFailure);
+}
+
+// A header with a line break would smuggle in a header of its own: the request
+// goes out without it (a broken token then reads as signed out, not as a fault).
+TEST(HttpTransport, HeadersWithLineBreaksAreLeftOut) {
+    ScopedLogCapture capture;
+    ScriptedServer server;
+    server.Script("/validate", {ScriptedServer::Json(200, "{}")});
+    Clock clock;
+    HttpTransport transport(clock);
+    HttpRequest request = Get(server.BaseUrl() + "validate");
+    request.headers = {
+        {"Authorization", "Bearer abc\r\nX-Injected: 1"}, {"X-Fine", "ok"}, {"Bad\nName", "v"}};
+    auto response = SendAndWait(transport, request);
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response->Success());
+    auto headers = server.Requests().at(0).headers;
+    EXPECT_EQ(headers.count("authorization"), 0u);
+    EXPECT_EQ(headers.count("x-injected"), 0u);
+    EXPECT_EQ(headers["x-fine"], "ok");
+    EXPECT_EQ(capture.Sink().Lines(),
+              (std::vector<std::string>{
+                  "HTTP: header \"Authorization\" holds a line break or a bad name; sent without it",
+                  "HTTP: header \"Bad?Name\" holds a line break or a bad name; sent without it"}));
 }
 
 TEST(HttpTransport, OnlyWebSchemesAreFetched) {

@@ -1,5 +1,5 @@
-#include "engine/Log.h"
 #include "protocol/records/MapStringSplit.h"
+#include "engine/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,8 @@ TEST(MapStringSplit, BadPiecesAreReportedInOneLine) {
 
     MapStringSplit::SplitAndReport("1|0|oops|x|2", out, "sync");
     ASSERT_EQ(capture.Sink().Lines().size(), 1u);
-    EXPECT_EQ(capture.Sink().Lines()[0], "Map string of sync: 2 of 5 cells are no integer, first at cell 2 (\"oops\")");
+    EXPECT_EQ(capture.Sink().Lines()[0],
+              "Map string of sync: 2 of 5 cells are no integer, first at cell 2 (\"oops\")");
 }
 
 } // namespace

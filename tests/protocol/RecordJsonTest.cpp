@@ -1,8 +1,8 @@
+#include "protocol/records/RecordJson.h"
 #include "protocol/records/FlagText.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/MapsListBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
-#include "protocol/records/RecordJson.h"
 #include "protocol/records/SyncData.h"
 #include "protocol/records/SyncDataBody.h"
 #include "protocol/records/User.h"
@@ -157,7 +157,8 @@ TEST(RecordJsonRead, DeepFailureNamesThePath) {
     std::string error;
     EXPECT_FALSE(RecordJson::Read(
         R"({"pixels":[{"x":1},{"content":{"reward":{"name":"Jam","cap":"high"}}}]})", mined, &error));
-    EXPECT_EQ(error, "Invalid MinedPixelsOnMap JSON at pixels[1].content.reward.cap: expected a 32-bit integer");
+    EXPECT_EQ(error,
+              "Invalid MinedPixelsOnMap JSON at pixels[1].content.reward.cap: expected a 32-bit integer");
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include "protocol/records/MapListData.h"
 #include "protocol/records/Maps.h"
 #include "protocol/records/MapsListBody.h"
-#include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinePixelBody.h"
+#include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "protocol/records/PixelBodyGet.h"
@@ -58,15 +58,15 @@ void Fill(void* record, const RecordType& type, int& counter) {
     }
 }
 
-template <class R>
-class RecordRoundTrip : public testing::Test {};
+template <class R> class RecordRoundTrip : public testing::Test {};
 
 using AllRecords =
-    testing::Types<User, UserRewards, UserPosCoordinates, MapDataJSON, MapSettings, MapRewards, Coins, Maps, SyncData,
-                   UsersOnMap, UserPosition, MinePixelData, ContentRewards, PixelRewards, MinedPixelsOnMap,
-                   JamTimerJSON, ServerDebug, UserLoginBody, UserJsonReq, ChangePassBody, InviteFriendBody,
-                   UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody, MapsListBody, MapListData,
-                   CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet, MineTimerBody>;
+    testing::Types<User, UserRewards, UserPosCoordinates, MapDataJSON, MapSettings, MapRewards, Coins, Maps,
+                   SyncData, UsersOnMap, UserPosition, MinePixelData, ContentRewards, PixelRewards,
+                   MinedPixelsOnMap, JamTimerJSON, ServerDebug, UserLoginBody, UserJsonReq, ChangePassBody,
+                   InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
+                   MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
+                   MineTimerBody>;
 TYPED_TEST_SUITE(RecordRoundTrip, AllRecords);
 
 TYPED_TEST(RecordRoundTrip, FullRecordReadsBackEqualInBothStyles) {

@@ -12,8 +12,7 @@ namespace pixora {
 namespace {
 
 // Records which continuation ran, and how often.
-template <class Answer>
-struct Outcome {
+template <class Answer> struct Outcome {
     int successes = 0;
     int failures = 0;
     std::shared_ptr<Answer> answer;
@@ -129,7 +128,8 @@ TEST_F(RequestLayerTest, NetworkFailureIsRepeatedOnTheGameClockThenFinal) {
     EXPECT_EQ(outcome.successes, 0);
     EXPECT_EQ(outcome.error.status, 0);
     EXPECT_EQ(outcome.error.body, "");
-    EXPECT_NE(outcome.error.message.find("Server returned nothing"), std::string::npos) << outcome.error.message;
+    EXPECT_NE(outcome.error.message.find("Server returned nothing"), std::string::npos)
+        << outcome.error.message;
 }
 
 TEST_F(RequestLayerTest, RepeatThatSucceedsEndsWithSuccessOnly) {
@@ -218,6 +218,37 @@ TEST_F(RequestLayerTest, NothingRunsOrRepeatsOnceTheOwnerIsGone) {
     EXPECT_EQ(outcome.successes + outcome.failures + late.successes + late.failures, 0);
 }
 
+// A big answer reaches its continuation whole; its debug line shows the start.
+TEST_F(RequestLayerTest, DebugLineShowsTheStartOfABigBody) {
+    const std::string cells(40000, '1');
+    server.Script("/map", {ScriptedServer::Json(200, R"({"data":")" + cells + R"("})")});
+    auto options = Options("map");
+    options.enableDebug = true;
+    std::shared_ptr<MapDataJSON> map;
+    layer.Post<MapDataJSON>(options, owner, [&](auto answer) { map = std::move(answer); });
+    Pump();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->data, cells);
+    std::string response;
+    for (const auto& line : capture.Sink().Lines())
+        response = line.starts_with("Response: ") ? line : response;
+    EXPECT_LT(response.size(), 17000u);
+    EXPECT_TRUE(response.ends_with(R"(111... (23627 more bytes))")) << response.substr(response.size() - 40);
+}
+
+// Continuations run in the order the answers complete, not the order sent.
+TEST_F(RequestLayerTest, ParallelCallsCompleteInAnswerOrder) {
+    auto slow = ScriptedServer::Json(200, R"({"users_online":"1"})");
+    slow.delayMs = 300;
+    server.Script("/sync", {slow});
+    server.Script("/mined_pixels", {ScriptedServer::Json(200, R"({"pixels":[]})")});
+    std::vector<std::string> order;
+    layer.Post<SyncData>(Options("sync"), owner, [&](auto) { order.push_back("sync"); });
+    layer.Post<std::string>(Options("mined_pixels"), owner, [&](auto) { order.push_back("mined_pixels"); });
+    Pump();
+    EXPECT_EQ(order, (std::vector<std::string>{"mined_pixels", "sync"}));
+}
+
 TEST_F(RequestLayerTest, RequestsOutsideTheGameServerCarryNoDefaultHeaders) {
     server.Script("/bot", {ScriptedServer::Json(200, "{}")});
     layer.Headers().Set("Authorization", "Bearer tok");
@@ -231,7 +262,8 @@ TEST_F(RequestLayerTest, RequestsOutsideTheGameServerCarryNoDefaultHeaders) {
 
 TEST_F(RequestLayerTest, DebugLogShowsRequestsAndAnswersWithoutSecrets) {
     server.Script("/login", {ScriptedServer::Json(200, R"({"id":1,"token":"answer-token-123"})")});
-    server.Script("/change_password", {ScriptedServer::Json(400, R"({"detail":"bad","password":"echo-pw-9"})")});
+    server.Script("/change_password",
+                  {ScriptedServer::Json(400, R"({"detail":"bad","password":"echo-pw-9"})")});
     layer.Headers().Set("Authorization", "Bearer header-token-456");
     UserLoginBody login;
     login.credential = "ann";
@@ -242,10 +274,12 @@ TEST_F(RequestLayerTest, DebugLogShowsRequestsAndAnswersWithoutSecrets) {
     layer.Post<User>(options, owner, outcome.Success(), outcome.Failure());
     auto failing = Options("change_password");
     failing.enableDebug = true;
-    failing.body = R"({"credential":"ann","password":"old-pw-1","new_password":"new-pw-2","confirm_new_password":"new-pw-2"})";
+    failing.body =
+        R"({"credential":"ann","password":"old-pw-1","new_password":"new-pw-2","confirm_new_password":"new-pw-2"})";
     layer.Post<User>(failing, owner, outcome.Success(), outcome.Failure());
     // The report channel's address carries its bot token and chat.
-    server.Script("/bot4242:bot-secret-7/sendMessage?chat_id=-100555&text=hi", {ScriptedServer::Json(200, "{}")});
+    server.Script("/bot4242:bot-secret-7/sendMessage?chat_id=-100555&text=hi",
+                  {ScriptedServer::Json(200, "{}")});
     auto report = Options("bot4242:bot-secret-7/sendMessage?chat_id=-100555&text=hi");
     report.gameServer = false;
     report.enableDebug = true;
@@ -260,8 +294,8 @@ TEST_F(RequestLayerTest, DebugLogShowsRequestsAndAnswersWithoutSecrets) {
     EXPECT_TRUE(capture.Sink().Contains("Request failed: POST " + server.BaseUrl() + "change_password"));
     EXPECT_TRUE(capture.Sink().Contains("Response: POST " + server.BaseUrl() + "bot***/sendMessage"));
     for (const auto& line : capture.Sink().Lines()) {
-        for (const char* secret : {"answer-token-123", "header-token-456", "login-pw-789", "old-pw-1", "new-pw-2",
-                                   "echo-pw-9", "bot-secret-7", "100555"}) {
+        for (const char* secret : {"answer-token-123", "header-token-456", "login-pw-789", "old-pw-1",
+                                   "new-pw-2", "echo-pw-9", "bot-secret-7", "100555"}) {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
     }

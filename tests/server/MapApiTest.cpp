@@ -84,6 +84,15 @@ TEST_F(MapApiList, DevelopersCreateAndDeactivate) {
     MapDataJSON full = Read<MapDataJSON>(FullMap(ann, dunes.id));
     EXPECT_EQ(std::count(full.data.begin(), full.data.end(), '|'), 12 * 8 - 1);
 
+    // A name that spells the map string's member must not receive the cells.
+    const std::string tricky = R"(x","data":"","y)";
+    Answer trickyMade = Post(PathOf(Endpoint::MapCreate),
+                             R"({"name":"x\",\"data\":\"\",\"y","x_size":2,"y_size":3,"users":1})", dev.token);
+    ASSERT_EQ(trickyMade.status, 200) << trickyMade.body;
+    MapDataJSON trickyMap = Read<MapDataJSON>(FullMap(ann, List(ann).maps.back().id));
+    EXPECT_EQ(trickyMap.name, tricky);
+    EXPECT_EQ(std::count(trickyMap.data.begin(), trickyMap.data.end(), '|'), 2 * 3 - 1);
+
     for (const std::string& bad : {std::string(R"({"name":"","x_size":5,"y_size":5,"users":1})"),
                                    std::string(R"({"name":null,"x_size":5,"y_size":5,"users":1})"),
                                    std::string(R"({"name":"Big","x_size":0,"y_size":5,"users":1})"),

@@ -72,7 +72,8 @@ ScriptedServer::ScriptedServer() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 16) != 0)
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 16) != 0)
         throw std::runtime_error("ScriptedServer: cannot listen on loopback");
     socklen_t length = sizeof address;
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -86,7 +87,9 @@ ScriptedServer::~ScriptedServer() {
     close(listener);
 }
 
-std::string ScriptedServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+std::string ScriptedServer::BaseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
 
 void ScriptedServer::Script(const std::string& target, std::vector<Answer> answers) {
     std::lock_guard lock(mutex);
@@ -124,6 +127,7 @@ ScriptedServer::Answer ScriptedServer::Next(const std::string& target) {
 }
 
 void ScriptedServer::Serve() {
+    std::vector<Worker> workers;
     while (!stopping) {
         pollfd pfd{listener, POLLIN, 0};
         if (poll(&pfd, 1, 20) <= 0)
@@ -131,9 +135,28 @@ void ScriptedServer::Serve() {
         int connection = accept(listener, nullptr, nullptr);
         if (connection < 0)
             continue;
-        Handle(connection);
-        close(connection);
+        std::erase_if(workers, [](Worker& w) {
+            if (!*w.done)
+                return false;
+            w.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        workers.push_back(Worker{std::thread([this, connection, done] {
+                                     Handle(connection);
+                                     close(connection);
+                                     *done = true;
+                                 }),
+                                 done});
     }
+    for (Worker& w : workers)
+        w.thread.join();
+}
+
+void ScriptedServer::Pause(int ms) const {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!stopping && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 void ScriptedServer::Handle(int connection) {
@@ -160,7 +183,8 @@ void ScriptedServer::Handle(int connection) {
         size_t colon = line.find(':');
         if (colon != std::string::npos) {
             size_t valueAt = line.find_first_not_of(' ', colon + 1);
-            request.headers[Lower(line.substr(0, colon))] = valueAt == std::string::npos ? "" : line.substr(valueAt);
+            request.headers[Lower(line.substr(0, colon))] =
+                valueAt == std::string::npos ? "" : line.substr(valueAt);
         }
         at = end + 2;
     }
@@ -180,9 +204,12 @@ void ScriptedServer::Handle(int connection) {
     }
 
     Answer answer = Next(target);
+    if (answer.delayMs > 0)
+        Pause(answer.delayMs);
     if (answer.drop)
         return;
-    std::string reason = answer.reason.empty() ? std::string(HttpStatus::ReasonPhrase(answer.status)) : answer.reason;
+    std::string reason =
+        answer.reason.empty() ? std::string(HttpStatus::ReasonPhrase(answer.status)) : answer.reason;
     std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + reason + "\r\n";
     for (const auto& [name, value] : answer.headers)
         out += name + ": " + value + "\r\n";

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,9 +13,9 @@
 namespace pixora {
 
 // A loopback HTTP/1.1 server that answers from a script, for the faults a
-// real server never produces: error statuses, garbage bodies, dropped
-// connections. It serves one connection at a time on its own thread and
-// closes every connection after one answer.
+// real server never produces: error statuses, garbage bodies, slow answers,
+// dropped connections. Each connection is served on a thread of its own (so a
+// slow answer holds back no other) and closed after one answer.
 class ScriptedServer {
 public:
     struct Answer {
@@ -24,11 +25,13 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         // Close the connection without answering (a network failure).
         bool drop = false;
+        // Wait this long (real time) before answering or dropping.
+        int delayMs = 0;
     };
 
     struct Received {
         std::string method;
-        std::string target; // path and query, e.g. "/sync"
+        std::string target;                         // path and query, e.g. "/sync"
         std::map<std::string, std::string> headers; // names in lower case
         std::string body;
     };
@@ -54,9 +57,16 @@ public:
     size_t Count(const std::string& target) const;
 
 private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
     void Serve();
     void Handle(int connection);
     Answer Next(const std::string& target);
+    // Sleeps up to ms, less when the server is stopping.
+    void Pause(int ms) const;
 
     int listener = -1;
     int port = 0;
