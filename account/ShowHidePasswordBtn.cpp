@@ -34,9 +34,13 @@ void ShowHidePasswordBtn::OnEnable() {
     Bind(hideBtn, *this, &ShowHidePasswordBtn::ShowPassword);
 }
 
-void ShowHidePasswordBtn::ShowPassword() { Apply(false); }
+void ShowHidePasswordBtn::ShowPassword() {
+    Apply(false);
+}
 
-void ShowHidePasswordBtn::HidePassword() { Apply(true); }
+void ShowHidePasswordBtn::HidePassword() {
+    Apply(true);
+}
 
 void ShowHidePasswordBtn::Apply(bool masked) {
     if (Image* hide = hideBtn.Get())

@@ -25,6 +25,8 @@ void UserLogSceneCheck::Start() {
     });
 }
 
-void UserLogSceneCheck::LoadNextScene() { AccountHandOver::LoadGameScene(loadPatcherScene); }
+void UserLogSceneCheck::LoadNextScene() {
+    AccountHandOver::LoadGameScene(loadPatcherScene);
+}
 
 } // namespace pixora

@@ -1,5 +1,7 @@
 #include "app/ClientApp.h"
 
+#include "app/GameDriverVerbs.h"
+
 #include "engine/Application.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
@@ -57,8 +59,7 @@ std::optional<std::string> ClientApp::ServerBaseAddress(std::string_view url) {
         return std::nullopt;
     }
     const size_t host = url.find("://") + 3;
-    if (host >= url.size() || url[host] == '/' ||
-        url.find_first_of(" \t\r\n\"") != std::string_view::npos) {
+    if (host >= url.size() || url[host] == '/' || url.find_first_of(" \t\r\n\"") != std::string_view::npos) {
         return std::nullopt;
     }
     // Addresses are the base joined to a path with nothing in between.
@@ -100,8 +101,8 @@ int ClientApp::Run() {
     if (!LoadConfig(config)) {
         return 2;
     }
-    const std::string platformName = options.platform.empty() ? config.GetString("app.platform", "desktop")
-                                                              : options.platform;
+    const std::string platformName =
+        options.platform.empty() ? config.GetString("app.platform", "desktop") : options.platform;
     if (const std::optional<RuntimePlatform> platform = ParseRuntimePlatform(platformName)) {
         application.SetPlatform(*platform);
     } else {
@@ -143,19 +144,21 @@ int ClientApp::RunHeadless(Engine& engine, Application& application) {
     DriverOptions driverOptions;
     driverOptions.screenshotDirectory = options.screenshotDirectory;
     ScriptDriver driver(engine, application, driverOptions);
+    GameDriverVerbs::Register(driver);
     // One software frame for every screenshot, so its text and sprite textures are made once.
     auto frame = std::make_shared<std::unique_ptr<SoftwareFrame>>();
-    driver.SetFrameCapture([frame, &engine](GameObject& root, const std::filesystem::path& file, std::string& error) {
-        if (!*frame) {
-            *frame = std::make_unique<SoftwareFrame>(1.0f);
-        }
-        if (!(*frame)->Valid()) {
-            error = "no software renderer";
-            return false;
-        }
-        (*frame)->Render(root, engine.GetClock().Time());
-        return (*frame)->SavePng(file, error);
-    });
+    driver.SetFrameCapture(
+        [frame, &engine](GameObject& root, const std::filesystem::path& file, std::string& error) {
+            if (!*frame) {
+                *frame = std::make_unique<SoftwareFrame>(1.0f);
+            }
+            if (!(*frame)->Valid()) {
+                error = "no software renderer";
+                return false;
+            }
+            (*frame)->Render(root, engine.GetClock().Time());
+            return (*frame)->SavePng(file, error);
+        });
     return driver.Run(*script, std::cout, std::cerr);
 }
 

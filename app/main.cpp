@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--demo", options.demo, "Open the widget demo instead of the game");
     cli.add_option("--server", options.serverUrl, "Game server address, overriding the configuration");
     cli.add_option("--config-dir", options.configDirectory, "Folder of client.toml and endpoints.toml");
-    cli.add_option("--platform", options.platform, "desktop, android or ios (default: the app.platform setting)");
+    cli.add_option("--platform", options.platform,
+                   "desktop, android or ios (default: the app.platform setting)");
     cli.add_option("--data-dir", options.dataDirectory, "Where the client keeps its files");
     CLI::Option* scale = cli.add_option("--time-scale", options.timeScale, "Game seconds per real second")
                              ->check(CLI::PositiveNumber);

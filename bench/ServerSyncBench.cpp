@@ -1,15 +1,14 @@
 // The game server under load: 32 kept-alive clients on loopback hammer the
-// sync endpoint (signed-in players on the 100 x 100 map, the avatar stepping
-// now and then), and in the same run the same clients hammer a trivial
-// handler of the same server. Reported per phase: requests/s and p99
-// latency; `ratio` = sync requests/s over trivial requests/s.
-#include "protocol/records/SyncDataBody.h"
+// sync endpoint (signed-in players on the 100 x 100 map, each answer about
+// 23 KB), and in the same run the same clients hammer a trivial handler of
+// the same server. Reported per phase: requests/s and latency; `ratio` =
+// sync requests/s over trivial requests/s.
 #include "protocol/records/RecordJson.h"
+#include "protocol/records/SyncDataBody.h"
 #include "server/game/Game.h"
 #include "server/http/ApiServer.h"
 #include "server/http/EndpointTable.h"
-#include "server/http/RecordBuilder.h"
-#include "server/http/Reply.h"
+#include "server/http/SyncAnswerWriter.h"
 #include "server/store/Store.h"
 
 #include <benchmark/benchmark.h>
@@ -44,7 +43,10 @@ public:
         store = std::make_unique<Store>(StoreOptions{(dir / "server.db").string()});
         game = std::make_unique<Game>(
             *store, settings,
-            [] { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); },
+            [] {
+                return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+            },
             random);
         game->maps.SeedIfEmpty();
         for (int i = 0; i < clientCount; ++i) {
@@ -105,8 +107,7 @@ struct PhaseResult {
 
 // Every client on its own thread and kept-alive connection, all starting
 // together; `send` makes one request and tells whether it succeeded.
-template <class Send>
-PhaseResult RunPhase(int port, Send send) {
+template <class Send> PhaseResult RunPhase(int port, Send send) {
     std::vector<std::vector<double>> latencies(clientCount);
     std::atomic<int> failures{0};
     std::atomic<int> ready{0};
@@ -149,7 +150,8 @@ PhaseResult RunPhase(int port, Send send) {
 double Percentile(std::vector<double> values, double share) {
     if (values.empty())
         return 0;
-    size_t index = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
+    size_t index =
+        std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
     return values[index];
 }
@@ -160,7 +162,8 @@ bool Succeeded(const httplib::Result& res, const char* what) {
     if (res && res->status == 200)
         return true;
     if (shown++ < 3) {
-        std::string why = res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error());
+        std::string why =
+            res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error());
         std::fprintf(stderr, "%s: %s\n", what, why.c_str());
     }
     return false;
@@ -169,8 +172,10 @@ bool Succeeded(const httplib::Result& res, const char* what) {
 void BM_ServerSyncUnderLoad(benchmark::State& state) {
     LoadServer& server = LoadServer::Get();
     const std::string syncPath = server.SyncPath();
-    // Each client walks along its own row: a step every 8th sync, as an
-    // avatar that moves now and then; the other syncs only read.
+    // Each client walks along its own row: a step every range(0)-th sync
+    // (0 = the avatars stand still), and a step is a write; the other syncs
+    // only read.
+    const int stepEvery = static_cast<int>(state.range(0));
     std::vector<std::string> bodies;
     for (int c = 0; c < clientCount; ++c)
         for (int step = 0; step < 4; ++step) {
@@ -182,7 +187,8 @@ void BM_ServerSyncUnderLoad(benchmark::State& state) {
         }
     auto sync = [&](httplib::Client& client, int c, int i) {
         httplib::Headers headers{{"Authorization", "Bearer " + server.Token(c)}};
-        const std::string& body = bodies[static_cast<size_t>(c * 4 + (i / 8) % 4)];
+        int step = stepEvery > 0 ? (i / stepEvery) % 4 : 0;
+        const std::string& body = bodies[static_cast<size_t>(c * 4 + step)];
         auto res = client.Post(syncPath.c_str(), headers, body, "application/json");
         return Succeeded(res, "sync");
     };
@@ -212,7 +218,13 @@ void BM_ServerSyncUnderLoad(benchmark::State& state) {
     state.counters["trivial_p99_us"] = trivialP99;
     state.counters["failures"] = failures;
 }
-BENCHMARK(BM_ServerSyncUnderLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ServerSyncUnderLoad)
+    ->ArgName("step_every")
+    ->Arg(8)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // One sync answer made in process, without HTTP: where the time of a sync
 // goes besides the network.
@@ -220,13 +232,16 @@ void BM_SyncAnswerInProcess(benchmark::State& state) {
     LoadServer& server = LoadServer::Get();
     Game& game = server.GetGame();
     int userId = game.accounts.Authenticate(server.Token(0)).Value();
+    // Everyone stands on the map, as in the load benchmark.
+    for (int c = 0; c < clientCount; ++c)
+        game.sync.Sync(game.accounts.Authenticate(server.Token(c)).Value(), 1, 1 + c, 1);
     bool moving = state.range(0) != 0;
+    SyncAnswerWriter answers;
     size_t bytes = 0;
     int step = 0;
     for (auto _ : state) {
         auto view = game.sync.Sync(userId, 1, 1, moving ? 1 + (++step % 2) : 1);
-        std::string text = Reply::WithPlainText(RecordBuilder::Sync(view.Value(), false), "map_data",
-                                                view.Value().cells->text);
+        std::string text = answers.Write(view.Value());
         bytes += text.size();
         benchmark::DoNotOptimize(text);
     }

@@ -91,9 +91,13 @@ void EnergyJams::Update() {
     JamFillSet(jamTimerFill);
 }
 
-void EnergyJams::GetUserRewardsServer() { RequestRewards(jamTimeRequest, false); }
+void EnergyJams::GetUserRewardsServer() {
+    RequestRewards(jamTimeRequest, false);
+}
 
-void EnergyJams::GetUser3XJamsRequest() { RequestRewards(jams3XGetRequest, true); }
+void EnergyJams::GetUser3XJamsRequest() {
+    RequestRewards(jams3XGetRequest, true);
+}
 
 void EnergyJams::RequestRewards(const std::string& path, bool bonus) {
     WebSystem* web = webSystem.Get();
@@ -154,7 +158,9 @@ void EnergyJams::SetTimer(bool state) {
         timer->SetTimerState(state);
 }
 
-void EnergyJams::ShowJamsWarning(bool shown) { SetShown(jamsWarning, shown); }
+void EnergyJams::ShowJamsWarning(bool shown) {
+    SetShown(jamsWarning, shown);
+}
 
 void EnergyJams::UpdateFruitsTexts(const UserRewards* rewards) {
     int32_t shownFruits = rewards ? rewards->fruit : userRewards.fruit;
@@ -175,7 +181,9 @@ void EnergyJams::UpdateFruitsTexts(const UserRewards* rewards) {
     SetTimer(!stalled);
 }
 
-void EnergyJams::UpdateUserReward() { UpdateFruitsTexts(nullptr); }
+void EnergyJams::UpdateUserReward() {
+    UpdateFruitsTexts(nullptr);
+}
 
 void EnergyJams::EnableJamsByCount() {
     if (enabledJams >= maxJams) {
@@ -278,7 +286,9 @@ void EnergyJams::ShowNoFruitsPopup(bool state, bool checkForValid, bool checkFor
     Log::Info("Show noFruitsPopup 1");
 }
 
-void EnergyJams::FruitsPanelStatsShow(bool state) { ShowNoFruitsPopup(state, false, false); }
+void EnergyJams::FruitsPanelStatsShow(bool state) {
+    ShowNoFruitsPopup(state, false, false);
+}
 
 void EnergyJams::JamFillSet(float runningTime) {
     if (Image* bar = jamsActive.Get())

@@ -40,7 +40,8 @@ void UserStatistics::Refresh() {
     if (Text* t = mapDiggings.Get())
         t->text = "Your Diggings: " + std::to_string(own);
     if (Text* t = diggingsLeft.Get())
-        t->text = "Diggings Left: " + std::to_string(web->mapPixelsCount - static_cast<int64_t>(mined.size()));
+        t->text =
+            "Diggings Left: " + std::to_string(web->mapPixelsCount - static_cast<int64_t>(mined.size()));
 }
 
 } // namespace pixora

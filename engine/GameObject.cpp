@@ -113,7 +113,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (parent)
         parent->RemoveChild(this);
     newParent->AddChild(this);
-    if (worldPositionStays)
+    // A parent that lays out its children has placed this one in AddChild.
+    if (worldPositionStays && !newParent->hasLayoutGroup)
         rect.SetPosition(world);
     if (newParent->destroyed)
         MarkDestroyed();

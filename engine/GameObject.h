@@ -55,7 +55,8 @@ public:
 
     GameObject* Parent() const { return parent; }
     // Moves this object under newParent (nullptr: the active scene's root) as its
-    // last child. With worldPositionStays the world position is kept.
+    // last child. With worldPositionStays the world position is kept, unless
+    // the new parent lays out its children (a grid), which places it.
     void SetParent(GameObject* newParent, bool worldPositionStays = true);
     // The scene this object belongs to (nullptr once destroyed).
     Scene* OwnerScene() const;

@@ -69,30 +69,44 @@ RectTransform& MapBlock::rectTransform() const {
 }
 
 GameObject* MapBlock::PartObject(const MapBlockLayout::Part& part, bool build) {
-    if (!layout)
+    using Kind = MapBlockLayout::Part::Kind;
+    if (!layout || part.kind == Kind::Ground)
         return nullptr;
     GameObject& root = Object();
-    GameObject* holder = &root;
-    if (part.inContainer) {
-        if (!build && !root.IsLazyChildBuilt(layout->containerSlot))
-            return nullptr;
-        holder = root.LazyChild(layout->containerSlot);
-        if (!holder)
-            return nullptr;
-        // The container is only a holder: it stays shown once built and its
-        // parts show and hide themselves.
-        if (!holder->ActiveSelf())
-            holder->SetActive(true);
-    }
-    if (part.index >= holder->ChildCount())
+    if (!build && !root.IsLazyChildBuilt(part.slot))
         return nullptr;
-    GameObject* object = holder->Child(part.index);
-    if (object && part.path)
-        object = object->Find(part.path);
-    return object;
+    GameObject* object = root.LazyChild(part.slot);
+    if (!object || part.kind == Kind::Slot)
+        return object;
+    // A holder only groups its parts: it stays shown once built and its
+    // parts show and hide themselves.
+    if (!object->ActiveSelf())
+        object->SetActive(true);
+    return part.path ? object->Find(part.path) : object;
+}
+
+bool MapBlock::IsPartShown(const MapBlockLayout::Part& part) {
+    if (part.kind == MapBlockLayout::Part::Kind::Ground) {
+        const Image* ground = GetComponent<Image>();
+        return ground && ground->Enabled() && Object().ActiveInHierarchy() && ground->sprite == part.sprite;
+    }
+    GameObject* object = PartObject(part, false);
+    return object && object->ActiveInHierarchy();
 }
 
 void MapBlock::SetPart(const MapBlockLayout::Part& part, bool shown) {
+    if (part.kind == MapBlockLayout::Part::Kind::Ground) {
+        Image* ground = GetComponent<Image>();
+        if (!ground)
+            return;
+        if (shown) {
+            ground->sprite = part.sprite;
+            ground->SetEnabled(true);
+        } else if (ground->sprite == part.sprite) {
+            ground->SetEnabled(false);
+        }
+        return;
+    }
     if (GameObject* object = PartObject(part, shown))
         object->SetActive(shown);
 }
@@ -153,9 +167,9 @@ void MapBlock::RandomizeView() {
 void MapBlock::DisableView() {
     if (!layout)
         return;
-    // A container never built holds nothing shown.
-    if (Object().IsLazyChildBuilt(layout->containerSlot)) {
-        if (FruitsState* fruits = _fruitsScript())
+    // A fruit view never built shows nothing.
+    if (GameObject* view = PartObject(layout->fruitsView, false)) {
+        if (auto* fruits = view->GetComponent<FruitsState>())
             fruits->State(false, nullptr, false, 0);
     }
     for (const MapBlockLayout::Part& part : layout->blockStates)

@@ -81,9 +81,11 @@ public:
     RectTransform& rectTransform() const;
     // The fruit view (built on first use); nullptr when the template has none.
     FruitsState* _fruitsScript();
-    // A part of the template: built now when build is set, otherwise nullptr
-    // while it was never built (it is hidden then anyway).
+    // The object of a part: built now when build is set, otherwise nullptr
+    // while it was never built (it is hidden then anyway); nullptr for a
+    // ground look, which is the cell's own image.
     GameObject* PartObject(const MapBlockLayout::Part& part, bool build);
+    bool IsPartShown(const MapBlockLayout::Part& part);
 
     void OnEnable() override;
     void OnDisable() override;

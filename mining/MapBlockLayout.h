@@ -5,26 +5,27 @@
 
 namespace pixora {
 
-// Where a cell template puts the objects its MapBlock shows and hides. A map
+// Where a cell template puts the looks its MapBlock shows and hides. A map
 // can hold a million cells, so a cell keeps no reference of its own to each
 // part: the template describes its parts once, and every cell reads them
 // through this description.
 //
-// The dirt look is a built child of the cell (almost every cell shows it);
-// every other part lives in one lazy container that is built the first time
-// any of its parts is shown, so an untouched cell costs one object.
+// The base looks every cell shows most of the time (soil, dug out) are the
+// picture of the cell's own image; the rest are lazy parts of the cell, built
+// the first time one of them is shown: a part of its own (the fruit view, the
+// other-player look) or an object inside a lazy holder (the overlays).
 struct MapBlockLayout {
-    // One part: a built child of the cell root (index = its sibling index),
-    // or a child of the lazy container (index = its position there). path
-    // names an object below that child ("Text"), or nothing for the child.
     struct Part {
-        bool inContainer = true;
-        uint16_t index = 0;
-        const char* path = nullptr;
+        enum class Kind : uint8_t {
+            Ground, // the cell's own image showing sprite
+            Slot,   // the lazy part in slot
+            InSlot, // the object at path inside the lazy holder in slot
+        };
+        Kind kind = Kind::InSlot;
+        uint16_t slot = 0;
+        const char* path = nullptr;   // InSlot
+        const char* sprite = nullptr; // Ground
     };
-
-    // The lazy slot of the container on the cell root.
-    uint16_t containerSlot = 0;
 
     std::vector<Part> blockStates; // element 0: the dirt look
     std::vector<Part> topUpMined;  // at least 8: 1 own mining, 2 own queued, 7 other queued

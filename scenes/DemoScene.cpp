@@ -115,7 +115,8 @@ InputField* MakeField(GameObject& parent, std::string_view name, std::string_vie
     return field;
 }
 
-void Counter(GameObject& parent, std::string_view name, std::string_view icon, std::string_view value, float x) {
+void Counter(GameObject& parent, std::string_view name, std::string_view icon, std::string_view value,
+             float x) {
     GameObject* o = Place(parent, name, x, 8, 150, 44);
     Image* image = AddImage(*Place(*o, "Icon", 0, 0, 44, 44), icon, Color::White());
     image->preserveAspect = true;
@@ -124,7 +125,9 @@ void Counter(GameObject& parent, std::string_view name, std::string_view icon, s
 
 } // namespace
 
-int DemoScene::Register(SceneManager& scenes) { return scenes.Register(std::string(name), Build); }
+int DemoScene::Register(SceneManager& scenes) {
+    return scenes.Register(std::string(name), Build);
+}
 
 void DemoScene::Build(Scene& scene) {
     GameObject& root = scene.Root();
@@ -144,7 +147,8 @@ void DemoScene::BuildTopBar(GameObject& root) {
     GameObject* badge = Place(*bar, "Avatar", 20, 18, 52, 52);
     AddImage(*badge, "Circle", Color::FromRgba8(42, 84, 170));
     AddImage(*Place(*badge, "Figure", 10, 9, 32, 32), "Avatar", Color::White());
-    AddText(*Stretch(*bar, "Title"), "Pixora widgets", 30, Color::White(), Text::Alignment::MiddleCenter, true);
+    AddText(*Stretch(*bar, "Title"), "Pixora widgets", 30, Color::White(), Text::Alignment::MiddleCenter,
+            true);
 
     GameObject* counters = Place(root, "Counters", 16, 100, 508, 60);
     AddImage(*counters, "Panel", Color::White());
@@ -172,7 +176,8 @@ void DemoScene::BuildControls(GameObject& root) {
 }
 
 void DemoScene::BuildForm(GameObject& root) {
-    InputField* name = MakeField(root, "NameField", "Name", {16, 292, 248, 56}, InputField::ContentType::Standard);
+    InputField* name =
+        MakeField(root, "NameField", "Name", {16, 292, 248, 56}, InputField::ContentType::Standard);
     InputField* password =
         MakeField(root, "PasswordField", "Password", {276, 292, 248, 56}, InputField::ContentType::Password);
     auto submit = [name = Ref<InputField>(name), password = Ref<InputField>(password)] {
@@ -187,7 +192,8 @@ void DemoScene::BuildForm(GameObject& root) {
     };
     // Enter in the password field signs in, as the button does; Tab or a click elsewhere only leaves it.
     password->onSubmit.AddPersistentListener([submit](const std::string&) { submit(); });
-    MakeButton(root, "SignInButton", "Sign in", {276, 360, 248, 56}, blue)->onClick.AddPersistentListener(submit);
+    MakeButton(root, "SignInButton", "Sign in", {276, 360, 248, 56}, blue)
+        ->onClick.AddPersistentListener(submit);
 
     GameObject* toggleObject = Place(root, "SoundToggle", 16, 360, 248, 56);
     AddImage(*toggleObject, "Panel", Color::White());
@@ -208,7 +214,8 @@ void DemoScene::BuildForm(GameObject& root) {
 void DemoScene::BuildFills(GameObject& root) {
     GameObject* panel = Place(root, "Fills", 16, 432, 508, 124);
     AddImage(*panel, "Panel", Color::White());
-    auto bar = [panel](std::string_view name, std::string_view label, float y, float amount, int origin, Color c) {
+    auto bar = [panel](std::string_view name, std::string_view label, float y, float amount, int origin,
+                       Color c) {
         AddText(*Place(*panel, std::string(name) + "Label", 20, y, 260, 22), label, 18, ink,
                 Text::Alignment::MiddleLeft);
         GameObject* back = Place(*panel, name, 20, y + 26, 260, 22);
@@ -271,7 +278,10 @@ void DemoScene::BuildMap(GameObject& root) {
             const std::string cellName = "Cell_" + std::to_string(row) + "_" + std::to_string(column);
             GameObject* o = GameObject::Create(cellName, content);
             const int pattern = (row * 7 + column * 13) % 17;
-            Image* look = AddImage(*o, pattern == 0 ? "CellFruit" : pattern == 5 ? "CellDug" : "CellSoil",
+            Image* look = AddImage(*o,
+                                   pattern == 0   ? "CellFruit"
+                                   : pattern == 5 ? "CellDug"
+                                                  : "CellSoil",
                                    Color::White());
             auto* button = o->AddComponent<Button>();
             button->onClick.AddPersistentListener([look = Ref<Image>(look), row, column] {
@@ -292,8 +302,9 @@ void DemoScene::BuildPopup(GameObject& root) {
     AddImage(*panel, "Panel", Color::White());
     AddText(*Place(*panel, "Title", 24, 24, 372, 40), "Hello from the popup!", 26, ink,
             Text::Alignment::MiddleCenter, true);
-    AddText(*Place(*panel, "Message", 24, 74, 372, 70), "A popup sits above everything else and takes every click.",
-            19, ink, Text::Alignment::UpperCenter);
+    AddText(*Place(*panel, "Message", 24, 74, 372, 70),
+            "A popup sits above everything else and takes every click.", 19, ink,
+            Text::Alignment::UpperCenter);
     MakeButton(*panel, "OkButton", "OK", {130, 166, 160, 60}, blue)->onClick.AddPersistentListener([] {
         if (GameObject* p = Engine::Current().Scenes().ActiveScene().Root().FindChild("Popup")) {
             p->SetActive(false);

@@ -46,12 +46,15 @@ Image* WarningBadge(GameObject& parent, std::string_view name, Box box) {
     disc->sprite = "Circle";
     disc->color = UiTheme::warning;
     disc->raycastTarget = false;
-    UiFactory::AddText(*UiFactory::Stretch(*badge, "Mark"), "!", 20, UiTheme::background, Align::MiddleCenter, true);
+    UiFactory::AddText(*UiFactory::Stretch(*badge, "Mark"), "!", 20, UiTheme::background, Align::MiddleCenter,
+                       true);
     badge->SetActive(false);
     return disc;
 }
 
-template <class Fn> void OnClick(Button* button, Fn fn) { button->onClick.AddPersistentListener(std::move(fn)); }
+template <class Fn> void OnClick(Button* button, Fn fn) {
+    button->onClick.AddPersistentListener(std::move(fn));
+}
 
 template <class T> auto Call(T& target, void (T::*method)(bool), bool value) {
     Ref<T> ref(&target);
@@ -88,8 +91,8 @@ void EconomyHudBuilder::BuildBar(GameObject& root, EnergyJams& jams, SceneServic
 
     GameObject* jamGroup = UiFactory::Place(*bar, "Jams", {8, 4, 212, 56});
     Icon(*jamGroup, "Icon", "IconJam", {4, 6, 44, 44});
-    jams.currJams = UiFactory::Label(*jamGroup, "Count", "0/8", {54, 2, 72, 30}, 22, UiTheme::text, Align::MiddleLeft,
-                                     true);
+    jams.currJams = UiFactory::Label(*jamGroup, "Count", "0/8", {54, 2, 72, 30}, 22, UiTheme::text,
+                                     Align::MiddleLeft, true);
     GameObject* track = UiFactory::Place(*jamGroup, "FillTrack", {56, 38, 118, 10});
     UiFactory::Panel(*track, UiTheme::surfaceRaised)->raycastTarget = false;
     auto* fill = UiFactory::Stretch(*track, "Fill")->AddComponent<Image>();
@@ -103,8 +106,8 @@ void EconomyHudBuilder::BuildBar(GameObject& root, EnergyJams& jams, SceneServic
     // "+1" / "-1" beside the count for a few seconds after a change.
     GameObject* change = UiFactory::Place(*jamGroup, "Change", {126, 4, 48, 28});
     UiFactory::Panel(*change, jamTint)->raycastTarget = false;
-    jams.newJams = UiFactory::AddText(*UiFactory::Stretch(*change, "Text"), "", UiTheme::smallSize, Color::White(),
-                                      Align::MiddleCenter, true);
+    jams.newJams = UiFactory::AddText(*UiFactory::Stretch(*change, "Text"), "", UiTheme::smallSize,
+                                      Color::White(), Align::MiddleCenter, true);
     change->SetActive(false);
     jams.popupObj = change;
 
@@ -115,33 +118,35 @@ void EconomyHudBuilder::BuildBar(GameObject& root, EnergyJams& jams, SceneServic
     auto* fruitButton = fruitGroup->AddComponent<Button>();
     OnClick(fruitButton, Call(jams, &EnergyJams::FruitsPanelStatsShow, true));
     Icon(*fruitGroup, "Icon", "IconFruit", {4, 6, 44, 44});
-    jams._fruits.emplace_back(
-        UiFactory::Label(*fruitGroup, "Count", "0/24", {54, 12, 80, 32}, 22, UiTheme::text, Align::MiddleLeft, true));
+    jams._fruits.emplace_back(UiFactory::Label(*fruitGroup, "Count", "0/24", {54, 12, 80, 32}, 22,
+                                               UiTheme::text, Align::MiddleLeft, true));
     jams.fruitsWarning = WarningBadge(*fruitGroup, "FruitsWarning", {136, 14, 28, 28});
 
     UiFactory::MakeButton(*bar, "DiggingsButton", Caption(services, "economy.diggings", "Diggings"),
                           {408, 10, 122, 44}, UiTheme::neutral);
 }
 
-void EconomyHudBuilder::BuildNoJamsPopup(GameObject& layer, UiUtils& ui, EnergyJams& jams, SceneServices& services) {
+void EconomyHudBuilder::BuildNoJamsPopup(GameObject& layer, UiUtils& ui, EnergyJams& jams,
+                                         SceneServices& services) {
     GameObject* panel = UiFactory::Modal(layer, "NoJamsPopup", 440, 330);
     GameObject* card = panel->FindChild("Card");
     Icon(*card, "Icon", "IconJam", {28, 24, 56, 56});
-    UiFactory::Label(*card, "Title", Caption(services, "economy.no_jams_title", "Energy jams"), {96, 30, 316, 44},
-                     UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
+    UiFactory::Label(*card, "Title", Caption(services, "economy.no_jams_title", "Energy jams"),
+                     {96, 30, 316, 44}, UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
     auto* popup = panel->AddComponent<NoJamsPopupUI>();
     popup->popupObj = panel;
-    popup->infoText = UiFactory::Label(*card, "Text", "", {28, 96, 384, 110}, UiTheme::bodySize, UiTheme::text,
-                                       Align::UpperLeft);
-    popup->noJamsTextValue = Caption(services, "economy.no_jams_text",
-                                     "You are out of energy jams. Watch a short video and get 3 jams to keep digging!");
+    popup->infoText = UiFactory::Label(*card, "Text", "", {28, 96, 384, 110}, UiTheme::bodySize,
+                                       UiTheme::text, Align::UpperLeft);
+    popup->noJamsTextValue =
+        Caption(services, "economy.no_jams_text",
+                "You are out of energy jams. Watch a short video and get 3 jams to keep digging!");
     popup->hasJamsButNeedMore = Caption(services, "economy.few_jams_text",
                                         "Running low on jams? Watch a short video and get 3 more.");
     Button* later = UiFactory::MakeButton(*card, "LaterButton", Caption(services, "economy.later", "Later"),
                                           {28, 238, 184, 60}, UiTheme::neutral);
     Button* watch = UiFactory::MakeButton(*card, "WatchVideoButton",
-                                          Caption(services, "economy.watch_video", "Watch video"), {228, 238, 184, 60},
-                                          UiTheme::accent);
+                                          Caption(services, "economy.watch_video", "Watch video"),
+                                          {228, 238, 184, 60}, UiTheme::accent);
     popup->viewAdsBtn = watch;
     popup->closePopupBtn = later;
     Ref<EnergyJams> jamsRef(&jams);
@@ -154,19 +159,23 @@ void EconomyHudBuilder::BuildNoJamsPopup(GameObject& layer, UiUtils& ui, EnergyJ
     SharedUi::InsertBelowPopup(ui, *panel);
 }
 
-void EconomyHudBuilder::BuildFruitsPanel(GameObject& layer, UiUtils& ui, EnergyJams& jams, SceneServices& services) {
+void EconomyHudBuilder::BuildFruitsPanel(GameObject& layer, UiUtils& ui, EnergyJams& jams,
+                                         SceneServices& services) {
     GameObject* panel = UiFactory::Modal(layer, "FruitsPanel", 440, 360);
     GameObject* card = panel->FindChild("Card");
     Icon(*card, "Icon", "IconFruit", {28, 24, 56, 56});
     UiFactory::Label(*card, "Title", Caption(services, "economy.fruits_title", "Fruits"), {96, 30, 316, 44},
                      UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
-    jams._fruits.emplace_back(UiFactory::Label(*card, "Count", "0/24", {28, 92, 384, 36}, UiTheme::bodySize,
+    UiFactory::Label(*card, "CountLabel", Caption(services, "economy.fruits_held", "Your fruits:"),
+                     {28, 92, 150, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleLeft);
+    jams._fruits.emplace_back(UiFactory::Label(*card, "Count", "0/24", {180, 92, 232, 36}, UiTheme::bodySize,
                                                UiTheme::text, Align::MiddleLeft, true));
-    UiFactory::Label(*card, "Text",
-                     Caption(services, "economy.fruits_text",
-                             "Jams come back one by one while you hold at least 3 fruits. Dig soil to find fruits, "
-                             "then tap a fruit cell to collect it."),
-                     {28, 134, 384, 130}, UiTheme::bodySize, UiTheme::muted, Align::UpperLeft);
+    UiFactory::Label(
+        *card, "Text",
+        Caption(services, "economy.fruits_text",
+                "Jams come back one by one while you hold at least 3 fruits. Dig soil to find fruits, "
+                "then tap a fruit cell to collect it."),
+        {28, 134, 384, 130}, UiTheme::bodySize, UiTheme::muted, Align::UpperLeft);
     Button* close = UiFactory::MakeButton(*card, "CloseButton", Caption(services, "economy.close", "Close"),
                                           {28, 276, 384, 58}, UiTheme::accent);
     OnClick(close, Call(jams, &EnergyJams::FruitsPanelStatsShow, false));

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -59,7 +60,8 @@ GameObject* Counter(GameObject& bar, std::string_view name, float x, Color tint,
     icon->sprite = "IconCoin";
     icon->color = tint;
     icon->preserveAspect = true;
-    value = UiFactory::Label(*group, "Value", "0", {40, 0, 84, 36}, 22, UiTheme::text, Align::MiddleLeft, true);
+    value =
+        UiFactory::Label(*group, "Value", "0", {40, 0, 84, 36}, 22, UiTheme::text, Align::MiddleLeft, true);
     return group;
 }
 
@@ -77,12 +79,15 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     WireUserData(*user, services);
 
     // The map draws below the bars and every overlay: its area comes before them.
-    GameObject* mapArea = UiFactory::Place(root, "MapArea", {0, mapTop, Engine::canvasWidth, Engine::canvasHeight - mapTop});
+    GameObject* mapArea =
+        UiFactory::Place(root, "MapArea", {0, mapTop, Engine::canvasWidth, Engine::canvasHeight - mapTop});
     BuildTopBar(root, *user, Caption(services, "game_scene.profile", "Profile"));
     UiUtils* ui = SharedUi::Build(root, services, false, topBarHeight);
 
-    // The game scene shows its notices through its own presenter.
+    // The game scene shows its notices through its own presenter, just below
+    // the economy bar so the jam and fruit counts stay readable.
     GameObject* bar = ui->notificationObject.Get();
+    bar->Transform().SetAnchoredPosition({bar->Transform().AnchoredPosition().x, -(mapTop + 10)});
     auto* presenter = bar->AddComponent<TopNotificationScript>();
     presenter->parentBase = bar;
     presenter->textValue = ui->notificationText;
@@ -127,8 +132,8 @@ void GameScene::BuildTopBar(GameObject& root, UserDataManager& user, const std::
     figure->sprite = "Avatar";
     figure->raycastTarget = false;
 
-    user.userName = UiFactory::Label(*bar, "UserName", "", {84, 14, 240, 40}, 24, UiTheme::text, Align::MiddleLeft,
-                                     true);
+    user.userName =
+        UiFactory::Label(*bar, "UserName", "", {84, 14, 240, 40}, 24, UiTheme::text, Align::MiddleLeft, true);
     GameObject* badge = UiFactory::Place(*bar, "DevBadge", {330, 22, 64, 28});
     UiFactory::Panel(*badge, UiTheme::warning);
     UiFactory::AddText(*UiFactory::Stretch(*badge, "Text"), "DEV", UiTheme::smallSize, UiTheme::background,
@@ -136,7 +141,8 @@ void GameScene::BuildTopBar(GameObject& root, UserDataManager& user, const std::
     badge->SetActive(false);
     user.devObjects.emplace_back(badge);
 
-    Button* profile = UiFactory::MakeButton(*bar, "ProfileButton", profileCaption, {408, 16, 116, 44}, UiTheme::neutral);
+    Button* profile =
+        UiFactory::MakeButton(*bar, "ProfileButton", profileCaption, {408, 16, 116, 44}, UiTheme::neutral);
     Ref<UserDataManager> ref(&user);
     profile->onClick.AddPersistentListener([ref] {
         if (UserDataManager* u = ref.Get())
@@ -145,23 +151,25 @@ void GameScene::BuildTopBar(GameObject& root, UserDataManager& user, const std::
 
     Counter(*bar, "AurCoins", 84, Color::White(), user.aurCoins);
     Counter(*bar, "LuckyCoins", 214, Color::FromRgba8(150, 240, 190), user.luckyCoins);
-    user.gameVersion = UiFactory::Label(*bar, "Version", "", {344, 66, 180, 32}, UiTheme::smallSize, UiTheme::muted,
-                                        Align::MiddleRight);
+    user.gameVersion = UiFactory::Label(*bar, "Version", "", {344, 66, 180, 32}, UiTheme::smallSize,
+                                        UiTheme::muted, Align::MiddleRight);
 }
 
-void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager& user, SceneServices& services) {
+void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager& user,
+                                  SceneServices& services) {
     GameObject* layer = root.FindChild("UI");
     GameObject* panel = UiFactory::Modal(*layer, "ProfilePanel", 440, 560);
     GameObject* card = panel->FindChild("Card");
-    UiFactory::Label(*card, "Title", Caption(services, "game_scene.profile_title", "Profile"), {28, 24, 384, 44},
-                     UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
+    UiFactory::Label(*card, "Title", Caption(services, "game_scene.profile_title", "Profile"),
+                     {28, 24, 384, 44}, UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
 
-    Button* logOut = UiFactory::MakeButton(*card, "LogOutButton", Caption(services, "game_scene.log_out", "Log Out"),
-                                           {28, 88, 384, 58}, UiTheme::danger);
+    Button* logOut =
+        UiFactory::MakeButton(*card, "LogOutButton", Caption(services, "game_scene.log_out", "Log Out"),
+                              {28, 88, 384, 58}, UiTheme::danger);
     OnClick(logOut, user, &UserDataManager::LogOutPopup);
-    Button* invited = UiFactory::MakeButton(*card, "InvitedFriendsButton",
-                                            Caption(services, "game_scene.invited_friends", "Invited friends"),
-                                            {28, 158, 384, 58}, UiTheme::warning);
+    Button* invited = UiFactory::MakeButton(
+        *card, "InvitedFriendsButton", Caption(services, "game_scene.invited_friends", "Invited friends"),
+        {28, 158, 384, 58}, UiTheme::warning);
     OnClick(invited, user, &UserDataManager::GetInvitedFriends);
     invited->Object().SetActive(false);
     user.devObjects.emplace_back(&invited->Object());
@@ -176,17 +184,21 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
         {"PrivacyButton", "game_scene.privacy", "Privacy", &UiUtils::PolicyLink, {228, 244, 184, 52}},
         {"SiteButton", "game_scene.site", "Site", &UiUtils::SiteLink, {28, 308, 184, 52}},
         {"SocialButton", "game_scene.social", "Social page", &UiUtils::InstaLink, {228, 308, 184, 52}},
-        {"SupportMailButton", "game_scene.support_mail", "Write to support", &UiUtils::SendEmail,
+        {"SupportMailButton",
+         "game_scene.support_mail",
+         "Write to support",
+         &UiUtils::SendEmail,
          {28, 372, 384, 52}},
     };
     for (const Link& link : links) {
-        Button* button = UiFactory::MakeButton(*card, link.name, Caption(services, link.key, link.fallback), link.box,
-                                               UiTheme::neutral);
+        Button* button = UiFactory::MakeButton(*card, link.name, Caption(services, link.key, link.fallback),
+                                               link.box, UiTheme::neutral);
         OnClick(button, ui, link.open);
     }
 
-    Button* close = UiFactory::MakeButton(*card, "CloseButton", Caption(services, "game_scene.close", "Close"),
-                                          {28, 476, 384, 58}, UiTheme::accent);
+    Button* close =
+        UiFactory::MakeButton(*card, "CloseButton", Caption(services, "game_scene.close", "Close"),
+                              {28, 476, 384, 58}, UiTheme::accent);
     Ref<GameObject> panelRef(panel);
     close->onClick.AddPersistentListener([panelRef] {
         if (GameObject* p = panelRef.Get())

@@ -25,7 +25,8 @@ public:
 
 private:
     static void BuildTopBar(GameObject& root, UserDataManager& user, const std::string& profileCaption);
-    static void BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager& user, SceneServices& services);
+    static void BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager& user,
+                                  SceneServices& services);
     static void WireUserData(UserDataManager& user, SceneServices& services);
 };
 

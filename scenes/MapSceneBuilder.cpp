@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/ScrollView.h"
+#include "map/MapGridTap.h"
 #include "map/WebSystem.h"
 #include "mining/FruitsState.h"
 #include "mining/MapBlock.h"
@@ -25,18 +26,9 @@ namespace {
 using Align = Text::Alignment;
 using Part = MapBlockLayout::Part;
 
-// The children of the lazy parts container, in sibling order (later ones draw
-// on top). The layout below addresses them by these positions.
-enum PartIndex : uint16_t {
-    EmptyIndex,
-    OtherIsMiningIndex,
-    DirtBlockIndex,
-    FruitIndex,
-    TopUpFirstIndex, // eight overlays follow
-    CheckRewardIndex = TopUpFirstIndex + 8,
-    DigAnimIndex,
-    PartCount,
-};
+// The lazy parts of a cell, by slot: the two looks of their own and the
+// holder of the overlays.
+enum Slot : uint16_t { FruitSlot, OtherIsMiningSlot, OverlaySlot, SlotCount };
 
 // topUpMined by position: 1 own mining, 2 own queued, 7 other queued; the
 // reward overlays are found by name.
@@ -104,31 +96,35 @@ void QueuedOverlay(GameObject& overlay, Color tint) {
     UiFactory::AddText(*UiFactory::Stretch(overlay, "Label"), "...", 22, UiTheme::text, Align::MiddleCenter, true);
 }
 
-void FruitView(GameObject& view) {
-    auto* fruits = view.AddComponent<FruitsState>();
-    // The whole view shows and hides with the fruit.
-    Picture(*UiFactory::Stretch(view, "Picture"), "CellFruit");
-    fruits->_fruitsObj = &view;
-    GameObject* count = UiFactory::Place(view, "Count", {2, 2, 26, 20});
-    fruits->_fruitsCount = UiFactory::AddText(*count, "", 16, UiTheme::text, Align::MiddleLeft, true);
-    // The get button covers the fruit: a press collects it.
-    GameObject* get = UiFactory::Stretch(view, "GetButton");
-    auto* face = Picture(*get, "", Color::FromRgba8(0, 0, 0, 0));
-    face->raycastTarget = true;
-    fruits->_getButton = get->AddComponent<Button>();
-}
-
-void BuildParts(GameObject& root) {
+void Fill(GameObject& root) {
     RectTransform& t = root.Transform();
     t.SetAnchors({0, 0}, {1, 1});
     t.SetSizeDelta({0, 0});
     t.SetAnchoredPosition({0, 0});
-    Picture(*Hidden(UiFactory::Stretch(root, "Empty")), "CellDug");
-    GameObject* other = Hidden(UiFactory::Stretch(root, "OtherIsMining"));
-    Picture(*other, "CellDug");
-    Picture(*UiFactory::Stretch(*other, "Avatar", 10), "Avatar", otherTint)->preserveAspect = true;
+}
+
+// The fruit view: the fruit picture is the get button; its count sits in a corner.
+void BuildFruitView(GameObject& view) {
+    Fill(view);
+    auto* fruits = view.AddComponent<FruitsState>();
+    Picture(view, "CellFruit");
+    fruits->_fruitsObj = &view;
+    fruits->_getButton = view.AddComponent<Button>();
+    GameObject* count = UiFactory::Place(view, "Count", {4, 2, 40, 20});
+    fruits->_fruitsCount = UiFactory::AddText(*count, "", 16, UiTheme::text, Align::MiddleLeft, true);
+}
+
+void BuildOtherIsMining(GameObject& look) {
+    Fill(look);
+    Picture(look, "CellDug");
+    Picture(*UiFactory::Stretch(look, "Avatar", 10), "Avatar", otherTint)->preserveAspect = true;
+}
+
+// The holder of the overlays: the dirt of a dig, the eight topUpMined
+// overlays, the check-reward overlay and the dig animation, in drawing order.
+void BuildOverlays(GameObject& root) {
+    Fill(root);
     Picture(*Hidden(UiFactory::Stretch(root, "DirtBlock")), "CellSoil", Color::FromRgba8(150, 104, 66));
-    FruitView(*Hidden(UiFactory::Stretch(root, "Fruit")));
     for (const char* name : topUpNames) {
         GameObject* overlay = Hidden(UiFactory::Stretch(root, name));
         std::string_view n = name;
@@ -160,39 +156,37 @@ void BuildParts(GameObject& root) {
 
 } // namespace
 
-std::shared_ptr<const Template> MapSceneBuilder::PartsTemplate() {
-    return Template::Make("Parts", BuildParts);
-}
-
 std::shared_ptr<MapBlockLayout> MapSceneBuilder::Layout() {
+    using Kind = MapBlockLayout::Part::Kind;
+    auto inOverlays = [](const char* path) { return Part{Kind::InSlot, OverlaySlot, path, nullptr}; };
     auto layout = std::make_shared<MapBlockLayout>();
-    layout->containerSlot = 0;
-    // The dirt look is the cell's one built child; the rest is in the
-    // container. Every base look is in blockStates, so hiding every look
-    // leaves none of them behind.
-    layout->blockStates = {Part{false, 0, nullptr}, Part{true, EmptyIndex, nullptr},
-                           Part{true, OtherIsMiningIndex, nullptr}};
-    for (uint16_t i = 0; i < 8; ++i)
-        layout->topUpMined.push_back(Part{true, static_cast<uint16_t>(TopUpFirstIndex + i), nullptr});
-    const auto mining = static_cast<uint16_t>(TopUpFirstIndex + 1);
-    layout->animPixora = {true, DigAnimIndex, nullptr};
-    layout->dirtBlock = {true, DirtBlockIndex, nullptr};
-    layout->emptyPixel = {true, EmptyIndex, nullptr};
-    layout->otherIsMining = {true, OtherIsMiningIndex, nullptr};
-    layout->checkRewardState = {true, CheckRewardIndex, nullptr};
-    layout->percentsViewMode = {true, mining, "PercentsView"};
-    layout->timerViewMode = {true, mining, "TimerView"};
-    layout->percentsText = {true, mining, "PercentsView/Percents"};
-    layout->minutesText = {true, mining, "TimerView/Minutes"};
-    layout->secondsText = {true, mining, "TimerView/Seconds"};
-    layout->imgFill = {true, mining, "Fill"};
-    layout->fruitsView = {true, FruitIndex, nullptr};
+    Part soil{Kind::Ground, 0, nullptr, "CellSoil"};
+    Part dug{Kind::Ground, 0, nullptr, "CellDug"};
+    Part other{Kind::Slot, OtherIsMiningSlot, nullptr, nullptr};
+    // Every base look is in blockStates, so hiding every look leaves none behind.
+    layout->blockStates = {soil, dug, other};
+    for (const char* name : topUpNames)
+        layout->topUpMined.push_back(inOverlays(name));
+    layout->animPixora = inOverlays("DigAnim");
+    layout->dirtBlock = inOverlays("DirtBlock");
+    layout->emptyPixel = dug;
+    layout->otherIsMining = other;
+    layout->checkRewardState = inOverlays("CheckReward");
+    layout->percentsViewMode = inOverlays("Mining/PercentsView");
+    layout->timerViewMode = inOverlays("Mining/TimerView");
+    layout->percentsText = inOverlays("Mining/PercentsView/Percents");
+    layout->minutesText = inOverlays("Mining/TimerView/Minutes");
+    layout->secondsText = inOverlays("Mining/TimerView/Seconds");
+    layout->imgFill = inOverlays("Mining/Fill");
+    layout->fruitsView = Part{Kind::Slot, FruitSlot, nullptr, nullptr};
     return layout;
 }
 
 std::shared_ptr<const Template> MapSceneBuilder::CellTemplate(const Config& config) {
     std::shared_ptr<const MapBlockLayout> layout = Layout();
-    std::shared_ptr<const Template> parts = PartsTemplate();
+    auto fruit = Template::Make("Fruit", BuildFruitView);
+    auto other = Template::Make("OtherIsMining", BuildOtherIsMining);
+    auto overlays = Template::Make("Overlays", BuildOverlays);
     auto startMiningAnimTime = static_cast<float>(config.GetDouble("map.start_mining_anim_time", 2.0));
     auto finishCheckTime = static_cast<float>(config.GetDouble("map.finish_check_time", 3.0));
     auto coeficientMiningTime = static_cast<float>(config.GetDouble("map.coeficient_mining_time", 1.61));
@@ -202,16 +196,14 @@ std::shared_ptr<const Template> MapSceneBuilder::CellTemplate(const Config& conf
         cell->startMiningAnimTime = startMiningAnimTime;
         cell->finishCheckTime = finishCheckTime;
         cell->coeficientMiningTime = coeficientMiningTime;
-        // The press of the cell (its dirt look or any part it shows) mines it.
-        auto* button = root.AddComponent<Button>();
-        button->onClick.AddPersistentListener([button] {
-            if (auto* block = button->Object().GetComponent<MapBlock>())
-                block->MineBlockPixel();
-        });
-        GameObject* dirt = UiFactory::Stretch(root, "Dirt");
-        Picture(*Hidden(dirt), "CellSoil");
-        root.ReserveLazyChildren(1);
-        root.AddLazyChild(parts);
+        // The ground: the soil or dug-out look, off while the cell shows neither.
+        auto* ground = root.AddComponent<Image>();
+        ground->sprite = "CellSoil";
+        ground->SetEnabled(false);
+        root.ReserveLazyChildren(SlotCount);
+        root.AddLazyChild(fruit);
+        root.AddLazyChild(other);
+        root.AddLazyChild(overlays);
     });
 }
 
@@ -233,6 +225,8 @@ void MapSceneBuilder::Build(GameObject& mapArea, UiUtils& ui, SceneServices& ser
     t.SetPivot({0, 1});
     t.SetAnchoredPosition({0, 0});
     t.SetSizeDelta({0, 0});
+    // A press on a cell lands on the grid, which mines the cell under it.
+    content->AddComponent<MapGridTap>();
     auto* grid = content->AddComponent<GridLayoutGroup>();
     grid->SetCellSize({cellSize, cellSize});
     grid->SetSpacing({spacing, spacing});

@@ -29,7 +29,6 @@ public:
     static std::shared_ptr<const Template> CellTemplate(const Config& config);
 
 private:
-    static std::shared_ptr<const Template> PartsTemplate();
     static std::shared_ptr<MapBlockLayout> Layout();
 };
 

@@ -21,7 +21,8 @@ using Align = Text::Alignment;
 
 // The screen below a scene's top bar, with a dimmed backdrop that takes clicks.
 GameObject* ContentLayer(GameObject& parent, std::string_view name, float topInset, Color backdrop) {
-    GameObject* layer = UiFactory::Place(parent, name, {0, topInset, Engine::canvasWidth, Engine::canvasHeight - topInset});
+    GameObject* layer =
+        UiFactory::Place(parent, name, {0, topInset, Engine::canvasWidth, Engine::canvasHeight - topInset});
     UiFactory::Fill(*layer, backdrop);
     layer->SetActive(false);
     return layer;
@@ -40,7 +41,8 @@ std::string Setting(SceneServices& services, std::string_view key, std::string_v
 
 } // namespace
 
-UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRegisterScreen, float topInset) {
+UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRegisterScreen,
+                         float topInset) {
     GameObject* layer = UiFactory::Stretch(root, "UI");
     auto* ui = layer->AddComponent<UiUtils>();
     const Config& config = services.config;
@@ -76,16 +78,21 @@ UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRe
     return ui;
 }
 
+// The notification bar stays above the panels: a notice often reports the
+// result of what the player just did in one.
 void SharedUi::InsertBelowPopup(UiUtils& ui, GameObject& layer) {
-    if (GameObject* popup = ui._popupObj.Get())
-        layer.SetSiblingIndex(popup->SiblingIndex());
+    GameObject* above = ui.notificationObject.Get();
+    if (!above)
+        above = ui._popupObj.Get();
+    if (above)
+        layer.SetSiblingIndex(above->SiblingIndex());
 }
 
 void SharedUi::BuildLoading(GameObject& layer, UiUtils& ui, float topInset) {
     GameObject* overlay = ContentLayer(layer, "Loading", topInset, UiTheme::scrim);
     GameObject* card = Card(*overlay, 400, 170);
-    ui._loadingText = UiFactory::Label(*card, "Caption", "", {24, 22, 352, 40}, UiTheme::bodySize, UiTheme::text,
-                                       Align::MiddleCenter, true);
+    ui._loadingText = UiFactory::Label(*card, "Caption", "", {24, 22, 352, 40}, UiTheme::bodySize,
+                                       UiTheme::text, Align::MiddleCenter, true);
     GameObject* track = UiFactory::Place(*card, "Track", {24, 84, 352, 18});
     UiFactory::Panel(*track, UiTheme::track);
     GameObject* fill = UiFactory::Stretch(*track, "Fill");
@@ -115,10 +122,11 @@ void SharedUi::BuildNoInternet(GameObject& layer, UiUtils& ui, SceneServices& se
     GameObject* card = Card(*panel, 440, 300);
     UiFactory::Label(*card, "Title", Setting(services, "panels.no_internet_title", "No internet connection"),
                      {28, 28, 384, 44}, UiTheme::titleSize, UiTheme::warning, Align::MiddleCenter, true);
-    UiFactory::Label(*card, "Body",
-                     Setting(services, "panels.no_internet_body",
-                             "The game needs a connection to its server. It starts over once the network is back."),
-                     {28, 84, 384, 110}, UiTheme::bodySize, UiTheme::muted, Align::UpperCenter);
+    UiFactory::Label(
+        *card, "Body",
+        Setting(services, "panels.no_internet_body",
+                "The game needs a connection to its server. It starts over once the network is back."),
+        {28, 84, 384, 110}, UiTheme::bodySize, UiTheme::muted, Align::UpperCenter);
     Button* retry = UiFactory::MakeButton(*card, "RetryButton", Setting(services, "panels.retry", "Retry"),
                                           {120, 212, 200, 58}, UiTheme::accent);
     Ref<UiUtils> self(&ui);
@@ -173,8 +181,8 @@ void SharedUi::BuildPopup(GameObject& layer, UiUtils& ui, SceneServices& service
                                      Align::MiddleCenter);
     ui._popupNoBtn = UiFactory::MakeButton(*card, "NoButton", Setting(services, "panels.no", "No"),
                                            {28, 204, 184, 58}, UiTheme::neutral);
-    ui._popupYesBtn = UiFactory::MakeButton(*card, "YesButton", ui.popupOkLabel, {228, 204, 184, 58},
-                                            UiTheme::accent);
+    ui._popupYesBtn =
+        UiFactory::MakeButton(*card, "YesButton", ui.popupOkLabel, {228, 204, 184, 58}, UiTheme::accent);
     ui._popupNoBtn->Object().SetActive(false);
     ui._popupObj = popup;
 }

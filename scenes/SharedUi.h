@@ -14,8 +14,10 @@ struct SceneServices;
 // scene adds itself go below the popup (InsertBelowPopup).
 class SharedUi {
 public:
-    static UiUtils* Build(GameObject& root, SceneServices& services, bool loginRegisterScreen, float topInset);
-    // Moves a layer of the UI below the popup, so popups opened from it show on top.
+    static UiUtils* Build(GameObject& root, SceneServices& services, bool loginRegisterScreen,
+                          float topInset);
+    // Moves a layer of the UI below the notification bar and the popup, so
+    // notices and popups opened from it show on top.
     static void InsertBelowPopup(UiUtils& ui, GameObject& layer);
 
 private:

@@ -71,8 +71,10 @@ GameObject* Card(GameObject& parent, std::string_view name, float height, SceneS
 }
 
 // A quiet link-like button that switches to the other screen.
-Button* SwitchButton(GameObject& card, std::string_view caption, float y, GameObject& hide, GameObject& show) {
-    Button* button = UiFactory::MakeButton(card, "SwitchButton", caption, {inner, y, innerWidth, 52}, UiTheme::neutral);
+Button* SwitchButton(GameObject& card, std::string_view caption, float y, GameObject& hide,
+                     GameObject& show) {
+    Button* button =
+        UiFactory::MakeButton(card, "SwitchButton", caption, {inner, y, innerWidth, 52}, UiTheme::neutral);
     Ref<GameObject> from(&hide);
     Ref<GameObject> to(&show);
     button->onClick.AddPersistentListener([from, to] {
@@ -93,14 +95,16 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
     auto* logo = UiFactory::Place(root, "Logo", {230, 96, 80, 80})->AddComponent<Image>();
     logo->sprite = "CellSoil";
     logo->raycastTarget = false;
-    UiFactory::Label(root, "Title", "Pixora", {40, 184, 460, 60}, 44, UiTheme::text, Align::MiddleCenter, true);
-    UiFactory::Label(root, "Subtitle", Caption(services, "sign_in.subtitle", "Dig pixels together, one tap at a time"),
+    UiFactory::Label(root, "Title", "Pixora", {40, 184, 460, 60}, 44, UiTheme::text, Align::MiddleCenter,
+                     true);
+    UiFactory::Label(root, "Subtitle",
+                     Caption(services, "sign_in.subtitle", "Dig pixels together, one tap at a time"),
                      {40, 244, 460, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleCenter);
 
     GameObject* signIn = BuildSignIn(root, services);
     GameObject* registration = BuildRegister(root, services);
-    SwitchButton(*signIn, Caption(services, "sign_in.to_register", "New here? Create an account"), 332, *signIn,
-                 *registration);
+    SwitchButton(*signIn, Caption(services, "sign_in.to_register", "New here? Create an account"), 332,
+                 *signIn, *registration);
     SwitchButton(*registration, Caption(services, "sign_in.to_sign_in", "I have an account: sign in"), 486,
                  *registration, *signIn);
     // A new player most likely comes to register; the sign-in screen is one tap away.
@@ -126,8 +130,9 @@ GameObject* SignInScene::BuildSignIn(GameObject& parent, SceneServices& services
     InputField* password = LightField(*card, "Password", "Password", 160, innerWidth);
     password->contentType = InputField::ContentType::Password;
     AddPasswordEye(*password, services);
-    Button* button = UiFactory::MakeButton(*card, "SignInButton", Caption(services, "sign_in.sign_in", "Sign in"),
-                                           {inner, 248, innerWidth, 60}, UiTheme::accent);
+    Button* button =
+        UiFactory::MakeButton(*card, "SignInButton", Caption(services, "sign_in.sign_in", "Sign in"),
+                              {inner, 248, innerWidth, 60}, UiTheme::accent);
     button->SetInteractable(false);
     login->usernameField = user;
     login->passwordField = password;
@@ -142,7 +147,8 @@ GameObject* SignInScene::BuildSignIn(GameObject& parent, SceneServices& services
 }
 
 GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& services) {
-    GameObject* card = Card(parent, "RegisterScreen", 562, services, "sign_in.register_title", "Create an account");
+    GameObject* card =
+        Card(parent, "RegisterScreen", 562, services, "sign_in.register_title", "Create an account");
     auto* reg = GameObject::Create("RegisterManager", card)->AddComponent<RegisterManager>();
     reg->serverRequestURL = services.endpoints.paths.registration;
     reg->requests = &services.requests;
@@ -168,16 +174,18 @@ GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& servic
     Toggle* terms = TermsSwitch(*card, 320);
     UiFactory::Label(*card, "TermsLabel", Caption(services, "sign_in.terms_label", "I accept the terms"),
                      {inner + 48, 316, 240, 44}, UiTheme::bodySize, UiTheme::text);
-    Button* read = UiFactory::MakeButton(*card, "TermsButton", Caption(services, "sign_in.terms_read", "Read"),
-                                         {inner + innerWidth - 96, 316, 96, 44}, UiTheme::neutral);
+    Button* read =
+        UiFactory::MakeButton(*card, "TermsButton", Caption(services, "sign_in.terms_read", "Read"),
+                              {inner + innerWidth - 96, 316, 96, 44}, UiTheme::neutral);
     read->onClick.AddPersistentListener([] {
         if (UiUtils* ui = UiUtils::Instance())
             ui->TermsLink();
     });
     reg->termsAcceptToggle = terms;
 
-    Button* button = UiFactory::MakeButton(*card, "RegisterButton", Caption(services, "sign_in.register", "Register"),
-                                           {inner, 398, innerWidth, 60}, UiTheme::success);
+    Button* button =
+        UiFactory::MakeButton(*card, "RegisterButton", Caption(services, "sign_in.register", "Register"),
+                              {inner, 398, innerWidth, 60}, UiTheme::success);
     reg->registerBtn = button;
     reg->registerBtnText = button->Object().FindChild("Label")->GetComponent<Text>();
     reg->CheckAllToRegister();
@@ -197,8 +205,8 @@ GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& servic
     return card;
 }
 
-InputField* SignInScene::LightField(GameObject& parent, std::string_view name, std::string_view placeholder, float y,
-                                    float width) {
+InputField* SignInScene::LightField(GameObject& parent, std::string_view name, std::string_view placeholder,
+                                    float y, float width) {
     InputField* field = UiFactory::Field(parent, name, placeholder, {inner, y, width, 60});
     if (auto* face = field->Object().GetComponent<Image>())
         face->color = Color::White();

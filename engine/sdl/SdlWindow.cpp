@@ -17,21 +17,33 @@ namespace pixora {
 
 namespace {
 
-Rect CanvasRect() { return Rect{0, 0, Engine::canvasWidth, Engine::canvasHeight}; }
+Rect CanvasRect() {
+    return Rect{0, 0, Engine::canvasWidth, Engine::canvasHeight};
+}
 
 std::optional<Key> KeyOf(SDL_Keycode code) {
     switch (code) {
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    case SDLK_TAB: return Key::Tab;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_DELETE:
+        return Key::Delete;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_END:
+        return Key::End;
+    case SDLK_TAB:
+        return Key::Tab;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_ESCAPE: return Key::Escape;
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+        return Key::Enter;
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -164,7 +176,8 @@ int SdlWindow::FingerIndex(int64_t fingerId, bool add) {
     }
     // The lowest free number, so two fingers are 0 and 1 whatever ids SDL gives them.
     int index = 0;
-    while (std::any_of(fingers.begin(), fingers.end(), [index](const auto& f) { return f.second == index; })) {
+    while (
+        std::any_of(fingers.begin(), fingers.end(), [index](const auto& f) { return f.second == index; })) {
         ++index;
     }
     fingers[fingerId] = index;
@@ -205,7 +218,8 @@ void SdlWindow::Handle(const SDL_Event& e) {
         int ww = 1;
         int wh = 1;
         SDL_GetWindowSize(window, &ww, &wh);
-        const Vector2 p = ToCanvas(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+        const Vector2 p =
+            ToCanvas(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
         const int finger = FingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (finger < 0) {
             break;
@@ -235,7 +249,8 @@ void SdlWindow::Handle(const SDL_Event& e) {
             application.RaiseFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             NotifyResize();
-        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                   e.window.event == SDL_WINDOWEVENT_RESTORED) {
             application.RaisePause(e.window.event == SDL_WINDOWEVENT_MINIMIZED);
         }
         break;
@@ -257,7 +272,8 @@ void SdlWindow::SaveScreenshot() {
     SoftwareFrame frame(2.0f);
     frame.Render(engine.Scenes().ActiveScene().Root(), engine.GetClock().Time());
     std::error_code ec;
-    const std::filesystem::path dir = screenshotDirectory.empty() ? std::filesystem::current_path(ec) : screenshotDirectory;
+    const std::filesystem::path dir =
+        screenshotDirectory.empty() ? std::filesystem::current_path(ec) : screenshotDirectory;
     std::filesystem::create_directories(dir, ec);
     const std::filesystem::path file = dir / ("pixora-" + std::to_string(++screenshotCount) + ".png");
     std::string error;

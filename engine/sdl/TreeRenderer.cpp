@@ -19,13 +19,17 @@ namespace {
 Rect Transformed(const Affine2D& m, const Rect& local) {
     const Vector2 a = m.Apply(local.Min());
     const Vector2 b = m.Apply(local.Max());
-    return Rect::FromMinMax({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)});
+    return Rect::FromMinMax({std::min(a.x, b.x), std::min(a.y, b.y)},
+                            {std::max(a.x, b.x), std::max(a.y, b.y)});
 }
 
-bool HasArea(const Rect& r) { return r.width > 0 && r.height > 0; }
+bool HasArea(const Rect& r) {
+    return r.width > 0 && r.height > 0;
+}
 
 void SetDrawColor(SDL_Renderer* renderer, Color c) {
-    SDL_SetRenderDrawColor(renderer, Color::ToByte(c.r), Color::ToByte(c.g), Color::ToByte(c.b), Color::ToByte(c.a));
+    SDL_SetRenderDrawColor(renderer, Color::ToByte(c.r), Color::ToByte(c.g), Color::ToByte(c.b),
+                           Color::ToByte(c.a));
 }
 
 // Byte offset of the code point that follows `count` code points of s.
@@ -42,14 +46,15 @@ size_t CodePointOffset(std::string_view s, size_t count) {
 }
 
 size_t CodePointCount(std::string_view s) {
-    return static_cast<size_t>(
-        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 } // namespace
 
 TreeRenderer::TreeRenderer(SDL_Renderer* renderer)
-    : renderer(renderer), texts(renderer, fonts), sprites(renderer), images(renderer), textPainter(renderer, texts) {}
+    : renderer(renderer), texts(renderer, fonts), sprites(renderer), images(renderer),
+      textPainter(renderer, texts) {}
 
 void TreeRenderer::Render(GameObject& root, const Letterbox& letterbox, double time) {
     stats = {};
@@ -148,7 +153,8 @@ void TreeRenderer::VisitChildren(GameObject& node, const Affine2D& world, Rect c
     }
 }
 
-void TreeRenderer::DrawGraphics(GameObject& node, const Rect& worldRect, float objectScale, const Rect& clip) {
+void TreeRenderer::DrawGraphics(GameObject& node, const Rect& worldRect, float objectScale,
+                                const Rect& clip) {
     if (!HasArea(Rect::Intersect(worldRect, clip))) {
         return;
     }

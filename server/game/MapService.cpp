@@ -57,7 +57,8 @@ Outcome<GameMap> MapService::Create(int userId, const std::string& name, int xSi
     if (users < 0)
         return GameError::BadInput("users must not be negative");
     double now = context.Now();
-    MapSeeder::NewMap made = MapSeeder::Make(name, xSize, ySize, users, limits.fruitPercent, now, context.random);
+    MapSeeder::NewMap made =
+        MapSeeder::Make(name, xSize, ySize, users, limits.fruitPercent, now, context.random);
     return context.store.Write([&](StoreSession& s) -> Outcome<GameMap> {
         if (auto problem = RequireDeveloper(s, userId))
             return *problem;

@@ -46,8 +46,9 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     SocialRoutes::Add(router, endpoints, support);
     MapRoutes::Add(router, endpoints, support);
     PlayRoutes::Add(router, endpoints, support);
-    router.Add(healthPath, false,
-               [](const httplib::Request&, httplib::Response& res) { Reply::Json(res, 200, R"({"status":"ok"})"); });
+    router.Add(healthPath, false, [](const httplib::Request&, httplib::Response& res) {
+        Reply::Json(res, 200, R"({"status":"ok"})");
+    });
     if (!settings.certFile.empty() || !settings.keyFile.empty())
         server = std::make_unique<httplib::SSLServer>(settings.certFile.c_str(), settings.keyFile.c_str());
     else
@@ -55,7 +56,9 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     Configure();
 }
 
-ApiServer::~ApiServer() { Stop(); }
+ApiServer::~ApiServer() {
+    Stop();
+}
 
 void ApiServer::Configure() {
     int threads = std::max(2, settings.threads);
@@ -74,34 +77,38 @@ void ApiServer::Configure() {
         listenSocket = sock;
     });
 
-    auto dispatch = [this](const httplib::Request& req, httplib::Response& res) { router.Dispatch(req, res); };
+    auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
+        router.Dispatch(req, res);
+    };
     server->Get(".*", dispatch);
     server->Post(".*", dispatch);
-    server->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-        std::string what = "unknown error";
-        try {
-            if (ep)
-                std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        Log::Error("server: " + req.method + " " + req.path + " failed: " + what);
-        Reply::Fail(res, 500, "Internal server error");
-    });
+    server->set_exception_handler(
+        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+            std::string what = "unknown error";
+            try {
+                if (ep)
+                    std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            Log::Error("server: " + req.method + " " + req.path + " failed: " + what);
+            Reply::Fail(res, 500, "Internal server error");
+        });
     // Refusals made by the HTTP layer itself (too large, malformed request,
     // unsupported method) get the same kind of body as the game's own.
-    server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        Reply::Fail(res, res.status, RefusalText(res.status));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    server->set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            Reply::Fail(res, res.status, RefusalText(res.status));
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         if (res.status < 400)
             return;
-        std::string line = "server: " + req.method + " " + req.path + " -> " + std::to_string(res.status) + " " +
-                           res.body.substr(0, 200);
+        std::string line = "server: " + req.method + " " + req.path + " -> " + std::to_string(res.status) +
+                           " " + res.body.substr(0, 200);
         if (res.status >= 500)
             Log::Error(line);
         else
@@ -135,7 +142,9 @@ std::string ApiServer::Address() const {
     return std::string(tls ? "https" : "http") + "://" + settings.host + ":" + std::to_string(port) + "/";
 }
 
-void ApiServer::Run() { server->listen_after_bind(); }
+void ApiServer::Run() {
+    server->listen_after_bind();
+}
 
 void ApiServer::Stop() {
     if (server)

@@ -27,9 +27,10 @@ void MapRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupp
         if (!found.Ok())
             return Reply::Error(res, found.Error());
         const MapService::MapView& view = found.Value();
-        Reply::Json(res, 200,
-                    Reply::WithPlainText(RecordBuilder::Map(view.map, now, nullptr), "data",
-                                         view.cells ? std::string_view(view.cells->text) : std::string_view()));
+        Reply::Json(
+            res, 200,
+            Reply::WithPlainText(RecordBuilder::Map(view.map, now, nullptr), "data",
+                                 view.cells ? std::string_view(view.cells->text) : std::string_view()));
     });
 
     router.Add(endpoints.PathOf(Endpoint::Maps), true, [&s](Req req, Res res) {
@@ -77,7 +78,8 @@ void MapRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupp
     router.Add(endpoints.PathOf(Endpoint::SubscribeMap), true, [&s](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         MapListData body;
-        if (!user || !RouteSupport::ReadBody(req, res, body) || !RouteSupport::RequireSelf(body.user_id, *user, res))
+        if (!user || !RouteSupport::ReadBody(req, res, body) ||
+            !RouteSupport::RequireSelf(body.user_id, *user, res))
             return;
         RouteSupport::Answer(res, s.game.maps.Subscribe(*user, body.map_id), [&](int id) {
             MapListData answer;

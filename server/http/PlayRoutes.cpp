@@ -1,16 +1,19 @@
 #include "server/http/PlayRoutes.h"
 
 #include "protocol/records/JamTimerJSON.h"
-#include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinePixelBody.h"
+#include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "protocol/records/PixelBodyGet.h"
 #include "protocol/records/SyncDataBody.h"
 #include "protocol/records/UserIdBody.h"
 #include "server/http/RecordBuilder.h"
+#include "server/http/SyncAnswerWriter.h"
 
 #include <httplib.h>
+
+#include <memory>
 
 namespace pixora::server {
 namespace {
@@ -28,7 +31,8 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
     AddMining(router, endpoints, s);
     AddEnergy(router, endpoints, s);
 
-    router.Add(endpoints.PathOf(Endpoint::Sync), true, [&s](Req req, Res res) {
+    auto answers = std::make_shared<SyncAnswerWriter>();
+    router.Add(endpoints.PathOf(Endpoint::Sync), true, [&s, answers](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         SyncDataBody body;
         if (!user || !RouteSupport::ReadBody(req, res, body))
@@ -36,10 +40,7 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
         Outcome<SyncService::SyncView> synced = s.game.sync.Sync(*user, body.map_id, body.map_x, body.map_y);
         if (!synced.Ok())
             return Reply::Error(res, synced.Error());
-        const SyncService::SyncView& view = synced.Value();
-        Reply::Json(res, 200,
-                    Reply::WithPlainText(RecordBuilder::Sync(view, false), "map_data",
-                                         view.cells ? std::string_view(view.cells->text) : std::string_view()));
+        Reply::Json(res, 200, answers->Write(synced.Value()));
     });
 }
 
@@ -47,7 +48,8 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
     router.Add(endpoints.PathOf(Endpoint::MinePixel), true, [&s](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         MinePixelBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body) || !RouteSupport::RequireSelf(body.user_id, *user, res))
+        if (!user || !RouteSupport::ReadBody(req, res, body) ||
+            !RouteSupport::RequireSelf(body.user_id, *user, res))
             return;
         RouteSupport::Answer(res, s.game.mining.Mine(*user, body.map_id, body.x, body.y), PixelRecord);
     });
@@ -65,19 +67,21 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         MinedPixelsBody body;
         if (!user || !RouteSupport::ReadBody(req, res, body))
             return;
-        RouteSupport::Answer(res, s.game.mining.MinedPixels(body.map_id), [](const MiningService::MapPixels& all) {
-            MinedPixelsOnMap answer;
-            answer.pixels.reserve(all.minings.size());
-            for (const Mining& m : all.minings)
-                answer.pixels.push_back(RecordBuilder::Pixel(m, all.map, all.now));
-            return answer;
-        });
+        RouteSupport::Answer(res, s.game.mining.MinedPixels(body.map_id),
+                             [](const MiningService::MapPixels& all) {
+                                 MinedPixelsOnMap answer;
+                                 answer.pixels.reserve(all.minings.size());
+                                 for (const Mining& m : all.minings)
+                                     answer.pixels.push_back(RecordBuilder::Pixel(m, all.map, all.now));
+                                 return answer;
+                             });
     });
 
     router.Add(endpoints.PathOf(Endpoint::ReduceTimer), true, [&s](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         MineTimerBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body) || !RouteSupport::RequireSelf(body.user_id, *user, res))
+        if (!user || !RouteSupport::ReadBody(req, res, body) ||
+            !RouteSupport::RequireSelf(body.user_id, *user, res))
             return;
         RouteSupport::Answer(res, s.game.mining.Reduce(*user, body.seconds), PixelRecord);
     });
@@ -89,7 +93,8 @@ void PlayRoutes::AddEnergy(ApiRouter& router, const EndpointTable& endpoints, Ro
     router.Add(endpoints.PathOf(Endpoint::Rewards), true, [&s, rewards](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         UserIdBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body) || !RouteSupport::RequireSelf(body.user_id, *user, res))
+        if (!user || !RouteSupport::ReadBody(req, res, body) ||
+            !RouteSupport::RequireSelf(body.user_id, *user, res))
             return;
         RouteSupport::Answer(res, s.game.energy.Rewards(*user), rewards);
     });
@@ -97,7 +102,8 @@ void PlayRoutes::AddEnergy(ApiRouter& router, const EndpointTable& endpoints, Ro
     router.Add(endpoints.PathOf(Endpoint::JamBonus), true, [&s, rewards](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         UserIdBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body) || !RouteSupport::RequireSelf(body.user_id, *user, res))
+        if (!user || !RouteSupport::ReadBody(req, res, body) ||
+            !RouteSupport::RequireSelf(body.user_id, *user, res))
             return;
         RouteSupport::Answer(res, s.game.energy.JamBonus(*user), rewards);
     });

@@ -122,24 +122,28 @@ MapDataJSON RecordBuilder::Map(const GameMap& map, double now, const MapCells* c
     return m;
 }
 
-SyncData RecordBuilder::Sync(const SyncService::SyncView& v, bool withMapString) {
+UsersOnMap RecordBuilder::OnMap(const PresenceTracker::Entry& entry) {
+    UsersOnMap other;
+    other.user_id = entry.userId;
+    other.map_id = entry.mapId;
+    other.map_pos = TrailCoordinates(entry.trail);
+    return other;
+}
+
+SyncData RecordBuilder::Sync(const SyncService::SyncView& v, bool withSharedParts) {
     SyncData s;
     bool onMap = v.miningPixel && v.miningPixel->mapId == v.map.id;
     if (v.miningPixel)
         s.mining_pixel = Pixel(*v.miningPixel, v.map, v.now);
-    if (v.cells && withMapString)
+    if (v.cells && withSharedParts)
         s.map_data = v.cells->text;
     s.map_rewards = Totals(v.map);
     s.user_rewards = Rewards(v.counters);
     s.users_online = std::to_string(v.online);
     s.mining_pixel_on_current_map = std::string(onMap ? FlagText::yes : FlagText::no);
-    for (const PresenceTracker::Entry& entry : v.players) {
-        UsersOnMap other;
-        other.user_id = entry.userId;
-        other.map_id = entry.mapId;
-        other.map_pos = TrailCoordinates(entry.trail);
-        s.users_on_current_map.push_back(std::move(other));
-    }
+    if (withSharedParts)
+        for (const PresenceTracker::Entry& entry : v.players)
+            s.users_on_current_map.push_back(OnMap(entry));
     UserPosition own;
     own.user_id = v.userId;
     own.map_id = v.map.id;

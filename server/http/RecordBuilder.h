@@ -29,8 +29,10 @@ public:
     static MapRewards Totals(const GameMap& map);
     // Without cells the map string is left out (the map list).
     static MapDataJSON Map(const GameMap& map, double now, const MapCells* cells);
-    // Without the map string when it is written in afterwards (Reply::WithPlainText).
-    static SyncData Sync(const SyncService::SyncView& view, bool withMapString = true);
+    // withSharedParts = false leaves out the map string and the players on
+    // the map, for a writer that writes them in afterwards (SyncAnswerWriter).
+    static SyncData Sync(const SyncService::SyncView& view, bool withSharedParts = true);
+    static UsersOnMap OnMap(const PresenceTracker::Entry& entry);
 };
 
 } // namespace pixora::server

@@ -6,14 +6,15 @@
 
 namespace pixora::server {
 
-std::string Reply::Splice(std::string json, std::string_view key, std::string_view plainText) {
-    // Inside a JSON string every quote is escaped, so `"key":""` only matches
-    // the member itself.
-    std::string marker = "\"" + std::string(key) + "\":\"\"";
+std::string Reply::Splice(std::string json, std::string_view key, std::string_view emptyValue,
+                          std::string_view inner) {
+    // Inside a JSON string every quote is escaped, so `"key":""` or
+    // `"key":[]` only matches the member itself.
+    std::string marker = "\"" + std::string(key) + "\":" + std::string(emptyValue);
     size_t at = json.find(marker);
-    if (at == std::string::npos || plainText.empty())
+    if (at == std::string::npos || inner.empty())
         return json;
-    json.insert(at + marker.size() - 1, plainText);
+    json.insert(at + marker.size() - 1, inner);
     return json;
 }
 
@@ -28,7 +29,9 @@ void Reply::Fail(httplib::Response& res, int status, std::string_view detail) {
     Json(res, status, RecordJson::Write(debug));
 }
 
-void Reply::Error(httplib::Response& res, const GameError& error) { Fail(res, StatusOf(error.kind), error.detail); }
+void Reply::Error(httplib::Response& res, const GameError& error) {
+    Fail(res, StatusOf(error.kind), error.detail);
+}
 
 int Reply::StatusOf(GameError::Kind kind) {
     switch (kind) {

@@ -49,15 +49,24 @@ TEST(AccountFields, LengthsCountUtf16Units) {
     LoginManager* login = LoginManager::Existing();
     ASSERT_TRUE(reg && login);
     const std::string emoji = "\xF0\x9F\x98\x80"; // outside the basic plane: two units
-    const std::string u = "\xC3\xBC";            // one unit, two bytes
+    const std::string u = "\xC3\xBC";             // one unit, two bytes
     struct Case {
         std::string text;
         size_t units;
     };
     const Case cases[] = {
-        {"ab", 2},        {"abc", 3},           {u + u, 2},           {u + u + u, 3},
-        {emoji, 2},       {emoji + "a", 3},     {"1234567", 7},       {"12345678", 8},
-        {Repeat(u, 7), 7}, {Repeat(emoji, 4), 8}, {Repeat(emoji, 3) + "a", 7}, {"", 0},
+        {"ab", 2},
+        {"abc", 3},
+        {u + u, 2},
+        {u + u + u, 3},
+        {emoji, 2},
+        {emoji + "a", 3},
+        {"1234567", 7},
+        {"12345678", 8},
+        {Repeat(u, 7), 7},
+        {Repeat(emoji, 4), 8},
+        {Repeat(emoji, 3) + "a", 7},
+        {"", 0},
     };
     for (const Case& c : cases) {
         reg->UsernameFieldCheck(c.text);
@@ -101,10 +110,12 @@ TEST(AccountFields, EmailRule) {
         {u + "ber@example.com", true},                  // a letter of another script
         {"\xD0\xB8\xD0\xBC\xD1\x8F@example.com", true}, // Cyrillic
         {"e\xCC\x81@example.com", true},                // a combining mark
-        {"a\xE2\x80\xBF" "b@example.com", true},        // connector punctuation
-        {"\xF0\x9F\x98\x80@example.com", false},        // an emoji is no word character
-        {"ann@example." + u + u, false},                // the end is ASCII letters only
-        {"\xFF@example.com", false},                    // not UTF-8
+        {"a\xE2\x80\xBF"
+         "b@example.com",
+         true},                                  // connector punctuation
+        {"\xF0\x9F\x98\x80@example.com", false}, // an emoji is no word character
+        {"ann@example." + u + u, false},         // the end is ASCII letters only
+        {"\xFF@example.com", false},             // not UTF-8
         {"ann", false},
         {"", false},
         // Up to 254 UTF-16 units: 240 "ü" are 480 bytes but 252 units.

@@ -22,15 +22,18 @@ Config& Loaded(Config& config, const std::string& serverUrl) {
 SignInWorld::SignInWorld()
     : transport(world.GetEngine().GetClock()), requests(transport, world.GetEngine().GetClock()),
       endpoints(EndpointConfig::FromConfig(Loaded(config, server.BaseUrl()))),
-      services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(), config, requests, endpoints,
-               push,        "7"} {
+      services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(),
+               config,      requests,       endpoints,     push,
+               "7"} {
     hook = world.GetEngine().AddFrameHook(FramePhase::Http, [this] { Settle(); });
     SceneManager& scenes = world.GetEngine().Scenes();
     scenes.Register("LogScene", [this](Scene& scene) { SignInScene::Build(scene, services); });
     scenes.Register("GameScene", [](Scene&) {});
 }
 
-SignInWorld::~SignInWorld() { world.GetEngine().RemoveFrameHook(hook); }
+SignInWorld::~SignInWorld() {
+    world.GetEngine().RemoveFrameHook(hook);
+}
 
 // Answers arrive in the HTTP pass of the frame after the request.
 void SignInWorld::Settle() {
@@ -51,12 +54,16 @@ void SignInWorld::Load() {
     world.StepFrames(1);
 }
 
-std::string SignInWorld::ActiveScene() { return world.GetEngine().Scenes().ActiveScene().Name(); }
+std::string SignInWorld::ActiveScene() {
+    return world.GetEngine().Scenes().ActiveScene().Name();
+}
 
 void SignInWorld::Type(std::string_view path, std::string_view text) {
     ASSERT_TRUE(world.Type(path, text)) << path;
 }
 
-void SignInWorld::ToSignIn() { ASSERT_TRUE(world.Click(std::string(registration) + "/SwitchButton")); }
+void SignInWorld::ToSignIn() {
+    ASSERT_TRUE(world.Click(std::string(registration) + "/SwitchButton"));
+}
 
 } // namespace pixora

@@ -86,14 +86,18 @@ TEST_F(DriverTest, ReportsTheFirstFailedLineWithItsReason) {
         {"missing text", "wait 0.5\nexpect-text Nowhere 2\nexpect-text AlsoNowhere\n", 1,
          "FAILED at line 2: expect-text Nowhere 2\n  no shown text contains \"Nowhere\" after 2 s"},
         {"shown expected", "expect-shown DemoScene/Popup\n", 1, "\"DemoScene/Popup\" is hidden"},
-        {"locked button", "click-text Locked\n", 1, "no shown, interactable button or toggle reads \"Locked\""},
+        {"locked button", "click-text Locked\n", 1,
+         "no shown, interactable button or toggle reads \"Locked\""},
         {"covered button", "click-text Show popup\nclick DemoScene/PlayButton\n", 1,
          "\"DemoScene/Popup\" is on top"},
-        {"cell outside the mask", "click DemoScene/Map/Viewport/Cells/Cell_30_30\n", 1, "outside the screen or its mask"},
+        {"cell outside the mask", "click DemoScene/Map/Viewport/Cells/Cell_30_30\n", 1,
+         "outside the screen or its mask"},
         {"unknown verb", "wait 1\nfly away\n", 2, "Script error at line 2: unknown verb \"fly\""},
         {"bad arguments", "dump everything\n", 2, "usage: dump"},
         {"bad number", "wait soon\n", 1, "not a number of seconds"},
         {"unclosed quote", "expect-text \"open\n", 2, "unclosed quote"},
+        {"tap-cell without a map", "tap-cell 0 0\n", 1, "no map is loaded"},
+        {"tap-cell off the grid", "tap-cell 1 -2\n", 1, "whole numbers from 0"},
     };
     for (const Case& c : cases) {
         const Outcome o = Play(c.script);

@@ -26,8 +26,9 @@ Config& Loaded(Config& config, const std::string& serverUrl) {
 EconomyWorld::EconomyWorld()
     : transport(world.GetEngine().GetClock()), requests(transport, world.GetEngine().GetClock()),
       endpoints(EndpointConfig::FromConfig(Loaded(config, server.BaseUrl()))),
-      services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(), config, requests, endpoints,
-               push,        "7"} {
+      services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(),
+               config,      requests,       endpoints,     push,
+               "7"} {
     hook = world.GetEngine().AddFrameHook(FramePhase::Http, [this] { Settle(); });
     world.GetEngine().Scenes().Register("GameScene", [this](Scene& scene) {
         GameObject& root = scene.Root();
@@ -39,7 +40,9 @@ EconomyWorld::EconomyWorld()
     });
 }
 
-EconomyWorld::~EconomyWorld() { world.GetEngine().RemoveFrameHook(hook); }
+EconomyWorld::~EconomyWorld() {
+    world.GetEngine().RemoveFrameHook(hook);
+}
 
 void EconomyWorld::Settle() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

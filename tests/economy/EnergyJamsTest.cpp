@@ -25,9 +25,13 @@ const std::string fruitsWarning = bar + "/Fruits/FruitsWarning";
 const std::string noJams = std::string(EconomyWorld::layer) + "/NoJamsPopup";
 const std::string fruitsPanel = std::string(EconomyWorld::layer) + "/FruitsPanel";
 
-float Fill(EconomyWorld& w) { return w.World().Find(bar + "/Jams/FillTrack/Fill")->GetComponent<Image>()->FillAmount(); }
+float Fill(EconomyWorld& w) {
+    return w.World().Find(bar + "/Jams/FillTrack/Fill")->GetComponent<Image>()->FillAmount();
+}
 
-WebTimersManager& Timer(EconomyWorld& w) { return *w.Jams().jamsTimerManager; }
+WebTimersManager& Timer(EconomyWorld& w) {
+    return *w.Jams().jamsTimerManager;
+}
 
 TEST(EnergyJams, JamStateTable) {
     struct Case {
@@ -119,7 +123,8 @@ TEST(JamBonusPopup, OfferedFromZeroToFiveJamsOnly) {
         bool shown;
         bool noJamsText;
     };
-    const Case cases[] = {{0, true, true}, {3, true, false}, {5, true, false}, {6, false, false}, {-1, false, false}};
+    const Case cases[] = {
+        {0, true, true}, {3, true, false}, {5, true, false}, {6, false, false}, {-1, false, false}};
     for (const Case& c : cases) {
         EconomyWorld w;
         w.Load();
@@ -128,7 +133,8 @@ TEST(JamBonusPopup, OfferedFromZeroToFiveJamsOnly) {
         EXPECT_EQ(w.Shown(noJams), c.shown) << c.jams;
         if (c.shown) {
             NoJamsPopupUI& popup = *w.Jams().noJamsPopup;
-            EXPECT_EQ(w.TextAt(noJams + "/Card/Text"), c.noJamsText ? popup.noJamsTextValue : popup.hasJamsButNeedMore)
+            EXPECT_EQ(w.TextAt(noJams + "/Card/Text"),
+                      c.noJamsText ? popup.noJamsTextValue : popup.hasJamsButNeedMore)
                 << c.jams;
         }
     }
@@ -228,8 +234,9 @@ TEST(EnergyJams, SyncAnswersDriveFruitTextsWarningsAndTimer) {
 
 TEST(EnergyJams, RewardsAnswerReplacesTheCountsAndAFailureKeepsThem) {
     EconomyWorld w;
-    w.Server().Script("/rewards", {ScriptedServer::Json(200, R"({"jam":5,"coin_aur":1,"coin_lucky":2,"fruit":4})"),
-                                   ScriptedServer::Json(500, R"({"detail":"Rewards are resting"})")});
+    w.Server().Script("/rewards",
+                      {ScriptedServer::Json(200, R"({"jam":5,"coin_aur":1,"coin_lucky":2,"fruit":4})"),
+                       ScriptedServer::Json(500, R"({"detail":"Rewards are resting"})")});
     w.Load();
     EnergyJams& jams = w.Jams();
     jams.GetUserRewardsServer();
@@ -259,7 +266,8 @@ TEST(EnergyJams, RewardsAnswerReplacesTheCountsAndAFailureKeepsThem) {
 
 TEST(EnergyJams, BonusVideoClaimsTheJamsOnlyWhenRewarded) {
     EconomyWorld w;
-    w.Server().Script("/jam_bonus", {ScriptedServer::Json(200, R"({"jam":3,"coin_aur":0,"coin_lucky":0,"fruit":4})")});
+    w.Server().Script("/jam_bonus",
+                      {ScriptedServer::Json(200, R"({"jam":3,"coin_aur":0,"coin_lucky":0,"fruit":4})")});
     w.Load();
     EnergyJams& jams = w.Jams();
     jams.enabledJams = 0;

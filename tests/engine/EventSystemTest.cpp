@@ -184,7 +184,13 @@ TEST_F(EventSystemTest, KeyboardEditsTheFocusedFieldTabMovesEnterEnds) {
     user->onSubmit.RemoveListener(moved);
     EXPECT_EQ(ended, (std::vector<std::string>{"user ann", "user submit ann", "user ann"}));
     EXPECT_EQ(Events().Focused(), pass);
-    Events().SetFocus(nullptr);
+    // A submit handler may remove its own field (a sign-in screen closing).
+    InputField* once = makeField("Once", 300, "Code");
+    once->onSubmit.AddListener([once](const std::string&) { once->Object().Destroy(); });
+    world.Type("S/Once", "42");
+    world.PressKey(Key::Enter);
+    EXPECT_EQ(world.Find("S/Once"), nullptr);
+    EXPECT_EQ(Events().Focused(), nullptr);
     ended.clear();
     // Bytes that are not UTF-8 change nothing.
     world.Type("S/User", "\xff\xfe");

@@ -61,7 +61,7 @@ TEST_F(GridLayoutTest, RemovingAChildMovesTheLaterOnesUp) {
     GameObject* outside = GameObject::Create("Outside");
     outside->Transform().SetPosition({10, 10, 0});
     outside->SetParent(content);
-    EXPECT_EQ(outside->Transform().LocalPosition().XY(), (Vector2{-76 + 25, 59 + 20}));
+    EXPECT_EQ(outside->Transform().LocalPosition().XY(), (Vector2{-136 + 25, 59 + 20}));
 }
 
 TEST_F(GridLayoutTest, IndexAndVisibleRangeFollowFromPositions) {

@@ -54,8 +54,10 @@ TEST_F(TextAndGridTest, TextIsPlacedByItsAlignment) {
     };
     using A = Text::Alignment;
     const Case cases[] = {
-        {A::UpperLeft, true, false, false, true, false},     {A::MiddleCenter, false, true, false, false, false},
-        {A::LowerRight, false, false, true, false, true},   {A::UpperCenter, false, true, false, true, false},
+        {A::UpperLeft, true, false, false, true, false},
+        {A::MiddleCenter, false, true, false, false, false},
+        {A::LowerRight, false, false, true, false, true},
+        {A::UpperCenter, false, true, false, true, false},
     };
     for (const Case& c : cases) {
         text->alignment = c.alignment;

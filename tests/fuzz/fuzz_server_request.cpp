@@ -47,7 +47,8 @@ public:
         settings.accounts.failuresPerAccount = 1 << 30;
         settings.accounts.failuresPerAddress = 1 << 30;
         store = std::make_unique<Store>(StoreOptions{(dir / "server.db").string()});
-        game = std::make_unique<Game>(*store, settings, [this] { return now.load(); }, random);
+        game = std::make_unique<Game>(
+            *store, settings, [this] { return now.load(); }, random);
         game->maps.SeedIfEmpty();
         player = game->accounts.Register("Player", "password1", "player@example.com").Value().token;
         developer = game->accounts.Register("Developer", "password1", "dev@example.com", true).Value().token;
@@ -68,7 +69,10 @@ public:
                                               static_cast<unsigned>(Endpoint::Count));
         httplib::Request req;
         req.path = endpoints.PathOf(endpoint);
-        req.method = input[2] == 'P' ? "POST" : input[2] == 'G' ? "GET" : endpoints.IsPost(endpoint) ? "POST" : "GET";
+        req.method = input[2] == 'P'              ? "POST"
+                     : input[2] == 'G'            ? "GET"
+                     : endpoints.IsPost(endpoint) ? "POST"
+                                                  : "GET";
         req.remote_addr = "127.0.0.1";
         req.body = std::string(input.substr(3));
         switch (input[1]) {

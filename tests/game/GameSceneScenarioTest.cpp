@@ -21,8 +21,8 @@ constexpr std::string_view serverError = "GameScene/UI/ServerErrorPanel";
 // sign-in would store it.
 std::string SignInToken(int port, const std::string& name, const std::string& password) {
     httplib::Client client("127.0.0.1", port);
-    auto answer = client.Post("/login", R"({"credential":")" + name + R"(","password":")" + password + R"("})",
-                              "application/json");
+    auto answer = client.Post(
+        "/login", R"({"credential":")" + name + R"(","password":")" + password + R"("})", "application/json");
     if (!answer || answer->status != 200)
         return {};
     const std::string& body = answer->body;

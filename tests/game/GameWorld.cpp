@@ -31,17 +31,19 @@ Config& Loaded(Config& config, const std::string& serverUrl) {
 GameWorld::GameWorld(const std::string& serverUrl)
     : transport(world.GetEngine().GetClock()), requests(transport, world.GetEngine().GetClock()),
       endpoints(EndpointConfig::FromConfig(Loaded(config, serverUrl.empty() ? server.BaseUrl() : serverUrl))),
-      services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(), config, requests, endpoints,
-               push,        "7"} {
+      services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(),
+               config,      requests,       endpoints,     push,
+               "7"} {
     ScriptQuietGame();
     hook = world.GetEngine().AddFrameHook(FramePhase::Http, [this] { Settle(); });
     SceneCatalog::Register(world.GetEngine().Scenes(), services);
-    world.GetEngine().Scenes().Register(std::string(uiScene), [this](Scene& scene) {
-        SharedUi::Build(scene.Root(), services, true, 0.0f);
-    });
+    world.GetEngine().Scenes().Register(
+        std::string(uiScene), [this](Scene& scene) { SharedUi::Build(scene.Root(), services, true, 0.0f); });
 }
 
-GameWorld::~GameWorld() { world.GetEngine().RemoveFrameHook(hook); }
+GameWorld::~GameWorld() {
+    world.GetEngine().RemoveFrameHook(hook);
+}
 
 void GameWorld::Settle() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -104,7 +106,9 @@ void GameWorld::LoadSignIn() {
     scenes.LoadSceneNow(scenes.IndexOf(signInScene));
 }
 
-std::string GameWorld::ActiveScene() { return world.GetEngine().Scenes().ActiveScene().Name(); }
+std::string GameWorld::ActiveScene() {
+    return world.GetEngine().Scenes().ActiveScene().Name();
+}
 
 UiUtils& GameWorld::Ui() {
     UiUtils* ui = UiUtils::Instance();

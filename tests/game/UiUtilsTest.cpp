@@ -147,10 +147,18 @@ TEST_F(UiUtilsTest, AspectRatioLabels) {
         const char* label;
     };
     const Case cases[] = {
-        {1080, 1920, "en_US.UTF-8", "9:16"}, {1080, 2400, "en_US.UTF-8", ""},   {1600, 2400, "en_US.UTF-8", "2:3"},
-        {1250, 1000, "en_US.UTF-8", "5:4"},  {1024, 768, "en_US.UTF-8", "4:3"},   {1500, 1000, "en_US.UTF-8", "3:2"},
-        {1560, 1000, "en_US.UTF-8", "16:10"}, {1600, 1000, "en_US.UTF-8", ""},   {1770, 1000, "en_US.UTF-8", "16:9"},
-        {1920, 1080, "en_US.UTF-8", ""},      {2390, 1000, "en_US.UTF-8", "21:9"}, {1080, 1920, "de_DE.UTF-8", ""},
+        {1080, 1920, "en_US.UTF-8", "9:16"},
+        {1080, 2400, "en_US.UTF-8", ""},
+        {1600, 2400, "en_US.UTF-8", "2:3"},
+        {1250, 1000, "en_US.UTF-8", "5:4"},
+        {1024, 768, "en_US.UTF-8", "4:3"},
+        {1500, 1000, "en_US.UTF-8", "3:2"},
+        {1560, 1000, "en_US.UTF-8", "16:10"},
+        {1600, 1000, "en_US.UTF-8", ""},
+        {1770, 1000, "en_US.UTF-8", "16:9"},
+        {1920, 1080, "en_US.UTF-8", ""},
+        {2390, 1000, "en_US.UTF-8", "21:9"},
+        {1080, 1920, "de_DE.UTF-8", ""},
         {0, 0, "en_US.UTF-8", ""},
     };
     for (const Case& c : cases) {
@@ -165,9 +173,10 @@ TEST_F(UiUtilsTest, SupportMailEscapesSpacesAsPercentTwenty) {
     Ui().SendEmail();
     ASSERT_EQ(game->World().App().OpenedUrls().size(), 1u);
     const std::string& url = game->World().App().OpenedUrls()[0];
-    EXPECT_EQ(url, "mailto:support@pixora.example?subject=Pixora%20Network%20Support%20%7C%20Sent%20from%3A%20"
-                   "fake-device-id%20%7C%20FakeOS%201.0%2FDesktop%3A%20Fake%20Model"
-                   "&body=Describe%20your%20problem%20here...");
+    EXPECT_EQ(url,
+              "mailto:support@pixora.example?subject=Pixora%20Network%20Support%20%7C%20Sent%20from%3A%20"
+              "fake-device-id%20%7C%20FakeOS%201.0%2FDesktop%3A%20Fake%20Model"
+              "&body=Describe%20your%20problem%20here...");
     EXPECT_EQ(url.find('+'), std::string::npos);
     EXPECT_EQ(UiUtils::MyEscapeURL("a+b c&d=é"), "a%2Bb%20c%26d%3D%C3%A9");
 }

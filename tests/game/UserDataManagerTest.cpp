@@ -25,7 +25,9 @@ constexpr std::string_view persistent = "GameScene/UI/PersistentLoading";
 class UserDataManagerTest : public testing::Test {
 protected:
     void Validates(std::vector<Answer> answers) { game->Server().Script("/validate", std::move(answers)); }
-    std::string Text(std::string_view child) { return game->TextAt(std::string(bar) + "/" + std::string(child)); }
+    std::string Text(std::string_view child) {
+        return game->TextAt(std::string(bar) + "/" + std::string(child));
+    }
     size_t Validations() { return game->Server().Count("/validate"); }
     void Refocus() {
         game->World().SetFocus(false);
@@ -69,8 +71,8 @@ TEST_F(UserDataManagerTest, StartUpValidatesWithTheStoredTokenAndFillsTheTopBar)
     // Push registration in its order, then the player id as decimal text.
     const PushNotifications& push = game->Push();
     EXPECT_EQ(push.Calls(), (std::vector<std::string>{"SetLogLevel", "SetRequiresUserPrivacyConsent",
-                                                       "SetLocationShared", "Initialize", "SetEmail",
-                                                       "SetExternalUserId", "PromptForPushNotifications"}));
+                                                      "SetLocationShared", "Initialize", "SetEmail",
+                                                      "SetExternalUserId", "PromptForPushNotifications"}));
     EXPECT_EQ(push.LogLevel(), PushLogLevel::Warn);
     EXPECT_EQ(push.AlertLevel(), PushLogLevel::None);
     EXPECT_EQ(push.Email(), "alice@example.com");
@@ -91,7 +93,8 @@ TEST_F(UserDataManagerTest, AuthenticationFailuresSignOutAndEraseBothStores) {
     };
     const Case cases[] = {
         {"401 with an empty body", ScriptedServer::Json(401, "")},
-        {"Not authenticated with another status", ScriptedServer::Json(403, R"({"detail":"Not authenticated"})")},
+        {"Not authenticated with another status",
+         ScriptedServer::Json(403, R"({"detail":"Not authenticated"})")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,7 +163,8 @@ TEST_F(UserDataManagerTest, NetworkFailureIsRepeatedThreeTimesThreeSecondsApart)
 }
 
 TEST_F(UserDataManagerTest, ARepeatThatGetsThroughSignsIn) {
-    Validates({ScriptedServer::Drop(), ScriptedServer::Drop(), ScriptedServer::Json(200, GameWorld::UserJson(7, "bob", false))});
+    Validates({ScriptedServer::Drop(), ScriptedServer::Drop(),
+               ScriptedServer::Json(200, GameWorld::UserJson(7, "bob", false))});
     game->StartGame();
     game->Step(6.5);
     EXPECT_TRUE(game->User().signedIn);
@@ -215,10 +219,11 @@ TEST_F(UserDataManagerTest, AValidationWithoutRewardsChangesNothing) {
 }
 
 TEST_F(UserDataManagerTest, AValidationFromTheUiAfterAnErrorStartsTheSystemsAgain) {
-    Validates({ScriptedServer::Json(200, GameWorld::UserJson(2, "carol", false)), ScriptedServer::Json(500, "{}"),
+    Validates({ScriptedServer::Json(200, GameWorld::UserJson(2, "carol", false)),
+               ScriptedServer::Json(500, "{}"),
                ScriptedServer::Json(200, GameWorld::UserJson(2, "carol", false))});
     game->Server().Script("/player_id", {ScriptedServer::Json(200, "{}"),
-                                        ScriptedServer::Json(400, R"({"detail":"Player id refused"})")});
+                                         ScriptedServer::Json(400, R"({"detail":"Player id refused"})")});
     game->StartGame();
     game->Frames(3);
     EXPECT_EQ(game->MapWorldStarts(), 1u);

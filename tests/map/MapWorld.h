@@ -13,6 +13,7 @@
 #include "scenes/MapSceneBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SharedUi.h"
+#include "scenes/UiFactory.h"
 #include "sdk/push/PushNotifications.h"
 #include "tests/support/HeadlessWorld.h"
 #include "tests/support/ScriptedServer.h"
@@ -47,7 +48,7 @@ public:
         world.LoadScene("GameScene", [this](Scene& scene) {
             GameObject& root = scene.Root();
             web = GameObject::Create("WebSystem", &root)->AddComponent<WebSystem>();
-            mapArea = GameObject::Create("MapArea", &root);
+            mapArea = UiFactory::Place(root, "MapArea", {0, 176, 540, 784});
             UiUtils* ui = SharedUi::Build(root, services, false, 0.0f);
             MapSceneBuilder::Build(*mapArea, *ui, services, *web);
             web->userId = playerId;
@@ -104,10 +105,7 @@ public:
         return *cell;
     }
     // Whether a cell part is shown (a part never built is hidden).
-    bool Shown(MapBlock& cell, const MapBlockLayout::Part& part) {
-        GameObject* o = cell.PartObject(part, false);
-        return o && o->ActiveInHierarchy();
-    }
+    bool Shown(MapBlock& cell, const MapBlockLayout::Part& part) { return cell.IsPartShown(part); }
     double Now() { return world.GetEngine().GetClock().UtcNow(); }
     void Step(double seconds) { world.StepSeconds(seconds); }
     CaptureLogSink& Log() { return world.Log(); }

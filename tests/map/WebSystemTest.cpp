@@ -282,3 +282,24 @@ TEST(WebSystemSync, StartPositionUsesAStoredEntryUnlessItIsMinusOneTwice) {
 
 } // namespace
 } // namespace pixora
+
+namespace pixora {
+namespace {
+
+TEST(WebSystemGrid, UntouchedCellsBuildNoneOfTheirHiddenParts) {
+    MapWorld map;
+    map.Build(3, 2, "1|1|1|0|2|1");
+    map.Step(0.5);
+    // Soil and dug-out cells are their own image; only the fruit builds its view.
+    std::vector<bool> built;
+    for (MapBlock* cell : map.web->loadedMap.mapBlocks) {
+        bool any = false;
+        for (uint16_t slot = 0; slot < 3; ++slot)
+            any = any || cell->Object().IsLazyChildBuilt(slot);
+        built.push_back(any);
+    }
+    EXPECT_EQ(built, (std::vector<bool>{false, false, false, false, true, false}));
+}
+
+} // namespace
+} // namespace pixora

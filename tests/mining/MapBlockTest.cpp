@@ -1,3 +1,4 @@
+#include "economy/EnergyJams.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -289,6 +290,27 @@ TEST_F(MapBlockTest, FruitIsCollectedThroughTheGetButtonWithoutARefresh) {
     map.Step(0.9);
     EXPECT_TRUE(map.Log().Contains("You have enough fruits!"));
     EXPECT_TRUE(second._fruitsScript()->fruitState);
+}
+
+TEST_F(MapBlockTest, ATapOnTheGridMinesTheCellUnderIt) {
+    map.server.Script("/mine_pixel", {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(1, 0, me, true, true, map.Now())))});
+    ASSERT_TRUE(map.world.Click("GameScene/MapArea/MapScrollView/Content/Pixel_2"));
+    map.world.StepFrames(2);
+    EXPECT_TRUE(map.Log().Contains("MinePixelRequest > x:1 y:0"));
+    EXPECT_TRUE(map.Shown(map.Cell(1, 0), Parts().topUpMined[2]));
+}
+
+TEST_F(MapBlockTest, WithoutAJamATapOffersTheBonusAndSendsNothing) {
+    auto* jams = GameObject::Create("EnergyJams", &map.world.Root())->AddComponent<EnergyJams>();
+    jams->enabledJams = 0;
+    Cell().MineBlockPixel();
+    map.world.StepFrames(3);
+    EXPECT_EQ(map.server.Count("/mine_pixel"), 0u);
+    EXPECT_EQ(map.world.TextAt("GameScene/UI/Notification/Text"), "You need to have a energy jam!");
+    jams->enabledJams = 2;
+    Cell().MineBlockPixel();
+    map.world.StepFrames(2);
+    EXPECT_EQ(map.server.Count("/mine_pixel"), 1u);
 }
 
 TEST(MapBlockTime, UnixStampReadsAsUtcDateAndTime) {

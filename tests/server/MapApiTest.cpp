@@ -10,7 +10,9 @@ namespace {
 
 class MapApiList : public PlayFixture {
 protected:
-    Maps List(const TestPlayer& p) { return Read<Maps>(Post(PathOf(Endpoint::Maps), R"({"status":"true"})", p.token)); }
+    Maps List(const TestPlayer& p) {
+        return Read<Maps>(Post(PathOf(Endpoint::Maps), R"({"status":"true"})", p.token));
+    }
     Answer FullMap(const TestPlayer& p, int id) {
         return Post(PathOf(Endpoint::Map), R"({"map_id":)" + std::to_string(id) + "}", p.token);
     }
@@ -25,7 +27,9 @@ TEST_F(MapApiList, SeededMaps) {
         const char* status;
         bool upcoming;
     };
-    const Expect expected[] = {{100, 100, "true", false}, {20, 20, "true", false}, {60, 60, "false", true},
+    const Expect expected[] = {{100, 100, "true", false},
+                               {20, 20, "true", false},
+                               {60, 60, "false", true},
                                {30, 30, "false", false}};
     for (size_t i = 0; i < maps.maps.size(); ++i) {
         const MapDataJSON& m = maps.maps[i];
@@ -86,8 +90,9 @@ TEST_F(MapApiList, DevelopersCreateAndDeactivate) {
 
     // A name that spells the map string's member must not receive the cells.
     const std::string tricky = R"(x","data":"","y)";
-    Answer trickyMade = Post(PathOf(Endpoint::MapCreate),
-                             R"({"name":"x\",\"data\":\"\",\"y","x_size":2,"y_size":3,"users":1})", dev.token);
+    Answer trickyMade =
+        Post(PathOf(Endpoint::MapCreate),
+             R"({"name":"x\",\"data\":\"\",\"y","x_size":2,"y_size":3,"users":1})", dev.token);
     ASSERT_EQ(trickyMade.status, 200) << trickyMade.body;
     MapDataJSON trickyMap = Read<MapDataJSON>(FullMap(ann, List(ann).maps.back().id));
     EXPECT_EQ(trickyMap.name, tricky);
@@ -112,12 +117,12 @@ TEST_F(MapApiList, Subscribe) {
     std::string body = R"({"user_id":)" + std::to_string(ann.id) + R"(,"map_id":3})";
     EXPECT_EQ(Post(PathOf(Endpoint::SubscribeMap), body, ann.token).status, 200);
     EXPECT_EQ(Post("/subscribe_map", body, ann.token).status, 200) << "also with the empty segment merged";
-    EXPECT_EQ(Post(PathOf(Endpoint::SubscribeMap), R"({"user_id":)" + std::to_string(ann.id) + R"(,"map_id":77})",
-                   ann.token)
+    EXPECT_EQ(Post(PathOf(Endpoint::SubscribeMap),
+                   R"({"user_id":)" + std::to_string(ann.id) + R"(,"map_id":77})", ann.token)
                   .status,
               404);
-    Answer closed =
-        Post(PathOf(Endpoint::SubscribeMap), R"({"user_id":)" + std::to_string(ann.id) + R"(,"map_id":4})", ann.token);
+    Answer closed = Post(PathOf(Endpoint::SubscribeMap),
+                         R"({"user_id":)" + std::to_string(ann.id) + R"(,"map_id":4})", ann.token);
     EXPECT_EQ(closed.status, 404) << "the seeded inactive map takes no subscriptions";
     EXPECT_EQ(Detail(closed), "Map Not Found");
 }

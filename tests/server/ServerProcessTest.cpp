@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -27,7 +28,8 @@ protected:
     void SetUp() override {
         if (!ServerProcess::BinaryExists())
             GTEST_SKIP() << "no server binary at " << ServerProcess::Binary();
-        dir = std::filesystem::temp_directory_path() / ("pixora-process-test-" + std::to_string(std::random_device{}()));
+        dir = std::filesystem::temp_directory_path() /
+              ("pixora-process-test-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir);
         db = (dir / "server.db").string();
         std::string error;
@@ -46,7 +48,8 @@ protected:
         return args;
     }
 
-    static httplib::Result Post(int port, const std::string& path, const std::string& body, const std::string& token) {
+    static httplib::Result Post(int port, const std::string& path, const std::string& body,
+                                const std::string& token) {
         httplib::Client client("127.0.0.1", port);
         client.set_connection_timeout(5, 0);
         client.set_read_timeout(10, 0);
@@ -60,7 +63,8 @@ protected:
 
     User SignIn(int port, const std::string& name) {
         User user;
-        auto res = Post(port, Path(Endpoint::Login), R"({"credential":")" + name + R"(","password":"password1"})", "");
+        auto res = Post(port, Path(Endpoint::Login),
+                        R"({"credential":")" + name + R"(","password":"password1"})", "");
         EXPECT_TRUE(res && res->status == 200) << (res ? res->body : "no answer");
         if (res) {
             EXPECT_TRUE(RecordJson::Read(res->body, user));
@@ -93,13 +97,15 @@ protected:
 TEST_F(ServerBinary, ReadyLineUsersAndGracefulStop) {
     ServerProcess server;
     std::string out;
-    EXPECT_EQ(ServerProcess::RunToEnd(
-                  {"user", "add", "Dana", "password1", "dana@example.com", "--dev", "--db", server.DatabasePath()}, &out),
+    EXPECT_EQ(ServerProcess::RunToEnd({"user", "add", "Dana", "password1", "dana@example.com", "--dev",
+                                       "--db", server.DatabasePath()},
+                                      &out),
               0)
         << out;
     EXPECT_NE(out.find("added developer Dana"), std::string::npos) << out;
     EXPECT_FALSE(server.AddUser("Dana", "password1", "d2@example.com")) << "a taken name is refused";
-    EXPECT_FALSE(server.AddUser("Al", "password1", "al@example.com")) << "the name rules hold on the command line";
+    EXPECT_FALSE(server.AddUser("Al", "password1", "al@example.com"))
+        << "the name rules hold on the command line";
 
     ASSERT_TRUE(server.StartFresh()) << server.ReadyLine();
     EXPECT_EQ(server.ReadyLine(), "listening on http://127.0.0.1:" + std::to_string(server.Port()) + "/");
@@ -110,7 +116,9 @@ TEST_F(ServerBinary, ReadyLineUsersAndGracefulStop) {
 }
 
 TEST_F(ServerBinary, KillAfterAnAcknowledgedMineKeepsThePixel) {
-    ASSERT_EQ(ServerProcess::RunToEnd({"user", "add", "Ann", "password1", "ann@example.com", "--db", db}, nullptr), 0);
+    ASSERT_EQ(
+        ServerProcess::RunToEnd({"user", "add", "Ann", "password1", "ann@example.com", "--db", db}, nullptr),
+        0);
     std::pair<int, int> cell;
     {
         ServerProcess server;
@@ -135,14 +143,17 @@ TEST_F(ServerBinary, KillAfterAnAcknowledgedMineKeepsThePixel) {
     EXPECT_EQ(list.pixels[0].x, cell.first);
     EXPECT_EQ(list.pixels[0].y, cell.second);
     EXPECT_EQ(list.pixels[0].user_id, ann.id);
-    auto rewards = Post(again.Port(), Path(Endpoint::Rewards), R"({"user_id":)" + std::to_string(ann.id) + "}", ann.token);
+    auto rewards = Post(again.Port(), Path(Endpoint::Rewards),
+                        R"({"user_id":)" + std::to_string(ann.id) + "}", ann.token);
     UserRewards counters;
     ASSERT_TRUE(rewards && RecordJson::Read(rewards->body, counters));
     EXPECT_EQ(counters.jam, 7) << "the spent jam stays spent";
 }
 
 TEST_F(ServerBinary, MiningEndsOnTheScaledClock) {
-    ASSERT_EQ(ServerProcess::RunToEnd({"user", "add", "Ann", "password1", "ann@example.com", "--db", db}, nullptr), 0);
+    ASSERT_EQ(
+        ServerProcess::RunToEnd({"user", "add", "Ann", "password1", "ann@example.com", "--db", db}, nullptr),
+        0);
     using namespace std::chrono;
     double origin = duration<double>(system_clock::now().time_since_epoch()).count();
     ServerProcess server;
@@ -166,13 +177,43 @@ TEST_F(ServerBinary, MiningEndsOnTheScaledClock) {
         std::this_thread::sleep_for(milliseconds(100));
         auto pixels = Post(server.Port(), Path(Endpoint::MinedPixels), R"({"map_id":1})", ann.token);
         MinedPixelsOnMap list;
-        if (pixels && RecordJson::Read(pixels->body, list) && list.pixels.size() == 1 && !list.pixels[0].mining) {
+        if (pixels && RecordJson::Read(pixels->body, list) && list.pixels.size() == 1 &&
+            !list.pixels[0].mining) {
             ended = true;
             ASSERT_TRUE(list.pixels[0].content && list.pixels[0].content->reward);
             EXPECT_FALSE(list.pixels[0].content->reward->name.empty());
         }
     }
     EXPECT_TRUE(ended) << "the mining did not end within 15 s at 60x";
+}
+
+TEST_F(ServerBinary, ServesHttpsWithCertificateAndKey) {
+    std::string cert = (dir / "cert.pem").string();
+    std::string key = (dir / "key.pem").string();
+    std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
+                       "subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+                       key + " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no openssl to make a test certificate";
+
+    ServerProcess server;
+    ASSERT_TRUE(server.Start(Args({"--cert", cert, "--key", key}))) << server.ReadyLine();
+    EXPECT_EQ(server.Url(), "https://127.0.0.1:" + std::to_string(server.Port()) + "/");
+    httplib::SSLClient client("127.0.0.1", server.Port());
+    client.set_ca_cert_path(cert.c_str());
+    client.enable_server_certificate_verification(true);
+    auto health = client.Get("/health");
+    ASSERT_TRUE(health) << httplib::to_string(health.error());
+    EXPECT_EQ(health->status, 200);
+    auto unauthenticated = client.Get(Path(Endpoint::Validate).c_str());
+    ASSERT_TRUE(unauthenticated);
+    EXPECT_EQ(unauthenticated->status, 401);
+    EXPECT_EQ(server.Signal(SIGTERM), 0);
+
+    std::string out;
+    EXPECT_NE(ServerProcess::RunToEnd(Args({"--cert", cert, "--key", cert}), &out), 0)
+        << "a key that is no key";
+    EXPECT_NE(ServerProcess::RunToEnd(Args({"--cert", cert}), &out), 0) << "a certificate without its key";
 }
 
 } // namespace

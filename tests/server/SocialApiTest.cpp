@@ -25,13 +25,15 @@ TEST_F(SocialApi, InviteByEmailAnswersTheInvitersOwnRecord) {
     ASSERT_EQ(list.status, 200);
     EXPECT_NE(list.body.find(R"("email":"friend@example.com")"), std::string::npos) << list.body;
     EXPECT_NE(list.body.find(R"("joined":false)"), std::string::npos) << list.body;
-    EXPECT_EQ(Post(PathOf(Endpoint::InviteFriend), R"({"email":"friend@example.com"})", ann.token).status, 200)
+    EXPECT_EQ(Post(PathOf(Endpoint::InviteFriend), R"({"email":"friend@example.com"})", ann.token).status,
+              200)
         << "inviting the same address again is no error";
 
     Register("friend");
     list = Get(PathOf(Endpoint::InvitedUsers), ann.token);
     EXPECT_NE(list.body.find(R"("joined":true)"), std::string::npos) << list.body;
-    EXPECT_EQ(list.body.find("friend@example.com", list.body.find("friend@example.com") + 1), std::string::npos)
+    EXPECT_EQ(list.body.find("friend@example.com", list.body.find("friend@example.com") + 1),
+              std::string::npos)
         << "one entry per address";
 }
 
@@ -63,7 +65,8 @@ TEST_F(SocialApi, InviteByEmailRefusals) {
 TEST_F(SocialApi, ReferAPlayerById) {
     TestPlayer ann = Register("Ann");
     TestPlayer bob = Register("Bob");
-    Answer referred = Post(PathOf(Endpoint::FriendRefer), R"({"user_id":)" + std::to_string(bob.id) + "}", ann.token);
+    Answer referred =
+        Post(PathOf(Endpoint::FriendRefer), R"({"user_id":)" + std::to_string(bob.id) + "}", ann.token);
     ASSERT_EQ(referred.status, 200) << referred.body;
     UserIdBody answer;
     ASSERT_TRUE(RecordJson::Read(referred.body, answer));
@@ -71,7 +74,8 @@ TEST_F(SocialApi, ReferAPlayerById) {
     Answer list = Get(PathOf(Endpoint::InvitedUsers), ann.token);
     EXPECT_NE(list.body.find(R"("username":"Bob")"), std::string::npos) << list.body;
 
-    EXPECT_EQ(Post(PathOf(Endpoint::FriendRefer), R"({"user_id":)" + std::to_string(ann.id) + "}", ann.token).status,
+    EXPECT_EQ(Post(PathOf(Endpoint::FriendRefer), R"({"user_id":)" + std::to_string(ann.id) + "}", ann.token)
+                  .status,
               400)
         << "not oneself";
     Answer unknown = Post(PathOf(Endpoint::FriendRefer), R"({"user_id":99999})", ann.token);

@@ -69,18 +69,23 @@ std::string ClientRun::Binary() {
     return "build/bin/pixora";
 }
 
-bool ClientRun::BinaryExists() { return fs::exists(Binary()); }
+bool ClientRun::BinaryExists() {
+    return fs::exists(Binary());
+}
 
 const fs::path& ClientRun::WorkDir() {
     if (workDir.empty()) {
         std::random_device random;
-        workDir = fs::temp_directory_path() / ("pixora-client-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+        workDir = fs::temp_directory_path() /
+                  ("pixora-client-" + std::to_string(getpid()) + "-" + std::to_string(random()));
         fs::create_directories(workDir);
     }
     return workDir;
 }
 
-void ClientRun::SetDataDir(fs::path dir) { dataDir = std::move(dir); }
+void ClientRun::SetDataDir(fs::path dir) {
+    dataDir = std::move(dir);
+}
 
 const fs::path& ClientRun::DataDir() {
     if (dataDir.empty()) {
@@ -96,8 +101,8 @@ ClientRun::Outcome ClientRun::Play(std::string_view script, double timeoutSecond
     const fs::path errFile = WorkDir() / ("err-" + run + ".txt");
     std::ofstream(scriptFile, std::ios::binary) << script;
 
-    std::vector<std::string> args = {Binary(), "--headless", "--script", scriptFile.string(), "--data-dir",
-                                     DataDir().string()};
+    std::vector<std::string> args = {Binary(),     "--headless",      "--script", scriptFile.string(),
+                                     "--data-dir", DataDir().string()};
     if (!server.empty()) {
         args.insert(args.end(), {"--server", server});
     }

@@ -45,13 +45,12 @@ pid_t Spawn(const std::vector<std::string>& args, int& readFd) {
 }
 
 // Reads what the child wrote until `done` holds, the pipe closes or time runs out.
-template <class Done>
-void ReadUntil(int fd, std::string& out, double timeoutSeconds, Done done) {
+template <class Done> void ReadUntil(int fd, std::string& out, double timeoutSeconds, Done done) {
     auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (!done(out) && Clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
-        int ms =
-            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        int ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         if (poll(&p, 1, std::max(ms, 1)) <= 0)
             continue;
         char buffer[512];
@@ -89,13 +88,16 @@ std::string ServerProcess::Binary() {
     if (dir && *dir)
         return std::string(dir) + "/pixora-server";
     std::filesystem::path own = OwnDirectory();
-    for (const std::filesystem::path& candidate : {own / "pixora-server", own.parent_path() / "bin" / "pixora-server"})
+    for (const std::filesystem::path& candidate :
+         {own / "pixora-server", own.parent_path() / "bin" / "pixora-server"})
         if (!own.empty() && std::filesystem::exists(candidate))
             return candidate.string();
     return "build/bin/pixora-server";
 }
 
-bool ServerProcess::BinaryExists() { return std::filesystem::exists(Binary()); }
+bool ServerProcess::BinaryExists() {
+    return std::filesystem::exists(Binary());
+}
 
 ServerProcess::~ServerProcess() {
     if (pid > 0 && Signal(SIGTERM, 10) == -1) {
@@ -128,7 +130,8 @@ bool ServerProcess::Start(const std::vector<std::string>& args, double timeoutSe
     if (pid <= 0)
         return false;
     std::string out;
-    ReadUntil(fd, out, timeoutSeconds, [](const std::string& s) { return s.find('\n') != std::string::npos; });
+    ReadUntil(fd, out, timeoutSeconds,
+              [](const std::string& s) { return s.find('\n') != std::string::npos; });
     close(fd);
     size_t end = out.find('\n');
     if (end == std::string::npos)
@@ -154,7 +157,8 @@ std::string ServerProcess::Url() const {
     return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
-int ServerProcess::RunToEnd(const std::vector<std::string>& args, std::string* output, double timeoutSeconds) {
+int ServerProcess::RunToEnd(const std::vector<std::string>& args, std::string* output,
+                            double timeoutSeconds) {
     int fd = -1;
     pid_t child = Spawn(args, fd);
     if (child <= 0)
@@ -174,8 +178,8 @@ int ServerProcess::RunToEnd(const std::vector<std::string>& args, std::string* o
 
 bool ServerProcess::AddUser(const std::string& name, const std::string& password, const std::string& email,
                             bool dev) {
-    std::vector<std::string> args = {"user", "add", name, password, email, "--db", DatabasePath(),
-                                     "--config", "config/server.toml"};
+    std::vector<std::string> args = {
+        "user", "add", name, password, email, "--db", DatabasePath(), "--config", "config/server.toml"};
     if (dev)
         args.push_back("--dev");
     return RunToEnd(args, nullptr) == 0;

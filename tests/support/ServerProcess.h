@@ -38,10 +38,12 @@ public:
     // The arguments StartFresh uses before `extra`.
     std::vector<std::string> FreshArgs();
     // Runs the binary to its end; returns its exit code (-1 on a timeout).
-    static int RunToEnd(const std::vector<std::string>& args, std::string* output, double timeoutSeconds = 20);
+    static int RunToEnd(const std::vector<std::string>& args, std::string* output,
+                        double timeoutSeconds = 20);
     // `pixora-server user add NAME PASSWORD EMAIL [--dev]` on DataDir()'s
     // database; true when the account was made.
-    bool AddUser(const std::string& name, const std::string& password, const std::string& email, bool dev = false);
+    bool AddUser(const std::string& name, const std::string& password, const std::string& email,
+                 bool dev = false);
 
     int Port() const { return port; }
     bool Running() const { return pid > 0; }

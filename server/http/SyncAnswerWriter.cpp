@@ -1,0 +1,41 @@
+#include "server/http/SyncAnswerWriter.h"
+
+#include "protocol/records/RecordJson.h"
+#include "server/http/RecordBuilder.h"
+#include "server/http/Reply.h"
+
+namespace pixora::server {
+
+std::shared_ptr<const std::string>
+SyncAnswerWriter::PlayersText(int mapId, const std::vector<PresenceTracker::Entry>& players) {
+    ListKey key;
+    key.reserve(players.size());
+    for (const PresenceTracker::Entry& entry : players)
+        key.emplace_back(entry.userId, entry.trail);
+    {
+        std::lock_guard lock(mutex);
+        auto it = slots.find(mapId);
+        if (it != slots.end() && it->second.key == key)
+            return it->second.text;
+    }
+    // Written outside the lock; two syncs that both miss write the same text.
+    auto text = std::make_shared<std::string>();
+    for (const PresenceTracker::Entry& entry : players) {
+        if (!text->empty())
+            text->push_back(',');
+        text->append(RecordJson::Write(RecordBuilder::OnMap(entry)));
+    }
+    std::lock_guard lock(mutex);
+    slots[mapId] = Slot{std::move(key), text};
+    return text;
+}
+
+std::string SyncAnswerWriter::Write(const SyncService::SyncView& view) {
+    std::string json = RecordJson::Write(RecordBuilder::Sync(view, false));
+    if (view.cells)
+        json = Reply::Splice(std::move(json), "map_data", "\"\"", view.cells->text);
+    std::shared_ptr<const std::string> players = PlayersText(view.map.id, view.players);
+    return Reply::Splice(std::move(json), "users_on_current_map", "[]", *players);
+}
+
+} // namespace pixora::server

@@ -1,0 +1,220 @@
+#include "tests/support/ClientRun.h"
+#include "tests/support/ServerProcess.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pixora {
+namespace {
+
+const std::string cells = "GameScene/MapArea/MapScrollView/Content/Pixel_";
+
+// Map 1 as the server holds it: its row length and one value per cell
+// ("1" soil, "2" soil with a fruit, "0" dug).
+struct MapCells {
+    int ySize = 0;
+    std::vector<std::string> values;
+};
+
+std::string Field(const std::string& json, const std::string& key) {
+    const std::string marker = "\"" + key + "\":";
+    size_t start = json.find(marker);
+    if (start == std::string::npos)
+        return {};
+    start += marker.size();
+    if (json[start] == '"') {
+        ++start;
+        return json.substr(start, json.find('"', start) - start);
+    }
+    return json.substr(start, json.find_first_of(",}", start) - start);
+}
+
+// Read over HTTP with an account of its own, as any client would.
+std::optional<MapCells> ReadMap(int port) {
+    httplib::Client client("127.0.0.1", port);
+    auto reg =
+        client.Post("/register", R"({"username":"scout","password":"password1","email":"scout@example.com"})",
+                    "application/json");
+    if (!reg || reg->status != 200)
+        return std::nullopt;
+    httplib::Headers headers = {{"Authorization", "Bearer " + Field(reg->body, "token")}};
+    auto map = client.Post("/map", headers, R"({"map_id":1})", "application/json");
+    if (!map || map->status != 200)
+        return std::nullopt;
+    MapCells out;
+    out.ySize = std::stoi(Field(map->body, "y_size"));
+    std::stringstream data(Field(map->body, "data"));
+    for (std::string value; std::getline(data, value, '|');)
+        out.values.push_back(value);
+    return out;
+}
+
+// Cells whose centre the first screen of the map shows clear of its labels.
+std::vector<int> VisibleCells(const MapCells& map, const std::string& value) {
+    std::vector<int> found;
+    for (int row = 0; row < 12; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            if (row == 0 && col >= 6)
+                continue; // the online count sits there
+            int index = row * map.ySize + col;
+            if (index < static_cast<int>(map.values.size()) && map.values[index] == value)
+                found.push_back(index);
+        }
+    }
+    return found;
+}
+
+// The dumps in a run's output, in order (each begins with the scene root).
+std::vector<std::string> Dumps(const std::string& out) {
+    std::vector<std::string> dumps;
+    std::stringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("GameScene  ", 0) == 0)
+            dumps.emplace_back();
+        if (!dumps.empty())
+            dumps.back() += line + "\n";
+    }
+    return dumps;
+}
+
+// The lines of a dump that belong to one object, its own line first.
+std::vector<std::string> DumpOf(const std::string& dump, const std::string& name) {
+    std::vector<std::string> lines;
+    std::stringstream in(dump);
+    size_t indent = std::string::npos;
+    for (std::string line; std::getline(in, line);) {
+        size_t first = line.find_first_not_of(' ');
+        if (indent == std::string::npos) {
+            if (first != std::string::npos && line.compare(first, name.size() + 2, name + "  ") == 0) {
+                indent = first;
+                lines.push_back(line);
+            }
+            continue;
+        }
+        if (first == std::string::npos || first <= indent)
+            break;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The count of the economy bar's fruit counter in a dump ("N/24").
+std::optional<int> FruitCount(const std::string& dump) {
+    for (const std::string& line : DumpOf(dump, "Fruits")) {
+        size_t at = line.find("Count  shown  text=\"");
+        if (at != std::string::npos)
+            return std::atoi(line.c_str() + at + 20);
+    }
+    return std::nullopt;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& fragment) {
+    for (const std::string& line : lines)
+        if (line.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A new player's first game against the real server on a tenfold clock:
+// register, see the map, mine a soil cell (a jam is spent at once, "Your
+// pixel is mined!" after the mining, then the reward look), and collect a
+// fruit cell, whose fruits reach the counter with the next sync.
+TEST(FirstGameScenario, RegisterMineAndCollectAFruit) {
+    if (!ServerProcess::BinaryExists() || !ClientRun::BinaryExists())
+        GTEST_SKIP() << "needs " << ServerProcess::Binary() << " and " << ClientRun::Binary();
+    const std::string origin = std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    const std::vector<std::string> clock = {"--time-scale", "10", "--time-origin", origin};
+
+    // Fruit cells are sprinkled at random: start over until one lies on the first screen.
+    std::unique_ptr<ServerProcess> server;
+    std::optional<MapCells> map;
+    std::vector<int> fruits;
+    for (int attempt = 0; attempt < 10 && fruits.empty(); ++attempt) {
+        server = std::make_unique<ServerProcess>(); // a new database, a new sprinkle
+        ASSERT_TRUE(server->StartFresh(clock)) << server->ReadyLine();
+        map = ReadMap(server->Port());
+        ASSERT_TRUE(map) << "map 1 could not be read";
+        fruits = VisibleCells(*map, "2");
+    }
+    ASSERT_FALSE(fruits.empty()) << "no fruit cell on the first screen in ten fresh maps";
+    std::vector<int> soil = VisibleCells(*map, "1");
+    ASSERT_FALSE(soil.empty());
+    const std::string dig = cells + std::to_string(soil.front());
+    const std::string fruit = cells + std::to_string(fruits.front());
+
+    ClientRun client;
+    client.SetServer(server->Url());
+    client.SetExtraArgs(clock);
+    const std::string shots = client.WorkDir().string();
+    const std::vector<std::string> lines = {
+        "type @Username digger",
+        "type @E-mail digger@example.com",
+        "type @Password password1",
+        "click LogScene/RegisterScreen/TermsToggle",
+        "click LogScene/RegisterScreen/RegisterButton",
+        "expect-text \"Welcome digger!\" 5",
+        "expect-shown " + dig + " 30",
+        "expect-text 8/8 10",
+        "expect-text 6/24 10",
+        "screenshot " + shots + "/map.png",
+        "click " + dig,
+        "expect-text 7/8 5",
+        "expect-log \"runningTime == miningTime\" 120",
+        "expect-text \"Your pixel is mined!\" 5",
+        // The driver's frames run ahead of the server's clock: let real
+        // time pass until the server has finished the mining too, then come
+        // back to the app, which fetches the mined pixels and the counts again.
+        "wait 120",
+        "focus lost",
+        "focus gained",
+        "wait 3",
+        "screenshot " + shots + "/mined.png",
+        "dump",
+        "click " + fruit + "/Fruit",
+        "expect-log \"Fruits Collected Anim!\" 10",
+        "wait 7",
+        "screenshot " + shots + "/fruit.png",
+        "dump",
+        "quit",
+    };
+    std::string script;
+    for (const std::string& line : lines)
+        script += line + "\n";
+    const ClientRun::Outcome outcome = client.Play(script, 180);
+    {
+        FILE* f = fopen("/tmp/eco-shots/scn-out.txt", "w");
+        fputs(outcome.out.c_str(), f);
+        fputs(outcome.err.c_str(), f);
+        fclose(f);
+        std::filesystem::copy(client.WorkDir(), "/tmp/eco-shots/scn", std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.substr(outcome.err.size() > 4000 ? outcome.err.size() - 4000
+                                                                                   : 0);
+
+    // The mined cell shows what it yielded (a coin, a jam, a dug-out pixel,
+    // or soil again after a fruit) and nothing of the mining is left on it.
+    std::vector<std::string> mined = DumpOf(dumps[0], "Pixel_" + std::to_string(soil.front()));
+    ASSERT_FALSE(mined.empty());
+    for (const char* look : {"Mining  shown", "CheckReward  shown", "DigAnim  shown"})
+        EXPECT_FALSE(Contains(mined, look)) << look;
+
+    // Collecting the fruit cell raised the counter with the next sync.
+    std::optional<int> before = FruitCount(dumps[0]);
+    std::optional<int> after = FruitCount(dumps[1]);
+    ASSERT_TRUE(before && after);
+    EXPECT_GE(*before, 6);
+    EXPECT_GT(*after, *before) << "the fruit count did not rise";
+}
+
+} // namespace
+} // namespace pixora
