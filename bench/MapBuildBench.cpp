@@ -57,8 +57,9 @@ std::vector<MinePixelData> Records(int count, int side, int userId) {
         r.x = static_cast<int32_t>(random() % static_cast<unsigned>(side));
         r.y = static_cast<int32_t>(random() % static_cast<unsigned>(side));
         r.id = i;
-        r.user_id = i % 3 == 0 ? userId : userId + 1;
-        r.mining = i % 2 == 0;
+        // Mostly pixels other players have emptied; a few mining, a few the player's.
+        r.user_id = i % 50 == 0 ? userId : userId + 1;
+        r.mining = i % 20 == 0;
         records.push_back(r);
     }
     return records;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace pixora {
 namespace {
@@ -24,25 +24,44 @@ LogState& State() {
 constexpr std::array<std::string_view, 7> secretKeys = {
     "token", "password", "new_password", "confirm_new_password", "mail_password", "bot_token", "chat_id"};
 
-bool IsKeyChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// ASCII only: keys and markers are ASCII, and the C locale calls cost a
+// function call per byte of megabyte lines.
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsKeyChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 bool IsSecretKey(std::string_view key) {
     return std::any_of(secretKeys.begin(), secretKeys.end(), [&](std::string_view k) { return k == key; });
 }
 
-// Skips a JSON string starting at the quote at i; returns the index after it.
+// Skips a JSON string starting at the quote at i; returns the index after it
+// (the end of the text when it is not closed). A quote ends the string unless
+// an odd number of backslashes precedes it; long strings (a map) are crossed
+// with memchr.
 size_t SkipJsonString(std::string_view s, size_t i) {
     ++i;
-    while (i < s.size() && s[i] != '"') {
-        i += (s[i] == '\\') ? 2 : 1;
+    while (i < s.size()) {
+        const void* found = std::memchr(s.data() + i, '"', s.size() - i);
+        if (!found)
+            return s.size();
+        size_t quote = static_cast<size_t>(static_cast<const char*>(found) - s.data());
+        size_t backslashes = 0;
+        while (quote - backslashes > i && s[quote - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote + 1;
+        i = quote + 1;
     }
-    return std::min(i + 1, s.size());
+    return s.size();
 }
 
 // "key": "value" and "key":value (JSON), key=value (forms and queries).
@@ -99,39 +118,50 @@ std::string RedactKeyValues(std::string_view in) {
     return out;
 }
 
-// Replaces what follows a marker up to a stop character.
-std::string RedactAfter(std::string s, std::string_view marker, std::string_view stops, bool caseless) {
+// Replaces what follows each marker up to a stop character with "***". The
+// marker is found with a plain substring search (on a lower-cased copy when
+// case does not matter), so a megabyte line costs a few passes of memchr.
+std::string RedactAfter(std::string_view s, std::string_view marker, std::string_view stops, bool caseless) {
+    std::string loweredText;
+    std::string loweredMarker(marker);
+    std::string_view hay = s;
+    if (caseless) {
+        loweredText.resize(s.size());
+        std::transform(s.begin(), s.end(), loweredText.begin(), AsciiLower);
+        std::transform(loweredMarker.begin(), loweredMarker.end(), loweredMarker.begin(), AsciiLower);
+        hay = loweredText;
+    }
+    std::string out;
+    size_t copied = 0; // s[0, copied) is in out already
     size_t pos = 0;
     while (pos < s.size()) {
-        size_t at = std::string::npos;
-        for (size_t k = pos; k + marker.size() <= s.size(); ++k) {
-            std::string_view window(s.data() + k, marker.size());
-            if (caseless ? EqualsNoCase(window, marker) : window == marker) {
-                at = k;
-                break;
-            }
-        }
-        if (at == std::string::npos)
+        size_t at = hay.find(loweredMarker, pos);
+        if (at == std::string_view::npos)
             break;
         size_t begin = at + marker.size();
-        size_t end = begin;
-        while (end < s.size() && stops.find(s[end]) == std::string_view::npos)
-            ++end;
-        if (end > begin && s.compare(begin, end - begin, "***") != 0) {
-            s.replace(begin, end - begin, "***");
+        size_t end = s.find_first_of(stops, begin);
+        if (end == std::string_view::npos)
+            end = s.size();
+        if (end > begin && s.substr(begin, end - begin) != "***") {
+            out.append(s.substr(copied, begin - copied));
+            out.append("***");
+            copied = end;
         }
-        pos = begin + 3;
+        pos = std::max(begin, end);
     }
-    return s;
+    if (copied == 0)
+        return std::string(s);
+    out.append(s.substr(copied));
+    return out;
 }
 
 } // namespace
 
 std::string Log::Redact(std::string_view line) {
     std::string s = RedactKeyValues(line);
-    s = RedactAfter(std::move(s), "Bearer ", " \"',}\r\n", true);
-    s = RedactAfter(std::move(s), "Authorization: ", "\r\n", true);
-    s = RedactAfter(std::move(s), "/bot", "/ ?\"\r\n", false);
+    s = RedactAfter(s, "Bearer ", " \"',}\r\n", true);
+    s = RedactAfter(s, "Authorization: ", "\r\n", true);
+    s = RedactAfter(s, "/bot", "/ ?\"\r\n", false);
     return s;
 }
 
@@ -196,7 +226,9 @@ std::vector<std::string> CaptureLogSink::Lines() const {
     return lines;
 }
 
-bool CaptureLogSink::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool CaptureLogSink::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 size_t CaptureLogSink::Count(std::string_view fragment) const {
     std::lock_guard lock(mutex);
@@ -215,7 +247,8 @@ ScopedLogCapture::ScopedLogCapture(bool quiet) : sink(std::make_shared<CaptureLo
     std::lock_guard lock(state.mutex);
     if (quiet) {
         ++state.quietDepth;
-        std::erase_if(state.sinks, [](const auto& s) { return dynamic_cast<StderrLogSink*>(s.get()) != nullptr; });
+        std::erase_if(state.sinks,
+                      [](const auto& s) { return dynamic_cast<StderrLogSink*>(s.get()) != nullptr; });
     }
     state.sinks.push_back(sink);
 }

@@ -32,6 +32,7 @@ namespace {
 constexpr int fullMapEndpoint = 9;
 constexpr int syncEndpoint = 13;
 constexpr int minedPixelsEndpoint = 14;
+constexpr size_t maxDumpBytes = 16 * 1024;
 
 std::string CoinsText(const std::optional<Coins>& coins) {
     return coins ? std::to_string(coins->left) + "/" + std::to_string(coins->defined) : "0/0";
@@ -331,7 +332,14 @@ void WebSystem::GetMinedPixels() {
 }
 
 void WebSystem::OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address) {
-    Log::Info("Data Mined Pixels: " + RecordJson::Write(*answer, RecordJson::Style::Indented));
+    // A big map's answer runs to megabytes: the line keeps its beginning.
+    std::string dump = RecordJson::Write(*answer, RecordJson::Style::Indented);
+    if (dump.size() > maxDumpBytes) {
+        size_t whole = dump.size();
+        dump.resize(maxDumpBytes);
+        dump += "... (" + std::to_string(answer->pixels.size()) + " pixels, " + std::to_string(whole) + " bytes)";
+    }
+    Log::Info("Data Mined Pixels: " + dump);
     minedPixels = std::move(answer->pixels);
     UpdateMinedPixelsUI();
     // The mining statistics (MiningStatsGenerate::UpdateUI) refresh here once they exist.

@@ -66,6 +66,7 @@ void UserDataManager::ValidateUser(bool showProfile) {
     auto options = EndpointTable::Options(1, *endpoints);
     if (!options)
         return;
+    std::string address = options->address;
     Ref<UserDataManager> self(this);
     requests->Get<User>(
         std::move(*options), AliveToken(),
@@ -73,7 +74,7 @@ void UserDataManager::ValidateUser(bool showProfile) {
             if (UserDataManager* me = self.Get())
                 me->OnValidated(std::move(answer), showProfile);
         },
-        [self](const RequestError& error) {
+        [self, address](const RequestError& error) {
             UserDataManager* me = self.Get();
             if (!me)
                 return;
@@ -84,8 +85,10 @@ void UserDataManager::ValidateUser(bool showProfile) {
                 me->StartRoutine(me->LogOut());
                 return;
             }
+            // The panel's text is what a problem report sends: it names the
+            // address, the failure and the server's body when there is one.
             if (UiUtils* ui = UiUtils::Instance())
-                ui->ServerErrorState(true, "Uri: " + error.FullText() + " | " + error.message);
+                ui->ServerErrorState(true, "Uri: " + address + " | " + error.FullText());
         });
 }
 

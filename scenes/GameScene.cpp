@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
 #include "scenes/EconomyHudBuilder.h"
@@ -56,12 +57,15 @@ template <class T> void OnClick(Button* button, T& target, void (T::*method)()) 
 
 GameObject* Counter(GameObject& bar, std::string_view name, float x, Color tint, Ref<Text>& value) {
     GameObject* group = UiFactory::Place(bar, name, {x, 64, 124, 36});
+    // A count too long for its place ends at the next counter.
+    group->AddComponent<Mask>();
     auto* icon = UiFactory::Place(*group, "Icon", {0, 2, 32, 32})->AddComponent<Image>();
     icon->sprite = "IconCoin";
     icon->color = tint;
     icon->preserveAspect = true;
     value =
         UiFactory::Label(*group, "Value", "0", {40, 0, 84, 36}, 22, UiTheme::text, Align::MiddleLeft, true);
+    value->wrap = false;
     return group;
 }
 
@@ -132,9 +136,14 @@ void GameScene::BuildTopBar(GameObject& root, UserDataManager& user, const std::
     figure->sprite = "Avatar";
     figure->raycastTarget = false;
 
-    user.userName =
-        UiFactory::Label(*bar, "UserName", "", {84, 14, 240, 40}, 24, UiTheme::text, Align::MiddleLeft, true);
-    GameObject* badge = UiFactory::Place(*bar, "DevBadge", {330, 22, 64, 28});
+    // The name has the row up to the profile button, in one line that a long
+    // name runs out of; the developer badge sits under the avatar.
+    GameObject* nameArea = UiFactory::Place(*bar, "NameArea", {84, 14, 316, 40});
+    nameArea->AddComponent<Mask>();
+    user.userName = UiFactory::AddText(*UiFactory::Stretch(*nameArea, "UserName"), "", 24, UiTheme::text,
+                                       Align::MiddleLeft, true);
+    user.userName->wrap = false;
+    GameObject* badge = UiFactory::Place(*bar, "DevBadge", {14, 80, 60, 24});
     UiFactory::Panel(*badge, UiTheme::warning);
     UiFactory::AddText(*UiFactory::Stretch(*badge, "Text"), "DEV", UiTheme::smallSize, UiTheme::background,
                        Align::MiddleCenter, true);

@@ -13,6 +13,8 @@ struct Color {
     float a = 1.0f;
 
     constexpr bool operator==(const Color&) const = default;
+    // Channel by channel, as a tint applies.
+    constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
 
     static constexpr Color White() { return {1, 1, 1, 1}; }
     static constexpr Color Black() { return {0, 0, 0, 1}; }

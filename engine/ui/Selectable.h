@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/math/Color.h"
 
 namespace pixora {
 
@@ -12,6 +13,12 @@ public:
     void SetInteractable(bool value) { interactable = value; }
     // Interactable and active and enabled.
     bool IsInteractable() const { return interactable && IsActiveAndEnabled(); }
+
+    // Multiplied into the colour of the graphics on this object while it is
+    // not interactable, so a control that does nothing also looks it.
+    Color disabledTint{0.784f, 0.784f, 0.784f, 0.5f};
+    // The tint a renderer applies to this object's graphics now.
+    Color Tint() const { return interactable ? Color::White() : disabledTint; }
 
 private:
     bool interactable = true;

@@ -25,8 +25,7 @@ using simdjson::error_code;
 // path to it while the calls unwind.
 class RecordReader {
 public:
-    template <class R>
-    bool Document(std::string_view text, R& record) {
+    template <class R> bool Document(std::string_view text, R& record) {
         dom::element root;
         if (auto e = Parser().parse(Padded(text), text.size(), false).get(root))
             return Fail(e);
@@ -107,11 +106,9 @@ private:
         return n <= 8 || std::memcmp(key.data() + 8, fieldKey.data() + 8, n - 8) == 0;
     }
 
-    template <class R, size_t I>
-    using FieldAt = std::tuple_element_t<I, decltype(R::Fields())>;
+    template <class R, size_t I> using FieldAt = std::tuple_element_t<I, decltype(R::Fields())>;
 
-    template <class R, size_t I>
-    bool ReadField(dom::element value, R& record) {
+    template <class R, size_t I> bool ReadField(dom::element value, R& record) {
         using F = FieldAt<R, I>;
         return Value(value, record.*F::member);
     }
@@ -122,14 +119,14 @@ private:
     // pass takes in document order.
     // Flattened: the simdjson accessors it calls (iteration, keys, values)
     // would otherwise stay out of line, and they are the hot path here.
-    template <class R>
-    [[gnu::flatten]] bool Object(dom::object object, R& record) {
+    template <class R> [[gnu::flatten]] bool Object(dom::object object, R& record) {
         constexpr size_t n = std::tuple_size_v<decltype(R::Fields())>;
         auto it = object.begin();
         const auto end = object.end();
         bool ok = [&]<size_t... I>(std::index_sequence<I...>) {
             return (InOrder<R, I>(it, end, record) && ...);
-        }(std::make_index_sequence<n>{});
+        }
+        (std::make_index_sequence<n>{});
         if (!ok)
             return false;
         const RecordType& type = R::Type();
@@ -143,11 +140,19 @@ private:
                 bool result = true;
                 ((index == I ? (result = ReadField<R, I>(it.value(), record), true) : false) || ...);
                 return result;
-            }(std::make_index_sequence<n>{});
+            }
+            (std::make_index_sequence<n>{});
             if (!read)
                 return At(key);
         }
         return true;
+    }
+
+    // A nested record is read out of line: each record's reader is flattened
+    // over its own fields only, which keeps the hot path straight while the
+    // code (and its compile time) grows with the records, not their nesting.
+    template <class R> [[gnu::noinline]] bool Nested(dom::object object, R& record) {
+        return Object(object, record);
     }
 
     template <class R, size_t I>
@@ -207,16 +212,14 @@ private:
         return true;
     }
 
-    template <class R>
-    bool Value(dom::element value, std::optional<R>& out) {
+    template <class R> bool Value(dom::element value, std::optional<R>& out) {
         dom::object object;
         if (value.get_object().get(object))
             return value.is_null() || Fail("expected an object");
-        return Object(object, out.emplace());
+        return Nested(object, out.emplace());
     }
 
-    template <class R>
-    bool Value(dom::element value, std::vector<R>& out) {
+    template <class R> bool Value(dom::element value, std::vector<R>& out) {
         dom::array array;
         if (value.get_array().get(array))
             return value.is_null() || Fail("expected an array");
@@ -225,7 +228,8 @@ private:
         size_t index = 0;
         for (dom::element entry : array) {
             dom::object object;
-            bool ok = entry.get_object().get(object) ? Fail("expected an object") : Object(object, out.emplace_back());
+            bool ok = entry.get_object().get(object) ? Fail("expected an object")
+                                                     : Nested(object, out.emplace_back());
             if (!ok)
                 return AtIndex(index);
             ++index;
@@ -277,8 +281,7 @@ void WriteObject(JsonWriter& writer, const void* record, const RecordType& type)
 
 } // namespace
 
-template <class R>
-bool RecordJson::ReadInto(std::string_view text, R& fresh, std::string* error) {
+template <class R> bool RecordJson::ReadInto(std::string_view text, R& fresh, std::string* error) {
     RecordReader reader;
     if (reader.Document(text, fresh))
         return true;
@@ -287,8 +290,7 @@ bool RecordJson::ReadInto(std::string_view text, R& fresh, std::string* error) {
     return false;
 }
 
-template <class... R>
-constexpr auto ReadersOf(RecordList<R...>) {
+template <class... R> constexpr auto ReadersOf(RecordList<R...>) {
     return std::tuple{&RecordJson::ReadInto<R>...};
 }
 

@@ -1,18 +1,9 @@
 #include "server/game/AccountRules.h"
 
 #include "protocol/records/EmailPattern.h"
+#include "protocol/records/Utf16Text.h"
 
 namespace pixora::server {
-
-size_t AccountRules::Utf16Length(std::string_view utf8) {
-    size_t units = 0;
-    for (unsigned char c : utf8) {
-        if ((c & 0xC0) == 0x80)
-            continue; // continuation byte
-        units += c >= 0xF0 ? 2 : 1; // four-byte sequences need a surrogate pair
-    }
-    return units;
-}
 
 std::string AccountRules::Key(std::string_view text) {
     std::string key(text);
@@ -23,7 +14,7 @@ std::string AccountRules::Key(std::string_view text) {
 }
 
 std::optional<GameError> AccountRules::CheckUsername(std::string_view name) const {
-    size_t length = Utf16Length(name);
+    size_t length = Utf16Text::Length(name);
     if (length < static_cast<size_t>(settings.minUsername))
         return GameError::BadInput("User name must have at least " + std::to_string(settings.minUsername) +
                                    " characters");
@@ -41,7 +32,7 @@ std::optional<GameError> AccountRules::CheckUsername(std::string_view name) cons
 }
 
 std::optional<GameError> AccountRules::CheckPassword(std::string_view password) const {
-    size_t length = Utf16Length(password);
+    size_t length = Utf16Text::Length(password);
     if (length < static_cast<size_t>(settings.minPassword))
         return GameError::BadInput("Password must have at least " + std::to_string(settings.minPassword) +
                                    " characters");

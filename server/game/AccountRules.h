@@ -14,8 +14,6 @@ class AccountRules {
 public:
     explicit AccountRules(const AccountSettings& settings) : settings(settings) {}
 
-    // Length as the client counts it: UTF-16 code units.
-    static size_t Utf16Length(std::string_view utf8);
     // The key that makes names and addresses unique: ASCII letters folded to
     // lower case, so "Ann" and "ann" are one account.
     static std::string Key(std::string_view text);

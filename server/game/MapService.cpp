@@ -1,5 +1,6 @@
 #include "server/game/MapService.h"
 
+#include "protocol/records/Utf16Text.h"
 #include "server/game/AccountRules.h"
 #include "server/game/MapSeeder.h"
 
@@ -47,7 +48,7 @@ Outcome<GameMap> MapService::Create(int userId, const std::string& name, int xSi
     if (auto problem = context.store.Read([&](StoreSession& s) { return RequireDeveloper(s, userId); }))
         return *problem;
     const MapSettingsLimits& limits = context.settings.maps;
-    size_t nameLength = AccountRules::Utf16Length(name);
+    size_t nameLength = Utf16Text::Length(name);
     if (nameLength == 0 || nameLength > 64)
         return GameError::BadInput("Map name must have 1 to 64 characters");
     if (xSize < 1 || ySize < 1 || xSize > limits.maxSide || ySize > limits.maxSide)

@@ -124,9 +124,9 @@ bool Contains(const std::vector<std::string>& lines, const std::string& fragment
 }
 
 // A new player's first game against the real server on a tenfold clock:
-// register, see the map, mine a soil cell (a jam is spent at once, "Your
-// pixel is mined!" after the mining, then the reward look), and collect a
-// fruit cell, whose fruits reach the counter with the next sync.
+// register, see the map, collect a fruit cell (its fruits reach the counter
+// with the next sync), and mine a soil cell (a jam is spent at once, "Your
+// pixel is mined!" after the mining, then the reward look).
 TEST(FirstGameScenario, RegisterMineAndCollectAFruit) {
     if (!ServerProcess::BinaryExists() || !ClientRun::BinaryExists())
         GTEST_SKIP() << "needs " << ServerProcess::Binary() << " and " << ClientRun::Binary();
@@ -167,6 +167,13 @@ TEST(FirstGameScenario, RegisterMineAndCollectAFruit) {
         "expect-text 8/8 10",
         "expect-text 6/24 10",
         "screenshot " + shots + "/map.png",
+        // The fruit first, while the jams are full: no jam comes back (and
+        // costs a fruit) in the meantime, so the count can only rise.
+        "click " + fruit + "/Fruit",
+        "expect-log \"Fruits Collected Anim!\" 10",
+        "wait 5",
+        "screenshot " + shots + "/fruit.png",
+        "dump",
         "click " + dig,
         "expect-text 7/8 5",
         "expect-log \"runningTime == miningTime\" 120",
@@ -179,11 +186,6 @@ TEST(FirstGameScenario, RegisterMineAndCollectAFruit) {
         "focus gained",
         "wait 3",
         "screenshot " + shots + "/mined.png",
-        "dump",
-        "click " + fruit + "/Fruit",
-        "expect-log \"Fruits Collected Anim!\" 10",
-        "wait 7",
-        "screenshot " + shots + "/fruit.png",
         "dump",
         "quit",
     };
@@ -201,19 +203,20 @@ TEST(FirstGameScenario, RegisterMineAndCollectAFruit) {
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.substr(outcome.err.size() > 4000 ? outcome.err.size() - 4000
                                                                                    : 0);
 
+    const std::vector<std::string> dumps = Dumps(outcome.out);
+    ASSERT_EQ(dumps.size(), 2u);
+
+    // Collecting the fruit cell raised the counter from the 6 a new account has.
+    std::optional<int> collected = FruitCount(dumps[0]);
+    ASSERT_TRUE(collected);
+    EXPECT_GT(*collected, 6) << "the fruit count did not rise";
+
     // The mined cell shows what it yielded (a coin, a jam, a dug-out pixel,
     // or soil again after a fruit) and nothing of the mining is left on it.
-    std::vector<std::string> mined = DumpOf(dumps[0], "Pixel_" + std::to_string(soil.front()));
+    std::vector<std::string> mined = DumpOf(dumps[1], "Pixel_" + std::to_string(soil.front()));
     ASSERT_FALSE(mined.empty());
     for (const char* look : {"Mining  shown", "CheckReward  shown", "DigAnim  shown"})
         EXPECT_FALSE(Contains(mined, look)) << look;
-
-    // Collecting the fruit cell raised the counter with the next sync.
-    std::optional<int> before = FruitCount(dumps[0]);
-    std::optional<int> after = FruitCount(dumps[1]);
-    ASSERT_TRUE(before && after);
-    EXPECT_GE(*before, 6);
-    EXPECT_GT(*after, *before) << "the fruit count did not rise";
 }
 
 } // namespace

@@ -23,6 +23,12 @@ TEST(LogTest, RedactsSecretsInEveryForm) {
          "POST https://chat.example/bot***/sendMessage?chat_id=***&text=hi"},
         {R"({"user_token_count":5,"tokens":"a"})", R"({"user_token_count":5,"tokens":"a"})"},
         {R"({"password":"a\"b","x":1})", R"({"password":"***","x":1})"},
+        {R"({"password":"a\\","token":"t"})", R"({"password":"***","token":"***"})"},
+        // Markers in any case, several to a line, with an empty value before another, at the very end.
+        {"authorization: bearer abc\r\nX: 1", "authorization: ***\r\nX: 1"},
+        {"a Bearer t1, b BEARER t2", "a Bearer ***, b BEARER ***"},
+        {"Bearer  Bearer abc", "Bearer  Bearer ***"},
+        {"ends with Bearer ", "ends with Bearer "},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Log::Redact(c.in), c.out) << c.in;

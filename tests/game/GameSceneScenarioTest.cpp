@@ -54,7 +54,7 @@ TEST(GameSceneScenarioTest, ValidatesAgainstTheRealServerAndRecoversFromItsAbsen
     ASSERT_EQ(game.ActiveScene(), GameWorld::gameScene);
     game.Frames(3);
     EXPECT_TRUE(game.User().signedIn);
-    EXPECT_EQ(game.TextAt(std::string(topBar) + "/UserName"), "alice");
+    EXPECT_EQ(game.TextAt(std::string(topBar) + "/NameArea/UserName"), "alice");
     ASSERT_TRUE(game.User().userData && game.User().userData->rewards);
     EXPECT_EQ(game.TextAt(std::string(topBar) + "/AurCoins/Value"),
               std::to_string(game.User().userData->rewards->coin_aur));
@@ -75,6 +75,7 @@ TEST(GameSceneScenarioTest, ValidatesAgainstTheRealServerAndRecoversFromItsAbsen
     EXPECT_FALSE(game.User().signedIn);
     ASSERT_TRUE(game.Ui().errorMess);
     EXPECT_EQ(game.Ui().errorMess->rfind("Uri: ", 0), 0u);
+    EXPECT_NE(game.Ui().errorMess->find("validate"), std::string::npos) << *game.Ui().errorMess;
     EXPECT_EQ(game.ActiveScene(), GameWorld::gameScene);
 
     // Back on the same address: the panel's retry restarts the map world,
@@ -90,7 +91,7 @@ TEST(GameSceneScenarioTest, ValidatesAgainstTheRealServerAndRecoversFromItsAbsen
     ASSERT_TRUE(game.World().Click(std::string(topBar) + "/ProfileButton"));
     game.Frames(3);
     EXPECT_TRUE(game.User().signedIn);
-    EXPECT_EQ(game.TextAt(std::string(topBar) + "/UserName"), "alice");
+    EXPECT_EQ(game.TextAt(std::string(topBar) + "/NameArea/UserName"), "alice");
     EXPECT_FALSE(game.Shown(serverError));
     EXPECT_EQ(game.ActiveScene(), GameWorld::gameScene);
 }

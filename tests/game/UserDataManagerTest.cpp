@@ -61,7 +61,7 @@ TEST_F(UserDataManagerTest, StartUpValidatesWithTheStoredTokenAndFillsTheTopBar)
     EXPECT_EQ(received[0].method, "GET");
     EXPECT_EQ(received[0].target, "/validate");
     EXPECT_EQ(received[0].headers["authorization"], "Bearer tok-1");
-    EXPECT_EQ(Text("UserName"), "alice");
+    EXPECT_EQ(Text("NameArea/UserName"), "alice");
     EXPECT_EQ(Text("AurCoins/Value"), "120");
     EXPECT_EQ(Text("LuckyCoins/Value"), "7");
     EXPECT_TRUE(game->User().signedIn);
@@ -138,8 +138,8 @@ TEST_F(UserDataManagerTest, ServerErrorStatusShowsTheErrorPanelAtOnceAndStays) {
     EXPECT_EQ(Validations(), 1u);
     EXPECT_TRUE(game->Shown(serverError));
     ASSERT_TRUE(game->Ui().errorMess);
-    EXPECT_EQ(game->Ui().errorMess->rfind("Uri: ", 0), 0u);
-    EXPECT_NE(game->Ui().errorMess->find("500"), std::string::npos);
+    EXPECT_EQ(*game->Ui().errorMess, "Uri: " + game->Server().BaseUrl() +
+                                         R"(validate | HTTP/1.1 500 Internal Server Error: {"detail":"database down"})");
     EXPECT_TRUE(game->Log().Contains(R"(Error: {"detail":"database down"} > )"));
     game->Step(2.0);
     EXPECT_EQ(game->ActiveScene(), GameWorld::gameScene);
@@ -168,7 +168,7 @@ TEST_F(UserDataManagerTest, ARepeatThatGetsThroughSignsIn) {
     game->StartGame();
     game->Step(6.5);
     EXPECT_TRUE(game->User().signedIn);
-    EXPECT_EQ(Text("UserName"), "bob");
+    EXPECT_EQ(Text("NameArea/UserName"), "bob");
     EXPECT_FALSE(game->Shown(serverError)) << (game->Ui().errorMess ? *game->Ui().errorMess : "");
 }
 
@@ -213,7 +213,7 @@ TEST_F(UserDataManagerTest, AValidationWithoutRewardsChangesNothing) {
     game->Frames(3);
     EXPECT_FALSE(game->User().signedIn);
     EXPECT_EQ(game->User().userData, nullptr);
-    EXPECT_EQ(Text("UserName"), "");
+    EXPECT_EQ(Text("NameArea/UserName"), "");
     EXPECT_TRUE(game->Log().Contains("rewards"));
     EXPECT_TRUE(game->Push().Calls().empty());
 }

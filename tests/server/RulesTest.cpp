@@ -2,6 +2,7 @@
 // account checks.
 #include "server/game/AccountRules.h"
 #include "protocol/records/EmailPattern.h"
+#include "protocol/records/Utf16Text.h"
 #include "server/game/EnergyRules.h"
 #include "server/game/MiningRules.h"
 #include "server/game/RewardDraw.h"
@@ -156,11 +157,11 @@ TEST(RewardDraw, NothingLeftIsEmpty) {
     EXPECT_EQ(r.quantity, 0);
 }
 
-TEST(AccountRules, Utf16Length) {
-    EXPECT_EQ(AccountRules::Utf16Length("abc"), 3u);
-    EXPECT_EQ(AccountRules::Utf16Length("\xC3\xA9"), 1u);          // é
-    EXPECT_EQ(AccountRules::Utf16Length("\xE2\x82\xAC"), 1u);      // €
-    EXPECT_EQ(AccountRules::Utf16Length("\xF0\x9F\x98\x80"), 2u);  // a surrogate pair
+TEST(AccountRules, LengthsCountUtf16Units) {
+    EXPECT_EQ(Utf16Text::Length("abc"), 3u);
+    EXPECT_EQ(Utf16Text::Length("\xC3\xA9"), 1u);          // é
+    EXPECT_EQ(Utf16Text::Length("\xE2\x82\xAC"), 1u);      // €
+    EXPECT_EQ(Utf16Text::Length("\xF0\x9F\x98\x80"), 2u);  // a surrogate pair
 }
 
 TEST(EmailPattern, Table) {
