@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/driver/ScriptDriver.h"
+#include "engine/http/HttpTransport.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "engine/sdl/SdlContext.h"
 #include "engine/sdl/SdlWindow.h"
@@ -110,7 +111,7 @@ int ClientApp::Run() {
     }
     application.AddFocusListener([&engine](bool focus) { engine.ApplicationFocus(focus); });
     application.AddPauseListener([&engine](bool paused) { engine.ApplicationPause(paused); });
-    if (!options.headless && !sdl.Ready()) {
+    if (!options.headless && (!sdl.Ready() || !sdl.HasDisplay())) {
         Log::Error("No display to open the window on; run with --headless --script FILE instead");
         return 1;
     }
@@ -127,15 +128,15 @@ int ClientApp::Run() {
             {2 * static_cast<int>(Engine::canvasWidth), 2 * static_cast<int>(Engine::canvasHeight)});
         engine.Scenes().LoadSceneNow(SceneCatalog::Register(engine.Scenes(), services->Services()));
     }
-    const int exitCode =
-        options.headless ? RunHeadless(engine, application) : RunWindow(engine, application, services.get());
+    const int exitCode = options.headless ? RunHeadless(engine, application, services.get())
+                                          : RunWindow(engine, application, services.get());
     // The scenes' behaviours hold the services: they go first.
     engine.Scenes().UnloadAll();
     engine.FreeDestroyed();
     return exitCode;
 }
 
-int ClientApp::RunHeadless(Engine& engine, Application& application) {
+int ClientApp::RunHeadless(Engine& engine, Application& application, GameServices* services) {
     const std::optional<std::string> script = ReadScript(options.script);
     if (!script) {
         Log::Error("Cannot read the script \"" + options.script + "\"");
@@ -143,6 +144,16 @@ int ClientApp::RunHeadless(Engine& engine, Application& application) {
     }
     DriverOptions driverOptions;
     driverOptions.screenshotDirectory = options.screenshotDirectory;
+    if (services) {
+        HttpTransport& transport = services->Transport();
+        driverOptions.awaitOutsideWork = [&transport](double realSeconds) {
+            if (transport.InFlight() == 0) {
+                return false;
+            }
+            transport.WaitForActivity(static_cast<int>(realSeconds * 1000));
+            return true;
+        };
+    }
     ScriptDriver driver(engine, application, driverOptions);
     GameDriverVerbs::Register(driver);
     // One software frame for every screenshot, so its text and sprite textures are made once.
@@ -163,7 +174,10 @@ int ClientApp::RunHeadless(Engine& engine, Application& application) {
 }
 
 int ClientApp::RunWindow(Engine& engine, Application& application, GameServices* services) {
-    SdlWindow window(engine, application, options.screenshotDirectory);
+    // F12 screenshots go with the player's other files unless a directory was given.
+    SdlWindow window(engine, application,
+                     options.screenshotDirectory.empty() ? application.DataDirectory() / "screenshots"
+                                                         : options.screenshotDirectory);
     if (!window.Open()) {
         return 1;
     }

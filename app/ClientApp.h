@@ -30,8 +30,9 @@ private:
     // The default files, the user's file and the environment, with --server
     // on top; false when the command line's address is unusable.
     bool LoadConfig(Config& config) const;
-    int RunHeadless(Engine& engine, Application& application);
-    // services is null for the demo; the device's screen follows the window.
+    // services is null for the demo. Headless, the driver's waits follow the
+    // game's HTTP transfers; in the window, the device's screen follows it.
+    int RunHeadless(Engine& engine, Application& application, GameServices* services);
     int RunWindow(Engine& engine, Application& application, GameServices* services);
 
     AppOptions options;

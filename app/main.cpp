@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
                              ->check(CLI::PositiveNumber);
     // Without a shared origin a scaled clock would count from 1970 and disagree with the server's.
     cli.add_option("--time-origin", options.timeOrigin, "Unix seconds where scaled time meets real time");
-    cli.add_option("--screenshot-dir", options.screenshotDirectory, "Where screenshots are written");
+    cli.add_option(
+        "--screenshot-dir", options.screenshotDirectory,
+        "Where screenshots go (window: F12, default DATA-DIR/screenshots; headless: the working directory)");
     CLI11_PARSE(cli, argc, argv);
     if (scale->count() > 0 && options.timeScale != 1.0 && cli.count("--time-origin") == 0) {
         std::cerr << "--time-scale needs --time-origin T (the same pair the server was started with)\n";

@@ -74,8 +74,9 @@ struct MapBench {
     RequestLayer requests{transport, world.GetEngine().GetClock()};
     EndpointConfig endpoints = EndpointConfig::Defaults();
     PushNotifications push;
-    SceneServices services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(), config,
-                           requests,    endpoints,      push,          "bench"};
+    SceneServices services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(),
+                           config,      requests,       endpoints,     push,
+                           "bench"};
     WebSystem* web = nullptr;
 
     MapBench() {
@@ -149,7 +150,8 @@ void BM_ApplyMinedPixels(benchmark::State& state) {
     bench.web->minedPixels = Records(records, side, bench.web->userId);
     for (auto _ : state)
         bench.web->UpdateMinedPixelsUI();
-    state.SetLabel(std::to_string(records) + " records on " + std::to_string(side) + " x " + std::to_string(side));
+    state.SetLabel(std::to_string(records) + " records on " + std::to_string(side) + " x " +
+                   std::to_string(side));
 }
 BENCHMARK(BM_ApplyMinedPixels)->Args({10000, 100})->Args({100000, 1000})->Unit(benchmark::kMillisecond);
 

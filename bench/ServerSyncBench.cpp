@@ -49,6 +49,12 @@ public:
             },
             random);
         game->maps.SeedIfEmpty();
+        std::string developer = game->accounts.Register("Builder", "password1", "builder@example.com", true)
+                                    .Value()
+                                    .token;
+        bigMapId = game->maps.Create(game->accounts.Authenticate(developer).Value(), "Plains", 1000, 1000, 1000)
+                       .Value()
+                       .id;
         for (int i = 0; i < clientCount; ++i) {
             auto made = game->accounts.Register("Loader" + std::to_string(i), "password1",
                                                 "loader" + std::to_string(i) + "@example.com");
@@ -85,6 +91,7 @@ public:
     const std::string& Token(int client) const { return tokens[static_cast<size_t>(client)]; }
     std::string SyncPath() const { return endpoints.PathOf(Endpoint::Sync); }
     Game& GetGame() { return *game; }
+    int BigMapId() const { return bigMapId; }
 
 private:
     std::filesystem::path dir;
@@ -96,6 +103,7 @@ private:
     std::unique_ptr<ApiServer> api;
     std::thread serving;
     std::vector<std::string> tokens;
+    int bigMapId = 0;
 };
 
 struct PhaseResult {
@@ -249,6 +257,35 @@ void BM_SyncAnswerInProcess(benchmark::State& state) {
 }
 // 0: the avatar stands (a read), 1: it steps every sync (a write).
 BENCHMARK(BM_SyncAnswerInProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A standing sync on a map of a million cells (a 2 MB answer), next to the
+// bare cost of copying its map string once.
+void BM_SyncAnswerOnAMillionCells(benchmark::State& state) {
+    LoadServer& server = LoadServer::Get();
+    Game& game = server.GetGame();
+    int mapId = server.BigMapId();
+    int userId = game.accounts.Authenticate(server.Token(0)).Value();
+    SyncAnswerWriter answers;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto view = game.sync.Sync(userId, mapId, 1, 1);
+        std::string text = answers.Write(view.Value());
+        bytes += text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_SyncAnswerOnAMillionCells)->Unit(benchmark::kMicrosecond);
+
+void BM_CopyAMillionCellMapString(benchmark::State& state) {
+    std::string text(2 * 1000 * 1000 - 1, '1');
+    for (auto _ : state) {
+        std::string copy = text;
+        benchmark::DoNotOptimize(copy);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_CopyAMillionCellMapString)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace pixora::server

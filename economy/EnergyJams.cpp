@@ -67,11 +67,6 @@ void EnergyJams::Awake() {
     JamFillSet(0);
 }
 
-void EnergyJams::OnDestroy() {
-    if (Scene* scene = Object().OwnerScene(); scene && scene->RegisteredSingleton(typeid(EnergyJams)) == this)
-        scene->RegisterSingleton(typeid(EnergyJams), nullptr);
-}
-
 void EnergyJams::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus)
         return;
@@ -187,11 +182,16 @@ void EnergyJams::UpdateUserReward() {
 
 void EnergyJams::EnableJamsByCount() {
     if (enabledJams >= maxJams) {
-        WebTimersManager* timer = jamsTimerManager.Get();
-        JamFillSet(timer ? timer->maxJamTimer : 0.0f);
+        // Full jams show a full bar. The bar's own formula wraps every 62.5 s
+        // of running time, so a whole period drawn through it would show a
+        // part of the bar, or none at all.
+        if (Image* bar = jamsActive.Get())
+            bar->SetFillAmount(1.0f);
         SetTimer(false);
         ShowJamsWarning(false);
     } else if (enabledJams >= 0) {
+        // Leaving the full state: back to the running period's progress.
+        JamFillSet(jamTimerFill);
         bool regenerates = SyncFruits() >= minFruits;
         ShowJamsWarning(!regenerates);
         SetTimer(regenerates);

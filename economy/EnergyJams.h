@@ -107,7 +107,6 @@ public:
     void Awake() override;
     void Update() override;
     void OnApplicationFocus(bool hasFocus) override;
-    void OnDestroy() override;
 
 protected:
     void OnAttached() override;

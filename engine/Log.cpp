@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -118,39 +119,52 @@ std::string RedactKeyValues(std::string_view in) {
     return out;
 }
 
-// Replaces what follows each marker up to a stop character with "***". The
-// marker is found with a plain substring search (on a lower-cased copy when
-// case does not matter), so a megabyte line costs a few passes of memchr.
-std::string RedactAfter(std::string_view s, std::string_view marker, std::string_view stops, bool caseless) {
-    std::string loweredText;
-    std::string loweredMarker(marker);
-    std::string_view hay = s;
-    if (caseless) {
-        loweredText.resize(s.size());
-        std::transform(s.begin(), s.end(), loweredText.begin(), AsciiLower);
-        std::transform(loweredMarker.begin(), loweredMarker.end(), loweredMarker.begin(), AsciiLower);
-        hay = loweredText;
-    }
-    std::string out;
-    size_t copied = 0; // s[0, copied) is in out already
-    size_t pos = 0;
-    while (pos < s.size()) {
-        size_t at = hay.find(loweredMarker, pos);
-        if (at == std::string_view::npos)
-            break;
-        size_t begin = at + marker.size();
-        size_t end = s.find_first_of(stops, begin);
-        if (end == std::string_view::npos)
-            end = s.size();
-        if (end > begin && s.substr(begin, end - begin) != "***") {
-            out.append(s.substr(copied, begin - copied));
-            out.append("***");
-            copied = end;
+// A text after which a secret follows, up to one of the stop characters.
+struct SecretMarker {
+    std::string_view text; // lower case when caseless
+    std::string_view stops;
+    bool caseless;
+};
+
+constexpr std::array<SecretMarker, 3> secretMarkers = {{
+    {"bearer ", " \"',}\r\n", true},
+    {"authorization: ", "\r\n", true},
+    {"/bot", "/ ?\"\r\n", false},
+}};
+
+// Replaces the value after every marker with "***". All values are found in
+// the same text first and hidden together, so hiding one value can never
+// break the marker of another ("Bearer authorization: x"). Markers are found
+// with a plain substring search (on a lower-cased copy where case does not
+// matter), so a megabyte line costs a few passes of memchr.
+std::string HideMarkedValues(std::string_view s) {
+    std::string lowered(s.size(), '\0');
+    std::transform(s.begin(), s.end(), lowered.begin(), AsciiLower);
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (const SecretMarker& m : secretMarkers) {
+        std::string_view hay = m.caseless ? std::string_view(lowered) : s;
+        for (size_t at = hay.find(m.text); at != std::string_view::npos; at = hay.find(m.text, at + 1)) {
+            size_t begin = at + m.text.size();
+            size_t end = std::min(s.find_first_of(m.stops, begin), s.size());
+            if (end > begin)
+                spans.emplace_back(begin, end);
         }
-        pos = std::max(begin, end);
     }
-    if (copied == 0)
+    if (spans.empty())
         return std::string(s);
+    std::sort(spans.begin(), spans.end());
+    std::string out;
+    out.reserve(s.size());
+    size_t copied = 0; // s[0, copied) is in out already
+    for (size_t i = 0; i < spans.size();) {
+        size_t begin = spans[i].first;
+        size_t end = spans[i].second;
+        for (++i; i < spans.size() && spans[i].first <= end; ++i)
+            end = std::max(end, spans[i].second);
+        out.append(s.substr(copied, begin - copied));
+        out.append("***");
+        copied = end;
+    }
     out.append(s.substr(copied));
     return out;
 }
@@ -158,11 +172,7 @@ std::string RedactAfter(std::string_view s, std::string_view marker, std::string
 } // namespace
 
 std::string Log::Redact(std::string_view line) {
-    std::string s = RedactKeyValues(line);
-    s = RedactAfter(s, "Bearer ", " \"',}\r\n", true);
-    s = RedactAfter(s, "Authorization: ", "\r\n", true);
-    s = RedactAfter(s, "/bot", "/ ?\"\r\n", false);
-    return s;
+    return HideMarkedValues(RedactKeyValues(line));
 }
 
 void Log::Write(LogLevel level, std::string_view line) {
@@ -200,7 +210,11 @@ void StderrLogSink::Write(LogLevel level, std::string_view line) {
     std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(line.size()), line.data());
 }
 
-FileLogSink::FileLogSink(const std::string& path) : file(std::fopen(path.c_str(), "a")) {}
+FileLogSink::FileLogSink(const std::string& path) : file(std::fopen(path.c_str(), "a")) {
+    // Not through the log: this sink may be the only one and is not working.
+    if (!file)
+        std::fprintf(stderr, "pixora: cannot open the log file %s: %s\n", path.c_str(), std::strerror(errno));
+}
 
 FileLogSink::~FileLogSink() {
     if (file)

@@ -1,5 +1,6 @@
 #include "map/WebSystem.h"
 
+#include "economy/EnergyJams.h"
 #include "engine/AssetCache.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -7,7 +8,6 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
-#include "economy/EnergyJams.h"
 #include "mining/MapBlock.h"
 #include "protocol/EndpointConfig.h"
 #include "protocol/EndpointTable.h"
@@ -33,6 +33,16 @@ constexpr int fullMapEndpoint = 9;
 constexpr int syncEndpoint = 13;
 constexpr int minedPixelsEndpoint = 14;
 constexpr size_t maxDumpBytes = 16 * 1024;
+
+// A big map's answers run to megabytes (its map string, its mined pixels) and
+// arrive every few seconds: their log lines keep the beginning.
+std::string DumpText(std::string json) {
+    if (json.size() <= maxDumpBytes)
+        return json;
+    size_t whole = json.size();
+    json.resize(maxDumpBytes);
+    return json + "... (" + std::to_string(whole) + " bytes)";
+}
 
 std::string CoinsText(const std::optional<Coins>& coins) {
     return coins ? std::to_string(coins->left) + "/" + std::to_string(coins->defined) : "0/0";
@@ -241,7 +251,7 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
         return;
     currSyncData = std::move(*answer);
     const ::pixora::SyncData& sync = currSyncData;
-    Log::Info("Sync Data Json: " + RecordJson::Write(sync, RecordJson::Style::Indented));
+    Log::Info("Sync Data Json: " + DumpText(RecordJson::Write(sync, RecordJson::Style::Indented)));
     if (!mapEditorState) {
         loadedMap.mapData = sync.map_data;
         userPosition = *sync.user_position;
@@ -332,13 +342,7 @@ void WebSystem::GetMinedPixels() {
 }
 
 void WebSystem::OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address) {
-    // A big map's answer runs to megabytes: the line keeps its beginning.
-    std::string dump = RecordJson::Write(*answer, RecordJson::Style::Indented);
-    if (dump.size() > maxDumpBytes) {
-        size_t whole = dump.size();
-        dump.resize(maxDumpBytes);
-        dump += "... (" + std::to_string(answer->pixels.size()) + " pixels, " + std::to_string(whole) + " bytes)";
-    }
+    std::string dump = DumpText(RecordJson::Write(*answer, RecordJson::Style::Indented));
     Log::Info("Data Mined Pixels: " + dump);
     minedPixels = std::move(answer->pixels);
     UpdateMinedPixelsUI();
@@ -382,10 +386,12 @@ void WebSystem::InstantiateMapBlocks() {
     }
     RemoveAllMapBlocks();
     loadedMap.mapBlocks.clear();
+    builtColumns = loadedMap.mapY_size;
     pixelY = 1;
     pixelX = 0;
     if (!loadedMap.mapData.empty()) {
-        MapStringSplit::SplitAndReport(loadedMap.mapData, loadedMap.splitMapResult, "map " + std::to_string(loadedMap.mapId));
+        MapStringSplit::SplitAndReport(loadedMap.mapData, loadedMap.splitMapResult,
+                                       "map " + std::to_string(loadedMap.mapId));
         loadedMap.onlyMapData = loadedMap.mapData;
     }
     loadedMap.mapBlocks.reserve(loadedMap.splitMapResult.size());
@@ -458,8 +464,9 @@ void WebSystem::SetPixelXAndY(MapBlock& cell, int32_t i) {
 }
 
 MapBlock* WebSystem::GetPixelData(int32_t x, int32_t y) const {
-    // Cell i sits at row i / columns, column i % columns.
-    int64_t columns = loadedMap.mapY_size;
+    // Cell i sits at row i / columns, column i % columns, with the row length
+    // of the build (a later full-map answer may report other sizes).
+    int64_t columns = builtColumns;
     if (x < 0 || y < 0 || y >= columns)
         return nullptr;
     int64_t at = static_cast<int64_t>(x) * columns + y;

@@ -25,9 +25,9 @@ struct RequestLayer::Call {
 
 namespace {
 
-// A debug line shows at most this much of a body: every log line passes the
-// redaction (about 30 MB/s), so a whole full-map answer (2 MB for a million
-// cells) would stall the frame it arrives in for tens of milliseconds.
+// A debug line shows at most this much of a body. The full map is logged with
+// every answer: whole, it would put 2 MB (a million cells) into the log each
+// minute and make the frame it arrives in pay for redacting all of it.
 constexpr size_t debugBodyLimit = 16 * 1024;
 
 void AppendBody(std::string& line, std::string_view body) {

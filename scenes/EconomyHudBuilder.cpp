@@ -69,6 +69,8 @@ template <class T> auto Call(T& target, void (T::*method)(bool), bool value) {
 EnergyJams* EconomyHudBuilder::Build(GameObject& root, UiUtils& ui, SceneServices& services, WebSystem& web) {
     GameObject* holder = GameObject::Create("EnergyJams", &root);
     auto* timer = holder->AddComponent<WebTimersManager>();
+    // The period until the server's first timer answer says otherwise.
+    timer->maxJamTimer = static_cast<float>(services.config.GetDouble("economy.jam_period_seconds", 120.0));
     auto* jams = holder->AddComponent<EnergyJams>();
     jams->jamsTimerManager = timer;
     jams->webSystem = &web;

@@ -32,8 +32,8 @@ enum Slot : uint16_t { FruitSlot, OtherIsMiningSlot, OverlaySlot, SlotCount };
 
 // topUpMined by position: 1 own mining, 2 own queued, 7 other queued; the
 // reward overlays are found by name.
-constexpr const char* topUpNames[8] = {"Highlight", "Mining", "Queued",       "Jam",
-                                       "AurCoin",   "LuckyCoins5+", "Done", "OtherQueued"};
+constexpr const char* topUpNames[8] = {"Highlight", "Mining",       "Queued", "Jam",
+                                       "AurCoin",   "LuckyCoins5+", "Done",   "OtherQueued"};
 
 constexpr Color soilShadow = Color::FromRgba8(60, 40, 26, 150);
 constexpr Color otherTint = Color::FromRgba8(150, 96, 220);
@@ -80,20 +80,26 @@ void MiningOverlay(GameObject& overlay) {
     fillImage->SetFillAmount(0.0f);
     fillImage->raycastTarget = false;
     GameObject* percents = UiFactory::Stretch(overlay, "PercentsView");
-    UiFactory::AddText(*UiFactory::Stretch(*percents, "Percents"), "0", 20, UiTheme::text, Align::MiddleCenter, true);
+    UiFactory::AddText(*UiFactory::Stretch(*percents, "Percents"), "0", 20, UiTheme::text,
+                       Align::MiddleCenter, true);
     GameObject* timer = Hidden(UiFactory::Stretch(overlay, "TimerView"));
+    // "00" ":" "07": minutes and seconds are two texts around a colon.
     GameObject* minutes = UiFactory::Stretch(*timer, "Minutes");
-    minutes->Transform().SetAnchors({0, 0}, {0.5f, 1});
-    UiFactory::AddText(*minutes, "00:00", 16, UiTheme::text, Align::MiddleRight, true);
+    minutes->Transform().SetAnchors({0, 0}, {0.46f, 1});
+    UiFactory::AddText(*minutes, "00:00", 17, UiTheme::text, Align::MiddleRight, true);
+    GameObject* colon = UiFactory::Stretch(*timer, "Colon");
+    colon->Transform().SetAnchors({0.46f, 0}, {0.54f, 1});
+    UiFactory::AddText(*colon, ":", 17, UiTheme::text, Align::MiddleCenter, true);
     GameObject* seconds = UiFactory::Stretch(*timer, "Seconds");
-    seconds->Transform().SetAnchors({0.5f, 0}, {1, 1});
-    UiFactory::AddText(*seconds, "", 16, UiTheme::text, Align::MiddleLeft, true);
+    seconds->Transform().SetAnchors({0.54f, 0}, {1, 1});
+    UiFactory::AddText(*seconds, "", 17, UiTheme::text, Align::MiddleLeft, true);
 }
 
 void QueuedOverlay(GameObject& overlay, Color tint) {
     Picture(overlay, "CellDug");
     Picture(*UiFactory::Stretch(overlay, "Tint", 3), "", tint)->raycastTarget = false;
-    UiFactory::AddText(*UiFactory::Stretch(overlay, "Label"), "...", 22, UiTheme::text, Align::MiddleCenter, true);
+    UiFactory::AddText(*UiFactory::Stretch(overlay, "Label"), "...", 22, UiTheme::text, Align::MiddleCenter,
+                       true);
 }
 
 void Fill(GameObject& root) {
@@ -234,8 +240,11 @@ void MapSceneBuilder::Build(GameObject& mapArea, UiUtils& ui, SceneServices& ser
     scroll->content = content;
     scroll->viewport = view;
 
-    Text* online = UiFactory::Label(mapArea, "OnlineUsers", "Online: 0", {380, 8, 152, 28}, UiTheme::smallSize,
-                                    UiTheme::text, Align::MiddleRight, true);
+    // The online count on a pill over the map's top-right corner.
+    GameObject* pill = UiFactory::Place(mapArea, "OnlinePill", {396, 8, 136, 30});
+    UiFactory::Panel(*pill, UiTheme::scrim)->raycastTarget = false;
+    Text* online = UiFactory::Label(mapArea, "OnlineUsers", "Online: 0", {404, 8, 120, 30},
+                                    UiTheme::smallSize, UiTheme::text, Align::MiddleCenter, true);
     online->raycastTarget = false;
 
     web.requests = &services.requests;

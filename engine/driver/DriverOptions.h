@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 namespace pixora {
 
@@ -12,6 +13,11 @@ struct DriverOptions {
     // a real server can arrive while simulated time runs fast. Bounded: a wait
     // of S seconds sleeps S x frameRate x this at most.
     double realSecondsPerWaitFrame = 0.001;
+    // Asked after each frame a verb waits through: true while outside work
+    // (answers of a server) is under way, after waiting up to the given real
+    // seconds for it to move. Simulated time then runs no faster than the
+    // network, so a script's timeouts hold on a slow or loaded machine.
+    std::function<bool(double realSeconds)> awaitOutsideWork;
     // How long click, click-text and type wait for their target to appear.
     double targetTimeout = 5.0;
     // Where relative screenshot paths go (empty: the working directory).

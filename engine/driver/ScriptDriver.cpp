@@ -23,9 +23,13 @@ ScriptDriver::ScriptDriver(Engine& engine, Application& application, DriverOptio
     BuiltinVerbs::Register(*this);
 }
 
-ScriptDriver::~ScriptDriver() { Log::RemoveSink(logCapture); }
+ScriptDriver::~ScriptDriver() {
+    Log::RemoveSink(logCapture);
+}
 
-void ScriptDriver::RegisterVerb(const std::string& name, Verb verb) { verbs[name] = std::move(verb); }
+void ScriptDriver::RegisterVerb(const std::string& name, Verb verb) {
+    verbs[name] = std::move(verb);
+}
 
 int ScriptDriver::Run(std::string_view script, std::ostream& output, std::ostream& err) {
     out = &output;
@@ -41,15 +45,16 @@ int ScriptDriver::Run(std::string_view script, std::ostream& output, std::ostrea
             return exitBadScript;
         }
         if (command.args.size() < it->second.minArgs || command.args.size() > it->second.maxArgs) {
-            err << "Script error at line " << command.line << ": " << command.source << "\n  usage: " << it->second.usage
-                << '\n';
+            err << "Script error at line " << command.line << ": " << command.source
+                << "\n  usage: " << it->second.usage << '\n';
             return exitBadScript;
         }
     }
     for (const ScriptCommand& command : parsed.commands) {
         const VerbResult result = verbs.find(command.verb)->second.handler(*this, command);
         if (!result.ok) {
-            err << "FAILED at line " << command.line << ": " << command.source << "\n  " << result.reason << '\n';
+            err << "FAILED at line " << command.line << ": " << command.source << "\n  " << result.reason
+                << '\n';
             return exitFailed;
         }
         if (result.stop || application.QuitRequested()) {
@@ -60,12 +65,19 @@ int ScriptDriver::Run(std::string_view script, std::ostream& output, std::ostrea
     return exitPassed;
 }
 
-GameObject& ScriptDriver::SceneRoot() { return engine.Scenes().ActiveScene().Root(); }
+GameObject& ScriptDriver::SceneRoot() {
+    return engine.Scenes().ActiveScene().Root();
+}
 
-void ScriptDriver::StepFrame() { engine.Frame(1.0 / std::max(1, options.frameRate)); }
+void ScriptDriver::StepFrame() {
+    engine.Frame(1.0 / std::max(1, options.frameRate));
+}
 
 void ScriptDriver::PaceWaitFrame() {
     StepFrame();
+    if (options.awaitOutsideWork && options.awaitOutsideWork(1.0 / std::max(1, options.frameRate))) {
+        return;
+    }
     if (options.realSecondsPerWaitFrame > 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(options.realSecondsPerWaitFrame));
     }

@@ -21,6 +21,10 @@ SdlContext::SdlContext(bool withVideo) {
             return;
         }
         video = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver ? driver : "";
+        const bool invisible = name == "offscreen" || name == "dummy";
+        display = !invisible || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
     }
     if (TTF_Init() != 0) {
         Log::Error(std::string("Text rendering is not available: ") + TTF_GetError());

@@ -15,9 +15,14 @@ public:
 
     // False with a log line when the asked-for subsystems did not start.
     bool Ready() const { return ready; }
+    // Whether windows can be seen: video started on a real display. SDL falls
+    // back to its invisible offscreen driver when no display answers; that
+    // counts as a display only when SDL_VIDEODRIVER asked for it by name.
+    bool HasDisplay() const { return display; }
 
 private:
     bool video = false;
+    bool display = false;
     bool ttf = false;
     bool image = false;
     bool ready = false;

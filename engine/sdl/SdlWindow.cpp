@@ -77,6 +77,9 @@ SdlWindow::SdlWindow(Engine& engine, Application& application, std::filesystem::
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    Log::Info(std::string("Window: ") + (driver ? driver : "?") + " video, " + (info.name ? info.name : "?") +
+              " renderer" + (vsync ? ", vsync" : ""));
     tree = std::make_unique<TreeRenderer>(renderer);
     SDL_StopTextInput();
 }
@@ -275,7 +278,11 @@ void SdlWindow::SaveScreenshot() {
     const std::filesystem::path dir =
         screenshotDirectory.empty() ? std::filesystem::current_path(ec) : screenshotDirectory;
     std::filesystem::create_directories(dir, ec);
-    const std::filesystem::path file = dir / ("pixora-" + std::to_string(++screenshotCount) + ".png");
+    // The next free number: screenshots of earlier sessions are kept.
+    std::filesystem::path file;
+    do {
+        file = dir / ("pixora-" + std::to_string(++screenshotCount) + ".png");
+    } while (std::filesystem::exists(file, ec));
     std::string error;
     if (frame.SavePng(file, error)) {
         Log::Info("Screenshot: " + file.string());

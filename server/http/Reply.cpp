@@ -4,18 +4,39 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace pixora::server {
 
-std::string Reply::Splice(std::string json, std::string_view key, std::string_view emptyValue,
-                          std::string_view inner) {
-    // Inside a JSON string every quote is escaped, so `"key":""` or
-    // `"key":[]` only matches the member itself.
-    std::string marker = "\"" + std::string(key) + "\":" + std::string(emptyValue);
-    size_t at = json.find(marker);
-    if (at == std::string::npos || inner.empty())
-        return json;
-    json.insert(at + marker.size() - 1, inner);
-    return json;
+std::string Reply::Splice(std::string_view json, std::initializer_list<Insertion> insertions) {
+    struct Place {
+        size_t at;
+        std::string_view inner;
+    };
+    std::vector<Place> places;
+    size_t size = json.size();
+    for (const Insertion& insertion : insertions) {
+        // Inside a JSON string every quote is escaped, so `"key":""` or
+        // `"key":[]` only matches the member itself.
+        std::string marker = "\"" + std::string(insertion.key) + "\":" + std::string(insertion.emptyValue);
+        size_t at = json.find(marker);
+        if (at == std::string_view::npos || insertion.inner.empty())
+            continue;
+        places.push_back({at + marker.size() - 1, insertion.inner});
+        size += insertion.inner.size();
+    }
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
+    std::string out;
+    out.reserve(size);
+    size_t from = 0;
+    for (const Place& place : places) {
+        out.append(json.substr(from, place.at - from));
+        out.append(place.inner);
+        from = place.at;
+    }
+    out.append(json.substr(from));
+    return out;
 }
 
 void Reply::Json(httplib::Response& res, int status, std::string body) {

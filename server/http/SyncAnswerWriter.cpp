@@ -31,11 +31,10 @@ SyncAnswerWriter::PlayersText(int mapId, const std::vector<PresenceTracker::Entr
 }
 
 std::string SyncAnswerWriter::Write(const SyncService::SyncView& view) {
-    std::string json = RecordJson::Write(RecordBuilder::Sync(view, false));
-    if (view.cells)
-        json = Reply::Splice(std::move(json), "map_data", "\"\"", view.cells->text);
     std::shared_ptr<const std::string> players = PlayersText(view.map.id, view.players);
-    return Reply::Splice(std::move(json), "users_on_current_map", "[]", *players);
+    std::string_view mapString = view.cells ? std::string_view(view.cells->text) : std::string_view();
+    return Reply::Splice(RecordJson::Write(RecordBuilder::Sync(view, false)),
+                         {{"map_data", "\"\"", mapString}, {"users_on_current_map", "[]", *players}});
 }
 
 } // namespace pixora::server

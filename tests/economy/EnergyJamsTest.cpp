@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "map/WebSystem.h"
+#include "protocol/UserDataManager.h"
 #include "ui/UiUtils.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,6 @@ TEST(EnergyJams, JamStateTable) {
     for (const Case& c : cases) {
         EconomyWorld w;
         w.Load();
-        Timer(w).maxJamTimer = 30.0f;
         w.draws = {c.draw};
         w.SetSyncFruits(c.fruits);
         w.Jams().enabledJams = c.jams;
@@ -70,7 +70,7 @@ TEST(EnergyJams, JamStateTable) {
         EXPECT_EQ(w.TextAt(jamsCount), std::to_string(c.jams) + "/8") << label;
         EXPECT_TRUE(w.Log().Contains("enabledJams: " + std::to_string(c.jams))) << label;
         if (c.jams >= 8) {
-            EXPECT_FLOAT_EQ(Fill(w), 0.48f) << "a full period of 30 s is drawn";
+            EXPECT_FLOAT_EQ(Fill(w), 1.0f) << "full jams, full bar";
         }
         if (c.bonusOffer) {
             EXPECT_EQ(w.TextAt(noJams + "/Card/Text"), w.Jams().noJamsPopup->noJamsTextValue);
@@ -94,8 +94,13 @@ TEST(EnergyJams, SpendingAtZeroAndAddingAtEightDoNothing) {
     EXPECT_FALSE(w.Shown(change));
     EXPECT_EQ(w.Jams().enabledJams, 8);
 
+    // Leaving full jams the bar goes back to the running period's progress.
+    w.Jams().EnableJamsByCount();
+    EXPECT_FLOAT_EQ(Fill(w), 1.0f);
+    w.Jams().jamTimerFill = 10.0f;
     w.Jams().enabledJams = 3;
     w.Jams().DecrementJams(1);
+    EXPECT_FLOAT_EQ(Fill(w), 0.16f);
     EXPECT_EQ(w.Jams().enabledJams, 2);
     EXPECT_EQ(w.TextAt(jamsCount), "2/8");
     EXPECT_TRUE(w.Shown(change));
@@ -262,6 +267,25 @@ TEST(EnergyJams, RewardsAnswerReplacesTheCountsAndAFailureKeepsThem) {
     EXPECT_EQ(w.TextAt(jamsCount), "5/8");
     w.World().StepSeconds(4.1);
     EXPECT_FALSE(ui->notificationObject->ActiveInHierarchy());
+}
+
+TEST(EnergyJams, FocusGainFetchesTheCountsOnlyWhenSignedIn) {
+    EconomyWorld w;
+    w.Server().Script("/rewards",
+                      {ScriptedServer::Json(200, R"({"jam":6,"coin_aur":0,"coin_lucky":0,"fruit":4})")});
+    w.Load();
+    auto* user = GameObject::Create("UserDataManager", &w.World().Root())->AddComponent<UserDataManager>();
+    w.World().SetFocus(false);
+    w.World().SetFocus(true);
+    w.World().StepFrames(2);
+    EXPECT_EQ(w.Server().Count("/rewards"), 0u);
+
+    user->signedIn = true;
+    w.World().SetFocus(false);
+    w.World().SetFocus(true);
+    w.World().StepFrames(2);
+    EXPECT_EQ(w.Server().Count("/rewards"), 1u);
+    EXPECT_EQ(w.TextAt(jamsCount), "6/8");
 }
 
 TEST(EnergyJams, BonusVideoClaimsTheJamsOnlyWhenRewarded) {

@@ -193,13 +193,6 @@ TEST(FirstGameScenario, RegisterMineAndCollectAFruit) {
     for (const std::string& line : lines)
         script += line + "\n";
     const ClientRun::Outcome outcome = client.Play(script, 180);
-    {
-        FILE* f = fopen("/tmp/eco-shots/scn-out.txt", "w");
-        fputs(outcome.out.c_str(), f);
-        fputs(outcome.err.c_str(), f);
-        fclose(f);
-        std::filesystem::copy(client.WorkDir(), "/tmp/eco-shots/scn", std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    }
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.substr(outcome.err.size() > 4000 ? outcome.err.size() - 4000
                                                                                    : 0);
 

@@ -28,6 +28,7 @@ TEST(LogTest, RedactsSecretsInEveryForm) {
         {"authorization: bearer abc\r\nX: 1", "authorization: ***\r\nX: 1"},
         {"a Bearer t1, b BEARER t2", "a Bearer ***, b BEARER ***"},
         {"Bearer  Bearer abc", "Bearer  Bearer ***"},
+        {"Bearer authorization: s3cret", "Bearer *** ***"},
         {"ends with Bearer ", "ends with Bearer "},
     };
     for (const auto& c : cases) {

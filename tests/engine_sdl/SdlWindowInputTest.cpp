@@ -15,8 +15,13 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace pixora {
@@ -32,7 +37,8 @@ protected:
     void SetUp() override {
         world.LoadScene("Input", [](Scene&) {});
         ASSERT_TRUE(sdl.Ready());
-        window = std::make_unique<SdlWindow>(world.GetEngine(), world.App());
+        shots = std::filesystem::temp_directory_path() / ("pixora-window-test-" + std::to_string(getpid()));
+        window = std::make_unique<SdlWindow>(world.GetEngine(), world.App(), shots);
         ASSERT_TRUE(window->Open());
         window->SetResizeListener([this](int w, int h) {
             width = w;
@@ -124,11 +130,17 @@ protected:
         e.tfinger.y = static_cast<float>(p.y) / static_cast<float>(height);
         SDL_PushEvent(&e);
     }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(shots, ignored);
+    }
+
     bool Frame() { return window->RunFrame(1.0 / 60); }
     float ContentY() const { return content->Transform().AnchoredPosition().y; }
 
     HeadlessWorld world;
     SdlContext sdl{true};
+    std::filesystem::path shots;
     std::unique_ptr<SdlWindow> window;
     int width = 0;
     int height = 0;
@@ -213,6 +225,24 @@ TEST_F(SdlWindowInputTest, FingersAreTouchesNotClicksAndClosingEndsTheLoop) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_FALSE(Frame());
+}
+
+TEST_F(SdlWindowInputTest, F12SavesNumberedScreenshotsAndKeepsEarlierOnes) {
+    std::filesystem::create_directories(shots);
+    std::ofstream(shots / "pixora-1.png") << "an earlier session's";
+    Key(SDLK_F12);
+    Key(SDLK_F12);
+    Frame();
+    auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ(read(shots / "pixora-1.png"), "an earlier session's");
+    for (const char* name : {"pixora-2.png", "pixora-3.png"}) {
+        EXPECT_EQ(read(shots / name).substr(1, 3), "PNG") << name;
+    }
 }
 
 } // namespace

@@ -138,8 +138,9 @@ TEST_F(UserDataManagerTest, ServerErrorStatusShowsTheErrorPanelAtOnceAndStays) {
     EXPECT_EQ(Validations(), 1u);
     EXPECT_TRUE(game->Shown(serverError));
     ASSERT_TRUE(game->Ui().errorMess);
-    EXPECT_EQ(*game->Ui().errorMess, "Uri: " + game->Server().BaseUrl() +
-                                         R"(validate | HTTP/1.1 500 Internal Server Error: {"detail":"database down"})");
+    EXPECT_EQ(*game->Ui().errorMess,
+              "Uri: " + game->Server().BaseUrl() +
+                  R"(validate | HTTP/1.1 500 Internal Server Error: {"detail":"database down"})");
     EXPECT_TRUE(game->Log().Contains(R"(Error: {"detail":"database down"} > )"));
     game->Step(2.0);
     EXPECT_EQ(game->ActiveScene(), GameWorld::gameScene);

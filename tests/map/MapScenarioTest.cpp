@@ -27,8 +27,9 @@ struct OtherMiner {
 OtherMiner MineAsAnotherPlayer(int port) {
     OtherMiner out;
     httplib::Client client("127.0.0.1", port);
-    auto reg = client.Post("/register", R"({"username":"bob","password":"password1","email":"bob@example.com"})",
-                           "application/json");
+    auto reg =
+        client.Post("/register", R"({"username":"bob","password":"password1","email":"bob@example.com"})",
+                    "application/json");
     User bob;
     if (!reg || reg->status != 200 || !RecordJson::Read(reg->body, bob)) {
         out.error = "register: " + (reg ? reg->body : std::string("no answer"));
@@ -82,29 +83,39 @@ TEST(MapScenario, LoadsTheMapAndShowsAnotherPlayersMiningPixel) {
     const std::string cell = "GameScene/MapArea/MapScrollView/Content/Pixel_" + std::to_string(bob.cellIndex);
     const std::string shot = (client.WorkDir() / "map.png").string();
     const std::string mining = (client.WorkDir() / "mining.png").string();
-    const ClientRun::Outcome outcome = client.Play("type @Username ann\n"
-                                                   "type @E-mail ann@example.com\n"
-                                                   "type @Password password1\n"
-                                                   "click LogScene/RegisterScreen/TermsToggle\n"
-                                                   "click LogScene/RegisterScreen/RegisterButton\n"
-                                                   "expect-log \"Map Blocks Instatiated: 10000\" 30\n"
-                                                   "expect-shown " + cell + "/OtherIsMining 30\n"
-                                                   "expect-log \"Sync Data Json\" 20\n"
-                                                   "wait 1\n"
-                                                   "screenshot " + shot + "\n"
-                                                   "tap-cell " + std::to_string(bob.ownCell / bob.ySize) + " " +
-                                                   std::to_string(bob.ownCell % bob.ySize) + "\n"
-                                                   "expect-log \"Mining Anim: True\" 20\n"
-                                                   "wait 6\n"
-                                                   "screenshot " + mining + "\n"
-                                                   "quit\n");
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.substr(outcome.err.size() > 4000 ? outcome.err.size() - 4000 : 0);
+    const ClientRun::Outcome outcome =
+        client.Play("type @Username ann\n"
+                    "type @E-mail ann@example.com\n"
+                    "type @Password password1\n"
+                    "click LogScene/RegisterScreen/TermsToggle\n"
+                    "click LogScene/RegisterScreen/RegisterButton\n"
+                    "expect-log \"Map Blocks Instatiated: 10000\" 30\n"
+                    "expect-shown " +
+                    cell +
+                    "/OtherIsMining 30\n"
+                    "expect-log \"Sync Data Json\" 20\n"
+                    "wait 1\n"
+                    "screenshot " +
+                    shot +
+                    "\n"
+                    "tap-cell " +
+                    std::to_string(bob.ownCell / bob.ySize) + " " + std::to_string(bob.ownCell % bob.ySize) +
+                    "\n"
+                    "expect-log \"Mining Anim: True\" 20\n"
+                    "wait 6\n"
+                    "screenshot " +
+                    mining +
+                    "\n"
+                    "quit\n");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.substr(outcome.err.size() > 4000 ? outcome.err.size() - 4000
+                                                                                   : 0);
     EXPECT_NE(outcome.err.find("OTHER IS MINING"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(shot));
     EXPECT_NE(outcome.err.find("MINING | QUEUED"), std::string::npos);
     if (const char* keep = std::getenv("PIXORA_KEEP_SHOTS")) {
         for (const std::string& file : {shot, mining})
-            std::filesystem::copy_file(file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
+            std::filesystem::copy_file(file,
+                                       std::filesystem::path(keep) / std::filesystem::path(file).filename(),
                                        std::filesystem::copy_options::overwrite_existing);
     }
 }

@@ -39,8 +39,9 @@ public:
     MapWorld()
         : transport(world.GetEngine().GetClock()), requests(transport, world.GetEngine().GetClock()),
           endpoints(EndpointConfig::FromConfig(Loaded())),
-          services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(), config, requests,
-                   endpoints,   push,           "7"} {
+          services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(),
+                   config,      requests,       endpoints,     push,
+                   "7"} {
         server.Script("/mined_pixels", {ScriptedServer::Json(200, R"({"pixels":[]})")});
         server.Script("/sync", {ScriptedServer::Json(200, SyncJson())});
         server.Script("/map", {ScriptedServer::Json(200, MapJson(3, 2, "1|0|2|1|1|1"))});
@@ -59,9 +60,9 @@ public:
     ~MapWorld() { world.GetEngine().RemoveFrameHook(hook); }
 
     static std::string MapJson(int ySize, int xSize, const std::string& data, int id = mapNumber) {
-        return "{\"name\":\"Test map\",\"id\":" + std::to_string(id) + ",\"status\":\"true\",\"users\":\"1\"," +
-               "\"y_size\":" + std::to_string(ySize) + ",\"x_size\":" + std::to_string(xSize) + ",\"data\":\"" +
-               data + "\"}";
+        return "{\"name\":\"Test map\",\"id\":" + std::to_string(id) +
+               ",\"status\":\"true\",\"users\":\"1\"," + "\"y_size\":" + std::to_string(ySize) +
+               ",\"x_size\":" + std::to_string(xSize) + ",\"data\":\"" + data + "\"}";
     }
     // A complete sync answer; onMap puts the player's mining pixel at (x, y).
     static std::string SyncJson(std::string_view online = "3", bool onMap = false, int x = 0, int y = 0) {
@@ -70,10 +71,11 @@ public:
                "\"map_rewards\":{\"coin_aur\":{\"defined\":10,\"left\":4},\"coin_lucky\":{\"defined\":5," +
                "\"left\":2},\"fruit\":{\"defined\":0,\"left\":0}},\"user_rewards\":{\"jam\":8,\"fruit\":6}," +
                "\"users_online\":\"" + std::string(online) + "\",\"mining_pixel_on_current_map\":\"" +
-               (onMap ? "true" : "false") + "\",\"users_on_current_map\":[],\"user_position\":{\"map_pos\":[]}}";
+               (onMap ? "true" : "false") +
+               "\",\"users_on_current_map\":[],\"user_position\":{\"map_pos\":[]}}";
     }
-    static MinePixelData Pixel(int x, int y, int userId, bool mining, bool queued = false, double finish = 0.0,
-                               std::string reward = {}, int quantity = 0) {
+    static MinePixelData Pixel(int x, int y, int userId, bool mining, bool queued = false,
+                               double finish = 0.0, std::string reward = {}, int quantity = 0) {
         MinePixelData p;
         p.x = x;
         p.y = y;

@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 #include "engine/Template.h"
 #include "engine/ui/Text.h"
+#include "protocol/UserDataManager.h"
 #include "tests/map/MapWorld.h"
 
 #include <gtest/gtest.h>
@@ -99,10 +100,10 @@ TEST(WebSystemGrid, MinedRecordsReachTheirCellsInAnswerOrderAndNoneOutside) {
     map.Step(0.2);
     map.Log().Clear();
     map.web->minedPixels = {
-        MapWorld::Pixel(1, 2, 99, false),     // cell 5
-        MapWorld::Pixel(0, 1, 99, true),      // cell 1: other is mining ...
-        MapWorld::Pixel(5, 5, 99, true),      // outside
-        MapWorld::Pixel(0, 3, 99, true),      // a column past the row's end
+        MapWorld::Pixel(1, 2, 99, false),                  // cell 5
+        MapWorld::Pixel(0, 1, 99, true),                   // cell 1: other is mining ...
+        MapWorld::Pixel(5, 5, 99, true),                   // outside
+        MapWorld::Pixel(0, 3, 99, true),                   // a column past the row's end
         MapWorld::Pixel(0, 1, me, false, false, 0, "Jam"), // ... then the player's jam
     };
     map.web->UpdateMinedPixelsUI();
@@ -162,7 +163,8 @@ TEST(WebSystemLoops, MapNotFoundStopsTheLoopsAndOpensTheMapList) {
     map.web->JoinNewMap(42);
     map.Step(0.2);
     EXPECT_EQ(menus, (std::vector<std::string>{"MapsListMenu"}));
-    EXPECT_EQ(map.world.TextAt("GameScene/UI/Popup/Card/Text"), "Map Not Found or disabled, please select another map!");
+    EXPECT_EQ(map.world.TextAt("GameScene/UI/Popup/Card/Text"),
+              "Map Not Found or disabled, please select another map!");
     EXPECT_FALSE(map.world.IsShown("GameScene/UI/ServerErrorPanel"));
     size_t maps = map.server.Count("/map");
     size_t syncs = map.server.Count("/sync");
@@ -200,10 +202,12 @@ TEST(WebSystemSync, ASyncAnswerBeforeTheFullMapDoesNotTakeTheBuildAway) {
     // The avatar is placed by the new grid's own sync, after the build.
     EXPECT_FALSE(map.web->rebuildUI);
     auto lines = map.Log().Lines();
-    auto built = std::find_if(lines.begin(), lines.end(),
-                              [](const std::string& l) { return l.find("Map Blocks Instatiated") != std::string::npos; });
-    auto placed = std::find_if(lines.begin(), lines.end(),
-                               [](const std::string& l) { return l.find("start cell is row") != std::string::npos; });
+    auto built = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Map Blocks Instatiated") != std::string::npos;
+    });
+    auto placed = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("start cell is row") != std::string::npos;
+    });
     EXPECT_LT(built, placed);
     EXPECT_NE(placed, lines.end());
 }
@@ -243,6 +247,20 @@ TEST(WebSystemSync, FocusOnTheMiningPixelOnceUntilItLeavesTheMap) {
     map.Step(3.0);
     EXPECT_TRUE(map.web->focused);
     EXPECT_EQ(map.Log().Count("start cell is row 0, column 1"), 1u);
+}
+
+TEST(WebSystemSync, RegainedFocusFetchesTheMinedPixelsWhenSignedIn) {
+    MapWorld map;
+    map.world.SetFocus(false);
+    map.world.SetFocus(true);
+    map.Step(0.1);
+    EXPECT_EQ(map.server.Count("/mined_pixels"), 0u); // nobody signed in
+    auto* user = GameObject::Create("UserDataManager", &map.world.Root())->AddComponent<UserDataManager>();
+    user->signedIn = true;
+    map.world.SetFocus(false);
+    map.world.SetFocus(true);
+    map.Step(0.1);
+    EXPECT_EQ(map.server.Count("/mined_pixels"), 1u);
 }
 
 TEST(WebSystemSync, MapEditorStateSyncsWithoutTheMap) {

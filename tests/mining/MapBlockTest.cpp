@@ -88,10 +88,14 @@ TEST_F(MapBlockTest, RewardLooksFollowTheRewardName) {
         bool empty;
     };
     const Case cases[] = {
-        {"Jam", 1, "Jam", false, false},          {"Fruit", 2, "", true, false},
-        {"Aur Coin", 25, "AurCoin", false, false}, {"Lucky Coin", 5, "LuckyCoins5+", false, false},
-        {"Lucky Coin", 0, "", false, false},      {"Empty", 0, "", false, true},
-        {"", 0, "", false, true},                 {"Diamond", 3, "", false, false},
+        {"Jam", 1, "Jam", false, false},
+        {"Fruit", 2, "", true, false},
+        {"Aur Coin", 25, "AurCoin", false, false},
+        {"Lucky Coin", 5, "LuckyCoins5+", false, false},
+        {"Lucky Coin", 0, "", false, false},
+        {"Empty", 0, "", false, true},
+        {"", 0, "", false, true},
+        {"Diamond", 3, "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.reward) + " x" + std::to_string(c.quantity));
@@ -159,6 +163,15 @@ TEST_F(MapBlockTest, FinishWindowOpensAtSixtySecondsAndTheEndComesAtSixtyThree) 
     EXPECT_TRUE(OwnMining());
 }
 
+TEST_F(MapBlockTest, AMiningAlreadyPastItsWindowEndsOnTheNextFrameWithoutTheCheckOverlay) {
+    Cell().CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, true, false, map.Now() - 80));
+    EXPECT_TRUE(OwnMining());
+    map.world.StepFrames(1);
+    EXPECT_EQ(map.Log().Count("runningTime == miningTime > "), 1u);
+    EXPECT_FALSE(Shown(Parts().checkRewardState));
+    EXPECT_TRUE(Shown(Parts().emptyPixel));
+}
+
 TEST_F(MapBlockTest, FutureStampCountsUpFromANegativeRunningTime) {
     Cell().CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, true, false, map.Now() + 10));
     EXPECT_TRUE(OwnMining());
@@ -178,7 +191,10 @@ TEST_F(MapBlockTest, DisplayFormats) {
     };
     // One frame (1/60 s) is counted before the display is drawn.
     const Case cases[] = {
-        {52.3, "07", "84"}, {10.0, "49", "16"}, {-5.5, "05", "-9"}, {61.1, "01", "98"},
+        {52.3, "07", "84"},
+        {10.0, "49", "16"},
+        {-5.5, "05", "-9"},
+        {61.1, "01", "98"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.running);
@@ -235,8 +251,9 @@ TEST_F(MapBlockTest, TapTapMomentIsDrawnOnceInTheFirstTwentySeconds) {
 }
 
 TEST_F(MapBlockTest, QueuedMineAnswerShowsTheQueueAtOnceAndRefreshesTheGrid) {
-    map.server.Script("/mine_pixel",
-                      {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(0, 0, me, true, true, map.Now())))});
+    map.server.Script(
+        "/mine_pixel",
+        {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(0, 0, me, true, true, map.Now())))});
     size_t refreshes = map.server.Count("/mined_pixels");
     Cell().MineBlockPixel();
     map.world.StepFrames(2);
@@ -246,7 +263,8 @@ TEST_F(MapBlockTest, QueuedMineAnswerShowsTheQueueAtOnceAndRefreshesTheGrid) {
     map.world.StepFrames(2);
     EXPECT_EQ(map.server.Count("/mined_pixels"), refreshes + 1);
     auto sent = map.server.Requests();
-    auto mine = std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.target == "/mine_pixel"; });
+    auto mine =
+        std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.target == "/mine_pixel"; });
     ASSERT_NE(mine, sent.end());
     EXPECT_EQ(mine->body, R"({"user_id":7,"map_id":5,"x":0,"y":0})");
 }
@@ -265,10 +283,11 @@ TEST_F(MapBlockTest, FruitIsCollectedThroughTheGetButtonWithoutARefresh) {
     MapBlock& fruit = map.Cell(0, 0);
     FruitsState* view = fruit._fruitsScript();
     ASSERT_TRUE(view && view->fruitState);
-    map.server.Script("/mine_pixel", {ScriptedServer::Json(
-                                          200, RecordJson::Write(MapWorld::Pixel(0, 0, me, false, false, 0, "Fruit", 3))),
-                                      ScriptedServer::Json(
-                                          200, RecordJson::Write(MapWorld::Pixel(0, 1, me, false, false, 0, "Fruit", 0)))});
+    map.server.Script(
+        "/mine_pixel",
+        {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(0, 0, me, false, false, 0, "Fruit", 3))),
+         ScriptedServer::Json(200,
+                              RecordJson::Write(MapWorld::Pixel(0, 1, me, false, false, 0, "Fruit", 0)))});
     map.Step(0.5);
     size_t refreshes = map.server.Count("/mined_pixels");
     view->_getButton->Press();
@@ -293,7 +312,9 @@ TEST_F(MapBlockTest, FruitIsCollectedThroughTheGetButtonWithoutARefresh) {
 }
 
 TEST_F(MapBlockTest, ATapOnTheGridMinesTheCellUnderIt) {
-    map.server.Script("/mine_pixel", {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(1, 0, me, true, true, map.Now())))});
+    map.server.Script(
+        "/mine_pixel",
+        {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(1, 0, me, true, true, map.Now())))});
     ASSERT_TRUE(map.world.Click("GameScene/MapArea/MapScrollView/Content/Pixel_2"));
     map.world.StepFrames(2);
     EXPECT_TRUE(map.Log().Contains("MinePixelRequest > x:1 y:0"));

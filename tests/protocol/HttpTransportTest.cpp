@@ -6,6 +6,11 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -165,6 +170,31 @@ TEST(HttpTransport, HeadersWithLineBreaksAreLeftOut) {
               (std::vector<std::string>{
                   "HTTP: header \"Authorization\" holds a line break or a bad name; sent without it",
                   "HTTP: header \"Bad?Name\" holds a line break or a bad name; sent without it"}));
+}
+
+// A loopback listener whose accept queue is full drops further connection
+// attempts, so only the connect limit ends them.
+TEST(HttpTransport, ConnectTimeoutSettingEndsAnUnansweredConnect) {
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    int filler = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    Clock clock;
+    HttpTransport transport(clock, HttpSettings{"", 300});
+    auto response = SendAndWait(
+        transport, Get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/validate"));
+    close(filler);
+    close(listener);
+    ASSERT_TRUE(response) << "the connect limit did not apply";
+    EXPECT_TRUE(response->networkFailure);
+    EXPECT_NE(response->error.find("imeout"), std::string::npos) << response->error;
 }
 
 TEST(HttpTransport, OnlyWebSchemesAreFetched) {
