@@ -6,7 +6,10 @@
 #include "engine/Config.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/Template.h"
 #include "engine/http/HttpTransport.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollView.h"
 #include "map/WebSystem.h"
 #include "mining/MapBlock.h"
 #include "protocol/EndpointConfig.h"
@@ -130,6 +133,33 @@ void BM_MapBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_MapBuild)->Arg(100)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapBuild)->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The engine's floor for a drawn cell: an object with an image and an empty
+// behaviour, a million of them, next to the game's cell above.
+struct FloorCell : Behaviour {};
+
+void BM_CellFloor(benchmark::State& state) {
+    MapBench bench;
+    auto cell = Template::Make("Pixel", [](GameObject& root) {
+        root.AddComponent<FloorCell>();
+        root.AddComponent<Image>()->sprite = "CellSoil";
+    });
+    GameObject* content = bench.web->mapScrollView->content.Get();
+    constexpr int cells = 1000 * 1000;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        size_t before = HeapInUse();
+        for (int i = 0; i < cells; ++i)
+            cell->Instantiate(content);
+        bytes = HeapInUse() - before;
+        state.PauseTiming();
+        bench.Clear();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_cell"] = static_cast<double>(bytes) / cells;
+    state.SetLabel("object + image + empty behaviour");
+}
+BENCHMARK(BM_CellFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One frame over a built 1000 x 1000 grid with nothing mining.
 void BM_FrameOverMillionCells(benchmark::State& state) {

@@ -49,12 +49,12 @@ public:
             },
             random);
         game->maps.SeedIfEmpty();
-        std::string developer = game->accounts.Register("Builder", "password1", "builder@example.com", true)
-                                    .Value()
-                                    .token;
-        bigMapId = game->maps.Create(game->accounts.Authenticate(developer).Value(), "Plains", 1000, 1000, 1000)
-                       .Value()
-                       .id;
+        std::string developer =
+            game->accounts.Register("Builder", "password1", "builder@example.com", true).Value().token;
+        bigMapId =
+            game->maps.Create(game->accounts.Authenticate(developer).Value(), "Plains", 1000, 1000, 1000)
+                .Value()
+                .id;
         for (int i = 0; i < clientCount; ++i) {
             auto made = game->accounts.Register("Loader" + std::to_string(i), "password1",
                                                 "loader" + std::to_string(i) + "@example.com");

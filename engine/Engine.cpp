@@ -10,6 +10,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,8 +19,10 @@ namespace {
 
 Engine* current = nullptr;
 
-// More fixed steps than this in one frame (a long stall) are dropped, so a
-// slow frame cannot snowball into ever more physics work.
+// More fixed steps than this in one frame of real time (a long stall) are
+// dropped, so a slow frame cannot snowball into ever more physics work. The
+// bound grows with the time scale: at scale 10 a plain 60 fps frame already
+// holds 8.3 steps, and none of those may be lost.
 constexpr int maxFixedStepsPerFrame = 8;
 // Frame deltas are sums of doubles; a step due within this margin runs now.
 constexpr double stepEpsilon = 1e-9;
@@ -100,10 +103,12 @@ void Engine::RunHooks(FramePhase p) {
 
 void Engine::RunFixedSteps() {
     fixedAccumulator += clock.DeltaTime();
+    const int maxSteps =
+        static_cast<int>(std::ceil(maxFixedStepsPerFrame * std::max(1.0, clock.Scale().scale)));
     int steps = 0;
     while (fixedAccumulator + stepEpsilon >= Clock::fixedStep) {
         fixedAccumulator -= Clock::fixedStep;
-        if (++steps > maxFixedStepsPerFrame) {
+        if (++steps > maxSteps) {
             fixedAccumulator = 0.0;
             break;
         }

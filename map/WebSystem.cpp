@@ -44,10 +44,6 @@ std::string DumpText(std::string json) {
     return json + "... (" + std::to_string(whole) + " bytes)";
 }
 
-std::string CoinsText(const std::optional<Coins>& coins) {
-    return coins ? std::to_string(coins->left) + "/" + std::to_string(coins->defined) : "0/0";
-}
-
 } // namespace
 
 // Reading the flag must not create a sign-in manager (that would start a
@@ -274,10 +270,8 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
     }
     if (Text* online = onlineUsers.Get())
         online->text = "Online: " + sync.users_online;
-    // The coin view (MapCoinsView) shows these once it exists; the texts are
-    // formed here so its hand-over is one assignment each.
-    (void)CoinsText(sync.map_rewards->coin_lucky);
-    (void)CoinsText(sync.map_rewards->coin_aur);
+    // The coin view (MapCoinsView) takes its lucky and aur texts here once it
+    // exists: map_rewards.coin_lucky and coin_aur as left + "/" + defined.
     if (EnergyJams* jams = EnergyJams::Instance())
         jams->UpdateFruitsTexts(sync.user_rewards ? &*sync.user_rewards : nullptr);
     // A sync answer that comes before the full map of a new build must leave

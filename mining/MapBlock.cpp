@@ -135,7 +135,7 @@ void MapBlock::OnDisable() {
     // Routines end with the object's activity: the count starts again on enable.
     counting = false;
     changedMode = false;
-    alternation = {};
+    ++alternationRun;
 }
 
 void MapBlock::SetViewByValue(int32_t valueLayer) {
@@ -340,8 +340,7 @@ Routine MapBlock::Counting() {
 void MapBlock::FrameStep(float deltaTime) {
     if (!startedMining) {
         if (changedMode) {
-            StopRoutine(alternation);
-            alternation = {};
+            ++alternationRun;
             changedMode = false;
         }
         return;
@@ -357,24 +356,21 @@ void MapBlock::FrameStep(float deltaTime) {
     DisplayTime();
     if (!changedMode) {
         changedMode = true;
-        alternation = StartRoutine(ViewAlternation());
+        StartRoutine(ViewAlternation(alternationRun));
     }
     if (!_timeStampMining && miningTime <= runningTime && runningTime <= miningTime + finishCheckTime)
         MiningFinishTimestamp(true);
 }
 
-Routine MapBlock::ViewAlternation() {
+Routine MapBlock::ViewAlternation(uint8_t run) {
+    bool timerShown = false;
     while (true) {
         co_await WaitSeconds(viewAlternationSeconds);
-        if (layout) {
-            SetPart(layout->percentsViewMode, false);
-            SetPart(layout->timerViewMode, true);
-        }
-        co_await WaitSeconds(viewAlternationSeconds);
-        if (layout) {
-            SetPart(layout->percentsViewMode, true);
-            SetPart(layout->timerViewMode, false);
-        }
+        if (run != alternationRun || !layout)
+            break;
+        timerShown = !timerShown;
+        SetPart(layout->percentsViewMode, !timerShown);
+        SetPart(layout->timerViewMode, timerShown);
     }
 }
 
@@ -452,7 +448,9 @@ void MapBlock::MinePixelRequest() {
             MapBlock* cell = self.Get();
             if (!cell)
                 return;
-            FruitsState* fruits = cell->layout ? cell->_fruitsScript() : nullptr;
+            // A fruit view never built is not on.
+            GameObject* view = cell->layout ? cell->PartObject(cell->layout->fruitsView, false) : nullptr;
+            FruitsState* fruits = view ? view->GetComponent<FruitsState>() : nullptr;
             if (fruits && fruits->fruitState) {
                 cell->StartRoutine(cell->FruitsCollectAnim(*answer, fruitCollectDelay));
                 return;

@@ -105,12 +105,13 @@ private:
     void FinishedMining();
     void EnsureCounting();
     Routine Counting();
-    Routine ViewAlternation();
+    Routine ViewAlternation(uint8_t run);
     Routine MiningAnim(MinePixelData data, bool state, float time);
     Routine FruitsCollectAnim(MinePixelData data, float delayTime);
     WebSystem* Hub() const;
 
-    RoutineHandle alternation;
+    // Bumped to end the running view alternation (it checks at each turn).
+    uint8_t alternationRun = 0;
     bool counting = false;
     bool drawnMoment = false;
 };

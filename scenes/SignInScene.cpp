@@ -110,8 +110,7 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
     // A new player most likely comes to register; the sign-in screen is one tap away.
     signIn->SetActive(false);
 
-    UiUtils* ui = SharedUi::Build(root, services, true, 0.0f);
-    (void)ui;
+    SharedUi::Build(root, services, true, 0.0f);
     auto* check = GameObject::Create("UserLogSceneCheck", &root)->AddComponent<UserLogSceneCheck>();
     check->loadingLabel = services.config.GetString("texts.loading", "Loading...");
     check->encryptedPrefs = &services.encryptedPrefs;

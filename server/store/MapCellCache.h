@@ -1,19 +1,24 @@
 #pragma once
 
+#include "server/game/RewardRule.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace pixora::server {
 
-// The cells of one map at one version: one byte per cell, and the map string
-// ("1|0|2|...") that every map and sync answer carries.
+// The cells of one map at one version: one byte per cell, the map string
+// ("1|0|2|...") that every map and sync answer carries, and the reward table
+// (whose totals only change together with the version).
 struct MapCells {
     int64_t version = 0;
     std::string bytes;
     std::string text;
+    std::vector<RewardRule> rules;
 
     static std::string TextOf(const std::string& bytes);
 };

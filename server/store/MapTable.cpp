@@ -22,18 +22,20 @@ GameMap ReadMap(const Statement& row) {
 }
 
 constexpr const char* selectMap =
-    "SELECT id, name, x_size, y_size, users, active, available_on, created_at FROM maps ";
+    "SELECT id, name, x_size, y_size, users, active, available_on, created_at, cells_version FROM maps ";
 
 } // namespace
 
 int MapTable::Insert(const GameMap& map, const std::string& cells) {
-    auto q = db.Prepare("INSERT INTO maps(name, x_size, y_size, users, active, available_on, created_at, cells) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    auto q =
+        db.Prepare("INSERT INTO maps(name, x_size, y_size, users, active, available_on, created_at, cells) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     q->Bind(1, map.name).Bind(2, map.xSize).Bind(3, map.ySize).Bind(4, map.users).Bind(5, map.active ? 1 : 0);
     q->Bind(6, map.availableOn).Bind(7, map.createdAt).BindBlob(8, cells).Run();
     int id = static_cast<int>(db.LastInsertId());
-    auto rule = db.Prepare("INSERT INTO map_rewards(map_id, rule_id, name, code, cap, prob, low, high, left_count) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto rule =
+        db.Prepare("INSERT INTO map_rewards(map_id, rule_id, name, code, cap, prob, low, high, left_count) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const RewardRule& r : map.rewards) {
         rule->Bind(1, id).Bind(2, r.id).Bind(3, r.name).Bind(4, r.code).Bind(5, r.cap).Bind(6, r.prob);
         rule->Bind(7, r.low).Bind(8, r.high).Bind(9, r.left).Run();
@@ -64,14 +66,21 @@ std::vector<RewardRule> MapTable::Rules(int mapId) {
 
 std::optional<GameMap> MapTable::Find(int id) {
     std::optional<GameMap> map;
+    int64_t version = 0;
     {
         auto q = db.Prepare(std::string(selectMap) + "WHERE id = ?");
         q->Bind(1, id);
         if (!q->Step())
             return std::nullopt;
         map = ReadMap(*q);
+        version = q->Int(8);
     }
-    map->rewards = Rules(id);
+    // The reward table of this version is cached with the cells once a
+    // reader has read them; every change of the table moves the version.
+    if (auto cached = cache.Find(id, version))
+        map->rewards = cached->rules;
+    else
+        map->rewards = Rules(id);
     return map;
 }
 
@@ -102,6 +111,8 @@ void MapTable::SetRuleLeft(int mapId, int ruleId, int left) {
         .Bind(2, mapId)
         .Bind(3, ruleId)
         .Run();
+    // The cached reward table goes with the cells' version.
+    db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Run();
 }
 
 std::shared_ptr<const MapCells> MapTable::Cells(int mapId) {
@@ -124,6 +135,7 @@ std::shared_ptr<const MapCells> MapTable::Cells(int mapId) {
             cells->bytes = q->Blob(0);
     }
     cells->text = MapCells::TextOf(cells->bytes);
+    cells->rules = Rules(mapId);
     if (fillsCache)
         cache.Put(mapId, cells);
     return cells;

@@ -132,6 +132,14 @@ TEST_F(LifecycleTest, FixedStepRunsEvery20MillisecondsOfGameTime) {
     world.SetTimeScale(2.0);
     world.StepSeconds(1.0);
     EXPECT_EQ(r->fixedSteps, 150);
+    // At the scale scenario runs use, a frame holds more than 8 steps: none is dropped.
+    world.SetTimeScale(10.0);
+    world.StepSeconds(1.0);
+    EXPECT_EQ(r->fixedSteps, 650);
+    // A stall (one frame of 5 s) runs a bounded number of steps instead of 250.
+    world.SetTimeScale(1.0);
+    world.GetEngine().Frame(5.0);
+    EXPECT_LT(r->fixedSteps, 650 + 250);
 }
 
 TEST_F(LifecycleTest, FocusAndPauseReachActiveBehavioursOnly) {

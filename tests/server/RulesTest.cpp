@@ -1,8 +1,8 @@
 // The pure rules: jam regeneration, the mining queue, reward draws and the
 // account checks.
-#include "server/game/AccountRules.h"
 #include "protocol/records/EmailPattern.h"
 #include "protocol/records/Utf16Text.h"
+#include "server/game/AccountRules.h"
 #include "server/game/EnergyRules.h"
 #include "server/game/MiningRules.h"
 #include "server/game/RewardDraw.h"
@@ -40,10 +40,10 @@ TEST(EnergyRules, SettleCountsWholeCyclesWithinLimits) {
         bool stillRunning;
     };
     const Case cases[] = {
-        {5, 6, 119.9, 5, 6, true},   // not a whole cycle yet
-        {5, 6, 120, 6, 5, true},     // one jam, one fruit
-        {5, 6, 360, 8, 3, false},    // full: the cycle stops
-        {5, 4, 1000, 7, 2, false},   // fruits run out first
+        {5, 6, 119.9, 5, 6, true}, // not a whole cycle yet
+        {5, 6, 120, 6, 5, true},   // one jam, one fruit
+        {5, 6, 360, 8, 3, false},  // full: the cycle stops
+        {5, 4, 1000, 7, 2, false}, // fruits run out first
         {7, 3, 240, 8, 2, false},
     };
     for (const Case& c : cases) {
@@ -66,7 +66,8 @@ TEST(EnergyRules, CycleKeepsItsPhaseAcrossSettles) {
     p.jamAnchor = 0.0;
     rules.Settle(p, 130);
     EXPECT_EQ(p.counters.jam, 3);
-    EXPECT_EQ(rules.TimerText(p, 130), "110|10|120") << "the next jam is 120 s after the last, not after the look";
+    EXPECT_EQ(rules.TimerText(p, 130), "110|10|120")
+        << "the next jam is 120 s after the last, not after the look";
     rules.Settle(p, 240);
     EXPECT_EQ(p.counters.jam, 4);
 }
@@ -106,10 +107,8 @@ GameMap TableMap() {
     GameMap map;
     map.id = 1;
     map.rewards = {
-        {1, "Aur Coin", "aur", 2, 10, 1, 1, 2},
-        {2, "Lucky Coin", "lucky", 10, 10, 2, 5, 3},
-        {3, "Jam", "jam", 0, 10, 1, 1, 0},
-        {4, "Fruit", "fruit", 100, 10, 1, 2, 100},
+        {1, "Aur Coin", "aur", 2, 10, 1, 1, 2}, {2, "Lucky Coin", "lucky", 10, 10, 2, 5, 3},
+        {3, "Jam", "jam", 0, 10, 1, 1, 0},      {4, "Fruit", "fruit", 100, 10, 1, 2, 100},
         {5, "Empty", "empty", 0, 10, 0, 0, 0},
     };
     return map;
@@ -159,9 +158,9 @@ TEST(RewardDraw, NothingLeftIsEmpty) {
 
 TEST(AccountRules, LengthsCountUtf16Units) {
     EXPECT_EQ(Utf16Text::Length("abc"), 3u);
-    EXPECT_EQ(Utf16Text::Length("\xC3\xA9"), 1u);          // é
-    EXPECT_EQ(Utf16Text::Length("\xE2\x82\xAC"), 1u);      // €
-    EXPECT_EQ(Utf16Text::Length("\xF0\x9F\x98\x80"), 2u);  // a surrogate pair
+    EXPECT_EQ(Utf16Text::Length("\xC3\xA9"), 1u);         // é
+    EXPECT_EQ(Utf16Text::Length("\xE2\x82\xAC"), 1u);     // €
+    EXPECT_EQ(Utf16Text::Length("\xF0\x9F\x98\x80"), 2u); // a surrogate pair
 }
 
 TEST(EmailPattern, Table) {
@@ -170,9 +169,9 @@ TEST(EmailPattern, Table) {
         {"Ann.Lee+tag@Mail.Example.ORG", true},
         {"a@b.co", true},
         {"a@b.info", true},
-        {"a@b.museum", false},      // 5+ letters at the end
+        {"a@b.museum", false}, // 5+ letters at the end
         {"a@b.c0m", false},
-        {"a@localhost", false},     // no point in the domain
+        {"a@localhost", false}, // no point in the domain
         {"a..b@example.com", false},
         {".ab@example.com", false},
         {"ab.@example.com", false},
@@ -180,10 +179,14 @@ TEST(EmailPattern, Table) {
         {"ab@example.com\n", false},
         {"ab@1.22.133.4", true},
         {"ab@1.22.1333.4", false},
-        {"\xC3\xBC" "ber@example.com", true},    // letters of any script
-        {"e\xCC\x81@example.com", true},        // a combining mark
-        {"a\xE2\x80\xBF" "b@example.com", true}, // connector punctuation
-        {"\xff@example.com", false},            // not UTF-8
+        {"\xC3\xBC"
+         "ber@example.com",
+         true},                          // letters of any script
+        {"e\xCC\x81@example.com", true}, // a combining mark
+        {"a\xE2\x80\xBF"
+         "b@example.com",
+         true},                      // connector punctuation
+        {"\xff@example.com", false}, // not UTF-8
         {"", false},
     };
     for (const auto& [text, valid] : cases)

@@ -1,6 +1,6 @@
 // The SQLite store: schema versions, transactions and the cell cache.
-#include "server/store/SchemaMigrator.h"
 #include "server/store/Store.h"
+#include "server/store/SchemaMigrator.h"
 #include "server/store/StoreError.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@ namespace {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("pixora-store-test-" + std::to_string(std::random_device{}()));
+        dir = std::filesystem::temp_directory_path() /
+              ("pixora-store-test-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir);
         path = (dir / "server.db").string();
     }
@@ -46,7 +47,9 @@ TEST_F(StoreTest, MigratesOnceAndRefusesNewerFiles) {
     }
     {
         Database db(path, Database::Mode::ReadWrite, Database::Durability::Normal);
-        db.Prepare("INSERT INTO schema_version(version) VALUES (?)")->Bind(1, SchemaMigrator::LatestVersion() + 1).Run();
+        db.Prepare("INSERT INTO schema_version(version) VALUES (?)")
+            ->Bind(1, SchemaMigrator::LatestVersion() + 1)
+            .Run();
     }
     EXPECT_THROW(Store(StoreOptions{path}), StoreError);
 }
@@ -85,7 +88,27 @@ TEST_F(StoreTest, CellChangesReachReadersThroughTheCache) {
     EXPECT_EQ(store.Read([&](StoreSession& s) { return s.maps.Cells(id)->text; }), "1|1|1");
     store.Write([&](StoreSession& s) { s.maps.SetCell(id, 2, 0); });
     EXPECT_EQ(store.Read([&](StoreSession& s) { return s.maps.Cells(id)->text; }), "1|1|0");
-    EXPECT_THROW(store.Write([&](StoreSession& s) { s.maps.SetCell(id, 3, 0); }), StoreError) << "out of range";
+    EXPECT_THROW(store.Write([&](StoreSession& s) { s.maps.SetCell(id, 3, 0); }), StoreError)
+        << "out of range";
+}
+
+TEST_F(StoreTest, RewardTotalsReachReadersThroughTheCache) {
+    Store store(StoreOptions{path});
+    int id = AddMap(store, std::string("\1\1", 2));
+    auto left = [&] {
+        return store.Read([&](StoreSession& s) { return s.maps.Find(id)->rewards.at(0).left; });
+    };
+    store.Read([&](StoreSession& s) { s.maps.Cells(id); }); // the reader caches cells and rules
+    store.Write([&](StoreSession& s) { s.maps.SetRuleLeft(id, 1, 7); });
+    EXPECT_EQ(left(), 7);
+    store.Read([&](StoreSession& s) { s.maps.Cells(id); });
+    EXPECT_THROW(store.Write([&](StoreSession& s) {
+        s.maps.SetRuleLeft(id, 1, 3);
+        EXPECT_EQ(s.maps.Find(id)->rewards.at(0).left, 3) << "the writer sees its own change";
+        throw StoreError("abort");
+    }),
+                 StoreError);
+    EXPECT_EQ(left(), 7);
 }
 
 TEST_F(StoreTest, PositionTrailText) {
