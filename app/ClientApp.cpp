@@ -71,6 +71,13 @@ std::optional<std::string> ClientApp::ServerBaseAddress(std::string_view url) {
     return base;
 }
 
+std::string ClientApp::UserServerAddress() {
+    Config user;
+    user.AddUserFile(Config::DefaultUserFile());
+    user.SetEnvironment(Config::ProcessEnvironment());
+    return user.Has("endpoints.server_url") ? user.GetString("endpoints.server_url") : std::string();
+}
+
 bool ClientApp::LoadConfig(Config& config) const {
     const std::filesystem::path dir = ConfigDirectory(options.configDirectory);
     config.AddDefaultsFile(dir / "client.toml");

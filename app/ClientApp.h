@@ -25,6 +25,9 @@ public:
     // A game server address as the endpoints join paths to it (ending in
     // "/"), or nothing when it is not an http or https address.
     static std::optional<std::string> ServerBaseAddress(std::string_view url);
+    // The game server the player chose in their own settings file or the
+    // environment (not the repository's default); empty when none.
+    static std::string UserServerAddress();
 
 private:
     // The default files, the user's file and the environment, with --server

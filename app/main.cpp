@@ -23,7 +23,14 @@ int main(int argc, char** argv) {
     cli.add_option(
         "--screenshot-dir", options.screenshotDirectory,
         "Where screenshots go (window: F12, default DATA-DIR/screenshots; headless: the working directory)");
+    bool printUserServer = false;
+    cli.add_flag("--print-user-server", printUserServer,
+                 "Print the game server set in the user's settings or environment (empty: none) and exit");
     CLI11_PARSE(cli, argc, argv);
+    if (printUserServer) {
+        std::cout << pixora::ClientApp::UserServerAddress() << '\n';
+        return 0;
+    }
     if (scale->count() > 0 && options.timeScale != 1.0 && cli.count("--time-origin") == 0) {
         std::cerr << "--time-scale needs --time-origin T (the same pair the server was started with)\n";
         return 2;
