@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <typeinfo>
 
 namespace pixora {
 namespace {
@@ -85,9 +86,19 @@ GameObject* MapBlock::PartObject(const MapBlockLayout::Part& part, bool build) {
     return part.path ? object->Find(part.path) : object;
 }
 
+Image* MapBlock::Ground() const {
+    // Exact type match: cheaper than GetComponent's casts, which every look
+    // change of a million cells would pay.
+    for (Component* c : Object().Components()) {
+        if (typeid(*c) == typeid(Image) && !c->IsDestroyed())
+            return static_cast<Image*>(c);
+    }
+    return nullptr;
+}
+
 bool MapBlock::IsPartShown(const MapBlockLayout::Part& part) {
     if (part.kind == MapBlockLayout::Part::Kind::Ground) {
-        const Image* ground = GetComponent<Image>();
+        const Image* ground = Ground();
         return ground && ground->Enabled() && Object().ActiveInHierarchy() && ground->sprite == part.sprite;
     }
     GameObject* object = PartObject(part, false);
@@ -96,7 +107,7 @@ bool MapBlock::IsPartShown(const MapBlockLayout::Part& part) {
 
 void MapBlock::SetPart(const MapBlockLayout::Part& part, bool shown) {
     if (part.kind == MapBlockLayout::Part::Kind::Ground) {
-        Image* ground = GetComponent<Image>();
+        Image* ground = Ground();
         if (!ground)
             return;
         if (shown) {

@@ -13,6 +13,7 @@ namespace pixora {
 
 class FruitsState;
 class GameObject;
+class Image;
 class RectTransform;
 class WebSystem;
 
@@ -109,6 +110,8 @@ private:
     Routine MiningAnim(MinePixelData data, bool state, float time);
     Routine FruitsCollectAnim(MinePixelData data, float delayTime);
     WebSystem* Hub() const;
+    // The cell's own image, which shows its ground looks.
+    Image* Ground() const;
 
     // Bumped to end the running view alternation (it checks at each turn).
     uint8_t alternationRun = 0;

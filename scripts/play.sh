@@ -3,13 +3,14 @@
 #
 # Starts pixora-server on loopback with a free port and its database under the
 # user's data directory, starts the client on it, and stops the server when
-# the client quits. Given --server URL (or PIXORA_ENDPOINTS_SERVER_URL) the
-# client plays on that server and none is started. Other arguments go to the
+# the client quits. Given --server URL, or with a server set in the player's
+# settings file or PIXORA_ENDPOINTS_SERVER_URL, the client plays on that server
+# and none is started. Other arguments go to the
 # client, e.g. scripts/play.sh --demo.
 #
 # With no display the client cannot open its window: this says so and plays a
 # short scripted tour headless instead (the account screens, a registration,
-# the game scene), writing screenshots and printing where they are.
+# the game scene, a tap on a cell), writing screenshots and printing where they are.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -80,7 +81,14 @@ for arg in "$@"; do
         given_server=yes
     fi
 done
-if [[ $given_server == no && -z ${PIXORA_ENDPOINTS_SERVER_URL:-} ]]; then
+# A server chosen in the player's settings (~/.config/pixora/client.toml) or
+# PIXORA_ENDPOINTS_SERVER_URL is used as it is.
+user_server=$("$bin/pixora" --print-user-server 2>/dev/null || true)
+if [[ $given_server == yes ]]; then
+    :
+elif [[ -n $user_server ]]; then
+    echo "play: playing on the configured game server $user_server"
+else
     start_server
     client_args=(--server "$server_url" "${client_args[@]}")
 fi
@@ -100,7 +108,7 @@ mkdir -p "$shots"
 tour_dir=$(mktemp -d "${TMPDIR:-/tmp}/pixora-tour.XXXXXX")
 tourist=tour$(date +%s)
 cat >"$tour_dir/tour.txt" <<EOF
-# The account screens, then a new account, then the game scene.
+# The account screens, then a new account, the game scene and a first dig.
 wait 1
 screenshot 1-register.png
 type @Username $tourist
@@ -112,6 +120,9 @@ click-text Register
 expect-shown GameScene 20
 wait 3
 screenshot 3-game.png
+tap-cell 1 1
+wait 2
+screenshot 4-mining.png
 quit
 EOF
 # The client's log (every request and answer) goes to a file beside the screenshots.

@@ -92,7 +92,8 @@ VerbResult ClickTextVerb(ScriptDriver& d, const ScriptCommand& c) {
 
 InputField* FindField(ScriptDriver& d, const std::string& field, std::string& why) {
     if (field.starts_with('@')) {
-        const std::vector<InputField*> fields = TreeQuery::FindFieldsByPlaceholder(d.SceneRoot(), field.substr(1));
+        const std::vector<InputField*> fields =
+            TreeQuery::FindFieldsByPlaceholder(d.SceneRoot(), field.substr(1));
         if (fields.empty()) {
             why = "no shown input field has the placeholder \"" + field.substr(1) + "\"";
             return nullptr;
@@ -190,7 +191,8 @@ VerbResult ExpectShown(ScriptDriver& d, const ScriptCommand& c, bool shown) {
     }
     GameObject* object = d.GetEngine().Find(path);
     const std::string state = !object ? "does not exist" : shown ? "is hidden" : "is shown";
-    return VerbResult::Fail("\"" + path + "\" " + state + (timeout > 0 ? " after " + Seconds(timeout) : std::string()));
+    return VerbResult::Fail("\"" + path + "\" " + state +
+                            (timeout > 0 ? " after " + Seconds(timeout) : std::string()));
 }
 
 VerbResult FocusVerb(ScriptDriver& d, const ScriptCommand& c) {
@@ -237,14 +239,17 @@ void BuiltinVerbs::Register(ScriptDriver& d) {
     d.RegisterVerb("key", {"key enter|tab|backspace|delete|left|right|home|end|escape", 1, 1, KeyVerb});
     d.RegisterVerb("expect-text", {"expect-text TEXT [TIMEOUT]", 1, many, ExpectText});
     d.RegisterVerb("expect-log", {"expect-log TEXT [TIMEOUT]", 1, many, ExpectLog});
-    d.RegisterVerb("expect-shown", {"expect-shown PATH [TIMEOUT]", 1, many,
-                                    [](ScriptDriver& dr, const ScriptCommand& c) { return ExpectShown(dr, c, true); }});
-    d.RegisterVerb("expect-hidden", {"expect-hidden PATH [TIMEOUT]", 1, many,
-                                     [](ScriptDriver& dr, const ScriptCommand& c) { return ExpectShown(dr, c, false); }});
+    d.RegisterVerb("expect-shown",
+                   {"expect-shown PATH [TIMEOUT]", 1, many,
+                    [](ScriptDriver& dr, const ScriptCommand& c) { return ExpectShown(dr, c, true); }});
+    d.RegisterVerb("expect-hidden",
+                   {"expect-hidden PATH [TIMEOUT]", 1, many,
+                    [](ScriptDriver& dr, const ScriptCommand& c) { return ExpectShown(dr, c, false); }});
     d.RegisterVerb("focus", {"focus lost|gained", 1, 1, FocusVerb});
     d.RegisterVerb("dump", {"dump", 0, 0, DumpVerb});
     d.RegisterVerb("screenshot", {"screenshot FILE.png", 1, many, ScreenshotVerb});
-    d.RegisterVerb("quit", {"quit", 0, 0, [](ScriptDriver&, const ScriptCommand&) { return VerbResult::Stop(); }});
+    d.RegisterVerb("quit",
+                   {"quit", 0, 0, [](ScriptDriver&, const ScriptCommand&) { return VerbResult::Stop(); }});
 }
 
 } // namespace pixora

@@ -36,11 +36,13 @@ std::string Describe(const Component& c) {
         return button->Interactable() ? "button" : "button(not interactable)";
     }
     if (const auto* toggle = dynamic_cast<const Toggle*>(&c)) {
-        return std::string(toggle->IsOn() ? "toggle(on" : "toggle(off") + (toggle->Interactable() ? ")" : ", not interactable)");
+        return std::string(toggle->IsOn() ? "toggle(on" : "toggle(off") +
+               (toggle->Interactable() ? ")" : ", not interactable)");
     }
     if (const auto* field = dynamic_cast<const InputField*>(&c)) {
         // DisplayText: a password shows as its mask here too.
-        std::string out = "input(placeholder=" + Quoted(field->PlaceholderText()) + ", text=" + Quoted(field->DisplayText());
+        std::string out = "input(placeholder=" + Quoted(field->PlaceholderText()) +
+                          ", text=" + Quoted(field->DisplayText());
         if (!field->Interactable()) {
             out += ", not interactable";
         }
@@ -54,7 +56,9 @@ std::string Describe(const Component& c) {
 
 } // namespace
 
-void TreeDump::Print(const GameObject& root, std::ostream& out) { PrintNode(root, out, 0); }
+void TreeDump::Print(const GameObject& root, std::ostream& out) {
+    PrintNode(root, out, 0);
+}
 
 void TreeDump::PrintNode(const GameObject& node, std::ostream& out, int depth) {
     out << std::string(static_cast<size_t>(depth) * 2, ' ') << node.Name() << "  "

@@ -37,7 +37,9 @@ bool Walk(GameObject& node, const std::function<bool(GameObject&)>& visit) {
     return true;
 }
 
-bool IsShownText(const Text* text) { return text && text->Enabled() && !text->IsDestroyed(); }
+bool IsShownText(const Text* text) {
+    return text && text->Enabled() && !text->IsDestroyed();
+}
 
 } // namespace
 

@@ -86,7 +86,12 @@ SynthClip Coin() {
 SynthClip Jam() {
     Mixdown m(0.35);
     for (int i = 0; i < 3; ++i) {
-        m.Add({.start = i * 0.09, .length = 0.1, .f0 = 400.0 + 150 * i, .f1 = 700.0 + 150 * i, .gain = 0.4, .decay = 20});
+        m.Add({.start = i * 0.09,
+               .length = 0.1,
+               .f0 = 400.0 + 150 * i,
+               .f1 = 700.0 + 150 * i,
+               .gain = 0.4,
+               .decay = 20});
     }
     return m.Finish("Jam");
 }
@@ -124,7 +129,7 @@ SynthClip Notify() {
 
 const std::map<std::string, std::function<SynthClip()>, std::less<>>& Catalogue() {
     static const std::map<std::string, std::function<SynthClip()>, std::less<>> makers = {
-        {"Click", Click}, {"Pop", Pop},     {"Coin", Coin},   {"Jam", Jam},
+        {"Click", Click},     {"Pop", Pop},     {"Coin", Coin},   {"Jam", Jam},
         {"TreeCut", TreeCut}, {"Mined", Mined}, {"Error", Error}, {"Notify", Notify},
     };
     return makers;

@@ -13,9 +13,13 @@ namespace pixora {
 
 namespace {
 
-SDL_Color ToSdl(Color c) { return SDL_Color{Color::ToByte(c.r), Color::ToByte(c.g), Color::ToByte(c.b), Color::ToByte(c.a)}; }
+SDL_Color ToSdl(Color c) {
+    return SDL_Color{Color::ToByte(c.r), Color::ToByte(c.g), Color::ToByte(c.b), Color::ToByte(c.a)};
+}
 
-SDL_FRect ToFRect(Rect r) { return SDL_FRect{r.x, r.y, r.width, r.height}; }
+SDL_FRect ToFRect(Rect r) {
+    return SDL_FRect{r.x, r.y, r.width, r.height};
+}
 
 // A point on the border of the square [-1,1]^2 in the direction of angle
 // (radians, y down), as the radial fill sweeps it.
@@ -44,7 +48,8 @@ void ImagePainter::Draw(const Image& image, const SpriteTexture* sprite, Rect ds
     switch (image.fillMethod) {
     case Image::FillMethod::None:
         if (sprite && sprite->border > 0) {
-            SDL_SetTextureColorMod(texture, Color::ToByte(tint.r), Color::ToByte(tint.g), Color::ToByte(tint.b));
+            SDL_SetTextureColorMod(texture, Color::ToByte(tint.r), Color::ToByte(tint.g),
+                                   Color::ToByte(tint.b));
             SDL_SetTextureAlphaMod(texture, Color::ToByte(tint.a));
             DrawSliced(*sprite, dst, pixelsPerUnit);
         } else {
@@ -69,8 +74,8 @@ void ImagePainter::Draw(const Image& image, const SpriteTexture* sprite, Rect ds
         if (image.fillOrigin == 1) { // from the top
             DrawQuad(texture, Rect{dst.x, dst.y, dst.width, dst.height * amount}, 0, 0, 1, amount, tint);
         } else {
-            DrawQuad(texture, Rect{dst.x, dst.y + dst.height * (1 - amount), dst.width, dst.height * amount}, 0,
-                     1 - amount, 1, 1, tint);
+            DrawQuad(texture, Rect{dst.x, dst.y + dst.height * (1 - amount), dst.width, dst.height * amount},
+                     0, 1 - amount, 1, 1, tint);
         }
         return;
     case Image::FillMethod::Radial360:
@@ -79,7 +84,8 @@ void ImagePainter::Draw(const Image& image, const SpriteTexture* sprite, Rect ds
     }
 }
 
-void ImagePainter::DrawQuad(SDL_Texture* texture, Rect dst, float u0, float v0, float u1, float v1, Color tint) {
+void ImagePainter::DrawQuad(SDL_Texture* texture, Rect dst, float u0, float v0, float u1, float v1,
+                            Color tint) {
     if (!texture) {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         const SDL_Color c = ToSdl(tint);

@@ -12,7 +12,9 @@ namespace pixora {
 
 namespace {
 
-Rect CanvasRect() { return Rect{0, 0, Engine::canvasWidth, Engine::canvasHeight}; }
+Rect CanvasRect() {
+    return Rect{0, 0, Engine::canvasWidth, Engine::canvasHeight};
+}
 
 } // namespace
 
@@ -72,7 +74,8 @@ Color SoftwareFrame::PixelAt(Vector2 p) const {
     if (x < 0 || y < 0 || x >= width || y >= height) {
         return Color::Clear();
     }
-    const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+    const auto* row =
+        static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
     const uint8_t* pixel = row + static_cast<ptrdiff_t>(x) * 4;
     return Color::FromRgba8(pixel[0], pixel[1], pixel[2], pixel[3]);
 }

@@ -46,7 +46,8 @@ void SpriteCanvas::Fill(const Distance& distance, Rgba colour) {
     }
 }
 
-float SpriteCanvas::RoundedRectDistance(float px, float py, float x, float y, float w, float h, float radius) {
+float SpriteCanvas::RoundedRectDistance(float px, float py, float x, float y, float w, float h,
+                                        float radius) {
     radius = std::min({radius, w / 2, h / 2});
     const float cx = x + w / 2;
     const float cy = y + h / 2;
@@ -114,7 +115,8 @@ void SpriteCanvas::StrokeLine(CanvasPoint a, CanvasPoint b, float thickness, Rgb
             const float ex = b.x - a.x;
             const float ey = b.y - a.y;
             const float len = ex * ex + ey * ey;
-            const float t = len > 0 ? std::clamp(((px - a.x) * ex + (py - a.y) * ey) / len, 0.0f, 1.0f) : 0.0f;
+            const float t =
+                len > 0 ? std::clamp(((px - a.x) * ex + (py - a.y) * ey) / len, 0.0f, 1.0f) : 0.0f;
             return std::hypot(px - a.x - ex * t, py - a.y - ey * t) - thickness / 2;
         },
         colour);

@@ -108,7 +108,8 @@ GeneratedSprite IconCoin() {
     c.StrokeCircle(48, 46, 33, 4, Rgba{214, 150, 24, 255});
     std::vector<CanvasPoint> star;
     for (int i = 0; i < 10; ++i) {
-        const float angle = static_cast<float>(i) * std::numbers::pi_v<float> / 5 - std::numbers::pi_v<float> / 2;
+        const float angle =
+            static_cast<float>(i) * std::numbers::pi_v<float> / 5 - std::numbers::pi_v<float> / 2;
         const float radius = (i % 2 == 0) ? 21.0f : 9.0f;
         star.push_back({48 + radius * std::cos(angle), 47 + radius * std::sin(angle)});
     }
@@ -140,9 +141,10 @@ using Painter = std::function<GeneratedSprite()>;
 
 const std::map<std::string, Painter, std::less<>>& Catalogue() {
     static const std::map<std::string, Painter, std::less<>> painters = {
-        {"Panel", Panel},         {"Button", Button},     {"InputField", InputField}, {"Circle", Circle},
-        {"Check", Check},         {"CellSoil", CellSoil}, {"CellDug", CellDug},       {"CellFruit", CellFruit},
-        {"IconFruit", IconFruit}, {"IconCoin", IconCoin}, {"IconJam", IconJam},       {"Avatar", Avatar},
+        {"Panel", Panel},       {"Button", Button},       {"InputField", InputField},
+        {"Circle", Circle},     {"Check", Check},         {"CellSoil", CellSoil},
+        {"CellDug", CellDug},   {"CellFruit", CellFruit}, {"IconFruit", IconFruit},
+        {"IconCoin", IconCoin}, {"IconJam", IconJam},     {"Avatar", Avatar},
     };
     return painters;
 }

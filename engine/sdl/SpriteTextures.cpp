@@ -24,9 +24,9 @@ const SpriteTexture* SpriteTextures::Get(std::string_view name) {
     SDL_Texture* texture = nullptr;
     if (sprite) {
         const SpriteCanvas& canvas = sprite->canvas;
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint8_t*>(canvas.Bytes().data()), canvas.Width(), canvas.Height(), 32, canvas.Width() * 4,
-            SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(canvas.Bytes().data()),
+                                                                  canvas.Width(), canvas.Height(), 32,
+                                                                  canvas.Width() * 4, SDL_PIXELFORMAT_RGBA32);
         if (surface) {
             texture = SDL_CreateTextureFromSurface(renderer, surface);
             SDL_FreeSurface(surface);

@@ -19,7 +19,8 @@ TextCache::~TextCache() {
     }
 }
 
-TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextLineAlign align) {
+TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int wrapWidth,
+                           TextLineAlign align) {
     if (text.empty() || pixelSize <= 0) {
         return {};
     }
@@ -42,8 +43,8 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int 
                                                                   : TTF_WRAPPED_ALIGN_LEFT);
     // SDL_ttf wants a terminated string.
     const std::string terminated(text);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, terminated.c_str(), SDL_Color{255, 255, 255, 255},
-                                                          static_cast<Uint32>(std::max(0, wrapWidth)));
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+        font, terminated.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(std::max(0, wrapWidth)));
     if (!surface) {
         Log::Warning(std::string("Text could not be rendered: ") + TTF_GetError());
         return {};

@@ -19,12 +19,15 @@ struct Placement {
 Placement PlacementOf(Text::Alignment a) {
     const int index = static_cast<int>(a);
     const int column = index % 3;
-    const TextLineAlign line = column == 0 ? TextLineAlign::Left : column == 1 ? TextLineAlign::Center
-                                                                               : TextLineAlign::Right;
+    const TextLineAlign line = column == 0   ? TextLineAlign::Left
+                               : column == 1 ? TextLineAlign::Center
+                                             : TextLineAlign::Right;
     return {line, column, index / 3};
 }
 
-float Offset(int slot, float room, float used) { return slot == 0 ? 0 : slot == 1 ? (room - used) / 2 : room - used; }
+float Offset(int slot, float room, float used) {
+    return slot == 0 ? 0 : slot == 1 ? (room - used) / 2 : room - used;
+}
 
 int PixelSize(const Text& text, float pixelsPerUnit) {
     return static_cast<int>(std::lround(static_cast<float>(text.fontSize) * pixelsPerUnit));
@@ -59,7 +62,8 @@ Rect TextPainter::CaretRect(const Text& text, Rect dst, float pixelsPerUnit, siz
     const Placement place = PlacementOf(text.alignment);
     const std::string_view all = text.text;
     const float full = static_cast<float>(cache.MeasureWidth(all, pixelSize, text.bold));
-    const float before = static_cast<float>(cache.MeasureWidth(all.substr(0, std::min(bytes, all.size())), pixelSize, text.bold));
+    const float before = static_cast<float>(
+        cache.MeasureWidth(all.substr(0, std::min(bytes, all.size())), pixelSize, text.bold));
     const float lineHeight = static_cast<float>(cache.LineHeight(pixelSize, text.bold));
     const float x = dst.x + Offset(place.column, dst.width, full) + before;
     const float y = dst.y + Offset(place.row, dst.height, lineHeight);

@@ -12,21 +12,24 @@ SyncAnswerWriter::PlayersText(int mapId, const std::vector<PresenceTracker::Entr
     key.reserve(players.size());
     for (const PresenceTracker::Entry& entry : players)
         key.emplace_back(entry.userId, entry.trail);
-    {
-        std::lock_guard lock(mutex);
-        auto it = slots.find(mapId);
-        if (it != slots.end() && it->second.key == key)
-            return it->second.text;
-    }
-    // Written outside the lock; two syncs that both miss write the same text.
+    std::lock_guard lock(mutex);
+    Slot& slot = slots[mapId];
+    if (slot.text && slot.key == key)
+        return slot.text;
+    // Players who stopped syncing leave their entries behind; a full table
+    // is simply started again.
+    if (fragments.size() > 100000)
+        fragments.clear();
     auto text = std::make_shared<std::string>();
     for (const PresenceTracker::Entry& entry : players) {
+        Fragment& fragment = fragments[entry.userId];
+        if (fragment.text.empty() || fragment.mapId != entry.mapId || fragment.trail != entry.trail)
+            fragment = Fragment{entry.mapId, entry.trail, RecordJson::Write(RecordBuilder::OnMap(entry))};
         if (!text->empty())
             text->push_back(',');
-        text->append(RecordJson::Write(RecordBuilder::OnMap(entry)));
+        text->append(fragment.text);
     }
-    std::lock_guard lock(mutex);
-    slots[mapId] = Slot{std::move(key), text};
+    slot = Slot{std::move(key), text};
     return text;
 }
 

@@ -17,8 +17,8 @@ namespace pixora::server {
 // Two parts are the same for every player on a map and make up most of the
 // text: the map string (cached with the cells) and the list of players on
 // the map, kept here as JSON until someone on the map moves, arrives or
-// leaves. Both are written into the rest of the answer instead of being
-// copied into the record and written again for every request.
+// leaves (and then only that player's entry is written again). Both are written into the rest of the answer
+// instead of being copied into the record and written again for every request.
 class SyncAnswerWriter {
 public:
     std::string Write(const SyncService::SyncView& view);
@@ -30,11 +30,19 @@ private:
         std::shared_ptr<const std::string> text; // the array's members, without brackets
     };
 
+    // One player's entry of the list, rewritten only when the player moves.
+    struct Fragment {
+        int mapId = 0;
+        PositionTrail trail;
+        std::string text;
+    };
+
     std::shared_ptr<const std::string> PlayersText(int mapId,
                                                    const std::vector<PresenceTracker::Entry>& players);
 
     std::mutex mutex;
-    std::unordered_map<int, Slot> slots; // by map
+    std::unordered_map<int, Slot> slots;         // by map
+    std::unordered_map<int, Fragment> fragments; // by player
 };
 
 } // namespace pixora::server

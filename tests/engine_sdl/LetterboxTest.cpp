@@ -13,11 +13,11 @@ TEST(LetterboxTest, FitsThePortraitCanvasKeepingItsAspect) {
         Rect viewport;
     };
     const Case cases[] = {
-        {540, 960, 1.0f, {0, 0, 540, 960}},        // exact
-        {1080, 1920, 2.0f, {0, 0, 1080, 1920}},    // phone resolution
-        {1000, 960, 1.0f, {230, 0, 540, 960}},     // wide window: bars left and right
-        {540, 1200, 1.0f, {0, 120, 540, 960}},     // tall window: bars above and below
-        {270, 1000, 0.5f, {0, 260, 270, 480}},     // narrow window scales down
+        {540, 960, 1.0f, {0, 0, 540, 960}},     // exact
+        {1080, 1920, 2.0f, {0, 0, 1080, 1920}}, // phone resolution
+        {1000, 960, 1.0f, {230, 0, 540, 960}},  // wide window: bars left and right
+        {540, 1200, 1.0f, {0, 120, 540, 960}},  // tall window: bars above and below
+        {270, 1000, 0.5f, {0, 260, 270, 480}},  // narrow window scales down
     };
     for (const Case& c : cases) {
         const Letterbox box(canvas, c.width, c.height);

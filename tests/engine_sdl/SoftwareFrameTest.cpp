@@ -66,9 +66,9 @@ TEST_F(SoftwareFrameTest, SpritesAreTintedAndNineSlicedPanelsKeepTheirCorners) {
     EXPECT_COLOR(At(70, 70), red);
     EXPECT_COLOR(At(22, 22), white); // outside the circle, inside its box
     EXPECT_COLOR(At(300, 50), blue);
-    EXPECT_COLOR(At(151, 21), white);  // rounded corner
-    EXPECT_COLOR(At(151, 50), blue);   // straight left edge: the corner did not stretch
-    EXPECT_COLOR(At(40, 320), green);  // an unknown sprite draws its colour
+    EXPECT_COLOR(At(151, 21), white); // rounded corner
+    EXPECT_COLOR(At(151, 50), blue);  // straight left edge: the corner did not stretch
+    EXPECT_COLOR(At(40, 320), green); // an unknown sprite draws its colour
     EXPECT_TRUE(world.Log().Contains("Sprite not found: \"NoSuchSprite\""));
 }
 
@@ -78,7 +78,7 @@ struct FillCase {
     int origin;
     bool clockwise;
     float amount;
-    Vector2 filled;    // points inside the 200 x 200 box at (100, 100)
+    Vector2 filled; // points inside the 200 x 200 box at (100, 100)
     Vector2 unfilled;
 };
 

@@ -66,6 +66,22 @@ TEST_F(SyncApi, PlayersOnTheMapAndOnline) {
     SyncData later = Sync(bob, 1, 2, 3);
     EXPECT_EQ(later.users_online, "1") << "Ann was not seen for more than 10 s";
     EXPECT_EQ(later.users_on_current_map.size(), 2u) << "but still stands on the map";
+
+    // Everyone on a map shares one list: a step or a change of map shows at the next sync.
+    Sync(ann, 1, 5, 8);
+    SyncData stepped = Sync(bob, 1, 2, 3);
+    ASSERT_EQ(stepped.users_on_current_map.size(), 2u);
+    EXPECT_EQ(stepped.users_on_current_map[0].map_pos[4], (UserPosCoordinates{5, 8}));
+    EXPECT_EQ(stepped.users_on_current_map[0].map_pos[3], (UserPosCoordinates{5, 7}));
+    Sync(ann, 2, 4, 4);
+    SyncData left = Sync(bob, 1, 2, 3);
+    ASSERT_EQ(left.users_on_current_map.size(), 1u);
+    EXPECT_EQ(left.users_on_current_map[0].user_id, bob.id);
+    SyncData there = Sync(cid, 2, 3, 3);
+    ASSERT_EQ(there.users_on_current_map.size(), 2u);
+    EXPECT_EQ(there.users_on_current_map[0].user_id, ann.id);
+    EXPECT_EQ(there.users_on_current_map[0].map_id, 2);
+    EXPECT_EQ(there.users_on_current_map[0].map_pos[4], (UserPosCoordinates{4, 4}));
 }
 
 TEST_F(SyncApi, CurrentMiningAndMapMoves) {
