@@ -9,9 +9,11 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
     bool placed = !(mapX == 0 && mapY == 0);
     std::optional<PresenceTracker::Entry> presence = context.presence.Find(userId);
     bool persisted = false;
+    bool stepPending = false; // a step to store through the trail writer
 
-    // Tried on a reader first; a sync that has to store something, or finds
-    // minings to settle, is done again on the writer.
+    // Tried on a reader first; a sync that has to store the player, or finds
+    // minings to settle, is done again on the writer. A step alone is stored
+    // by the trail writer after the read.
     auto attempt = [&](StoreSession& s) -> std::optional<Outcome<SyncView>> {
         if (!s.IsWriter() && s.pixels.HasDue(mapId, userId, now))
             return std::nullopt;
@@ -35,9 +37,10 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         bool changedMap = player->locMapId != mapId;
         double stored = std::max(presence ? presence->persistedAt : 0.0, player->lastOnline.value_or(0.0));
         bool persistDue = now - stored >= context.settings.presence.persistEverySeconds;
-        if ((moved || changedMap || persistDue) && !s.IsWriter())
+        if ((changedMap || persistDue) && !s.IsWriter())
             return std::nullopt;
-        if (moved)
+        stepPending = moved && !s.IsWriter();
+        if (moved && s.IsWriter())
             s.positions.Put(userId, mapId, trail);
         // "Last online" between persists lives in the presence tracker.
         if (changedMap || persistDue) {
@@ -60,17 +63,13 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         return Outcome<SyncView>(std::move(view));
     };
 
-    // A step the tracker already shows as new needs the writer: skip the
-    // reader attempt that would only find that out.
-    PositionTrail known = presence && presence->mapId == mapId ? presence->trail : PositionTrail{};
-    bool steps = presence && presence->mapId == mapId && placed && known.Push(CellPos{mapX, mapY});
-    std::optional<Outcome<SyncView>> result;
-    if (!steps)
-        result = context.store.Read(attempt);
+    std::optional<Outcome<SyncView>> result = context.store.Read(attempt);
     if (!result)
         result = context.store.Write(attempt);
     if (!result->Ok())
         return std::move(*result);
+    if (stepPending)
+        trails.Put(userId, mapId, result->Value().trail);
 
     SyncView& view = result->Value();
     context.presence.Seen(userId, mapId, view.trail, now);

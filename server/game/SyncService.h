@@ -7,6 +7,7 @@
 #include "server/game/Outcome.h"
 #include "server/game/PresenceTracker.h"
 #include "server/game/Settlement.h"
+#include "server/game/TrailWriter.h"
 #include "server/store/MapCellCache.h"
 
 #include <memory>
@@ -31,7 +32,7 @@ public:
         double now = 0;
     };
 
-    explicit SyncService(GameContext& context) : context(context), settlement(context) {}
+    explicit SyncService(GameContext& context) : context(context), settlement(context), trails(context.store) {}
 
     // (mapX, mapY) = (0, 0) carries no position: the player has not been
     // placed yet.
@@ -42,6 +43,7 @@ public:
 private:
     GameContext& context;
     Settlement settlement;
+    TrailWriter trails;
 };
 
 } // namespace pixora::server

@@ -1,0 +1,104 @@
+#include "tests/support/ClientRun.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pixora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A virtual X display for as long as it lives (Xvfb picks a free number).
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int fds[2];
+        if (!fs::exists("/usr/bin/Xvfb") || pipe(fds) != 0) {
+            return;
+        }
+        const std::string fd = std::to_string(fds[1]);
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1080x1920x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes its display number once it accepts clients.
+        pollfd p{fds[0], POLLIN, 0};
+        char buffer[16] = {};
+        if (pid > 0 && poll(&p, 1, 20000) > 0 && read(fds[0], buffer, sizeof buffer - 1) > 0) {
+            number = std::atoi(buffer);
+            ready = true;
+        }
+        close(fds[0]);
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    bool Ready() const { return ready; }
+    std::string Name() const { return ":" + std::to_string(number); }
+
+private:
+    pid_t pid = -1;
+    int number = 0;
+    bool ready = false;
+};
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The window as a player opens it: on a real (virtual) X display it opens,
+// draws and closes cleanly on SIGTERM; with a display that does not answer it
+// refuses instead of running invisibly.
+TEST(WindowSmokeTest, OpensOnAnXDisplayAndRefusesWithoutOne) {
+    if (!ClientRun::BinaryExists()) {
+        GTEST_SKIP() << "no client binary at " << ClientRun::Binary();
+    }
+    VirtualDisplay display;
+    if (!display.Ready()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    const fs::path dir = fs::temp_directory_path() / ("pixora-window-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto run = [&](const std::string& displayName) {
+        // timeout stops the client after 3 s; --preserve-status passes on the client's own exit code.
+        const std::string command = "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=" + displayName +
+                                    " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" + dir.string() +
+                                    "' timeout --preserve-status -s TERM 3 '" + ClientRun::Binary() +
+                                    "' --demo --data-dir '" + (dir / "data").string() + "' 2>'" +
+                                    (dir / "err").string() + "' >/dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+
+    EXPECT_EQ(run(display.Name()), 0);
+    std::string err = Slurp(dir / "err");
+    EXPECT_NE(err.find("Window: x11 video"), std::string::npos) << err;
+
+    EXPECT_EQ(run(":59999"), 1); // no X server has that number
+    err = Slurp(dir / "err");
+    EXPECT_NE(err.find("No display to open the window on"), std::string::npos) << err;
+
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+} // namespace
+} // namespace pixora
