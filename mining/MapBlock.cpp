@@ -69,6 +69,13 @@ RectTransform& MapBlock::rectTransform() const {
     return Transform();
 }
 
+PixelSections MapBlock::posSections() const {
+    if (GameObject* grid = Object().Parent())
+        grid->EnsureLayout();
+    auto corners = Transform().WorldCorners(); // bottom-left, top-left, top-right, bottom-right
+    return PixelSections{corners[1], corners[2], corners[0], corners[3]};
+}
+
 GameObject* MapBlock::PartObject(const MapBlockLayout::Part& part, bool build) {
     using Kind = MapBlockLayout::Part::Kind;
     if (!layout || part.kind == Kind::Ground)

@@ -2,6 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "mining/MapBlockLayout.h"
+#include "mining/PixelSections.h"
 #include "protocol/records/MinePixelData.h"
 
 #include <cstdint>
@@ -80,6 +81,9 @@ public:
 
     // The cell's rectangle (the map view centres on it).
     RectTransform& rectTransform() const;
+    // The cell's four stand points, from where the grid has placed it now
+    // (computed: a million cells keep no copies).
+    PixelSections posSections() const;
     // The fruit view (built on first use); nullptr when the template has none.
     FruitsState* _fruitsScript();
     // The object of a part: built now when build is set, otherwise nullptr

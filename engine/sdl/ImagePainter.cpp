@@ -32,8 +32,9 @@ SDL_FPoint SquarePoint(float angle) {
 
 } // namespace
 
-void ImagePainter::Draw(const Image& image, const SpriteTexture* sprite, Rect dst, float pixelsPerUnit) {
-    const Color tint = image.color;
+void ImagePainter::Draw(const Image& image, const SpriteTexture* sprite, Rect dst, float pixelsPerUnit,
+                        Color widgetTint) {
+    const Color tint = image.color * widgetTint;
     if (tint.a <= 0.0f || dst.width <= 0 || dst.height <= 0) {
         return;
     }

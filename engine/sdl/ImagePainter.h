@@ -20,7 +20,9 @@ public:
 
     // pixelsPerUnit: window pixels per canvas unit at this object (letterbox
     // scale times the object's world scale), for the size of slice borders.
-    void Draw(const Image& image, const SpriteTexture* sprite, Rect windowRect, float pixelsPerUnit);
+    // widgetTint: multiplied into the image's colour (a control that is not interactable).
+    void Draw(const Image& image, const SpriteTexture* sprite, Rect windowRect, float pixelsPerUnit,
+              Color widgetTint = Color::White());
 
 private:
     void DrawSliced(const SpriteTexture& sprite, Rect dst, float pixelsPerUnit);

@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
 #include <SDL2/SDL.h>
@@ -159,6 +160,9 @@ void TreeRenderer::DrawGraphics(GameObject& node, const Rect& worldRect, float o
         return;
     }
     const float pixelsPerUnit = box->Scale() * objectScale;
+    // A control that is not interactable dims its own graphic, so it looks as inert as it is.
+    const Selectable* control = node.GetComponent<Selectable>();
+    const Color widgetTint = control ? control->Tint() : Color::White();
     for (Component* component : node.Components()) {
         if (component->IsDestroyed() || !component->Enabled()) {
             continue;
@@ -166,7 +170,7 @@ void TreeRenderer::DrawGraphics(GameObject& node, const Rect& worldRect, float o
         if (const auto* image = dynamic_cast<const Image*>(component)) {
             UseClip(clip);
             const SpriteTexture* sprite = image->sprite.empty() ? nullptr : sprites.Get(image->sprite);
-            images.Draw(*image, sprite, box->ToWindow(worldRect), pixelsPerUnit);
+            images.Draw(*image, sprite, box->ToWindow(worldRect), pixelsPerUnit, widgetTint);
             ++stats.drawn;
         } else if (const auto* text = dynamic_cast<const Text*>(component)) {
             UseClip(clip);

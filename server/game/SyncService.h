@@ -32,7 +32,8 @@ public:
         double now = 0;
     };
 
-    explicit SyncService(GameContext& context) : context(context), settlement(context), trails(context.store) {}
+    explicit SyncService(GameContext& context)
+        : context(context), settlement(context), trails(context.store) {}
 
     // (mapX, mapY) = (0, 0) carries no position: the player has not been
     // placed yet.

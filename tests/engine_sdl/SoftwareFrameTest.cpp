@@ -1,5 +1,6 @@
 #include "SceneCanvas.h"
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Mask.h"
 
 #include <SDL2/SDL_image.h>
@@ -70,6 +71,24 @@ TEST_F(SoftwareFrameTest, SpritesAreTintedAndNineSlicedPanelsKeepTheirCorners) {
     EXPECT_COLOR(At(151, 50), blue);  // straight left edge: the corner did not stretch
     EXPECT_COLOR(At(40, 320), green); // an unknown sprite draws its colour
     EXPECT_TRUE(world.Log().Contains("Sprite not found: \"NoSuchSprite\""));
+}
+
+TEST_F(SoftwareFrameTest, AButtonThatIsNotInteractableDrawsDimmed) {
+    Paint(*Box(Root(), "Back", {0, 0, 540, 960}), white);
+    GameObject* live = Box(Root(), "Live", {20, 20, 100, 100});
+    Paint(*live, blue);
+    live->AddComponent<Button>();
+    GameObject* idle = Box(Root(), "Idle", {200, 20, 100, 100});
+    Paint(*idle, blue);
+    Button* button = idle->AddComponent<Button>();
+    button->SetInteractable(false);
+    Draw();
+    EXPECT_COLOR(At(70, 70), blue);
+    // The default dimming: 78% of the colour at half opacity over white.
+    EXPECT_COLOR(At(250, 70), (Color{0.5f, 0.5f, 0.892f, 1}));
+    button->SetInteractable(true);
+    Draw();
+    EXPECT_COLOR(At(250, 70), blue);
 }
 
 struct FillCase {

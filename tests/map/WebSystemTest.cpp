@@ -46,6 +46,14 @@ TEST(WebSystemGrid, CellsTakeTheirFrameIdsAndLooksInMapStringOrder) {
     }
     EXPECT_EQ(map.web->mapPixelsCount, 6);
     EXPECT_TRUE(map.Log().Contains("Map Blocks Instatiated: 6"));
+    // Rows run down the screen and columns to the right: the stand points follow.
+    PixelSections first = map.Cell(0, 0).posSections();
+    PixelSections right = map.Cell(0, 1).posSections();
+    PixelSections below = map.Cell(1, 0).posSections();
+    EXPECT_LT(first.TopLeft.x, first.TopRight.x);
+    EXPECT_GT(first.TopLeft.y, first.BottomLeft.y);
+    EXPECT_GT(right.TopLeft.x, first.TopRight.x - 0.01f);
+    EXPECT_LT(below.TopLeft.y, first.BottomLeft.y + 0.01f);
 }
 
 TEST(WebSystemGrid, LookupsOutsideTheGridFindNothing) {
@@ -119,6 +127,25 @@ TEST(WebSystemGrid, MinedRecordsReachTheirCellsInAnswerOrderAndNoneOutside) {
     EXPECT_FALSE(map.Shown(jam, jam.layout->otherIsMining));
     for (auto [x, y] : {std::pair{0, 0}, {0, 2}, {1, 0}, {1, 1}})
         EXPECT_TRUE(map.Shown(map.Cell(x, y), jam.layout->blockStates[0]));
+}
+
+TEST(WebSystemGrid, AFailedOrGarbledMinedPixelsAnswerLeavesTheCellsAsTheyAre) {
+    MapWorld map;
+    map.Build(2, 1, "1|1");
+    map.Step(0.2);
+    map.web->minedPixels = {MapWorld::Pixel(0, 1, 99, true)};
+    map.web->UpdateMinedPixelsUI();
+    map.server.Script("/mined_pixels", {ScriptedServer::Json(500, R"({"detail":"Database busy"})"),
+                                        ScriptedServer::Json(200, R"({"pixels":[{"x":"zero"}]})")});
+    map.web->GetMinedPixels();
+    map.world.StepFrames(2);
+    EXPECT_EQ(map.world.TextAt("GameScene/UI/Notification/Text"), "Database busy!");
+    map.web->GetMinedPixels();
+    map.world.StepFrames(2);
+    ASSERT_EQ(map.web->minedPixels.size(), 1u);
+    MapBlock& other = map.Cell(0, 1);
+    EXPECT_TRUE(map.Shown(other, other.layout->otherIsMining));
+    EXPECT_TRUE(map.Shown(map.Cell(0, 0), other.layout->blockStates[0]));
 }
 
 TEST(WebSystemLoops, PeriodsAndARestartThatDoesNotDouble) {

@@ -1,12 +1,16 @@
 // The SQLite store: schema versions, transactions and the cell cache.
 #include "server/store/Store.h"
+#include "server/game/TrailWriter.h"
 #include "server/store/SchemaMigrator.h"
 #include "server/store/StoreError.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 namespace pixora::server {
 namespace {
@@ -117,6 +121,60 @@ TEST_F(StoreTest, PositionTrailText) {
     EXPECT_EQ(PositionTable::Encode(trail), "-1,-1 -1,-1 -1,-1 -1,-1 3,4");
     EXPECT_EQ(PositionTable::Decode(PositionTable::Encode(trail)), trail);
     EXPECT_FALSE(PositionTable::Decode("garbage").has_value());
+}
+
+TEST_F(StoreTest, TrailWriterKeepsGoodStepsOfABatchWithABadOne) {
+    Store store(StoreOptions{path});
+    int mapId = AddMap(store, std::string("\1\1", 2));
+    int userId = store.Write([&](StoreSession& s) {
+        Player player;
+        player.username = "Ann";
+        player.email = "ann@example.com";
+        return s.users.Insert(player, "ann", "ann@example.com", "hash");
+    });
+    TrailWriter trails(store);
+    PositionTrail first, second;
+    first.Push({0, 0});
+    second.Push({0, 1});
+    EXPECT_THROW(trails.Put(userId, 999, first), StoreError) << "no such map";
+
+    // While the writer is busy, steps queue up; the next batch holds a bad
+    // step and a good one, and only the bad one fails.
+    std::atomic<bool> release{false};
+    std::thread busy([&] {
+        store.Write([&](StoreSession&) {
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread leader([&] { trails.Put(userId, mapId, first); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<bool> badFailed{false};
+    std::thread bad([&] {
+        try {
+            trails.Put(userId + 1000, mapId, first);
+        } catch (const StoreError&) {
+            badFailed = true;
+        }
+    });
+    std::atomic<bool> goodFailed{false};
+    std::thread good([&] {
+        try {
+            trails.Put(userId, mapId, second);
+        } catch (const StoreError&) {
+            goodFailed = true;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release = true;
+    for (std::thread* t : {&busy, &leader, &bad, &good})
+        t->join();
+    EXPECT_TRUE(badFailed.load());
+    EXPECT_FALSE(goodFailed.load());
+    auto stored = store.Read([&](StoreSession& s) { return s.positions.Find(userId, mapId); });
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->Newest(), (CellPos{0, 1}));
 }
 
 } // namespace

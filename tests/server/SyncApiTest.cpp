@@ -4,6 +4,10 @@
 
 #include "protocol/records/User.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace pixora::server::test {
 namespace {
 
@@ -46,6 +50,41 @@ TEST_F(SyncApi, TrailKeepsTheNewestAtIndexFour) {
     SyncData after = Sync(ann, 1, 0, 0);
     ASSERT_TRUE(after.user_position.has_value());
     EXPECT_EQ(after.user_position->map_pos[4], (UserPosCoordinates{9, 6}));
+}
+
+TEST_F(SyncApi, ConcurrentStepsAreAllStoredBeforeTheirAnswers) {
+    constexpr int players = 12;
+    constexpr int steps = 15;
+    std::vector<TestPlayer> walkers;
+    for (int i = 0; i < players; ++i)
+        walkers.push_back(Register("Walker" + std::to_string(i)));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < players; ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client own("127.0.0.1", api->Port());
+            httplib::Headers headers{{"Authorization", "Bearer " + walkers[static_cast<size_t>(i)].token}};
+            for (int step = 1; step <= steps; ++step) {
+                std::string body = R"({"map_id":1,"map_x":)" + std::to_string(i + 1) + R"(,"map_y":)" +
+                                   std::to_string(step) + "}";
+                auto res = own.Post(PathOf(Endpoint::Sync).c_str(), headers, body, "application/json");
+                if (!res || res->status != 200)
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    // Whatever was answered is in the database: a fresh server knows every last step.
+    Stop();
+    Start();
+    for (int i = 0; i < players; ++i) {
+        SyncData after = Sync(walkers[static_cast<size_t>(i)], 1, 0, 0);
+        ASSERT_TRUE(after.user_position.has_value());
+        EXPECT_EQ(after.user_position->map_pos[4], (UserPosCoordinates{i + 1, steps})) << i;
+        EXPECT_EQ(after.user_position->map_pos[0], (UserPosCoordinates{i + 1, steps - 4})) << i;
+    }
 }
 
 TEST_F(SyncApi, PlayersOnTheMapAndOnline) {
