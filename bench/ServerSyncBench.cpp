@@ -11,16 +11,21 @@
 #include "server/http/SyncAnswerWriter.h"
 #include "server/store/Store.h"
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -106,6 +111,60 @@ private:
     int bigMapId = 0;
 };
 
+// A lean kept-alive HTTP/1.1 client over one socket, so the benchmark
+// measures the server more than the client: a request is sent whole, the
+// answer read with a large buffer until its Content-Length is in.
+class LoadConnection {
+public:
+    ~LoadConnection() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool Open(int port) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    // The answer's status, or 0 when the connection failed.
+    int RoundTrip(std::string_view request) {
+        for (size_t sent = 0; sent < request.size();) {
+            ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return 0;
+            sent += static_cast<size_t>(n);
+        }
+        size_t used = 0, headerEnd = std::string::npos, total = std::string::npos;
+        while (total == std::string::npos || used < total) {
+            if (used == buffer.size())
+                buffer.resize(buffer.size() * 2);
+            ssize_t n = ::recv(fd, buffer.data() + used, buffer.size() - used, 0);
+            if (n <= 0)
+                return 0;
+            used += static_cast<size_t>(n);
+            if (headerEnd == std::string::npos) {
+                std::string_view head(buffer.data(), used);
+                headerEnd = head.find("\r\n\r\n");
+                if (headerEnd == std::string::npos)
+                    continue;
+                size_t length = head.find("Content-Length: ");
+                if (length == std::string::npos || length > headerEnd)
+                    return 0;
+                total = headerEnd + 4 + std::strtoul(buffer.data() + length + 16, nullptr, 10);
+            }
+        }
+        return std::atoi(buffer.data() + 9); // "HTTP/1.1 200"
+    }
+
+private:
+    int fd = -1;
+    std::vector<char> buffer = std::vector<char>(64 * 1024);
+};
+
 struct PhaseResult {
     double seconds = 0;
     int requests = 0;
@@ -123,9 +182,9 @@ template <class Send> PhaseResult RunPhase(int port, Send send) {
     std::vector<std::thread> threads;
     for (int c = 0; c < clientCount; ++c) {
         threads.emplace_back([&, c] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_keep_alive(true);
-            client.set_tcp_nodelay(true);
+            LoadConnection client;
+            if (!client.Open(port))
+                ++failures;
             latencies[static_cast<size_t>(c)].reserve(requestsPerClient);
             ++ready;
             while (!go.load())
@@ -165,15 +224,12 @@ double Percentile(std::vector<double> values, double share) {
 }
 
 // Whether a request got its 200; the first few failures are named.
-bool Succeeded(const httplib::Result& res, const char* what) {
+bool Succeeded(int status, const char* what) {
     static std::atomic<int> shown{0};
-    if (res && res->status == 200)
+    if (status == 200)
         return true;
-    if (shown++ < 3) {
-        std::string why =
-            res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error());
-        std::fprintf(stderr, "%s: %s\n", what, why.c_str());
-    }
+    if (shown++ < 3)
+        std::fprintf(stderr, "%s: %s\n", what, status ? std::to_string(status).c_str() : "no answer");
     return false;
 }
 
@@ -184,24 +240,26 @@ void BM_ServerSyncUnderLoad(benchmark::State& state) {
     // (0 = the avatars stand still), and a step is a write; the other syncs
     // only read.
     const int stepEvery = static_cast<int>(state.range(0));
-    std::vector<std::string> bodies;
+    std::vector<std::string> requests; // per client and step
     for (int c = 0; c < clientCount; ++c)
         for (int step = 0; step < 4; ++step) {
             SyncDataBody body;
             body.map_id = 1;
             body.map_x = 1 + c;
             body.map_y = 1 + step;
-            bodies.push_back(RecordJson::Write(body));
+            std::string json = RecordJson::Write(body);
+            requests.push_back("POST " + syncPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                               server.Token(c) + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                               std::to_string(json.size()) + "\r\n\r\n" + json);
         }
-    auto sync = [&](httplib::Client& client, int c, int i) {
-        httplib::Headers headers{{"Authorization", "Bearer " + server.Token(c)}};
+    const std::string health =
+        "GET " + std::string(ApiServer::healthPath) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    auto sync = [&](LoadConnection& client, int c, int i) {
         int step = stepEvery > 0 ? (i / stepEvery) % 4 : 0;
-        const std::string& body = bodies[static_cast<size_t>(c * 4 + step)];
-        auto res = client.Post(syncPath.c_str(), headers, body, "application/json");
-        return Succeeded(res, "sync");
+        return Succeeded(client.RoundTrip(requests[static_cast<size_t>(c * 4 + step)]), "sync");
     };
-    auto trivial = [](httplib::Client& client, int, int) {
-        return Succeeded(client.Get(ApiServer::healthPath), "trivial");
+    auto trivial = [&](LoadConnection& client, int, int) {
+        return Succeeded(client.RoundTrip(health), "trivial");
     };
 
     double syncRate = 0, trivialRate = 0, syncP99 = 0, trivialP99 = 0, syncP50 = 0;

@@ -41,7 +41,11 @@ std::string Reply::Splice(std::string_view json, std::initializer_list<Insertion
 
 void Reply::Json(httplib::Response& res, int status, std::string body) {
     res.status = status;
-    res.set_content(std::move(body), "application/json");
+    // What set_content does, without copying the body (map answers run to
+    // megabytes).
+    res.headers.erase("Content-Type");
+    res.set_header("Content-Type", "application/json");
+    res.body = std::move(body);
 }
 
 void Reply::Fail(httplib::Response& res, int status, std::string_view detail) {

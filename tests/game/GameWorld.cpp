@@ -17,8 +17,9 @@ namespace pixora {
 GameWorld::GameWorld(const std::string& serverUrl) : ConnectedWorld(serverUrl) {
     ScriptQuietGame();
     SceneCatalog::Register(World().GetEngine().Scenes(), Services());
-    World().GetEngine().Scenes().Register(
-        std::string(uiScene), [this](Scene& scene) { SharedUi::Build(scene.Root(), Services(), true, 0.0f); });
+    World().GetEngine().Scenes().Register(std::string(uiScene), [this](Scene& scene) {
+        SharedUi::Build(scene.Root(), Services(), true, 0.0f);
+    });
 }
 
 std::string GameWorld::UserJson(int id, std::string_view name, bool dev, int aur, int lucky) {

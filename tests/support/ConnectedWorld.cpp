@@ -49,9 +49,9 @@ void ConnectedWorld::Settle() {
 }
 
 std::string ConnectedWorld::MapJson(int id, int ySize, int xSize, std::string_view data) {
-    return "{\"name\":\"Test map\",\"id\":" + std::to_string(id) + ",\"status\":\"true\",\"users\":\"1\",\"y_size\":" +
-           std::to_string(ySize) + ",\"x_size\":" + std::to_string(xSize) + ",\"data\":\"" + std::string(data) +
-           "\"}";
+    return "{\"name\":\"Test map\",\"id\":" + std::to_string(id) +
+           ",\"status\":\"true\",\"users\":\"1\",\"y_size\":" + std::to_string(ySize) +
+           ",\"x_size\":" + std::to_string(xSize) + ",\"data\":\"" + std::string(data) + "\"}";
 }
 
 void ConnectedWorld::ScriptQuietGame() {
