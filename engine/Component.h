@@ -72,6 +72,7 @@ private:
     friend class Behaviour;
     friend class GameObject;
     friend class Lifecycle;
+    friend class RoutineRunner;
 
     GameObject* owner = nullptr;
     mutable std::shared_ptr<char> token;
@@ -84,6 +85,9 @@ private:
     bool startQueued = false;
     bool destroyed = false;
     bool frameUpdatesOff = false; // see Behaviour::SetFrameUpdates
+    // Routines of this behaviour not yet ended; sticks at the top once reached
+    // (then every stop looks). 16 bits keep widgets from growing.
+    uint16_t liveRoutines = 0;
 };
 
 } // namespace pixora

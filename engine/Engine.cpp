@@ -193,9 +193,7 @@ void Engine::FreeDestroyed() {
     std::vector<Component*> comps = std::move(freeComponents);
     freeComponents.clear();
     for (Component* c : comps) {
-        GameObject& owner = c->Object();
-        auto& list = owner.components;
-        std::erase(list, c);
+        c->Object().components.EraseValue(c);
     }
     for (Component* c : comps)
         delete c;

@@ -49,7 +49,7 @@ void GameObject::SetActive(bool value) {
 }
 
 void GameObject::UpdateActiveInHierarchy() {
-    bool now = !destroyed && activeSelf && (parent ? parent->activeInHierarchy : scene != nullptr);
+    bool now = !destroyed && activeSelf && (parent ? parent->activeInHierarchy : isSceneRoot);
     if (now == activeInHierarchy)
         return;
     activeInHierarchy = now;
@@ -128,7 +128,11 @@ Scene* GameObject::OwnerScene() const {
     const GameObject* o = this;
     while (o->parent)
         o = o->parent;
-    return o->scene;
+    if (!o->isSceneRoot)
+        return nullptr;
+    // Only the loaded scene has a root marked as one.
+    Scene& active = Engine::Current().Scenes().ActiveScene();
+    return &active.Root() == o ? &active : nullptr;
 }
 
 void GameObject::AddChild(GameObject* child) {
@@ -136,8 +140,6 @@ void GameObject::AddChild(GameObject* child) {
     child->parent = this;
     child->indexInParent = static_cast<uint32_t>(children.size());
     // Most objects have a few children: start with room for them in one allocation.
-    if (children.capacity() == 0)
-        children.reserve(4);
     children.push_back(child);
     if (hasLayoutGroup && !layoutDirty) {
         if (auto* grid = GetComponent<GridLayoutGroup>())
@@ -155,8 +157,8 @@ void GameObject::RemoveChild(GameObject* child) {
     childrenHaveHoles = true;
     child->parent = nullptr;
     for (LazySlot& slot : lazy) {
-        if (slot.built == child)
-            slot.built = nullptr;
+        if (slot.Built() == child)
+            slot.SetBuilt(nullptr);
     }
     if (hasLayoutGroup)
         layoutDirty = true;
@@ -169,13 +171,13 @@ void GameObject::CompactChildren() const {
     // Unbuilt slots count built children before them; recount without the holes.
     auto* self = const_cast<GameObject*>(this);
     for (LazySlot& slot : self->lazy) {
-        if (!slot.wasBuilt) {
-            auto end = children.begin() + std::min<size_t>(slot.beforeBuilt, children.size());
-            slot.beforeBuilt = static_cast<uint32_t>(
-                std::count_if(children.begin(), end, [](GameObject* c) { return c != nullptr; }));
+        if (!slot.WasBuilt()) {
+            auto end = children.begin() + std::min<size_t>(slot.BeforeBuilt(), children.size());
+            slot.SetBeforeBuilt(static_cast<size_t>(
+                std::count_if(children.begin(), end, [](GameObject* c) { return c != nullptr; })));
         }
     }
-    std::erase(children, nullptr);
+    children.EraseValue(nullptr);
     Reindex(0);
 }
 
@@ -186,7 +188,7 @@ void GameObject::Reindex(size_t from) const {
 
 std::span<GameObject* const> GameObject::BuiltChildren() const {
     CompactChildren();
-    return children;
+    return children.Span();
 }
 
 template <class Fn> void GameObject::ForEachChildSlot(Fn&& fn) {
@@ -195,9 +197,9 @@ template <class Fn> void GameObject::ForEachChildSlot(Fn&& fn) {
     auto emitSlotsBefore = [&](size_t builtIndex) {
         for (; nextSlot < lazy.size(); ++nextSlot) {
             LazySlot& slot = lazy[nextSlot];
-            if (slot.wasBuilt)
+            if (slot.WasBuilt())
                 continue;
-            if (slot.beforeBuilt > builtIndex)
+            if (slot.BeforeBuilt() > builtIndex)
                 return false;
             if (fn(static_cast<GameObject*>(nullptr), &slot))
                 return true;
@@ -215,7 +217,7 @@ template <class Fn> void GameObject::ForEachChildSlot(Fn&& fn) {
 
 size_t GameObject::ChildCount() const {
     CompactChildren();
-    size_t unbuilt = std::count_if(lazy.begin(), lazy.end(), [](const LazySlot& s) { return !s.wasBuilt; });
+    size_t unbuilt = std::count_if(lazy.begin(), lazy.end(), [](const LazySlot& s) { return !s.WasBuilt(); });
     return children.size() + unbuilt;
 }
 
@@ -310,8 +312,6 @@ void GameObject::AttachComponent(Component* component, uint8_t callbackMask,
                                  const std::type_info* singletonType) {
     component->owner = this;
     component->callbackMask = callbackMask;
-    if (components.capacity() == 0)
-        components.reserve(4);
     components.push_back(component);
     if (destroyed) {
         component->destroyed = true;
@@ -336,7 +336,7 @@ uint16_t GameObject::AddLazyChild(std::shared_ptr<const Template> part) {
     CompactChildren();
     LazySlot slot;
     slot.part = std::move(part);
-    slot.beforeBuilt = static_cast<uint32_t>(children.size());
+    slot.SetBeforeBuilt(children.size());
     // Templates declare their hidden parts in a row: grow in few steps.
     if (lazy.capacity() == 0)
         lazy.reserve(8);
@@ -348,28 +348,28 @@ GameObject* GameObject::LazyChild(uint16_t slot) {
     if (slot >= lazy.size() || destroyed)
         return nullptr;
     LazySlot& s = lazy[slot];
-    return s.wasBuilt ? s.built : BuildLazy(s);
+    return s.WasBuilt() ? s.Built() : BuildLazy(s);
 }
 
 GameObject* GameObject::BuildLazy(LazySlot& slot) {
-    if (slot.wasBuilt)
-        return slot.built;
+    if (slot.WasBuilt())
+        return slot.Built();
     CompactChildren();
-    slot.wasBuilt = true;
-    size_t at = std::min<size_t>(slot.beforeBuilt, children.size());
+    size_t at = std::min<size_t>(slot.BeforeBuilt(), children.size());
+    slot.SetBuilt(nullptr);
     // Later unbuilt slots sit after the new child now.
     for (size_t i = static_cast<size_t>(&slot - lazy.data()) + 1; i < lazy.size(); ++i) {
-        if (!lazy[i].wasBuilt)
-            ++lazy[i].beforeBuilt;
+        if (!lazy[i].WasBuilt())
+            lazy[i].SetBeforeBuilt(lazy[i].BeforeBuilt() + size_t{1});
     }
     auto* object = new GameObject(slot.part->Name());
     object->parent = this;
     object->activeSelf = false; // a lazy part is hidden until shown
-    children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), object);
+    children.Insert(at, object);
     Reindex(at);
     if (hasLayoutGroup)
         layoutDirty = true;
-    slot.built = object;
+    slot.SetBuilt(object);
     {
         BuildScope scope;
         slot.part->BuildInto(*object);

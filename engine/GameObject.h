@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/RectTransform.h"
 #include "engine/Ref.h"
+#include "engine/SmallPointerVector.h"
 
 #include <cstdint>
 #include <memory>
@@ -93,7 +94,7 @@ public:
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;
-    std::span<Component* const> Components() const { return components; }
+    std::span<Component* const> Components() const { return components.Span(); }
 
     // Declares a lazy part: a child built from part the first time it is reached.
     // Returns the slot number a LazyRef uses. The template must outlive this object.
@@ -104,7 +105,7 @@ public:
     // The part in a lazy slot, built now if needed; nullptr for an unknown slot
     // or a part that was destroyed.
     GameObject* LazyChild(uint16_t slot);
-    bool IsLazyChildBuilt(uint16_t slot) const { return slot < lazy.size() && lazy[slot].wasBuilt; }
+    bool IsLazyChildBuilt(uint16_t slot) const { return slot < lazy.size() && lazy[slot].WasBuilt(); }
 
     // Whether some child of this object lays out its siblings (a grid); the
     // layout is brought up to date before positions are read.
@@ -117,13 +118,19 @@ private:
     friend class Scene;
     friend class Template;
 
+    // One word of state besides the template, so a cell's slots stay small:
+    // not built yet: (children vector entries that precede it << 1) | 1;
+    // built: the part while it is still this object's child; 0: built once
+    // and gone since (destroyed or moved away), and a part that left stays gone.
     struct LazySlot {
         std::shared_ptr<const Template> part;
-        // The built part while it is still this object's child; cleared when it
-        // leaves (destroyed or moved away), and a part that left stays gone.
-        GameObject* built = nullptr;
-        uint32_t beforeBuilt = 0; // children vector entries that precede it while not built
-        bool wasBuilt = false;
+        uintptr_t state = 1;
+
+        bool WasBuilt() const { return (state & 1) == 0; }
+        GameObject* Built() const { return WasBuilt() ? reinterpret_cast<GameObject*>(state) : nullptr; }
+        void SetBuilt(GameObject* object) { state = reinterpret_cast<uintptr_t>(object); }
+        uint32_t BeforeBuilt() const { return static_cast<uint32_t>(state >> 1); }
+        void SetBeforeBuilt(size_t entries) { state = (static_cast<uintptr_t>(entries) << 1) | 1; }
     };
 
     explicit GameObject(std::string_view name);
@@ -144,9 +151,8 @@ private:
 
     std::string name;
     GameObject* parent = nullptr;
-    Scene* scene = nullptr; // set on scene roots only
-    mutable std::vector<GameObject*> children;
-    std::vector<Component*> components;
+    mutable SmallPointerVector<GameObject, 1> children;
+    SmallPointerVector<Component, 2> components; // most objects have one or two
     std::vector<LazySlot> lazy;
     mutable std::shared_ptr<char> token;
     RectTransform rect{*this};
@@ -157,6 +163,7 @@ private:
     mutable bool childrenHaveHoles = false; // destroyed children not yet dropped from the vector
     bool layoutDirty = false;
     bool hasLayoutGroup = false;
+    bool isSceneRoot = false; // the root of the loaded scene (cleared when it unloads)
 };
 
 template <class T, class... Args> T* GameObject::AddComponent(Args&&... args) {

@@ -8,7 +8,7 @@ namespace pixora {
 Scene::Scene(std::string name, int buildIndex, float canvasWidth, float canvasHeight)
     : name(std::move(name)), buildIndex(buildIndex), root(new GameObject(this->name)),
       token(std::make_shared<char>()) {
-    root->scene = this;
+    root->isSceneRoot = true;
     root->activeInHierarchy = true;
     RectTransform& rect = root->Transform();
     rect.SetSizeDelta({canvasWidth, canvasHeight});
@@ -44,7 +44,7 @@ void Scene::Unload() {
     unloaded = true;
     token.reset();
     singletons.clear();
-    root->scene = nullptr;
+    root->isSceneRoot = false;
     root->Destroy();
 }
 

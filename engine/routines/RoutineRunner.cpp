@@ -1,9 +1,11 @@
 #include "engine/routines/RoutineRunner.h"
 
+#include "engine/Behaviour.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace pixora {
 namespace {
@@ -33,6 +35,8 @@ RoutineHandle RoutineRunner::Start(Behaviour& owner, Routine routine) {
     e->root = h;
     e->leaf = h;
     h.promise().entry = e;
+    if (owner.liveRoutines != UINT16_MAX)
+        ++owner.liveRoutines;
     entries.push_back(std::move(entry));
     ++depth;
     Resume(*e);
@@ -49,10 +53,18 @@ void RoutineRunner::Resume(RoutineEntry& e) {
     e.condition = nullptr;
     e.leaf.resume();
     e.running = false;
-    if (e.root.done() || e.cancelled) {
-        e.root.destroy();
-        e.root = {};
-    }
+    if (e.root.done() || e.cancelled)
+        End(e);
+}
+
+void RoutineRunner::End(RoutineEntry& e) {
+    // Cleared first: destroying the frames runs destructors, which may stop
+    // more routines (this one must read as finished by then).
+    Routine::Handle root = e.root;
+    e.root = {};
+    if (e.owner->liveRoutines != UINT16_MAX)
+        --e.owner->liveRoutines;
+    root.destroy();
 }
 
 void RoutineRunner::Suspend(RoutineEntry& entry, std::coroutine_handle<> leaf, RoutineEntry::Wait wait) {
@@ -72,29 +84,24 @@ void RoutineRunner::Stop(RoutineHandle handle) {
         if (e.id != handle.Id() || Finished(e))
             continue;
         e.cancelled = true;
-        if (!e.running) {
-            Routine::Handle root = e.root;
-            e.root = {};
-            root.destroy();
-        }
+        if (!e.running)
+            End(e);
         return;
     }
 }
 
 void RoutineRunner::StopAll(const Behaviour& owner) {
-    if (entries.empty())
+    // Most behaviours run none: destroying a big grid stays linear however
+    // many routines other objects run.
+    if (owner.liveRoutines == 0)
         return;
     for (size_t i = 0; i < entries.size(); ++i) {
         RoutineEntry& e = *entries[i];
         if (e.owner != &owner || Finished(e))
             continue;
         e.cancelled = true;
-        if (!e.running) {
-            // Destroying a frame runs its destructors, which may stop more routines.
-            Routine::Handle root = e.root;
-            e.root = {};
-            root.destroy();
-        }
+        if (!e.running)
+            End(e);
     }
 }
 
@@ -149,11 +156,8 @@ void RoutineRunner::Sweep() {
 void RoutineRunner::Clear() {
     for (size_t i = 0; i < entries.size(); ++i) {
         RoutineEntry& e = *entries[i];
-        if (!Finished(e) && !e.running) {
-            Routine::Handle root = e.root;
-            e.root = {};
-            root.destroy();
-        }
+        if (!Finished(e) && !e.running)
+            End(e);
     }
     std::erase_if(entries, [](const auto& e) { return !e->running; });
 }

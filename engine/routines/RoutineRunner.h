@@ -59,6 +59,8 @@ public:
 
 private:
     void Resume(RoutineEntry& entry);
+    // Destroys the entry's frames (it reads as finished from then on).
+    void End(RoutineEntry& entry);
     void Sweep();
 
     const Clock& clock;

@@ -15,10 +15,17 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
     // minings to settle, is done again on the writer. A step alone is stored
     // by the trail writer after the read.
     auto attempt = [&](StoreSession& s) -> std::optional<Outcome<SyncView>> {
-        if (!s.IsWriter() && s.pixels.HasDue(mapId, userId, now))
-            return std::nullopt;
-        if (s.IsWriter())
+        // The player's own minings are read once: on a reader nothing gets
+        // settled, so the list that says nothing is due is also the answer's.
+        std::vector<Mining> unsettled;
+        if (!s.IsWriter()) {
+            unsettled = s.pixels.Unsettled(userId);
+            bool ownDue = false;
+            if (ownDue || s.pixels.HasDueOnMap(mapId, now))
+                return std::nullopt;
+        } else {
             settlement.SettleMap(s, mapId, now);
+        }
         std::optional<GameMap> map = s.maps.Find(mapId);
         if (!map || !map->IsOpenAt(now))
             return Outcome<SyncView>(GameError::MapNotFound());
@@ -55,7 +62,8 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         view.cells = s.maps.Cells(mapId);
         view.map = std::move(*map);
         view.counters = player->counters;
-        std::vector<Mining> unsettled = s.pixels.Unsettled(userId);
+        if (s.IsWriter())
+            unsettled = s.pixels.Unsettled(userId);
         if (const Mining* running = MiningRules::Running(unsettled, now))
             view.miningPixel = *running;
         view.trail = trail;

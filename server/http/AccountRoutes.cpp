@@ -22,7 +22,8 @@ void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
     router.Add(endpoints.PathOf(Endpoint::Register), true, [&s, withToken](Req req, Res res) {
         UserJsonReq body;
         if (RouteSupport::ReadBody(req, res, body))
-            RouteSupport::Answer(res, s.game.accounts.Register(body.username, body.password, body.email), withToken);
+            RouteSupport::Answer(res, s.game.accounts.Register(body.username, body.password, body.email),
+                                 withToken);
     });
 
     router.Add(endpoints.PathOf(Endpoint::Login), true, [&s, withToken](Req req, Res res) {
@@ -47,8 +48,8 @@ void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
         if (!user || !RouteSupport::ReadBody(req, res, body))
             return;
         auto changed = s.game.accounts.ChangePassword(*user, RouteSupport::BearerToken(req), body.credential,
-                                                      body.password, body.new_password, body.confirm_new_password,
-                                                      req.remote_addr);
+                                                      body.password, body.new_password,
+                                                      body.confirm_new_password, req.remote_addr);
         RouteSupport::Answer(res, changed, [&](const Player& p) {
             return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
         });
@@ -70,11 +71,12 @@ void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
         PlayerIdBody body;
         if (!user || !RouteSupport::ReadBody(req, res, body))
             return;
-        RouteSupport::Answer(res, s.game.accounts.RegisterPushId(*user, body.player_id), [](const std::string& id) {
-            PlayerIdBody answer;
-            answer.player_id = id;
-            return answer;
-        });
+        RouteSupport::Answer(res, s.game.accounts.RegisterPushId(*user, body.player_id),
+                             [](const std::string& id) {
+                                 PlayerIdBody answer;
+                                 answer.player_id = id;
+                                 return answer;
+                             });
     });
 }
 

@@ -29,7 +29,8 @@ void ApiRouter::Dispatch(const httplib::Request& req, httplib::Response& res) co
     if (it == routes.end())
         return Reply::Fail(res, 404, "Not Found");
     if ((req.method == "POST") != it->second.post)
-        return Reply::Fail(res, 405, "Method Not Allowed: use " + std::string(it->second.post ? "POST" : "GET"));
+        return Reply::Fail(res, 405,
+                           "Method Not Allowed: use " + std::string(it->second.post ? "POST" : "GET"));
     it->second.handler(req, res);
 }
 

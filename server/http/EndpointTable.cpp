@@ -38,7 +38,9 @@ constexpr Entry entries[] = {
 };
 static_assert(std::size(entries) == static_cast<size_t>(Endpoint::Count));
 
-const Entry& EntryOf(Endpoint endpoint) { return entries[static_cast<size_t>(endpoint)]; }
+const Entry& EntryOf(Endpoint endpoint) {
+    return entries[static_cast<size_t>(endpoint)];
+}
 
 // Base path + relative path, as the client concatenates them.
 std::string Join(std::string_view basePath, std::string_view relative) {
@@ -66,9 +68,13 @@ EndpointTable EndpointTable::Defaults() {
     return table;
 }
 
-bool EndpointTable::IsPost(Endpoint endpoint) const { return EntryOf(endpoint).post; }
+bool EndpointTable::IsPost(Endpoint endpoint) const {
+    return EntryOf(endpoint).post;
+}
 
-std::string_view EndpointTable::Name(Endpoint endpoint) { return EntryOf(endpoint).name; }
+std::string_view EndpointTable::Name(Endpoint endpoint) {
+    return EntryOf(endpoint).name;
+}
 
 std::optional<EndpointTable> EndpointTable::Load(const std::string& path, std::string* error) {
     toml::table root;
@@ -80,7 +86,8 @@ std::optional<EndpointTable> EndpointTable::Load(const std::string& path, std::s
         return std::nullopt;
     }
     const toml::node_view endpoints = root["endpoints"];
-    std::string basePath = PathOfAddress(endpoints["server_url"].value_or(std::string("http://127.0.0.1:8787/")));
+    std::string basePath =
+        PathOfAddress(endpoints["server_url"].value_or(std::string("http://127.0.0.1:8787/")));
     if (basePath.empty() || basePath.back() != '/')
         basePath.push_back('/');
 
@@ -101,7 +108,8 @@ std::optional<EndpointTable> EndpointTable::Load(const std::string& path, std::s
         std::string text = value.value_or(std::string(e.defaultPath));
         // Full-address settings name their whole address; anything else is a
         // path after the base address.
-        table.Set(e.endpoint, text.find("://") != std::string::npos ? PathOfAddress(text) : Join(basePath, text));
+        table.Set(e.endpoint,
+                  text.find("://") != std::string::npos ? PathOfAddress(text) : Join(basePath, text));
     }
     return table;
 }

@@ -12,8 +12,8 @@ enum class Endpoint {
     Validate,
     InvitedUsers,
     FetchUser,
-    FriendRefer,   // a player invited as a friend by id
-    InviteFriend,  // a friend invited by e-mail (by default the same path)
+    FriendRefer,  // a player invited as a friend by id
+    InviteFriend, // a friend invited by e-mail (by default the same path)
     Login,
     Register,
     ChangePassword,

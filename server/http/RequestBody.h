@@ -13,8 +13,7 @@ namespace pixora::server {
 // quietly read as 0). Returns the reason when the body is refused.
 class RequestBody {
 public:
-    template <class R>
-    static std::optional<std::string> Read(std::string_view body, R& out) {
+    template <class R> static std::optional<std::string> Read(std::string_view body, R& out) {
         std::string error;
         if (!RecordJson::Read(body, out, &error))
             return error;

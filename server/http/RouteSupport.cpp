@@ -6,7 +6,9 @@
 
 namespace pixora::server {
 
-std::string_view RouteSupport::Body(const httplib::Request& req) { return req.body; }
+std::string_view RouteSupport::Body(const httplib::Request& req) {
+    return req.body;
+}
 
 std::string_view RouteSupport::BearerToken(const httplib::Request& req) {
     auto it = req.headers.find("Authorization");

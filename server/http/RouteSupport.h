@@ -26,8 +26,7 @@ public:
     std::optional<int> Authenticate(const httplib::Request& req, httplib::Response& res);
     static bool RequireSelf(int bodyUserId, int userId, httplib::Response& res);
 
-    template <class R>
-    static bool ReadBody(const httplib::Request& req, httplib::Response& res, R& out) {
+    template <class R> static bool ReadBody(const httplib::Request& req, httplib::Response& res, R& out) {
         std::optional<std::string> problem = RequestBody::Read(Body(req), out);
         if (problem)
             Reply::Fail(res, 400, *problem);

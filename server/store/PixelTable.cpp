@@ -64,14 +64,23 @@ std::vector<Mining> PixelTable::Unsettled(int userId) {
 }
 
 bool PixelTable::HasDue(int mapId, int userId, double now) {
-    auto q = db.Prepare("SELECT EXISTS(SELECT 1 FROM pixels WHERE settled = 0 AND map_id = ?1 AND ends_at <= ?3) "
-                        "OR EXISTS(SELECT 1 FROM pixels WHERE settled = 0 AND user_id = ?2 AND ends_at <= ?3)");
+    auto q =
+        db.Prepare("SELECT EXISTS(SELECT 1 FROM pixels WHERE settled = 0 AND map_id = ?1 AND ends_at <= ?3) "
+                   "OR EXISTS(SELECT 1 FROM pixels WHERE settled = 0 AND user_id = ?2 AND ends_at <= ?3)");
     q->Bind(1, mapId).Bind(2, userId).Bind(3, now);
     return q->Step() && q->Int(0) != 0;
 }
 
+bool PixelTable::HasDueOnMap(int mapId, double now) {
+    auto q =
+        db.Prepare("SELECT EXISTS(SELECT 1 FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?)");
+    q->Bind(1, mapId).Bind(2, now);
+    return q->Step() && q->Int(0) != 0;
+}
+
 std::vector<int> PixelTable::PlayersDueOnMap(int mapId, double now) {
-    auto q = db.Prepare("SELECT DISTINCT user_id FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?");
+    auto q =
+        db.Prepare("SELECT DISTINCT user_id FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?");
     q->Bind(1, mapId).Bind(2, now);
     std::vector<int> players;
     while (q->Step())
@@ -80,8 +89,9 @@ std::vector<int> PixelTable::PlayersDueOnMap(int mapId, double now) {
 }
 
 void PixelTable::Update(const Mining& m) {
-    auto q = db.Prepare("UPDATE pixels SET starts_at = ?, ends_at = ?, reduced = ?, settled = ?, reward_rule = ?, "
-                        "quantity = ? WHERE id = ?");
+    auto q =
+        db.Prepare("UPDATE pixels SET starts_at = ?, ends_at = ?, reduced = ?, settled = ?, reward_rule = ?, "
+                   "quantity = ? WHERE id = ?");
     q->Bind(1, m.startsAt).Bind(2, m.endsAt).Bind(3, m.reducedSeconds).Bind(4, m.settled ? 1 : 0);
     if (m.settled)
         q->Bind(5, m.rewardRuleId);
@@ -91,7 +101,8 @@ void PixelTable::Update(const Mining& m) {
 }
 
 int64_t PixelTable::InsertFruitPickup(int mapId, int x, int y, int userId, int quantity, double at) {
-    auto q = db.Prepare("INSERT INTO fruit_pickups(map_id, x, y, user_id, quantity, at) VALUES (?, ?, ?, ?, ?, ?)");
+    auto q = db.Prepare(
+        "INSERT INTO fruit_pickups(map_id, x, y, user_id, quantity, at) VALUES (?, ?, ?, ?, ?, ?)");
     q->Bind(1, mapId).Bind(2, x).Bind(3, y).Bind(4, userId).Bind(5, quantity).Bind(6, at).Run();
     return db.LastInsertId();
 }

@@ -23,6 +23,8 @@ public:
     // Whether a mining on the map, or one of the player's, ended by `now`
     // without being settled yet.
     bool HasDue(int mapId, int userId, double now);
+    // Whether a mining on the map ended by `now` and waits to be settled.
+    bool HasDueOnMap(int mapId, double now);
     // Players with minings on the map that ended by `now` and wait to be settled.
     std::vector<int> PlayersDueOnMap(int mapId, double now);
     // Writes the times, the settlement and the reward of a mining.

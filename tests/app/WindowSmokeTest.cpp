@@ -79,11 +79,13 @@ TEST(WindowSmokeTest, OpensOnAnXDisplayAndRefusesWithoutOne) {
     fs::create_directories(dir);
     auto run = [&](const std::string& displayName) {
         // timeout stops the client after 3 s; --preserve-status passes on the client's own exit code.
-        const std::string command = "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=" + displayName +
-                                    " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" + dir.string() +
-                                    "' timeout --preserve-status -s TERM 3 '" + ClientRun::Binary() +
-                                    "' --demo --data-dir '" + (dir / "data").string() + "' 2>'" +
-                                    (dir / "err").string() + "' >/dev/null";
+        // The X and GL client libraries keep allocations until exit; under the leak checker of a
+        // sanitizer build those would turn a clean exit into a failure that is not ours.
+        const std::string command =
+            "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + displayName +
+            " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" + dir.string() +
+            "' timeout --preserve-status -s TERM 3 '" + ClientRun::Binary() + "' --demo --data-dir '" +
+            (dir / "data").string() + "' 2>'" + (dir / "err").string() + "' >/dev/null";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };

@@ -94,6 +94,24 @@ TEST_F(ObjectTreeTest, DestroyIsImmediateInEffectAndFreesAtEndOfFrame) {
     world.StepFrames(1);
 }
 
+TEST_F(ObjectTreeTest, ComponentsRemovedOneByOneLeaveTheRestInOrder) {
+    // Past the two kept inline, through growth, with removals from the middle.
+    GameObject* o = GameObject::Create("O");
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 5; ++i) {
+        probes.push_back(o->AddComponent<Probe>());
+        probes.back()->tag = std::to_string(i);
+    }
+    probes[1]->Destroy();
+    probes[3]->Destroy();
+    world.StepFrames(1);
+    std::vector<std::string> tags;
+    for (Component* c : o->Components())
+        tags.push_back(static_cast<Probe*>(c)->tag);
+    EXPECT_EQ(tags, (std::vector<std::string>{"0", "2", "4"}));
+    EXPECT_EQ(o->GetComponent<Probe>(), probes[0]);
+}
+
 TEST_F(ObjectTreeTest, DestroyingManyChildrenLeavesTheRestInOrder) {
     GameObject* list = GameObject::Create("List");
     std::vector<GameObject*> items;

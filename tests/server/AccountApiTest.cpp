@@ -12,7 +12,8 @@ namespace {
 class AccountApi : public ServerFixture {
 protected:
     Answer SignIn(const std::string& credential, const std::string& password) {
-        return Post(PathOf(Endpoint::Login), R"({"credential":")" + credential + R"(","password":")" + password + R"("})");
+        return Post(PathOf(Endpoint::Login),
+                    R"({"credential":")" + credential + R"(","password":")" + password + R"("})");
     }
     User ReadUser(const Answer& answer) {
         User user;
@@ -61,7 +62,8 @@ TEST_F(AccountApi, RegistrationRefusals) {
          "User name must have at least 3 characters"},
         {R"({"username":"Alan","password":"1234567","email":"al@example.com"})", 400,
          "Password must have at least 8 characters"},
-        {R"({"username":"Alan","password":"password1","email":"al@example"})", 400, "E-mail address is not valid"},
+        {R"({"username":"Alan","password":"password1","email":"al@example"})", 400,
+         "E-mail address is not valid"},
         {R"({"username":"Alan","password":"password1","email":"al@example.com "})", 400,
          "E-mail address is not valid"},
         {R"({"username":"ann","password":"password1","email":"other@example.com"})", 409,
@@ -84,14 +86,16 @@ TEST_F(AccountApi, LengthsCountUtf16Units) {
                         "{\"username\":\"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\",\"password\":\"password1\","
                         "\"email\":\"e@example.com\"}");
     EXPECT_EQ(emoji.status, 200) << emoji.body;
-    Answer accents = Post(PathOf(Endpoint::Register),
-                          "{\"username\":\"\xC3\xA9\xC3\xA9\",\"password\":\"password1\",\"email\":\"f@example.com\"}");
+    Answer accents =
+        Post(PathOf(Endpoint::Register),
+             "{\"username\":\"\xC3\xA9\xC3\xA9\",\"password\":\"password1\",\"email\":\"f@example.com\"}");
     EXPECT_EQ(accents.status, 400) << accents.body;
 }
 
 TEST_F(AccountApi, SignInByNameOrEmailGivesAFreshToken) {
     TestPlayer ann = Register("Ann");
-    for (const std::string& credential : {std::string("Ann"), std::string("ann"), std::string("ann@EXAMPLE.com")}) {
+    for (const std::string& credential :
+         {std::string("Ann"), std::string("ann"), std::string("ann@EXAMPLE.com")}) {
         Answer answer = SignIn(credential, "password1");
         ASSERT_EQ(answer.status, 200) << credential << " " << answer.body;
         User user = ReadUser(answer);
@@ -129,8 +133,8 @@ TEST_F(AccountApi, PasswordChange) {
     auto change = [&](const std::string& token, const std::string& credential, const std::string& password,
                       const std::string& fresh, const std::string& confirm) {
         return Post(PathOf(Endpoint::ChangePassword),
-                    R"({"credential":")" + credential + R"(","password":")" + password + R"(","new_password":")" +
-                        fresh + R"(","confirm_new_password":")" + confirm + R"("})",
+                    R"({"credential":")" + credential + R"(","password":")" + password +
+                        R"(","new_password":")" + fresh + R"(","confirm_new_password":")" + confirm + R"("})",
                     token);
     };
     EXPECT_EQ(Detail(change(ann.token, "Ann", "password1", "newpassword", "newpasswor")),
@@ -146,7 +150,8 @@ TEST_F(AccountApi, PasswordChange) {
     ASSERT_EQ(done.status, 200) << done.body;
     EXPECT_EQ(SignIn("Ann", "password1").status, 401);
     EXPECT_EQ(SignIn("Ann", "newpassword").status, 200);
-    EXPECT_EQ(Get(PathOf(Endpoint::Validate), ann.token).status, 200) << "the device that changed it stays in";
+    EXPECT_EQ(Get(PathOf(Endpoint::Validate), ann.token).status, 200)
+        << "the device that changed it stays in";
     EXPECT_EQ(Get(PathOf(Endpoint::Validate), otherDevice).status, 401) << "other devices are signed out";
     EXPECT_EQ(Get(PathOf(Endpoint::Validate), bob.token).status, 200);
 }
@@ -154,7 +159,8 @@ TEST_F(AccountApi, PasswordChange) {
 TEST_F(AccountApi, ProfileOfAnotherPlayerCarriesNoToken) {
     TestPlayer ann = Register("Ann");
     TestPlayer bob = Register("Bob");
-    Answer answer = Post(PathOf(Endpoint::FetchUser), R"({"user_id":)" + std::to_string(bob.id) + "}", ann.token);
+    Answer answer =
+        Post(PathOf(Endpoint::FetchUser), R"({"user_id":)" + std::to_string(bob.id) + "}", ann.token);
     ASSERT_EQ(answer.status, 200) << answer.body;
     EXPECT_EQ(answer.body.find(bob.token), std::string::npos);
     User profile = ReadUser(answer);
@@ -189,9 +195,10 @@ TEST_F(AccountApi, ActingForAnotherPlayerIsForbidden) {
         EXPECT_EQ(answer.status, 403) << EndpointTable::Name(endpoint) << " " << answer.body;
         EXPECT_EQ(Detail(answer), "You can only act for yourself") << EndpointTable::Name(endpoint);
     }
-    EXPECT_EQ(Post(PathOf(Endpoint::PlayerId), R"({"player_id":")" + std::to_string(ann.id) + R"("})", ann.token)
-                  .status,
-              200);
+    EXPECT_EQ(
+        Post(PathOf(Endpoint::PlayerId), R"({"player_id":")" + std::to_string(ann.id) + R"("})", ann.token)
+            .status,
+        200);
     EXPECT_EQ(Post(PathOf(Endpoint::PlayerId), R"({"player_id":"12abc"})", ann.token).status, 400);
 }
 

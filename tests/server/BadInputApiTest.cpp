@@ -32,7 +32,8 @@ TEST_F(BadInputApi, MalformedBodiesAreRefusedEverywhere) {
         for (const std::string& body : bodies) {
             Answer answer = Post(PathOf(endpoint), body, ann.token);
             EXPECT_GE(answer.status, 400) << EndpointTable::Name(endpoint) << " " << body;
-            EXPECT_LT(answer.status, 500) << EndpointTable::Name(endpoint) << " " << body << " " << answer.body;
+            EXPECT_LT(answer.status, 500)
+                << EndpointTable::Name(endpoint) << " " << body << " " << answer.body;
             EXPECT_FALSE(Detail(answer).empty()) << EndpointTable::Name(endpoint) << " " << answer.body;
         }
     }
@@ -61,8 +62,8 @@ TEST_F(BadInputApi, WhatTheHttpLayerRefuses) {
 
 TEST_F(BadInputApi, MissingFieldsDoNotReadAsZero) {
     TestPlayer ann = Register("Ann");
-    Answer answer = Post(PathOf(Endpoint::MinePixel), R"({"user_id":)" + std::to_string(ann.id) + R"(,"map_id":1})",
-                         ann.token);
+    Answer answer = Post(PathOf(Endpoint::MinePixel),
+                         R"({"user_id":)" + std::to_string(ann.id) + R"(,"map_id":1})", ann.token);
     EXPECT_EQ(answer.status, 400);
     EXPECT_EQ(Detail(answer), "Invalid MinePixelBody JSON: missing x");
     EXPECT_EQ(Rewards(ann).jam, 8);

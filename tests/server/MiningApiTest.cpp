@@ -223,7 +223,8 @@ TEST_F(MiningApi, PixelQueries) {
     auto [x, y] = CellsWith(1, CellValue::Soil, 1)[0];
     auto query = [&](int qx, int qy) {
         return Post(PathOf(Endpoint::GetPixel),
-                    R"({"map_id":1,"x":)" + std::to_string(qx) + R"(,"y":)" + std::to_string(qy) + "}", ann.token);
+                    R"({"map_id":1,"x":)" + std::to_string(qx) + R"(,"y":)" + std::to_string(qy) + "}",
+                    ann.token);
     };
     EXPECT_EQ(Detail(query(x, y)), "Pixel Not Found");
     MineOk(ann, x, y);

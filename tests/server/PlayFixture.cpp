@@ -28,8 +28,8 @@ int PlayFixture::CellValueAt(int mapId, int x, int y) {
 
 Answer PlayFixture::Mine(const TestPlayer& p, int x, int y, int mapId) {
     return Post(PathOf(Endpoint::MinePixel),
-                R"({"user_id":)" + std::to_string(p.id) + R"(,"map_id":)" + std::to_string(mapId) + R"(,"x":)" +
-                    std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}",
+                R"({"user_id":)" + std::to_string(p.id) + R"(,"map_id":)" + std::to_string(mapId) +
+                    R"(,"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}",
                 p.token);
 }
 
@@ -40,11 +40,13 @@ MinePixelData PlayFixture::MineOk(const TestPlayer& p, int x, int y, int mapId) 
 }
 
 UserRewards PlayFixture::Rewards(const TestPlayer& p) {
-    return Read<UserRewards>(Post(PathOf(Endpoint::Rewards), R"({"user_id":)" + std::to_string(p.id) + "}", p.token));
+    return Read<UserRewards>(
+        Post(PathOf(Endpoint::Rewards), R"({"user_id":)" + std::to_string(p.id) + "}", p.token));
 }
 
 std::vector<MinePixelData> PlayFixture::MinedPixels(const TestPlayer& p, int mapId) {
-    Answer answer = Post(PathOf(Endpoint::MinedPixels), R"({"map_id":)" + std::to_string(mapId) + "}", p.token);
+    Answer answer =
+        Post(PathOf(Endpoint::MinedPixels), R"({"map_id":)" + std::to_string(mapId) + "}", p.token);
     EXPECT_EQ(answer.status, 200) << answer.body;
     return Read<MinedPixelsOnMap>(answer).pixels;
 }
@@ -55,8 +57,8 @@ std::string PlayFixture::JamTimer(const TestPlayer& p) {
 
 Answer PlayFixture::SyncAnswer(const TestPlayer& p, int mapId, int x, int y) {
     return Post(PathOf(Endpoint::Sync),
-                R"({"map_id":)" + std::to_string(mapId) + R"(,"map_x":)" + std::to_string(x) + R"(,"map_y":)" +
-                    std::to_string(y) + "}",
+                R"({"map_id":)" + std::to_string(mapId) + R"(,"map_x":)" + std::to_string(x) +
+                    R"(,"map_y":)" + std::to_string(y) + "}",
                 p.token);
 }
 
@@ -68,7 +70,8 @@ SyncData PlayFixture::Sync(const TestPlayer& p, int mapId, int x, int y) {
 
 Answer PlayFixture::Reduce(const TestPlayer& p, int seconds) {
     return Post(PathOf(Endpoint::ReduceTimer),
-                R"({"user_id":)" + std::to_string(p.id) + R"(,"seconds":)" + std::to_string(seconds) + "}", p.token);
+                R"({"user_id":)" + std::to_string(p.id) + R"(,"seconds":)" + std::to_string(seconds) + "}",
+                p.token);
 }
 
 } // namespace pixora::server::test

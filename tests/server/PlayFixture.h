@@ -28,8 +28,7 @@ protected:
     SyncData Sync(const TestPlayer& p, int mapId, int x, int y);
     Answer Reduce(const TestPlayer& p, int seconds);
 
-    template <class R>
-    static R Read(const Answer& answer) {
+    template <class R> static R Read(const Answer& answer) {
         R record;
         EXPECT_TRUE(RecordJson::Read(answer.body, record)) << answer.status << " " << answer.body;
         return record;

@@ -32,7 +32,8 @@ void ServerFixture::TearDown() {
 void ServerFixture::Start() {
     random = std::make_unique<SystemRandom>(42);
     store = std::make_unique<Store>(StoreOptions{(dir / "server.db").string()});
-    game = std::make_unique<Game>(*store, settings, [this] { return clock.Now(); }, *random);
+    game = std::make_unique<Game>(
+        *store, settings, [this] { return clock.Now(); }, *random);
     game->maps.SeedIfEmpty();
     api = std::make_unique<ApiServer>(*game, endpoints, http);
     std::string error;
@@ -88,9 +89,9 @@ TestPlayer ServerFixture::Register(const std::string& name, bool dev) {
         }
         return player;
     }
-    Answer answer = Post(PathOf(Endpoint::Register),
-                         R"({"username":")" + name + R"(","password":"password1","email":")" + name +
-                             R"(@example.com"})");
+    Answer answer =
+        Post(PathOf(Endpoint::Register), R"({"username":")" + name + R"(","password":"password1","email":")" +
+                                             name + R"(@example.com"})");
     EXPECT_EQ(answer.status, 200) << answer.body;
     User user;
     EXPECT_TRUE(RecordJson::Read(answer.body, user)) << answer.body;

@@ -146,6 +146,25 @@ TEST_F(SyncApi, CurrentMiningAndMapMoves) {
     EXPECT_EQ(after.map_data[index], '0') << "and its cell is empty in the map string";
 }
 
+TEST_F(SyncApi, OwnMiningsEndedOnAnotherMapAreSettledFirst) {
+    // "Last online" is stored rarely here, so the sync below has nothing of
+    // its own to write and is answered from a reader.
+    Stop();
+    settings.presence.persistEverySeconds = 100000;
+    Start();
+    TestPlayer ann = Register("Ann");
+    Sync(ann, 1, 0, 0);
+    UserRewards start = Rewards(ann);
+    for (auto [x, y] : CellsWith(2, CellValue::Soil, 5))
+        MineOk(ann, x, y, 2);
+    clock.Advance(5 * 60 + 1);
+    SyncData synced = Sync(ann, 1, 0, 0);
+    ASSERT_TRUE(synced.user_rewards.has_value());
+    UserRewards counters = Rewards(ann);
+    EXPECT_EQ(*synced.user_rewards, counters) << "the sync's counters include the rewards of all five";
+    EXPECT_NE(counters, start);
+}
+
 TEST_F(SyncApi, Refusals) {
     TestPlayer ann = Register("Ann");
     for (int map : {3, 4, 999}) {
