@@ -20,7 +20,7 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         std::vector<Mining> unsettled;
         if (!s.IsWriter()) {
             unsettled = s.pixels.Unsettled(userId);
-            bool ownDue = false;
+            bool ownDue = !unsettled.empty() && unsettled.front().endsAt <= now;
             if (ownDue || s.pixels.HasDueOnMap(mapId, now))
                 return std::nullopt;
         } else {
