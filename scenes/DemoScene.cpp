@@ -16,6 +16,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "scenes/UiFactory.h"
 
 #include <memory>
 #include <string>
@@ -32,44 +33,13 @@ const Color orange = Color::FromRgba8(245, 147, 49);
 const Color grey = Color::FromRgba8(170, 178, 189);
 const Color track = Color::FromRgba8(224, 229, 237);
 
-// Places a child by its top-left corner, measured from the parent's top-left
-// corner downwards, as a layout sketch reads.
-GameObject* Place(GameObject& parent, std::string_view name, float x, float y, float w, float h) {
-    GameObject* o = GameObject::Create(name, &parent);
-    RectTransform& t = o->Transform();
-    t.SetAnchors({0, 1}, {0, 1});
-    t.SetPivot({0, 1});
-    t.SetSizeDelta({w, h});
-    t.SetAnchoredPosition({x, -y});
-    return o;
-}
+using Box = UiFactory::Box;
 
-// Fills the parent's rectangle, inset by margin on every side.
-GameObject* Stretch(GameObject& parent, std::string_view name, float margin = 0) {
-    GameObject* o = GameObject::Create(name, &parent);
-    RectTransform& t = o->Transform();
-    t.SetAnchors({0, 0}, {1, 1});
-    t.SetSizeDelta({-2 * margin, -2 * margin});
-    t.SetAnchoredPosition({0, 0});
-    return o;
-}
-
+// A sprite tinted with color behind the object.
 Image* AddImage(GameObject& o, std::string_view sprite, Color color) {
-    auto* image = o.AddComponent<Image>();
+    Image* image = UiFactory::Fill(o, color);
     image->sprite = sprite;
-    image->color = color;
     return image;
-}
-
-Text* AddText(GameObject& o, std::string_view value, int size, Color color, Text::Alignment alignment,
-              bool bold = false) {
-    auto* text = o.AddComponent<Text>();
-    text->text = value;
-    text->fontSize = size;
-    text->color = color;
-    text->alignment = alignment;
-    text->bold = bold;
-    return text;
 }
 
 void PlaySound(std::string_view clipName) {
@@ -88,39 +58,34 @@ void SetStatus(std::string_view value) {
     }
 }
 
-Button* MakeButton(GameObject& parent, std::string_view name, std::string_view label, Rect box, Color color) {
-    GameObject* o = Place(parent, name, box.x, box.y, box.width, box.height);
-    AddImage(*o, "Button", color);
-    auto* button = o->AddComponent<Button>();
-    GameObject* caption = Stretch(*o, "Label");
-    // The face sits above the lip of the sprite: lift the caption with it.
-    caption->Transform().SetAnchoredPosition({0, 2});
-    AddText(*caption, label, 21, Color::White(), Text::Alignment::MiddleCenter, true);
+// The factory's button, with a click sound.
+Button* MakeButton(GameObject& parent, std::string_view name, std::string_view label, Box box, Color color) {
+    Button* button = UiFactory::MakeButton(parent, name, label, box, color);
     button->onClick.AddPersistentListener([] { PlaySound("Click"); });
     return button;
 }
 
-InputField* MakeField(GameObject& parent, std::string_view name, std::string_view hint, Rect box,
+InputField* MakeField(GameObject& parent, std::string_view name, std::string_view hint, Box box,
                       InputField::ContentType type) {
-    GameObject* o = Place(parent, name, box.x, box.y, box.width, box.height);
+    GameObject* o = UiFactory::Place(parent, name, box);
     AddImage(*o, "InputField", Color::White());
     auto* field = o->AddComponent<InputField>();
     field->contentType = type;
     field->characterLimit = 24;
-    GameObject* hintObject = Stretch(*o, "Placeholder", 14);
-    field->placeholder = AddText(*hintObject, hint, 20, grey, Text::Alignment::MiddleLeft);
-    GameObject* textObject = Stretch(*o, "Text", 14);
-    field->textComponent = AddText(*textObject, "", 20, ink, Text::Alignment::MiddleLeft);
+    GameObject* hintObject = UiFactory::Stretch(*o, "Placeholder", 14);
+    field->placeholder = UiFactory::AddText(*hintObject, hint, 20, grey, Text::Alignment::MiddleLeft);
+    GameObject* textObject = UiFactory::Stretch(*o, "Text", 14);
+    field->textComponent = UiFactory::AddText(*textObject, "", 20, ink, Text::Alignment::MiddleLeft);
     textObject->GetComponent<Text>()->wrap = false;
     return field;
 }
 
 void Counter(GameObject& parent, std::string_view name, std::string_view icon, std::string_view value,
              float x) {
-    GameObject* o = Place(parent, name, x, 8, 150, 44);
-    Image* image = AddImage(*Place(*o, "Icon", 0, 0, 44, 44), icon, Color::White());
+    GameObject* o = UiFactory::Place(parent, name, {x, 8, 150, 44});
+    Image* image = AddImage(*UiFactory::Place(*o, "Icon", {0, 0, 44, 44}), icon, Color::White());
     image->preserveAspect = true;
-    AddText(*Place(*o, "Value", 52, 0, 98, 44), value, 24, ink, Text::Alignment::MiddleLeft, true);
+    UiFactory::Label(*o, "Value", value, {52, 0, 98, 44}, 24, ink, Text::Alignment::MiddleLeft, true);
 }
 
 } // namespace
@@ -132,7 +97,7 @@ int DemoScene::Register(SceneManager& scenes) {
 void DemoScene::Build(Scene& scene) {
     GameObject& root = scene.Root();
     root.AddComponent<AudioSource>();
-    AddImage(*Stretch(root, "Background"), "", background);
+    AddImage(*UiFactory::Stretch(root, "Background"), "", background);
     BuildTopBar(root);
     BuildControls(root);
     BuildForm(root);
@@ -142,15 +107,15 @@ void DemoScene::Build(Scene& scene) {
 }
 
 void DemoScene::BuildTopBar(GameObject& root) {
-    GameObject* bar = Place(root, "TopBar", 0, 0, 540, 88);
+    GameObject* bar = UiFactory::Place(root, "TopBar", {0, 0, 540, 88});
     AddImage(*bar, "", blue);
-    GameObject* badge = Place(*bar, "Avatar", 20, 18, 52, 52);
+    GameObject* badge = UiFactory::Place(*bar, "Avatar", {20, 18, 52, 52});
     AddImage(*badge, "Circle", Color::FromRgba8(42, 84, 170));
-    AddImage(*Place(*badge, "Figure", 10, 9, 32, 32), "Avatar", Color::White());
-    AddText(*Stretch(*bar, "Title"), "Pixora widgets", 30, Color::White(), Text::Alignment::MiddleCenter,
-            true);
+    AddImage(*UiFactory::Place(*badge, "Figure", {10, 9, 32, 32}), "Avatar", Color::White());
+    UiFactory::AddText(*UiFactory::Stretch(*bar, "Title"), "Pixora widgets", 30, Color::White(),
+                       Text::Alignment::MiddleCenter, true);
 
-    GameObject* counters = Place(root, "Counters", 16, 100, 508, 60);
+    GameObject* counters = UiFactory::Place(root, "Counters", {16, 100, 508, 60});
     AddImage(*counters, "Panel", Color::White());
     Counter(*counters, "Coins", "IconCoin", "1 250", 28);
     Counter(*counters, "Jams", "IconJam", "8/8", 196);
@@ -172,7 +137,7 @@ void DemoScene::BuildControls(GameObject& root) {
             p->SetActive(true);
         }
     });
-    AddText(*Place(root, "Status", 16, 244, 508, 36), "Ready", 22, ink, Text::Alignment::MiddleCenter);
+    UiFactory::Label(root, "Status", "Ready", {16, 244, 508, 36}, 22, ink, Text::Alignment::MiddleCenter);
 }
 
 void DemoScene::BuildForm(GameObject& root) {
@@ -195,16 +160,16 @@ void DemoScene::BuildForm(GameObject& root) {
     MakeButton(root, "SignInButton", "Sign in", {276, 360, 248, 56}, blue)
         ->onClick.AddPersistentListener(submit);
 
-    GameObject* toggleObject = Place(root, "SoundToggle", 16, 360, 248, 56);
+    GameObject* toggleObject = UiFactory::Place(root, "SoundToggle", {16, 360, 248, 56});
     AddImage(*toggleObject, "Panel", Color::White());
     auto* toggle = toggleObject->AddComponent<Toggle>();
-    GameObject* box = Place(*toggleObject, "Box", 12, 10, 36, 36);
+    GameObject* box = UiFactory::Place(*toggleObject, "Box", {12, 10, 36, 36});
     AddImage(*box, "InputField", Color::White());
-    GameObject* check = Place(*box, "Check", 4, 4, 28, 28);
+    GameObject* check = UiFactory::Place(*box, "Check", {4, 4, 28, 28});
     AddImage(*check, "Check", green);
     toggle->graphic = check;
     toggle->SetIsOnWithoutNotify(true);
-    AddText(*Place(*toggleObject, "Label", 60, 0, 180, 56), "Sound", 22, ink, Text::Alignment::MiddleLeft);
+    UiFactory::Label(*toggleObject, "Label", "Sound", {60, 0, 180, 56}, 22, ink, Text::Alignment::MiddleLeft);
     toggle->onValueChanged.AddPersistentListener([](bool on) {
         AudioListener::SetVolume(on ? 1.0f : 0.0f);
         SetStatus(on ? "Sound on" : "Sound off");
@@ -212,15 +177,15 @@ void DemoScene::BuildForm(GameObject& root) {
 }
 
 void DemoScene::BuildFills(GameObject& root) {
-    GameObject* panel = Place(root, "Fills", 16, 432, 508, 124);
+    GameObject* panel = UiFactory::Place(root, "Fills", {16, 432, 508, 124});
     AddImage(*panel, "Panel", Color::White());
     auto bar = [panel](std::string_view name, std::string_view label, float y, float amount, int origin,
                        Color c) {
-        AddText(*Place(*panel, std::string(name) + "Label", 20, y, 260, 22), label, 18, ink,
-                Text::Alignment::MiddleLeft);
-        GameObject* back = Place(*panel, name, 20, y + 26, 260, 22);
+        UiFactory::Label(*panel, std::string(name) + "Label", label, {20, y, 260, 22}, 18, ink,
+                         Text::Alignment::MiddleLeft);
+        GameObject* back = UiFactory::Place(*panel, name, {20, y + 26, 260, 22});
         AddImage(*back, "", track);
-        Image* fill = AddImage(*Stretch(*back, "Fill"), "", c);
+        Image* fill = AddImage(*UiFactory::Stretch(*back, "Fill"), "", c);
         fill->fillMethod = Image::FillMethod::Horizontal;
         fill->fillOrigin = origin;
         fill->SetFillAmount(amount);
@@ -228,33 +193,34 @@ void DemoScene::BuildFills(GameObject& root) {
     bar("EnergyBar", "Energy 70%", 12, 0.7f, 0, green);
     bar("DigBar", "Digging 35% (from the right)", 64, 0.35f, 1, orange);
 
-    GameObject* column = Place(*panel, "LevelBar", 300, 12, 26, 100);
+    GameObject* column = UiFactory::Place(*panel, "LevelBar", {300, 12, 26, 100});
     AddImage(*column, "", track);
-    Image* level = AddImage(*Stretch(*column, "Fill"), "", blue);
+    Image* level = AddImage(*UiFactory::Stretch(*column, "Fill"), "", blue);
     level->fillMethod = Image::FillMethod::Vertical;
     level->SetFillAmount(0.45f);
 
-    GameObject* dial = Place(*panel, "Timer", 372, 12, 100, 100);
+    GameObject* dial = UiFactory::Place(*panel, "Timer", {372, 12, 100, 100});
     AddImage(*dial, "Circle", track);
-    Image* sweep = AddImage(*Stretch(*dial, "Sweep"), "Circle", orange);
+    Image* sweep = AddImage(*UiFactory::Stretch(*dial, "Sweep"), "Circle", orange);
     sweep->fillMethod = Image::FillMethod::Radial360;
     sweep->fillOrigin = 2;
     sweep->SetFillAmount(0.65f);
-    GameObject* face = Stretch(*dial, "Face", 14);
+    GameObject* face = UiFactory::Stretch(*dial, "Face", 14);
     AddImage(*face, "Circle", Color::White());
-    AddText(*face, "39 s", 20, ink, Text::Alignment::MiddleCenter, true);
+    UiFactory::AddText(*face, "39 s", 20, ink, Text::Alignment::MiddleCenter, true);
 }
 
 void DemoScene::BuildMap(GameObject& root) {
-    AddText(*Place(root, "About", 20, 566, 500, 78),
-            "Ünïcødé text wraps inside its box: tap a cell to dig it, drag the map or turn the wheel to "
-            "scroll — ½ of the soil hides fruit ✓",
-            18, ink, Text::Alignment::UpperLeft);
+    UiFactory::Label(
+        root, "About",
+        "Ünïcødé text wraps inside its box: tap a cell to dig it, drag the map or turn the wheel to "
+        "scroll — ½ of the soil hides fruit ✓",
+        {20, 566, 500, 78}, 18, ink, Text::Alignment::UpperLeft);
 
-    GameObject* frame = Place(root, "Map", 16, 652, 508, 292);
+    GameObject* frame = UiFactory::Place(root, "Map", {16, 652, 508, 292});
     AddImage(*frame, "Panel", Color::FromRgba8(92, 66, 46));
     // The mask sits inside the rounded frame so cells never poke into its corners.
-    GameObject* view = Stretch(*frame, "Viewport", 6);
+    GameObject* view = UiFactory::Stretch(*frame, "Viewport", 6);
     AddImage(*view, "", Color::FromRgba8(92, 66, 46));
     view->AddComponent<Mask>();
     auto* scroll = view->AddComponent<ScrollView>();
@@ -265,7 +231,8 @@ void DemoScene::BuildMap(GameObject& root) {
     constexpr float gap = 4;
     constexpr float pad = 4;
     const float side = 2 * pad + gridColumns * cell + (gridColumns - 1) * gap;
-    GameObject* content = Place(*view, "Cells", 0, 0, side, pad * 2 + gridRows * cell + (gridRows - 1) * gap);
+    GameObject* content =
+        UiFactory::Place(*view, "Cells", {0, 0, side, pad * 2 + gridRows * cell + (gridRows - 1) * gap});
     auto* grid = content->AddComponent<GridLayoutGroup>();
     grid->SetCellSize({cell, cell});
     grid->SetSpacing({gap, gap});
@@ -296,15 +263,14 @@ void DemoScene::BuildMap(GameObject& root) {
 }
 
 void DemoScene::BuildPopup(GameObject& root) {
-    GameObject* popup = Stretch(root, "Popup");
+    GameObject* popup = UiFactory::Stretch(root, "Popup");
     AddImage(*popup, "", Color{0, 0, 0, 0.55f});
-    GameObject* panel = Place(*popup, "Panel", 60, 340, 420, 250);
+    GameObject* panel = UiFactory::Place(*popup, "Panel", {60, 340, 420, 250});
     AddImage(*panel, "Panel", Color::White());
-    AddText(*Place(*panel, "Title", 24, 24, 372, 40), "Hello from the popup!", 26, ink,
-            Text::Alignment::MiddleCenter, true);
-    AddText(*Place(*panel, "Message", 24, 74, 372, 70),
-            "A popup sits above everything else and takes every click.", 19, ink,
-            Text::Alignment::UpperCenter);
+    UiFactory::Label(*panel, "Title", "Hello from the popup!", {24, 24, 372, 40}, 26, ink,
+                     Text::Alignment::MiddleCenter, true);
+    UiFactory::Label(*panel, "Message", "A popup sits above everything else and takes every click.",
+                     {24, 74, 372, 70}, 19, ink, Text::Alignment::UpperCenter);
     MakeButton(*panel, "OkButton", "OK", {130, 166, 160, 60}, blue)->onClick.AddPersistentListener([] {
         if (GameObject* p = Engine::Current().Scenes().ActiveScene().Root().FindChild("Popup")) {
             p->SetActive(false);

@@ -10,7 +10,9 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sys/socket.h>
+#include <thread>
 
 namespace pixora::server {
 namespace {
@@ -143,12 +145,23 @@ std::string ApiServer::Address() const {
 }
 
 void ApiServer::Run() {
-    server->listen_after_bind();
+    started = true;
+    if (!stopRequested)
+        server->listen_after_bind();
+    finished = true;
 }
 
 void ApiServer::Stop() {
-    if (server)
+    stopRequested = true;
+    if (!server)
+        return;
+    // The HTTP library ignores a stop that comes before its accept loop
+    // runs, so it is repeated until Run has returned.
+    server->stop();
+    while (started && !finished) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         server->stop();
+    }
 }
 
 } // namespace pixora::server

@@ -6,6 +6,7 @@
 #include "server/http/HttpSettings.h"
 #include "server/http/RouteSupport.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,9 @@ public:
     std::string Address() const;
     // Serves until Stop; in-flight requests finish first.
     void Run();
+    // Ends Run, from any thread, also when Run is only about to begin (a
+    // stop signal right after the ready line); returns once Run has ended
+    // or when it will return at once.
     void Stop();
     // Answers one request without the network, exactly as a route would
     // (the fuzz target's way in). Exceptions pass through.
@@ -50,6 +54,9 @@ private:
     std::unique_ptr<httplib::Server> server;
     int port = 0;
     int listenSocket = -1;
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
 };
 
 } // namespace pixora::server

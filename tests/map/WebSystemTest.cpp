@@ -16,7 +16,7 @@ namespace {
 constexpr int me = MapWorld::playerId;
 
 GameObject& Content(MapWorld& map) {
-    return *map.world.Find("GameScene/MapArea/MapScrollView/Content");
+    return *map.World().Find("GameScene/MapArea/MapScrollView/Content");
 }
 
 TEST(WebSystemGrid, CellsTakeTheirFrameIdsAndLooksInMapStringOrder) {
@@ -135,13 +135,13 @@ TEST(WebSystemGrid, AFailedOrGarbledMinedPixelsAnswerLeavesTheCellsAsTheyAre) {
     map.Step(0.2);
     map.web->minedPixels = {MapWorld::Pixel(0, 1, 99, true)};
     map.web->UpdateMinedPixelsUI();
-    map.server.Script("/mined_pixels", {ScriptedServer::Json(500, R"({"detail":"Database busy"})"),
+    map.Server().Script("/mined_pixels", {ScriptedServer::Json(500, R"({"detail":"Database busy"})"),
                                         ScriptedServer::Json(200, R"({"pixels":[{"x":"zero"}]})")});
     map.web->GetMinedPixels();
-    map.world.StepFrames(2);
-    EXPECT_EQ(map.world.TextAt("GameScene/UI/Notification/Text"), "Database busy!");
+    map.World().StepFrames(2);
+    EXPECT_EQ(map.World().TextAt("GameScene/UI/Notification/Text"), "Database busy!");
     map.web->GetMinedPixels();
-    map.world.StepFrames(2);
+    map.World().StepFrames(2);
     ASSERT_EQ(map.web->minedPixels.size(), 1u);
     MapBlock& other = map.Cell(0, 1);
     EXPECT_TRUE(map.Shown(other, other.layout->otherIsMining));
@@ -152,18 +152,18 @@ TEST(WebSystemLoops, PeriodsAndARestartThatDoesNotDouble) {
     MapWorld map;
     map.web->GetAllData();
     map.Step(0.1);
-    EXPECT_EQ(map.server.Count("/map"), 1u);
+    EXPECT_EQ(map.Server().Count("/map"), 1u);
     EXPECT_EQ(map.web->loadedMap.mapBlocks.size(), 6u);
     map.web->GetAllData(); // the retry of the error panel: restarts, never adds
     map.Step(0.1);
-    EXPECT_EQ(map.server.Count("/map"), 2u);
+    EXPECT_EQ(map.Server().Count("/map"), 2u);
     map.Step(59.7);
-    EXPECT_EQ(map.server.Count("/map"), 2u);
+    EXPECT_EQ(map.Server().Count("/map"), 2u);
     map.Step(0.3);
-    EXPECT_EQ(map.server.Count("/map"), 3u);
-    size_t syncs = map.server.Count("/sync");
+    EXPECT_EQ(map.Server().Count("/map"), 3u);
+    size_t syncs = map.Server().Count("/sync");
     map.Step(30.0);
-    EXPECT_EQ(map.server.Count("/sync"), syncs + 10);
+    EXPECT_EQ(map.Server().Count("/sync"), syncs + 10);
     // The retry rebuilt the grid; the loop's own answers do not.
     EXPECT_EQ(map.Log().Count("Map Blocks Instatiated"), 2u);
 }
@@ -186,30 +186,30 @@ TEST(WebSystemLoops, MapNotFoundStopsTheLoopsAndOpensTheMapList) {
     map.web->openMenuByName = [&menus](std::string_view menu) { menus.emplace_back(menu); };
     map.web->GetAllData();
     map.Step(0.2);
-    map.server.Script("/map", {ScriptedServer::Json(404, R"({"detail":"Map Not Found"})")});
+    map.Server().Script("/map", {ScriptedServer::Json(404, R"({"detail":"Map Not Found"})")});
     map.web->JoinNewMap(42);
     map.Step(0.2);
     EXPECT_EQ(menus, (std::vector<std::string>{"MapsListMenu"}));
-    EXPECT_EQ(map.world.TextAt("GameScene/UI/Popup/Card/Text"),
+    EXPECT_EQ(map.World().TextAt("GameScene/UI/Popup/Card/Text"),
               "Map Not Found or disabled, please select another map!");
-    EXPECT_FALSE(map.world.IsShown("GameScene/UI/ServerErrorPanel"));
-    size_t maps = map.server.Count("/map");
-    size_t syncs = map.server.Count("/sync");
+    EXPECT_FALSE(map.World().IsShown("GameScene/UI/ServerErrorPanel"));
+    size_t maps = map.Server().Count("/map");
+    size_t syncs = map.Server().Count("/sync");
     map.Step(70.0);
-    EXPECT_EQ(map.server.Count("/map"), maps);
-    EXPECT_EQ(map.server.Count("/sync"), syncs);
+    EXPECT_EQ(map.Server().Count("/map"), maps);
+    EXPECT_EQ(map.Server().Count("/sync"), syncs);
 }
 
 TEST(WebSystemLoops, OtherFullMapFailuresShowTheErrorPanelAndTheLoopGoesOn) {
     MapWorld map;
-    map.server.Script("/map", {ScriptedServer::Json(500, R"({"detail":"Oops"})"),
+    map.Server().Script("/map", {ScriptedServer::Json(500, R"({"detail":"Oops"})"),
                                ScriptedServer::Json(200, MapWorld::MapJson(2, 1, "1|1"))});
     map.web->GetAllData();
     map.Step(0.2);
-    EXPECT_TRUE(map.world.IsShown("GameScene/UI/ServerErrorPanel"));
+    EXPECT_TRUE(map.World().IsShown("GameScene/UI/ServerErrorPanel"));
     EXPECT_TRUE(map.Log().Contains("Error: {\"detail\":\"Oops\"}"));
     map.Step(60.0);
-    EXPECT_FALSE(map.world.IsShown("GameScene/UI/ServerErrorPanel"));
+    EXPECT_FALSE(map.World().IsShown("GameScene/UI/ServerErrorPanel"));
     EXPECT_EQ(map.web->loadedMap.mapBlocks.size(), 2u);
 }
 
@@ -218,12 +218,12 @@ TEST(WebSystemSync, ASyncAnswerBeforeTheFullMapDoesNotTakeTheBuildAway) {
     map.web->GetAllData();
     map.Step(0.2);
     ASSERT_FALSE(map.web->rebuildUI);
-    map.server.Script("/map", {ScriptedServer::Json(200, MapWorld::MapJson(2, 2, "0|0|0|0", 6))});
+    map.Server().Script("/map", {ScriptedServer::Json(200, MapWorld::MapJson(2, 2, "0|0|0|0", 6))});
     // Both are answered in the next frame, the sync first.
     map.web->SyncData();
     map.web->JoinNewMap(6);
     map.Log().Clear();
-    map.world.StepFrames(2);
+    map.World().StepFrames(2);
     EXPECT_EQ(map.Log().Count("Map Blocks Instatiated: 4"), 1u);
     EXPECT_EQ(map.web->loadedMap.mapBlocks.size(), 4u);
     // The avatar is placed by the new grid's own sync, after the build.
@@ -245,13 +245,13 @@ TEST(WebSystemSync, AnAnswerMissingARecordChangesNothingHeld) {
     map.Step(3.2);
     auto held = map.web->currSyncData;
     ASSERT_EQ(held.users_online, "3");
-    map.server.Script("/sync", {ScriptedServer::Json(200, R"({"users_online":"9","map_data":"0|0"})")});
+    map.Server().Script("/sync", {ScriptedServer::Json(200, R"({"users_online":"9","map_data":"0|0"})")});
     map.Log().Clear();
     map.web->SyncData();
-    map.world.StepFrames(2);
+    map.World().StepFrames(2);
     EXPECT_EQ(map.web->currSyncData, held);
     EXPECT_EQ(map.web->loadedMap.mapData, "1|1");
-    EXPECT_EQ(map.world.TextAt("GameScene/MapArea/OnlineUsers"), "Online: 3");
+    EXPECT_EQ(map.World().TextAt("GameScene/MapArea/OnlineUsers"), "Online: 3");
     EXPECT_EQ(map.Log().Count("SyncData"), 1u);
 }
 
@@ -259,18 +259,18 @@ TEST(WebSystemSync, FocusOnTheMiningPixelOnceUntilItLeavesTheMap) {
     MapWorld map;
     map.web->GetAllData();
     map.Step(0.2);
-    map.server.Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", true, 1, 2))});
+    map.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", true, 1, 2))});
     map.Step(3.0);
     EXPECT_TRUE(map.web->focused);
     EXPECT_EQ(map.web->currentMining.Get(), map.web->GetPixelData(1, 2));
     EXPECT_EQ(map.Log().Count("start cell is row 1, column 2"), 1u);
     map.Step(6.0);
     EXPECT_EQ(map.Log().Count("start cell is row 1, column 2"), 1u);
-    map.server.Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", false))});
+    map.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", false))});
     map.Step(3.0);
     EXPECT_FALSE(map.web->focused);
     EXPECT_EQ(map.web->currentMining.Get(), nullptr);
-    map.server.Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", true, 0, 1))});
+    map.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", true, 0, 1))});
     map.Step(3.0);
     EXPECT_TRUE(map.web->focused);
     EXPECT_EQ(map.Log().Count("start cell is row 0, column 1"), 1u);
@@ -278,28 +278,28 @@ TEST(WebSystemSync, FocusOnTheMiningPixelOnceUntilItLeavesTheMap) {
 
 TEST(WebSystemSync, RegainedFocusFetchesTheMinedPixelsWhenSignedIn) {
     MapWorld map;
-    map.world.SetFocus(false);
-    map.world.SetFocus(true);
+    map.World().SetFocus(false);
+    map.World().SetFocus(true);
     map.Step(0.1);
-    EXPECT_EQ(map.server.Count("/mined_pixels"), 0u); // nobody signed in
-    auto* user = GameObject::Create("UserDataManager", &map.world.Root())->AddComponent<UserDataManager>();
+    EXPECT_EQ(map.Server().Count("/mined_pixels"), 0u); // nobody signed in
+    auto* user = GameObject::Create("UserDataManager", &map.World().Root())->AddComponent<UserDataManager>();
     user->signedIn = true;
-    map.world.SetFocus(false);
-    map.world.SetFocus(true);
+    map.World().SetFocus(false);
+    map.World().SetFocus(true);
     map.Step(0.1);
-    EXPECT_EQ(map.server.Count("/mined_pixels"), 1u);
+    EXPECT_EQ(map.Server().Count("/mined_pixels"), 1u);
 }
 
 TEST(WebSystemSync, MapEditorStateSyncsWithoutTheMap) {
     MapWorld map;
     map.web->mapEditorState = true;
-    map.server.Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("12"))});
+    map.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("12"))});
     map.web->GetAllData();
     map.Step(6.2);
-    EXPECT_EQ(map.server.Count("/map"), 0u);
-    EXPECT_GE(map.server.Count("/sync"), 3u);
+    EXPECT_EQ(map.Server().Count("/map"), 0u);
+    EXPECT_GE(map.Server().Count("/sync"), 3u);
     EXPECT_EQ(map.web->loadedMap.mapData, "");
-    EXPECT_EQ(map.world.TextAt("GameScene/MapArea/OnlineUsers"), "Online: 12");
+    EXPECT_EQ(map.World().TextAt("GameScene/MapArea/OnlineUsers"), "Online: 12");
 }
 
 TEST(WebSystemSync, StartPositionUsesAStoredEntryUnlessItIsMinusOneTwice) {

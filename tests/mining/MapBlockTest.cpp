@@ -143,7 +143,7 @@ TEST_F(MapBlockTest, FinishWindowOpensAtSixtySecondsAndTheEndComesAtSixtyThree) 
     EXPECT_TRUE(Shown(Parts().checkRewardState));
     EXPECT_TRUE(Shown(Parts().emptyPixel));
     EXPECT_TRUE(Cell()._timeStampMining);
-    size_t minedRequests = map.server.Count("/mined_pixels");
+    size_t minedRequests = map.Server().Count("/mined_pixels");
     map.Step(1.5); // 61.6 s: the timer counts up from 00 in the window
     EXPECT_EQ(TextOf(Cell(), Parts().secondsText), "01");
     map.Step(1.3);
@@ -152,10 +152,10 @@ TEST_F(MapBlockTest, FinishWindowOpensAtSixtySecondsAndTheEndComesAtSixtyThree) 
     EXPECT_EQ(map.Log().Count("runningTime == miningTime > "), 1u);
     EXPECT_TRUE(Cell().finishMining);
     EXPECT_FALSE(Cell().startedMining);
-    EXPECT_EQ(map.server.Count("/mined_pixels"), minedRequests + 1);
+    EXPECT_EQ(map.Server().Count("/mined_pixels"), minedRequests + 1);
     map.Step(0.2);
-    EXPECT_TRUE(map.world.IsShown("GameScene/UI/Notification"));
-    EXPECT_EQ(map.world.TextAt("GameScene/UI/Notification/Text"), "Your pixel is mined!");
+    EXPECT_TRUE(map.World().IsShown("GameScene/UI/Notification"));
+    EXPECT_EQ(map.World().TextAt("GameScene/UI/Notification/Text"), "Your pixel is mined!");
     // The end is announced once per cell object.
     Cell().CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, true, false, map.Now() - 70));
     map.Step(1.0);
@@ -166,7 +166,7 @@ TEST_F(MapBlockTest, FinishWindowOpensAtSixtySecondsAndTheEndComesAtSixtyThree) 
 TEST_F(MapBlockTest, AMiningAlreadyPastItsWindowEndsOnTheNextFrameWithoutTheCheckOverlay) {
     Cell().CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, true, false, map.Now() - 80));
     EXPECT_TRUE(OwnMining());
-    map.world.StepFrames(1);
+    map.World().StepFrames(1);
     EXPECT_EQ(map.Log().Count("runningTime == miningTime > "), 1u);
     EXPECT_FALSE(Shown(Parts().checkRewardState));
     EXPECT_TRUE(Shown(Parts().emptyPixel));
@@ -199,7 +199,7 @@ TEST_F(MapBlockTest, DisplayFormats) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.running);
         map.Cell(1, 1).CheckDataAndSetUI(MapWorld::Pixel(1, 1, me, true, false, map.Now() - c.running));
-        map.world.StepFrames(1);
+        map.World().StepFrames(1);
         MapBlock& cell = map.Cell(1, 1);
         EXPECT_EQ(TextOf(cell, Parts().minutesText), "00");
         EXPECT_EQ(TextOf(cell, Parts().secondsText), c.seconds);
@@ -251,18 +251,18 @@ TEST_F(MapBlockTest, TapTapMomentIsDrawnOnceInTheFirstTwentySeconds) {
 }
 
 TEST_F(MapBlockTest, QueuedMineAnswerShowsTheQueueAtOnceAndRefreshesTheGrid) {
-    map.server.Script(
+    map.Server().Script(
         "/mine_pixel",
         {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(0, 0, me, true, true, map.Now())))});
-    size_t refreshes = map.server.Count("/mined_pixels");
+    size_t refreshes = map.Server().Count("/mined_pixels");
     Cell().MineBlockPixel();
-    map.world.StepFrames(2);
+    map.World().StepFrames(2);
     EXPECT_TRUE(map.Log().Contains("MinePixelRequest > x:0 y:0"));
     EXPECT_TRUE(Shown(Parts().topUpMined[2]));
     EXPECT_FALSE(Shown(Parts().animPixora));
-    map.world.StepFrames(2);
-    EXPECT_EQ(map.server.Count("/mined_pixels"), refreshes + 1);
-    auto sent = map.server.Requests();
+    map.World().StepFrames(2);
+    EXPECT_EQ(map.Server().Count("/mined_pixels"), refreshes + 1);
+    auto sent = map.Server().Requests();
     auto mine =
         std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.target == "/mine_pixel"; });
     ASSERT_NE(mine, sent.end());
@@ -270,10 +270,10 @@ TEST_F(MapBlockTest, QueuedMineAnswerShowsTheQueueAtOnceAndRefreshesTheGrid) {
 }
 
 TEST_F(MapBlockTest, FailedMineRequestShowsTheServerDetailAndChangesNothing) {
-    map.server.Script("/mine_pixel", {ScriptedServer::Json(400, R"({"detail":"Pixel is busy"})")});
+    map.Server().Script("/mine_pixel", {ScriptedServer::Json(400, R"({"detail":"Pixel is busy"})")});
     Cell().MinePixelRequest();
-    map.world.StepFrames(3);
-    EXPECT_EQ(map.world.TextAt("GameScene/UI/Notification/Text"), "Pixel is busy!");
+    map.World().StepFrames(3);
+    EXPECT_EQ(map.World().TextAt("GameScene/UI/Notification/Text"), "Pixel is busy!");
     EXPECT_TRUE(Shown(Parts().blockStates[0]));
     EXPECT_FALSE(Cell().startedMining);
 }
@@ -283,55 +283,55 @@ TEST_F(MapBlockTest, FruitIsCollectedThroughTheGetButtonWithoutARefresh) {
     MapBlock& fruit = map.Cell(0, 0);
     FruitsState* view = fruit._fruitsScript();
     ASSERT_TRUE(view && view->fruitState);
-    map.server.Script(
+    map.Server().Script(
         "/mine_pixel",
         {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(0, 0, me, false, false, 0, "Fruit", 3))),
          ScriptedServer::Json(200,
                               RecordJson::Write(MapWorld::Pixel(0, 1, me, false, false, 0, "Fruit", 0)))});
     map.Step(0.5);
-    size_t refreshes = map.server.Count("/mined_pixels");
+    size_t refreshes = map.Server().Count("/mined_pixels");
     view->_getButton->Press();
     view->_getButton->Press(); // one binding: one request per press, not per showing
-    map.world.StepFrames(2);
-    EXPECT_EQ(map.server.Count("/mine_pixel"), 2u);
+    map.World().StepFrames(2);
+    EXPECT_EQ(map.Server().Count("/mine_pixel"), 2u);
     EXPECT_EQ(view->_fruitsCount->text, "3");
     EXPECT_FALSE(view->_getButton->Interactable());
     map.Step(1.5);
     EXPECT_TRUE(map.Log().Contains("Fruits Collected Anim!"));
     EXPECT_TRUE(map.Shown(fruit, fruit.layout->blockStates[0]));
     EXPECT_FALSE(view->fruitState);
-    EXPECT_EQ(map.server.Count("/mined_pixels"), refreshes);
+    EXPECT_EQ(map.Server().Count("/mined_pixels"), refreshes);
 
     MapBlock& second = map.Cell(0, 1);
     map.Log().Clear();
     second._fruitsScript()->_getButton->Press();
-    map.world.StepFrames(3);
+    map.World().StepFrames(3);
     map.Step(0.9);
     EXPECT_TRUE(map.Log().Contains("You have enough fruits!"));
     EXPECT_TRUE(second._fruitsScript()->fruitState);
 }
 
 TEST_F(MapBlockTest, ATapOnTheGridMinesTheCellUnderIt) {
-    map.server.Script(
+    map.Server().Script(
         "/mine_pixel",
         {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(1, 0, me, true, true, map.Now())))});
-    ASSERT_TRUE(map.world.Click("GameScene/MapArea/MapScrollView/Content/Pixel_2"));
-    map.world.StepFrames(2);
+    ASSERT_TRUE(map.World().Click("GameScene/MapArea/MapScrollView/Content/Pixel_2"));
+    map.World().StepFrames(2);
     EXPECT_TRUE(map.Log().Contains("MinePixelRequest > x:1 y:0"));
     EXPECT_TRUE(map.Shown(map.Cell(1, 0), Parts().topUpMined[2]));
 }
 
 TEST_F(MapBlockTest, WithoutAJamATapOffersTheBonusAndSendsNothing) {
-    auto* jams = GameObject::Create("EnergyJams", &map.world.Root())->AddComponent<EnergyJams>();
+    auto* jams = GameObject::Create("EnergyJams", &map.World().Root())->AddComponent<EnergyJams>();
     jams->enabledJams = 0;
     Cell().MineBlockPixel();
-    map.world.StepFrames(3);
-    EXPECT_EQ(map.server.Count("/mine_pixel"), 0u);
-    EXPECT_EQ(map.world.TextAt("GameScene/UI/Notification/Text"), "You need to have a energy jam!");
+    map.World().StepFrames(3);
+    EXPECT_EQ(map.Server().Count("/mine_pixel"), 0u);
+    EXPECT_EQ(map.World().TextAt("GameScene/UI/Notification/Text"), "You need to have a energy jam!");
     jams->enabledJams = 2;
     Cell().MineBlockPixel();
-    map.world.StepFrames(2);
-    EXPECT_EQ(map.server.Count("/mine_pixel"), 1u);
+    map.World().StepFrames(2);
+    EXPECT_EQ(map.Server().Count("/mine_pixel"), 1u);
 }
 
 TEST(MapBlockTime, UnixStampReadsAsUtcDateAndTime) {
