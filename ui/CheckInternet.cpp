@@ -37,9 +37,10 @@ void CheckInternet::OnEnable() {
 }
 
 Routine CheckInternet::CheckRuntimeConnection() {
-    CheckConnection();
-    co_await WaitSeconds(checkInterval);
-    StartRoutine(CheckRuntimeConnection());
+    for (;;) {
+        CheckConnection();
+        co_await WaitSeconds(checkInterval);
+    }
 }
 
 void CheckInternet::CheckConnection() {

@@ -136,7 +136,7 @@ TEST(WebSystemGrid, AFailedOrGarbledMinedPixelsAnswerLeavesTheCellsAsTheyAre) {
     map.web->minedPixels = {MapWorld::Pixel(0, 1, 99, true)};
     map.web->UpdateMinedPixelsUI();
     map.Server().Script("/mined_pixels", {ScriptedServer::Json(500, R"({"detail":"Database busy"})"),
-                                        ScriptedServer::Json(200, R"({"pixels":[{"x":"zero"}]})")});
+                                          ScriptedServer::Json(200, R"({"pixels":[{"x":"zero"}]})")});
     map.web->GetMinedPixels();
     map.World().StepFrames(2);
     EXPECT_EQ(map.World().TextAt("GameScene/UI/Notification/Text"), "Database busy!");
@@ -203,7 +203,7 @@ TEST(WebSystemLoops, MapNotFoundStopsTheLoopsAndOpensTheMapList) {
 TEST(WebSystemLoops, OtherFullMapFailuresShowTheErrorPanelAndTheLoopGoesOn) {
     MapWorld map;
     map.Server().Script("/map", {ScriptedServer::Json(500, R"({"detail":"Oops"})"),
-                               ScriptedServer::Json(200, MapWorld::MapJson(2, 1, "1|1"))});
+                                 ScriptedServer::Json(200, MapWorld::MapJson(2, 1, "1|1"))});
     map.web->GetAllData();
     map.Step(0.2);
     EXPECT_TRUE(map.World().IsShown("GameScene/UI/ServerErrorPanel"));
