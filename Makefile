@@ -24,7 +24,7 @@ test-asan: deps
 	@ctest --preset asan
 
 fuzz: deps
-	@cmake --preset fuzz >/dev/null
+	@cmake --preset fuzz -DPIXORA_WERROR=$(WERROR) >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@scripts/fuzz.sh build-fuzz/fuzz $(or $(FUZZ_SECONDS),20)
 

@@ -35,7 +35,6 @@ enum Slot : uint16_t { FruitSlot, OtherIsMiningSlot, OverlaySlot, SlotCount };
 constexpr const char* topUpNames[8] = {"Highlight", "Mining",       "Queued", "Jam",
                                        "AurCoin",   "LuckyCoins5+", "Done",   "OtherQueued"};
 
-constexpr Color soilShadow = Color::FromRgba8(60, 40, 26, 150);
 constexpr Color otherTint = Color::FromRgba8(150, 96, 220);
 constexpr Color miningTint = Color::FromRgba8(40, 70, 150, 200);
 constexpr Color queuedTint = Color::FromRgba8(120, 84, 20, 210);

@@ -138,7 +138,7 @@ private:
                 continue;
             bool read = [&]<size_t... I>(std::index_sequence<I...>) {
                 bool result = true;
-                ((index == I ? (result = ReadField<R, I>(it.value(), record), true) : false) || ...);
+                (void)((index == I ? (result = ReadField<R, I>(it.value(), record), true) : false) || ...);
                 return result;
             }
             (std::make_index_sequence<n>{});
