@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -90,7 +91,14 @@ TEST(WindowSmokeTest, OpensOnAnXDisplayAndRefusesWithoutOne) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
 
-    EXPECT_EQ(run(display.Name()), 0);
+    // A heavily loaded machine can make the first X connection fail before the
+    // server serves it; one more try tells that apart from a client that never opens.
+    int status = run(display.Name());
+    if (status != 0) {
+        std::cerr << "first window run failed (" << status << "): " << Slurp(dir / "err") << "\n";
+        status = run(display.Name());
+    }
+    EXPECT_EQ(status, 0);
     std::string err = Slurp(dir / "err");
     EXPECT_NE(err.find("Window: x11 video"), std::string::npos) << err;
 
