@@ -13,6 +13,8 @@ const MinePixelData* Find(const std::vector<MinePixelData>& pixels, int x, int y
             return &p;
     return nullptr;
 }
+// A pointer into a list that dies at the end of the statement would dangle.
+const MinePixelData* Find(std::vector<MinePixelData>&& pixels, int x, int y) = delete;
 
 TEST_F(MiningApi, FromTapToReward) {
     TestPlayer ann = Register("Ann");
@@ -30,7 +32,8 @@ TEST_F(MiningApi, FromTapToReward) {
     EXPECT_EQ(Rewards(ann).jam, before.jam - 1) << "the jam is spent on the server";
 
     clock.Advance(59.5);
-    const MinePixelData* running = Find(MinedPixels(ann), x, y);
+    const std::vector<MinePixelData> listed = MinedPixels(ann);
+    const MinePixelData* running = Find(listed, x, y);
     ASSERT_NE(running, nullptr);
     EXPECT_TRUE(running->mining);
     EXPECT_EQ(CellValueAt(1, x, y), 1);
@@ -145,7 +148,8 @@ TEST_F(MiningApi, ConflictsOnOneCell) {
     EXPECT_EQ(Detail(Mine(bob, x, y)), "This pixel is already mined");
 
     // Bob sees Ann's pixel, not as his own.
-    const MinePixelData* seen = Find(MinedPixels(bob), x, y);
+    const std::vector<MinePixelData> bobSees = MinedPixels(bob);
+    const MinePixelData* seen = Find(bobSees, x, y);
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen->user_id, ann.id);
 }
