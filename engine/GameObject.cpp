@@ -86,6 +86,12 @@ void GameObject::MarkDestroyed() {
     destroyed = true;
     activeInHierarchy = false;
     token.reset();
+    // The scene that keeps the templates alive may go first: parts not built
+    // by now never will be.
+    for (LazySlot& slot : lazy) {
+        if (!slot.WasBuilt())
+            slot.SetBuilt(nullptr);
+    }
     // Objects never outlive their engine: it is there to run the callbacks.
     Lifecycle& lifecycle = Engine::Current().GetLifecycle();
     for (size_t i = 0; i < components.size(); ++i)
@@ -335,8 +341,14 @@ void GameObject::AttachComponent(Component* component, uint8_t callbackMask,
 uint16_t GameObject::AddLazyChild(std::shared_ptr<const Template> part) {
     CompactChildren();
     LazySlot slot;
-    slot.part = std::move(part);
-    slot.SetBeforeBuilt(children.size());
+    Scene* owner = destroyed ? nullptr : OwnerScene();
+    if (owner && part) {
+        slot.part = part.get();
+        slot.SetBeforeBuilt(children.size());
+        owner->KeepTemplate(std::move(part));
+    } else {
+        slot.SetBuilt(nullptr); // nothing to build: reads as a part that is gone
+    }
     // Templates declare their hidden parts in a row: grow in few steps.
     if (lazy.capacity() == 0)
         lazy.reserve(8);

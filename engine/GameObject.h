@@ -97,7 +97,7 @@ public:
     std::span<Component* const> Components() const { return components.Span(); }
 
     // Declares a lazy part: a child built from part the first time it is reached.
-    // Returns the slot number a LazyRef uses. The template must outlive this object.
+    // Returns the slot number a LazyRef uses. The scene keeps the template alive.
     uint16_t AddLazyChild(std::shared_ptr<const Template> part);
     // Room for count more lazy parts in one allocation (a template that
     // declares many parts calls it first).
@@ -122,8 +122,10 @@ private:
     // not built yet: (children vector entries that precede it << 1) | 1;
     // built: the part while it is still this object's child; 0: built once
     // and gone since (destroyed or moved away), and a part that left stays gone.
+    // The template is kept alive by the scene (Scene::KeepTemplate), which
+    // outlives every object that can still build it: no reference count per slot.
     struct LazySlot {
-        std::shared_ptr<const Template> part;
+        const Template* part = nullptr;
         uintptr_t state = 1;
 
         bool WasBuilt() const { return (state & 1) == 0; }

@@ -7,11 +7,13 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 namespace pixora {
 
 class Component;
 class GameObject;
+class Template;
 
 // One loaded scene: a root object (the canvas, named after the scene, 540 x 960
 // units with its centre at the middle of the screen) and the scene-scoped
@@ -38,6 +40,10 @@ public:
     Component* RegisteredSingleton(std::type_index type) const;
     void RegisterSingleton(std::type_index type, Component* instance);
 
+    // Keeps a template alive while the scene is loaded: the lazy parts of its
+    // objects point at their templates.
+    void KeepTemplate(std::shared_ptr<const Template> part);
+
 private:
     friend class SceneManager;
     // Destroys every object of the scene (OnDisable/OnDestroy run, routines end).
@@ -49,6 +55,7 @@ private:
     std::shared_ptr<char> token;
     bool unloaded = false;
     std::unordered_map<std::type_index, Ref<Component>> singletons;
+    std::vector<std::shared_ptr<const Template>> keptTemplates;
 };
 
 } // namespace pixora

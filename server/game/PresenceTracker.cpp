@@ -27,6 +27,32 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Find(int userId) const {
     return it->second;
 }
 
+PresenceTracker::Around PresenceTracker::SeenOnMap(const Report& report) {
+    Around around;
+    {
+        std::lock_guard lock(mutex);
+        Entry& entry = entries[report.userId];
+        entry.userId = report.userId;
+        entry.mapId = report.mapId;
+        entry.lastSeen = std::max(entry.lastSeen, report.now);
+        entry.trail = report.trail;
+        if (report.persisted)
+            entry.persistedAt = std::max(entry.persistedAt, report.now);
+        around.players.reserve(entries.size());
+        for (const auto& [id, other] : entries) {
+            if (other.mapId != report.mapId)
+                continue;
+            if (other.lastSeen >= report.listSince)
+                around.players.push_back(other);
+            if (other.lastSeen >= report.onlineSince)
+                ++around.online;
+        }
+    }
+    std::sort(around.players.begin(), around.players.end(),
+              [](const Entry& a, const Entry& b) { return a.userId < b.userId; });
+    return around;
+}
+
 void PresenceTracker::MarkPersisted(int userId, double at) {
     std::lock_guard lock(mutex);
     auto it = entries.find(userId);

@@ -25,6 +25,25 @@ public:
     // Records a sighting; returns the previous entry of this player, if any.
     std::optional<Entry> Seen(int userId, int mapId, const PositionTrail& trail, double now);
     std::optional<Entry> Find(int userId) const;
+
+    // What a sync tells and gets, under one lock: the sighting is recorded
+    // (and marked as stored when `persisted`), then the players on the map
+    // seen since `listSince` are listed in order of id and those seen since
+    // `onlineSince` counted.
+    struct Report {
+        int userId = 0;
+        int mapId = 0;
+        const PositionTrail& trail;
+        double now = 0;
+        bool persisted = false;
+        double listSince = 0;
+        double onlineSince = 0;
+    };
+    struct Around {
+        std::vector<Entry> players;
+        int online = 0;
+    };
+    Around SeenOnMap(const Report& report);
     void MarkPersisted(int userId, double at);
 
     // Players on the map seen since `since`, in order of id.

@@ -26,7 +26,11 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         } else {
             settlement.SettleMap(s, mapId, now);
         }
-        std::optional<GameMap> map = s.maps.Find(mapId);
+        // On a reader nothing changes within the transaction, so the cells
+        // come with the map row; on the writer they are read last, after
+        // anything this sync settles.
+        std::shared_ptr<const MapCells> cells;
+        std::optional<GameMap> map = s.maps.Find(mapId, s.IsWriter() ? nullptr : &cells);
         if (!map || !map->IsOpenAt(now))
             return Outcome<SyncView>(GameError::MapNotFound());
         if (placed && !map->Contains(mapX, mapY))
@@ -59,7 +63,7 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
 
         SyncView view;
         view.userId = userId;
-        view.cells = s.maps.Cells(mapId);
+        view.cells = s.IsWriter() ? s.maps.Cells(mapId) : std::move(cells);
         view.map = std::move(*map);
         view.counters = player->counters;
         if (s.IsWriter())
@@ -80,14 +84,13 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         trails.Put(userId, mapId, result->Value().trail);
 
     SyncView& view = result->Value();
-    context.presence.Seen(userId, mapId, view.trail, now);
-    if (persisted)
-        context.presence.MarkPersisted(userId, now);
     const PresenceSettings& settings = context.settings.presence;
-    view.players = context.presence.OnMap(mapId, now - settings.listSeconds);
+    PresenceTracker::Around around = context.presence.SeenOnMap(
+        {userId, mapId, view.trail, now, persisted, now - settings.listSeconds, now - settings.onlineSeconds});
+    view.players = std::move(around.players);
     // Players who never stood anywhere on this map have no avatar to draw.
     std::erase_if(view.players, [](const PresenceTracker::Entry& e) { return e.trail.Newest().IsNone(); });
-    view.online = context.presence.CountOnMap(mapId, now - settings.onlineSeconds);
+    view.online = around.online;
     return std::move(*result);
 }
 

@@ -6,7 +6,24 @@
 
 namespace pixora::server {
 
+namespace {
+
+// SQLite counts every allocation under one process-wide mutex unless told
+// not to; with many readers at once that mutex is the busiest lock of the
+// server. The setting must come before the library initialises itself,
+// so it is made once before the first connection opens.
+void ConfigureLibraryOnce() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
+} // namespace
+
 Database::Database(const std::string& path, Mode mode, Durability durability) : path(path) {
+    ConfigureLibraryOnce();
     int flags = SQLITE_OPEN_NOMUTEX;
     flags |= mode == Mode::ReadWrite ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -24,6 +41,7 @@ Database::Database(const std::string& path, Mode mode, Durability durability) : 
         // In WAL mode NORMAL keeps every committed transaction across a crash
         // of the process; FULL also across a power loss.
         Execute(durability == Durability::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        Execute("PRAGMA wal_autocheckpoint=1000000");
     }
     Execute("PRAGMA foreign_keys=ON");
 }
@@ -34,7 +52,7 @@ Database::~Database() {
 }
 
 Query Database::Prepare(std::string_view sql) {
-    auto it = statements.find(std::string(sql));
+    auto it = statements.find(sql);
     if (it == statements.end())
         it = statements.emplace(std::string(sql), std::make_unique<Statement>(db, sql)).first;
     return Query(*it->second);

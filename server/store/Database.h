@@ -2,6 +2,7 @@
 
 #include "server/store/Query.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,7 +39,12 @@ public:
 private:
     sqlite3* db = nullptr;
     std::string path;
-    std::unordered_map<std::string, std::unique_ptr<Statement>> statements;
+    // Looked up by the text as given, without making a string of it first.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::unique_ptr<Statement>, TextHash, std::equal_to<>> statements;
 };
 
 } // namespace pixora::server

@@ -64,11 +64,12 @@ std::vector<RewardRule> MapTable::Rules(int mapId) {
     return rules;
 }
 
-std::optional<GameMap> MapTable::Find(int id) {
+std::optional<GameMap> MapTable::Find(int id, std::shared_ptr<const MapCells>* cells) {
+    static const std::string byId = std::string(selectMap) + "WHERE id = ?";
     std::optional<GameMap> map;
     int64_t version = 0;
     {
-        auto q = db.Prepare(std::string(selectMap) + "WHERE id = ?");
+        auto q = db.Prepare(byId);
         q->Bind(1, id);
         if (!q->Step())
             return std::nullopt;
@@ -77,17 +78,23 @@ std::optional<GameMap> MapTable::Find(int id) {
     }
     // The reward table of this version is cached with the cells once a
     // reader has read them; every change of the table moves the version.
-    if (auto cached = cache.Find(id, version))
+    if (auto cached = cache.Find(id, version)) {
         map->rewards = cached->rules;
-    else
+        if (cells)
+            *cells = std::move(cached);
+    } else {
         map->rewards = Rules(id);
+        if (cells)
+            *cells = Cells(id);
+    }
     return map;
 }
 
 std::vector<GameMap> MapTable::All() {
     std::vector<GameMap> maps;
     {
-        auto q = db.Prepare(std::string(selectMap) + "ORDER BY id");
+        static const std::string inOrder = std::string(selectMap) + "ORDER BY id";
+        auto q = db.Prepare(inOrder);
         while (q->Step())
             maps.push_back(ReadMap(*q));
     }

@@ -21,7 +21,9 @@ public:
 
     // Stores a new map with one byte per cell; returns its id.
     int Insert(const GameMap& map, const std::string& cells);
-    std::optional<GameMap> Find(int id);
+    // When `cells` is given it receives the map's cells of the same version
+    // too, from the cache without a further query when the cache holds them.
+    std::optional<GameMap> Find(int id, std::shared_ptr<const MapCells>* cells = nullptr);
     std::vector<GameMap> All();
     int Count();
     void SetActive(int id, bool active);

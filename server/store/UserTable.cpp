@@ -45,7 +45,8 @@ int UserTable::Insert(const Player& p, std::string_view usernameKey, std::string
 }
 
 std::optional<Player> UserTable::Find(int id) {
-    auto q = db.Prepare(std::string(selectColumns) + "WHERE id = ?");
+    static const std::string byId = std::string(selectColumns) + "WHERE id = ?";
+    auto q = db.Prepare(byId);
     q->Bind(1, id);
     if (!q->Step())
         return std::nullopt;

@@ -112,6 +112,26 @@ TEST_F(ObjectTreeTest, ComponentsRemovedOneByOneLeaveTheRestInOrder) {
     EXPECT_EQ(o->GetComponent<Probe>(), probes[0]);
 }
 
+TEST_F(ObjectTreeTest, ALazyPartsTemplateLivesAsLongAsItCanBeBuilt) {
+    GameObject* cell = GameObject::Create("Cell");
+    // Nobody but the object holds the template from here on.
+    uint16_t slot = cell->AddLazyChild(Template::Make("Overlay", [](GameObject& root) {
+        GameObject::Create("Label", &root)->AddComponent<Text>()->text = "built late";
+    }));
+    GameObject* other = GameObject::Create("Other");
+    other->AddLazyChild(Template::Make("Never", [](GameObject&) {}));
+    world.StepFrames(3);
+    GameObject* part = cell->LazyChild(slot);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->Find("Label")->GetComponent<Text>()->text, "built late");
+    // A destroyed object builds nothing, even when its scene is gone too.
+    other->Destroy();
+    EXPECT_EQ(other->ChildCount(), 0u);
+    EXPECT_EQ(other->FindChild("Never"), nullptr);
+    world.LoadScene("Next", [](Scene&) {});
+    world.StepFrames(1);
+}
+
 TEST_F(ObjectTreeTest, DestroyingManyChildrenLeavesTheRestInOrder) {
     GameObject* list = GameObject::Create("List");
     std::vector<GameObject*> items;
