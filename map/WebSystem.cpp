@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
@@ -380,6 +381,10 @@ void WebSystem::InstantiateMapBlocks() {
     }
     RemoveAllMapBlocks();
     loadedMap.mapBlocks.clear();
+    // Cells point at what their template shares (MapBlock::layout): the scene
+    // keeps the template as long as the cells can exist.
+    if (Scene* scene = content->OwnerScene())
+        scene->KeepTemplate(blockTemplate);
     builtColumns = loadedMap.mapY_size;
     pixelY = 1;
     pixelX = 0;
@@ -439,7 +444,6 @@ void WebSystem::CreatePixels(int32_t i) {
     }
     SetPixelXAndY(*cell, i);
     cell->index = i;
-    cell->id = i + 1;
     cell->SetViewByValue(loadedMap.splitMapResult[static_cast<size_t>(i)]);
     loadedMap.mapBlocks.push_back(cell);
 }

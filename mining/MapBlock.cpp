@@ -15,11 +15,14 @@
 #include "protocol/records/PixelBodyGet.h"
 #include "ui/UiUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace pixora {
 namespace {
@@ -60,6 +63,51 @@ void Notify(std::string text, double seconds) {
 }
 
 } // namespace
+
+// The mining clock of a cell that has counted: few cells of a map ever mine,
+// so the clock is kept beside the cells, not in each of them.
+struct MapBlock::MiningClock {
+    float runningTime = 0.0f;
+    float percents = 0.0f;
+};
+
+namespace {
+
+std::unordered_map<const MapBlock*, MapBlock::MiningClock>& Clocks() {
+    static std::unordered_map<const MapBlock*, MapBlock::MiningClock> clocks;
+    return clocks;
+}
+
+} // namespace
+
+MapBlock::~MapBlock() {
+    if (hasClock)
+        Clocks().erase(this);
+}
+
+MapBlock::MiningClock& MapBlock::Clock() {
+    hasClock = true;
+    return Clocks()[this];
+}
+
+float MapBlock::RunningTime() const {
+    if (!hasClock)
+        return 0.0f;
+    auto found = Clocks().find(this);
+    return found == Clocks().end() ? 0.0f : found->second.runningTime;
+}
+
+float MapBlock::Percents() const {
+    if (!hasClock)
+        return 0.0f;
+    auto found = Clocks().find(this);
+    return found == Clocks().end() ? 0.0f : found->second.percents;
+}
+
+void MapBlock::SetRunningTime(float seconds) {
+    if (hasClock || seconds != 0.0f)
+        Clock().runningTime = seconds;
+}
 
 WebSystem* MapBlock::Hub() const {
     return WebSystem::Existing();
@@ -145,8 +193,9 @@ void MapBlock::OnEnable() {
     if (!web)
         return;
     drawnMoment = true;
-    if (web->RandomUnit() <= 0.4f && runningTime <= 20.0f)
-        randomShowTimeReducer = static_cast<int32_t>(web->RandomBetween(runningTime, 20.0f));
+    float rt = RunningTime();
+    if (web->RandomUnit() <= 0.4f && rt <= 20.0f)
+        randomShowTimeReducer = static_cast<int32_t>(web->RandomBetween(rt, 20.0f));
 }
 
 void MapBlock::OnDisable() {
@@ -158,7 +207,7 @@ void MapBlock::OnDisable() {
 
 void MapBlock::SetViewByValue(int32_t valueLayer) {
     DisableView();
-    value = valueLayer;
+    value = static_cast<int8_t>(std::clamp<int32_t>(valueLayer, INT8_MIN, INT8_MAX));
     if (!layout)
         return;
     switch (valueLayer) {
@@ -216,7 +265,8 @@ void MapBlock::CheckDataAndSetUI(const MinePixelData& r) {
             MiningPixelUI(true);
         } else {
             GetPixelTimer(r);
-            if (runningTime >= 0.0f && runningTime < startMiningAnimTime)
+            float rt = RunningTime();
+            if (rt >= 0.0f && rt < StartMiningAnimTime())
                 StartRoutine(MiningAnim(r, true, digSeconds));
             else
                 MiningPixelUI(false);
@@ -333,9 +383,9 @@ std::string MapBlock::UnixTimeStampToDateTime(double unixTimeStamp) {
 }
 
 void MapBlock::GetPixelTimer(const MinePixelData& r) {
-    runningTime = static_cast<float>(Engine::Current().GetClock().UtcNow() - r.finish);
+    SetRunningTime(static_cast<float>(Engine::Current().GetClock().UtcNow() - r.finish));
     Log::Info(" x:" + std::to_string(x) + " y:" + std::to_string(y) + "convertedUnix: " +
-              UnixTimeStampToDateTime(r.finish) + " miningTime: " + NumberText(runningTime));
+              UnixTimeStampToDateTime(r.finish) + " miningTime: " + NumberText(RunningTime()));
 }
 
 void MapBlock::EnsureCounting() {
@@ -363,20 +413,23 @@ void MapBlock::FrameStep(float deltaTime) {
         }
         return;
     }
-    if (runningTime < miningTime && static_cast<float>(randomShowTimeReducer) <= runningTime &&
-        runningTime <= static_cast<float>(randomShowTimeReducer) + 1.0f)
+    float finishCheck = FinishCheckTime();
+    float rt = RunningTime();
+    if (rt < miningTime && static_cast<float>(randomShowTimeReducer) <= rt &&
+        rt <= static_cast<float>(randomShowTimeReducer) + 1.0f)
         TapTapShow();
-    if (runningTime >= miningTime + finishCheckTime && !finishMining) {
+    if (rt >= miningTime + finishCheck && !finishMining) {
         FinishedMining();
         finishMining = true;
     }
-    runningTime += deltaTime;
+    rt = RunningTime() + deltaTime;
+    SetRunningTime(rt);
     DisplayTime();
     if (!changedMode) {
         changedMode = true;
         StartRoutine(ViewAlternation(alternationRun));
     }
-    if (!_timeStampMining && miningTime <= runningTime && runningTime <= miningTime + finishCheckTime)
+    if (!_timeStampMining && miningTime <= rt && rt <= miningTime + finishCheck)
         MiningFinishTimestamp(true);
 }
 
@@ -395,10 +448,12 @@ Routine MapBlock::ViewAlternation(uint8_t run) {
 void MapBlock::DisplayTime() {
     if (!layout)
         return;
-    float rt = runningTime;
+    float rt = RunningTime();
     int seconds = static_cast<int>(std::floor(std::fmod(std::fabs(rt - miningTime), 60.0f)));
-    int percent = static_cast<int>(std::floor(std::fmod(rt * coeficientMiningTime, 100.0f)));
-    percents = std::floor(rt) / 61.0f;
+    int percent = static_cast<int>(std::floor(std::fmod(rt * CoeficientMiningTime(), 100.0f)));
+    float percents = std::floor(rt) / 61.0f;
+    if (hasClock || percents != 0.0f)
+        Clock().percents = percents;
     // The views are drawn into on every counted frame: build them with the count.
     if (GameObject* o = PartObject(layout->minutesText, true)) {
         if (Text* t = o->GetComponent<Text>())
@@ -437,7 +492,7 @@ void MapBlock::FinishedMining() {
     // The mining statistics (MiningStatsGenerate::NewMining) count the mining
     // here once they exist.
     startedMining = false;
-    Log::Info("runningTime == miningTime > " + NumberText(runningTime));
+    Log::Info("runningTime == miningTime > " + NumberText(RunningTime()));
 }
 
 void MapBlock::MineBlockPixel() {

@@ -36,29 +36,59 @@ public:
     // The mining duration the display counts against (not a template setting).
     static constexpr float miningTime = 60.0f;
 
-    // --- Set by the cell template. ---
-    std::shared_ptr<const MapBlockLayout> layout;
-    float startMiningAnimTime = 2.0f;
-    float finishCheckTime = 3.0f;
-    float coeficientMiningTime = 1.61f;
+    // The fields are packed so that a cell stays small (a map can hold a
+    // million): indices and flags fill the engine base's tail padding, and
+    // the mining clock lives in a side record only cells that mined have.
 
     // --- Set by the grid build. ---
-    int32_t id = 0;
-    int32_t x = 0; // row
-    int32_t y = 0; // column
     int32_t index = 0;
 
+    // --- Set by the cell template: the template's shared description of its
+    // parts and settings (it lives as long as the template, which the scene
+    // keeps while the cell exists). ---
+    const MapBlockLayout* layout = nullptr;
+
+    // --- Set by the grid build. ---
+    int32_t x = 0; // row
+    int32_t y = 0; // column
+
     // --- State. ---
-    int32_t value = 0; // 0 empty, 1 dirt, 2 fruit
-    // Seconds since the pixel's finish time stamp; negative for a stamp in the future.
-    float runningTime = 0.0f;
-    float percents = 0.0f;
     int32_t randomShowTimeReducer = 0;
-    int32_t timesShown = 0;
-    bool startedMining = false;
-    bool changedMode = false;
-    bool _timeStampMining = false;
-    bool finishMining = false;
+    int8_t value = 0; // 0 empty, 1 dirt, 2 fruit (other values saturate to the int8_t range)
+    int8_t timesShown = 0;
+
+private:
+    // Bumped to end the running view alternation (it checks at each turn).
+    uint8_t alternationRun = 0;
+
+public:
+    bool startedMining : 1 = false;
+    bool changedMode : 1 = false;
+    bool _timeStampMining : 1 = false;
+    bool finishMining : 1 = false;
+
+private:
+    bool counting : 1 = false;
+    bool drawnMoment : 1 = false;
+    bool hasClock : 1 = false; // a side record holds the mining clock
+
+public:
+    // A counting cell's clock, kept beside the cell (see RunningTime).
+    struct MiningClock;
+
+    ~MapBlock() override;
+
+    // The pixel's number on the map (one more than its index).
+    int32_t Id() const { return index + 1; }
+    // Seconds since the pixel's finish time stamp; negative for a stamp in the
+    // future (0 until the cell first counts).
+    float RunningTime() const;
+    // The mining fill drawn last (whole seconds / 61).
+    float Percents() const;
+    // The template's settings (defaults without a layout).
+    float StartMiningAnimTime() const { return layout ? layout->startMiningAnimTime : 2.0f; }
+    float FinishCheckTime() const { return layout ? layout->finishCheckTime : 3.0f; }
+    float CoeficientMiningTime() const { return layout ? layout->coeficientMiningTime : 1.61f; }
 
     // Hides every look, stores the value and shows its look: 0 empty, 1 dirt,
     // 2 fruit; any other value leaves the cell blank.
@@ -117,10 +147,8 @@ private:
     // The cell's own image, which shows its ground looks.
     Image* Ground() const;
 
-    // Bumped to end the running view alternation (it checks at each turn).
-    uint8_t alternationRun = 0;
-    bool counting = false;
-    bool drawnMoment = false;
+    MiningClock& Clock();
+    void SetRunningTime(float seconds);
 };
 
 } // namespace pixora

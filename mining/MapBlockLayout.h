@@ -5,7 +5,8 @@
 
 namespace pixora {
 
-// Where a cell template puts the looks its MapBlock shows and hides. A map
+// Where a cell template puts the looks its MapBlock shows and hides, and the
+// settings its cells share. A map
 // can hold a million cells, so a cell keeps no reference of its own to each
 // part: the template describes its parts once, and every cell reads them
 // through this description.
@@ -41,6 +42,11 @@ struct MapBlockLayout {
     Part secondsText;
     Part imgFill;
     Part fruitsView; // object with the FruitsState
+
+    // The cells' timing settings (seconds, and the percent count's speed).
+    float startMiningAnimTime = 2.0f;
+    float finishCheckTime = 3.0f;
+    float coeficientMiningTime = 1.61f;
 };
 
 } // namespace pixora

@@ -188,19 +188,19 @@ std::shared_ptr<MapBlockLayout> MapSceneBuilder::Layout() {
 }
 
 std::shared_ptr<const Template> MapSceneBuilder::CellTemplate(const Config& config) {
-    std::shared_ptr<const MapBlockLayout> layout = Layout();
+    std::shared_ptr<MapBlockLayout> parts = Layout();
+    parts->startMiningAnimTime = static_cast<float>(config.GetDouble("map.start_mining_anim_time", 2.0));
+    parts->finishCheckTime = static_cast<float>(config.GetDouble("map.finish_check_time", 3.0));
+    parts->coeficientMiningTime = static_cast<float>(config.GetDouble("map.coeficient_mining_time", 1.61));
+    std::shared_ptr<const MapBlockLayout> layout = std::move(parts);
     auto fruit = Template::Make("Fruit", BuildFruitView);
     auto other = Template::Make("OtherIsMining", BuildOtherIsMining);
     auto overlays = Template::Make("Overlays", BuildOverlays);
-    auto startMiningAnimTime = static_cast<float>(config.GetDouble("map.start_mining_anim_time", 2.0));
-    auto finishCheckTime = static_cast<float>(config.GetDouble("map.finish_check_time", 3.0));
-    auto coeficientMiningTime = static_cast<float>(config.GetDouble("map.coeficient_mining_time", 1.61));
+    // The template owns the layout its cells point at; whoever instantiates it
+    // keeps it alive while its cells exist (WebSystem has the scene keep it).
     return Template::Make("Pixel", [=](GameObject& root) {
         auto* cell = root.AddComponent<MapBlock>();
-        cell->layout = layout;
-        cell->startMiningAnimTime = startMiningAnimTime;
-        cell->finishCheckTime = finishCheckTime;
-        cell->coeficientMiningTime = coeficientMiningTime;
+        cell->layout = layout.get();
         // The ground: the soil or dug-out look, off while the cell shows neither.
         auto* ground = root.AddComponent<Image>();
         ground->sprite = "CellSoil";

@@ -85,8 +85,9 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
 
     SyncView& view = result->Value();
     const PresenceSettings& settings = context.settings.presence;
-    PresenceTracker::Around around = context.presence.SeenOnMap(
-        {userId, mapId, view.trail, now, persisted, now - settings.listSeconds, now - settings.onlineSeconds});
+    PresenceTracker::Around around =
+        context.presence.SeenOnMap({userId, mapId, view.trail, now, persisted, now - settings.listSeconds,
+                                    now - settings.onlineSeconds});
     view.players = std::move(around.players);
     // Players who never stood anywhere on this map have no avatar to draw.
     std::erase_if(view.players, [](const PresenceTracker::Entry& e) { return e.trail.Newest().IsNone(); });

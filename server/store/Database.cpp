@@ -41,7 +41,6 @@ Database::Database(const std::string& path, Mode mode, Durability durability) : 
         // In WAL mode NORMAL keeps every committed transaction across a crash
         // of the process; FULL also across a power loss.
         Execute(durability == Durability::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-        Execute("PRAGMA wal_autocheckpoint=1000000");
     }
     Execute("PRAGMA foreign_keys=ON");
 }
@@ -63,8 +62,12 @@ void Database::Execute(std::string_view sql) {
     statement.Run();
 }
 
-int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db); }
+int64_t Database::LastInsertId() const {
+    return sqlite3_last_insert_rowid(db);
+}
 
-int Database::Changes() const { return sqlite3_changes(db); }
+int Database::Changes() const {
+    return sqlite3_changes(db);
+}
 
 } // namespace pixora::server

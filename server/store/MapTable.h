@@ -17,7 +17,8 @@ class MapTable {
 public:
     // Only connections that see committed data alone (readers) may fill the
     // cache: a writer's cells could still be rolled back.
-    MapTable(Database& db, MapCellCache& cache, bool fillsCache) : db(db), cache(cache), fillsCache(fillsCache) {}
+    MapTable(Database& db, MapCellCache& cache, bool fillsCache)
+        : db(db), cache(cache), fillsCache(fillsCache) {}
 
     // Stores a new map with one byte per cell; returns its id.
     int Insert(const GameMap& map, const std::string& cells);

@@ -55,7 +55,8 @@ std::vector<Mining> PixelTable::OnMap(int mapId) {
 }
 
 std::vector<Mining> PixelTable::Unsettled(int userId) {
-    static const std::string unsettledOf = std::string(selectMining) + "WHERE user_id = ? AND settled = 0 ORDER BY ends_at, id";
+    static const std::string unsettledOf =
+        std::string(selectMining) + "WHERE user_id = ? AND settled = 0 ORDER BY ends_at, id";
     auto q = db.Prepare(unsettledOf);
     q->Bind(1, userId);
     std::vector<Mining> minings;

@@ -7,6 +7,7 @@ namespace pixora::server {
 Store::Store(const StoreOptions& options) : options(options) {
     writer = std::make_unique<Database>(options.path, Database::Mode::ReadWrite, options.durability);
     versionBefore = SchemaMigrator::Migrate(*writer);
+    checkpointer = std::make_unique<Checkpointer>(options.path, options.durability, *writer);
 }
 
 Store::~Store() {
@@ -14,6 +15,7 @@ Store::~Store() {
         std::lock_guard lock(readersMutex);
         idleReaders.clear();
     }
+    checkpointer.reset();
     // Closing the last connection checkpoints the log into the main file.
     writer.reset();
 }
@@ -27,7 +29,8 @@ Store::Lease::Lease(Store& store) : store(store) {
         }
     }
     if (!db)
-        db = std::make_unique<Database>(store.options.path, Database::Mode::ReadOnly, store.options.durability);
+        db = std::make_unique<Database>(store.options.path, Database::Mode::ReadOnly,
+                                        store.options.durability);
 }
 
 Store::Lease::~Lease() {

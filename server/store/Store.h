@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/store/Checkpointer.h"
 #include "server/store/Database.h"
 #include "server/store/MapCellCache.h"
 #include "server/store/StoreSession.h"
@@ -30,8 +31,7 @@ public:
 
     // Runs fn(StoreSession&) in one write transaction; commits when fn
     // returns, rolls back when it throws.
-    template <class F>
-    auto Write(F&& fn) {
+    template <class F> auto Write(F&& fn) {
         std::lock_guard lock(writeMutex);
         Transaction tx(*writer, Transaction::Kind::Write);
         StoreSession session(*writer, cells, true);
@@ -46,8 +46,7 @@ public:
     }
 
     // Runs fn(StoreSession&) on a consistent snapshot without writing.
-    template <class F>
-    auto Read(F&& fn) {
+    template <class F> auto Read(F&& fn) {
         Lease lease(*this);
         Transaction tx(*lease.db, Transaction::Kind::Read);
         StoreSession session(*lease.db, cells, false);
@@ -75,6 +74,7 @@ private:
     StoreOptions options;
     MapCellCache cells;
     std::unique_ptr<Database> writer;
+    std::unique_ptr<Checkpointer> checkpointer;
     std::mutex writeMutex;
     std::mutex readersMutex;
     std::vector<std::unique_ptr<Database>> idleReaders;

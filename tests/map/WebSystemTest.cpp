@@ -36,7 +36,7 @@ TEST(WebSystemGrid, CellsTakeTheirFrameIdsAndLooksInMapStringOrder) {
         EXPECT_EQ(cell.x, expected[i].x);
         EXPECT_EQ(cell.y, expected[i].y);
         EXPECT_EQ(cell.index, i);
-        EXPECT_EQ(cell.id, i + 1);
+        EXPECT_EQ(cell.Id(), i + 1);
         EXPECT_EQ(cell.Object().Name(), "Pixel_" + std::to_string(i));
         EXPECT_EQ(map.web->GetPixelData(cell.x, cell.y), &cell);
         std::string look = expected[i].look;

@@ -175,10 +175,10 @@ TEST_F(MapBlockTest, AMiningAlreadyPastItsWindowEndsOnTheNextFrameWithoutTheChec
 TEST_F(MapBlockTest, FutureStampCountsUpFromANegativeRunningTime) {
     Cell().CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, true, false, map.Now() + 10));
     EXPECT_TRUE(OwnMining());
-    EXPECT_NEAR(Cell().runningTime, -10.0f, 0.01f);
+    EXPECT_NEAR(Cell().RunningTime(), -10.0f, 0.01f);
     map.Step(65.0); // running time 55
     EXPECT_FALSE(Shown(Parts().checkRewardState));
-    EXPECT_NEAR(Cell().runningTime, 55.0f, 0.1f);
+    EXPECT_NEAR(Cell().RunningTime(), 55.0f, 0.1f);
     map.Step(5.5);
     EXPECT_TRUE(Shown(Parts().checkRewardState));
 }
@@ -204,9 +204,9 @@ TEST_F(MapBlockTest, DisplayFormats) {
         EXPECT_EQ(TextOf(cell, Parts().minutesText), "00");
         EXPECT_EQ(TextOf(cell, Parts().secondsText), c.seconds);
         EXPECT_EQ(TextOf(cell, Parts().percentsText), c.percent);
-        EXPECT_FLOAT_EQ(cell.percents, std::floor(cell.runningTime) / 61.0f);
+        EXPECT_FLOAT_EQ(cell.Percents(), std::floor(cell.RunningTime()) / 61.0f);
         auto* fill = cell.PartObject(Parts().imgFill, false)->GetComponent<Image>();
-        EXPECT_FLOAT_EQ(fill->FillAmount(), std::clamp(cell.percents, 0.0f, 1.0f));
+        EXPECT_FLOAT_EQ(fill->FillAmount(), std::clamp(cell.Percents(), 0.0f, 1.0f));
     }
 }
 

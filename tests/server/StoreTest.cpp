@@ -115,6 +115,21 @@ TEST_F(StoreTest, RewardTotalsReachReadersThroughTheCache) {
     EXPECT_EQ(left(), 7);
 }
 
+// The log is copied into the main file off the request path; were that copy
+// missing, the log would grow by every commit (here some 50 MB).
+TEST_F(StoreTest, LogStaysBoundedUnderManyCommits) {
+    Store store(StoreOptions{path});
+    int mapId = AddMap(store, std::string(20000, '1'));
+    for (int i = 0; i < 6000; ++i) {
+        store.Write([&](StoreSession& s) { s.maps.SetCell(mapId, (i * 4099) % 20000, i % 2 ? 0 : 1); });
+        if (i % 200 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_LT(std::filesystem::file_size(path + "-wal"), 24u * 1024 * 1024);
+    std::string cells = store.Read([&](StoreSession& s) { return s.maps.Cells(mapId)->bytes; });
+    EXPECT_EQ(cells[(5999 * 4099) % 20000], 0);
+}
+
 TEST_F(StoreTest, PositionTrailText) {
     PositionTrail trail;
     trail.Push({3, 4});

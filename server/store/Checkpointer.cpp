@@ -1,0 +1,69 @@
+#include "server/store/Checkpointer.h"
+
+#include "engine/Log.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace pixora::server {
+namespace {
+
+// The log size (in pages) at which a copy is asked for, as SQLite's own
+// automatic checkpoint does.
+constexpr int pagesBeforeCheckpoint = 1000;
+
+} // namespace
+
+Checkpointer::Checkpointer(const std::string& path, Database::Durability durability, Database& writer)
+    : db(std::make_unique<Database>(path, Database::Mode::ReadWrite, durability)), writer(writer) {
+    // Replaces the writer's automatic checkpoint, which would copy the log
+    // inside the commit of whichever request crossed the threshold.
+    sqlite3_wal_hook(writer.Handle(), &Checkpointer::OnCommit, this);
+    thread = std::thread([this] { Loop(); });
+}
+
+Checkpointer::~Checkpointer() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_one();
+    thread.join();
+    sqlite3_wal_hook(writer.Handle(), nullptr, nullptr);
+}
+
+int Checkpointer::OnCommit(void* self, sqlite3*, const char*, int pages) {
+    if (pages >= pagesBeforeCheckpoint) {
+        auto* checkpointer = static_cast<Checkpointer*>(self);
+        {
+            std::lock_guard lock(checkpointer->mutex);
+            checkpointer->due = true;
+        }
+        checkpointer->wake.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void Checkpointer::Loop() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+        wake.wait_for(lock, std::chrono::seconds(1), [this] { return due || stopping; });
+        if (stopping)
+            break;
+        due = false;
+        lock.unlock();
+        // Passive: copies what no reader still needs and never blocks the
+        // writer or a reader; what it leaves is copied the next time.
+        int rc =
+            sqlite3_wal_checkpoint_v2(db->Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        bool failed = rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED;
+        if (failed && rc != lastFailure)
+            Log::Warning(std::string("store: cannot copy the log into the database: ") +
+                         sqlite3_errmsg(db->Handle()));
+        lastFailure = failed ? rc : SQLITE_OK;
+        lock.lock();
+    }
+}
+
+} // namespace pixora::server
