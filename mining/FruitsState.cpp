@@ -11,15 +11,21 @@ namespace pixora {
 
 void FruitsState::State(bool state, MapBlock* pixel, bool btnState, int32_t count) {
     fruitState = state;
-    if (GameObject* picture = _fruitsObj.Get())
+    if (GameObject* picture = _fruitsObj)
         picture->SetActive(state);
     if (pixel)
         _pixel = pixel;
     if (count > 0) {
-        if (Text* label = _fruitsCount.Get())
+        if (!_fruitsCount) {
+            if (GameObject* label = Object().LazyChild(countSlot)) {
+                label->SetActive(true);
+                _fruitsCount = label->GetComponent<Text>();
+            }
+        }
+        if (Text* label = _fruitsCount)
             label->text = std::to_string(count);
     }
-    Button* button = _getButton.Get();
+    Button* button = _getButton;
     if (!button)
         return;
     button->SetInteractable(btnState);
@@ -30,9 +36,10 @@ void FruitsState::State(bool state, MapBlock* pixel, bool btnState, int32_t coun
         getListener = 0;
     }
     if (btnState && _pixel) {
-        Ref<MapBlock> owner = _pixel;
-        getListener = button->onClick.AddListener([owner] {
-            if (MapBlock* cell = owner.Get())
+        // The button is a part of this view, so the view outlives its
+        // listener; capturing only this pointer keeps the binding allocation-free.
+        getListener = button->onClick.AddListener([this] {
+            if (MapBlock* cell = _pixel.Get())
                 cell->MinePixelRequest();
         });
     }

@@ -17,12 +17,21 @@ class Text;
 // the cell's mine request.
 class FruitsState : public Behaviour {
 public:
-    // --- Set by the cell template. ---
-    Ref<MapBlock> _pixel;
-    Ref<GameObject> _fruitsObj;
-    Ref<Text> _fruitsCount;
-    Ref<Button> _getButton;
     int32_t _fruitsSetCount = 0;
+
+    // --- Set by the cell template: the view's own parts (the view's object
+    // or parts inside it, so they live as long as this behaviour; plain
+    // pointers keep the thousands of fruit cells of a big map small). ---
+    GameObject* _fruitsObj = nullptr;
+    Text* _fruitsCount = nullptr; // nullptr until a count is shown
+    Button* _getButton = nullptr;
+
+    // The lazy part of the view that holds the count label (_fruitsCount is
+    // set when it is built, the first time a count is shown).
+    uint16_t countSlot = UINT16_MAX;
+
+    // The cell that shows this view (set by State).
+    Ref<MapBlock> _pixel;
 
     // The fruit view is on.
     bool fruitState = false;

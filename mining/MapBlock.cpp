@@ -74,8 +74,9 @@ struct MapBlock::MiningClock {
 namespace {
 
 std::unordered_map<const MapBlock*, MapBlock::MiningClock>& Clocks() {
-    static std::unordered_map<const MapBlock*, MapBlock::MiningClock> clocks;
-    return clocks;
+    // Never destroyed: a cell that outlives the statics at exit still finds it.
+    static auto* clocks = new std::unordered_map<const MapBlock*, MapBlock::MiningClock>();
+    return *clocks;
 }
 
 } // namespace
@@ -90,18 +91,21 @@ MapBlock::MiningClock& MapBlock::Clock() {
     return Clocks()[this];
 }
 
-float MapBlock::RunningTime() const {
+const MapBlock::MiningClock* MapBlock::FindClock() const {
     if (!hasClock)
-        return 0.0f;
+        return nullptr;
     auto found = Clocks().find(this);
-    return found == Clocks().end() ? 0.0f : found->second.runningTime;
+    return found == Clocks().end() ? nullptr : &found->second;
+}
+
+float MapBlock::RunningTime() const {
+    const MiningClock* clock = FindClock();
+    return clock ? clock->runningTime : 0.0f;
 }
 
 float MapBlock::Percents() const {
-    if (!hasClock)
-        return 0.0f;
-    auto found = Clocks().find(this);
-    return found == Clocks().end() ? 0.0f : found->second.percents;
+    const MiningClock* clock = FindClock();
+    return clock ? clock->percents : 0.0f;
 }
 
 void MapBlock::SetRunningTime(float seconds) {

@@ -148,6 +148,7 @@ private:
     Image* Ground() const;
 
     MiningClock& Clock();
+    const MiningClock* FindClock() const;
     void SetRunningTime(float seconds);
 };
 

@@ -18,6 +18,7 @@
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
 
+#include <memory>
 #include <string>
 
 namespace pixora {
@@ -108,15 +109,26 @@ void Fill(GameObject& root) {
     t.SetAnchoredPosition({0, 0});
 }
 
-// The fruit view: the fruit picture is the get button; its count sits in a corner.
-void BuildFruitView(GameObject& view) {
+// The fruit count in the view's top left corner.
+void BuildFruitCount(GameObject& count) {
+    RectTransform& t = count.Transform();
+    t.SetAnchors({0, 1}, {0, 1});
+    t.SetPivot({0, 1});
+    t.SetSizeDelta({40, 20});
+    t.SetAnchoredPosition({4, -2});
+    UiFactory::AddText(count, "", 16, UiTheme::text, Align::MiddleLeft, true);
+}
+
+// The fruit view: the fruit picture is the get button; its count sits in a
+// corner, built the first time a count is shown (most fruits never show one).
+void BuildFruitView(GameObject& view, const std::shared_ptr<const Template>& count) {
     Fill(view);
     auto* fruits = view.AddComponent<FruitsState>();
     Picture(view, "CellFruit");
     fruits->_fruitsObj = &view;
     fruits->_getButton = view.AddComponent<Button>();
-    GameObject* count = UiFactory::Place(view, "Count", {4, 2, 40, 20});
-    fruits->_fruitsCount = UiFactory::AddText(*count, "", 16, UiTheme::text, Align::MiddleLeft, true);
+    view.ReserveLazyChildren(1);
+    fruits->countSlot = view.AddLazyChild(count);
 }
 
 void BuildOtherIsMining(GameObject& look) {
@@ -193,7 +205,8 @@ std::shared_ptr<const Template> MapSceneBuilder::CellTemplate(const Config& conf
     parts->finishCheckTime = static_cast<float>(config.GetDouble("map.finish_check_time", 3.0));
     parts->coeficientMiningTime = static_cast<float>(config.GetDouble("map.coeficient_mining_time", 1.61));
     std::shared_ptr<const MapBlockLayout> layout = std::move(parts);
-    auto fruit = Template::Make("Fruit", BuildFruitView);
+    auto count = Template::Make("Count", BuildFruitCount);
+    auto fruit = Template::Make("Fruit", [count](GameObject& view) { BuildFruitView(view, count); });
     auto other = Template::Make("OtherIsMining", BuildOtherIsMining);
     auto overlays = Template::Make("Overlays", BuildOverlays);
     // The template owns the layout its cells point at; whoever instantiates it

@@ -24,13 +24,13 @@ Checkpointer::Checkpointer(const std::string& path, Database::Durability durabil
 }
 
 Checkpointer::~Checkpointer() {
+    sqlite3_wal_hook(writer.Handle(), nullptr, nullptr);
     {
         std::lock_guard lock(mutex);
         stopping = true;
     }
     wake.notify_one();
     thread.join();
-    sqlite3_wal_hook(writer.Handle(), nullptr, nullptr);
 }
 
 int Checkpointer::OnCommit(void* self, sqlite3*, const char*, int pages) {
