@@ -27,7 +27,8 @@ EndpointPaths EndpointPaths::FromConfig(const Config& config, std::string_view s
     path(paths.jamBonus, "jam_bonus");
     path(paths.jamTimer, "jam_timer");
     auto full = [&](std::string_view key, std::string_view fallback) {
-        return RequestsListCreate::FullAddress(serverURL, config.GetString("endpoints." + std::string(key), fallback));
+        return RequestsListCreate::FullAddress(serverURL,
+                                               config.GetString("endpoints." + std::string(key), fallback));
     };
     paths.login = full("login", "login");
     paths.registration = full("register", "register");

@@ -12,14 +12,14 @@ class Config;
 // RequestsListCreate). Defaults are those of config/endpoints.toml.
 struct EndpointPaths {
     // Relative to the base address.
-    std::string inviteFriend = "refer_user";      // InviteFriendManager.requestApi
-    std::string subscribeMap = "/subscribe_map";  // MapListBlock
-    std::string getPixel = "get_pixel";           // MapBlock.getPixelRequest
-    std::string minePixel = "mine_pixel";         // MapBlock.minePixelRequest
-    std::string reduceTimer = "reduce_timer";     // MineTimerReducer.requestURL
-    std::string rewards = "rewards";              // EnergyJams
-    std::string jamBonus = "jam_bonus";           // EnergyJams.jams3XGetRequest
-    std::string jamTimer = "jam_timer";           // WebTimersManager.jamTimeRequest
+    std::string inviteFriend = "refer_user";     // InviteFriendManager.requestApi
+    std::string subscribeMap = "/subscribe_map"; // MapListBlock
+    std::string getPixel = "get_pixel";          // MapBlock.getPixelRequest
+    std::string minePixel = "mine_pixel";        // MapBlock.minePixelRequest
+    std::string reduceTimer = "reduce_timer";    // MineTimerReducer.requestURL
+    std::string rewards = "rewards";             // EnergyJams
+    std::string jamBonus = "jam_bonus";          // EnergyJams.jams3XGetRequest
+    std::string jamTimer = "jam_timer";          // WebTimersManager.jamTimeRequest
     // Full addresses of the account screens (serverRequestURL).
     std::string login;
     std::string registration;

@@ -43,7 +43,9 @@ const std::array<Endpoint, EndpointTable::count> table = {{
 
 } // namespace
 
-std::span<const Endpoint> EndpointTable::All() { return table; }
+std::span<const Endpoint> EndpointTable::All() {
+    return table;
+}
 
 const Endpoint& EndpointTable::Get(int number) {
     assert(number >= 1 && number <= count);

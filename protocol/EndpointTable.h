@@ -14,8 +14,8 @@ namespace pixora {
 
 // How a caller reacts once the common failure path has run.
 enum class FailureReaction {
-    SignOutOrServerError,     // validation: sign out on "Not authenticated"/"Unauthorized", else the error panel
-    TopNotification,          // detail + "!" for 4 s
+    SignOutOrServerError, // validation: sign out on "Not authenticated"/"Unauthorized", else the error panel
+    TopNotification,      // detail + "!" for 4 s
     TopNotificationRoutine,   // the same notice through the routine form
     Popup,                    // detail + "!" in the message popup
     MapNotFoundOrServerError, // full map: the map list on "Map Not Found", else the error panel

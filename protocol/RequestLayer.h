@@ -31,8 +31,7 @@ public:
     using Owner = std::weak_ptr<const void>;
     using Failure = std::function<void(const RequestError& error)>;
     // Answer is a record type, or std::string for the answer text unread.
-    template <class Answer>
-    using Success = std::function<void(std::shared_ptr<Answer> answer)>;
+    template <class Answer> using Success = std::function<void(std::shared_ptr<Answer> answer)>;
 
     RequestLayer(HttpTransport& transport, const Clock& clock);
     ~RequestLayer();
@@ -64,8 +63,7 @@ private:
     struct State;
     struct Call;
 
-    template <class Answer>
-    static AnswerHandler Reader(Success<Answer> success) {
+    template <class Answer> static AnswerHandler Reader(Success<Answer> success) {
         return [success = std::move(success)](std::string& body) -> std::optional<std::string> {
             if constexpr (std::is_same_v<Answer, std::string>) {
                 if (success)
@@ -83,7 +81,8 @@ private:
     }
 
     static void Attempt(const std::shared_ptr<State>& state, std::shared_ptr<Call> call, double startAt);
-    static void OnAnswer(const std::weak_ptr<State>& state, const std::shared_ptr<Call>& call, HttpResponse& response);
+    static void OnAnswer(const std::weak_ptr<State>& state, const std::shared_ptr<Call>& call,
+                         HttpResponse& response);
 
     std::shared_ptr<State> state;
 };

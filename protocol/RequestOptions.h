@@ -25,8 +25,7 @@ struct RequestOptions {
     // report channel) do not.
     bool gameServer = true;
 
-    template <class R>
-    RequestOptions& Body(const R& record) {
+    template <class R> RequestOptions& Body(const R& record) {
         body = RecordJson::Write(record);
         return *this;
     }

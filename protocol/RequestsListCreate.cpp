@@ -10,7 +10,8 @@ namespace {
 
 // Positions 3 to 5 are unused but keep 6 to 9 in place.
 constexpr std::array<std::string_view, 10> defaultList = {
-    "map", "map/create", "map/deactivate", "unused3", "unused4", "unused5", "maps", "sync", "mined_pixels", "player_id",
+    "map",     "map/create", "map/deactivate", "unused3",      "unused4",
+    "unused5", "maps",       "sync",           "mined_pixels", "player_id",
 };
 
 // Positions past the first gap are unreachable; look this far for them so the
@@ -45,7 +46,8 @@ RequestsListCreate RequestsListCreate::FromConfig(const Config& config) {
     RequestsListCreate list;
     list.serverURL = config.GetString("endpoints.server_url", defaultServerURL);
     if (list.serverURL.empty() || list.serverURL.back() != '/')
-        Log::Warning("Config: endpoints.server_url should end with \"/\"; paths are appended to it as they are");
+        Log::Warning(
+            "Config: endpoints.server_url should end with \"/\"; paths are appended to it as they are");
     auto full = [&](std::string_view key, std::string_view fallback) {
         return FullAddress(list.serverURL, config.GetString("endpoints." + std::string(key), fallback));
     };

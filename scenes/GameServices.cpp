@@ -28,15 +28,17 @@ GameServices::GameServices(Engine& engine, Application& application, const Confi
                      application.DataDirectory() / EncryptedPrefsStore::defaultKeyFileName),
       device(application.DataDirectory()), transport(engine.GetClock(), TransportSettings(config)),
       requests(transport, engine.GetClock()), endpoints(EndpointConfig::FromConfig(config)),
-      services{application, device, prefs,     encryptedPrefs,
-               config,      requests, endpoints, push,
-               config.GetString("content.version", "1")} {
+      services{application,    device, prefs,
+               encryptedPrefs, config, requests,
+               endpoints,      push,   config.GetString("content.version", "1")} {
     device.SetServerAddress(endpoints.apiData.serverURL);
     if (application.IsMobilePlatform())
         device.SetType(DeviceType::Handheld);
     pollHook = engine.AddFrameHook(FramePhase::Http, [this] { transport.Poll(); });
 }
 
-GameServices::~GameServices() { engine.RemoveFrameHook(pollHook); }
+GameServices::~GameServices() {
+    engine.RemoveFrameHook(pollHook);
+}
 
 } // namespace pixora

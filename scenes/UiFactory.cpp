@@ -83,7 +83,8 @@ InputField* UiFactory::Field(GameObject& parent, std::string_view name, std::str
     Text* hint = AddText(*Stretch(*o, "Placeholder", 14), placeholder, UiTheme::bodySize, UiTheme::muted,
                          Text::Alignment::MiddleLeft);
     hint->wrap = false;
-    Text* value = AddText(*Stretch(*o, "Text", 14), "", UiTheme::bodySize, UiTheme::text, Text::Alignment::MiddleLeft);
+    Text* value =
+        AddText(*Stretch(*o, "Text", 14), "", UiTheme::bodySize, UiTheme::text, Text::Alignment::MiddleLeft);
     value->wrap = false;
     field->placeholder = hint;
     field->textComponent = value;

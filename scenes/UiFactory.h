@@ -32,7 +32,8 @@ public:
     static Text* AddText(GameObject& object, std::string_view value, int size, Color color,
                          Text::Alignment alignment, bool bold = false);
     static Text* Label(GameObject& parent, std::string_view name, std::string_view value, Box box, int size,
-                       Color color, Text::Alignment alignment = Text::Alignment::MiddleLeft, bool bold = false);
+                       Color color, Text::Alignment alignment = Text::Alignment::MiddleLeft,
+                       bool bold = false);
     // A button whose first child, "Label", carries its caption.
     static Button* MakeButton(GameObject& parent, std::string_view name, std::string_view caption, Box box,
                               Color color);

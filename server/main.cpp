@@ -142,7 +142,8 @@ private:
         while (!done) {
             int sig = sigtimedwait(&set, nullptr, &wait);
             if (sig == SIGTERM || sig == SIGINT) {
-                Log::Info(std::string("pixora-server: ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT") + ", stopping");
+                Log::Info(std::string("pixora-server: ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT") +
+                          ", stopping");
                 api.Stop();
                 return;
             }
@@ -171,7 +172,8 @@ int Serve(const ServerConfig& config) {
     SystemRandom random;
     Game game(*store, config.game, ClockOf(config.timeScale), random);
     if (int seeded = game.maps.SeedIfEmpty())
-        Log::Info("pixora-server: new database " + config.dbPath + ", made " + std::to_string(seeded) + " maps");
+        Log::Info("pixora-server: new database " + config.dbPath + ", made " + std::to_string(seeded) +
+                  " maps");
 
     ApiServer api(game, endpoints, config.http);
     std::string error;

@@ -18,10 +18,14 @@ CheckInternet* CheckInternet::Instance() {
         Engine::Current().Scenes().ActiveScene().RegisteredSingleton(typeid(CheckInternet)));
 }
 
-void CheckInternet::OnAttached() { RegisterIfNone(); }
+void CheckInternet::OnAttached() {
+    RegisterIfNone();
+}
 
 // A destroyed instance reads as none, so a later one takes over at the next step.
-void CheckInternet::FixedUpdate() { RegisterIfNone(); }
+void CheckInternet::FixedUpdate() {
+    RegisterIfNone();
+}
 
 void CheckInternet::RegisterIfNone() {
     Scene* scene = Object().OwnerScene();

@@ -38,8 +38,8 @@ Text* FirstChildLabel(Button* button) {
 }
 
 bool Unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == '~';
 }
 
 } // namespace
@@ -58,7 +58,8 @@ void UiUtils::OnAttached() {
         scene->RegisterSingleton(typeid(UiUtils), this);
 }
 
-void UiUtils::ShowPopup(bool state, std::string_view textValue, PopupYesBtnFunction yesFunction, bool noBtnState) {
+void UiUtils::ShowPopup(bool state, std::string_view textValue, PopupYesBtnFunction yesFunction,
+                        bool noBtnState) {
     SetShown(_popupObj, state);
     SetText(_popupText, textValue);
     Button* yes = _popupYesBtn.Get();
@@ -174,7 +175,9 @@ void UiUtils::ServerErrorState(bool state, std::optional<std::string> error) {
     SetShown(serverErrorUI, state);
 }
 
-void UiUtils::ShowNoInternet(bool state) { SetShown(networkUI, state); }
+void UiUtils::ShowNoInternet(bool state) {
+    SetShown(networkUI, state);
+}
 
 void UiUtils::CheckConnection() {
     if (CheckInternet* check = CheckInternet::Instance())
@@ -184,7 +187,9 @@ void UiUtils::CheckConnection() {
     SetShown(networkUI, false);
 }
 
-void UiUtils::CheckServerConnection() { WebSystem::Instance()->GetAllData(); }
+void UiUtils::CheckServerConnection() {
+    WebSystem::Instance()->GetAllData();
+}
 
 void UiUtils::BackToLogScene() {
     if (prefs)
@@ -200,10 +205,18 @@ std::string UiUtils::AspectRatio() const {
     return AspectRatioLabel::For(device->Screen(), device->Culture());
 }
 
-void UiUtils::TermsLink() { OpenLink("terms", termsUrl); }
-void UiUtils::PolicyLink() { OpenLink("privacy policy", policyUrl); }
-void UiUtils::SiteLink() { OpenLink("site", siteUrl); }
-void UiUtils::InstaLink() { OpenLink("social page", instaUrl); }
+void UiUtils::TermsLink() {
+    OpenLink("terms", termsUrl);
+}
+void UiUtils::PolicyLink() {
+    OpenLink("privacy policy", policyUrl);
+}
+void UiUtils::SiteLink() {
+    OpenLink("site", siteUrl);
+}
+void UiUtils::InstaLink() {
+    OpenLink("social page", instaUrl);
+}
 
 void UiUtils::OpenLink(std::string_view what, const std::string& url) {
     if (!application) {
@@ -222,8 +235,9 @@ void UiUtils::SendEmail() {
         Log::Warning("UiUtils: no application or device for the support mail");
         return;
     }
-    std::string subject = supportSubjectPrefix + device->UniqueIdentifier() + " | " + device->OperatingSystem() +
-                          "/" + std::string(device->TypeName()) + ": " + device->Model();
+    std::string subject = supportSubjectPrefix + device->UniqueIdentifier() + " | " +
+                          device->OperatingSystem() + "/" + std::string(device->TypeName()) + ": " +
+                          device->Model();
     application->OpenURL("mailto:" + supportMail + "?subject=" + MyEscapeURL(subject) +
                          "&body=" + MyEscapeURL(supportBody));
 }

@@ -9,8 +9,8 @@
 #include "protocol/records/MapListData.h"
 #include "protocol/records/Maps.h"
 #include "protocol/records/MapsListBody.h"
-#include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinePixelBody.h"
+#include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "protocol/records/PixelBodyGet.h"
@@ -25,16 +25,16 @@
 
 namespace pixora {
 
-template <class... R>
-struct RecordList {};
+template <class... R> struct RecordList {};
 
 // Every wire record. The JSON reader is compiled for each of these; a record
 // missing here fails to link when it is read.
 using AllRecords =
-    RecordList<UserRewards, UserPosCoordinates, User, Coins, MapRewards, MapSettings, MapDataJSON, Maps, PixelRewards,
-               ContentRewards, MinePixelData, MinedPixelsOnMap, UsersOnMap, UserPosition, SyncData, JamTimerJSON,
-               ServerDebug, UserLoginBody, UserJsonReq, ChangePassBody, InviteFriendBody, UserIdBody, PlayerIdBody,
-               MapDataBody, SyncDataBody, MinedPixelsBody, MapsListBody, MapListData, CreateMapBody, MapDeleteId,
-               MinePixelBody, PixelBodyGet, MineTimerBody>;
+    RecordList<UserRewards, UserPosCoordinates, User, Coins, MapRewards, MapSettings, MapDataJSON, Maps,
+               PixelRewards, ContentRewards, MinePixelData, MinedPixelsOnMap, UsersOnMap, UserPosition,
+               SyncData, JamTimerJSON, ServerDebug, UserLoginBody, UserJsonReq, ChangePassBody,
+               InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
+               MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
+               MineTimerBody>;
 
 } // namespace pixora

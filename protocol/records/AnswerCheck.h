@@ -22,13 +22,11 @@ class AnswerCheck {
 public:
     explicit AnswerCheck(std::string_view answer) : answer(answer) {}
 
-    template <class T>
-    AnswerCheck& Present(const std::optional<T>& part, std::string_view name) {
+    template <class T> AnswerCheck& Present(const std::optional<T>& part, std::string_view name) {
         return That(part.has_value(), name);
     }
     // The list must hold an entry at index.
-    template <class T>
-    AnswerCheck& Entry(const std::vector<T>& list, size_t index, std::string_view name) {
+    template <class T> AnswerCheck& Entry(const std::vector<T>& list, size_t index, std::string_view name) {
         return That(index < list.size(), std::string(name) + "[" + std::to_string(index) + "]");
     }
     // Any other condition the handler relies on; name says what is missing.

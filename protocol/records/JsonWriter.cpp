@@ -30,7 +30,9 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     return len;
 }
 
-bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+bool IsPlain(unsigned char c) {
+    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+}
 
 } // namespace
 

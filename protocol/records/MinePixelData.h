@@ -24,16 +24,11 @@ struct MinePixelData {
     static constexpr std::string_view recordName = "MinePixelData";
     static constexpr auto Fields() {
         return std::tuple{
-            Field<&MinePixelData::finish>("finish"),
-            Field<&MinePixelData::mining>("mining"),
-            Field<&MinePixelData::queued>("queued"),
-            Field<&MinePixelData::layer>("layer"),
-            Field<&MinePixelData::x>("x"),
-            Field<&MinePixelData::y>("y"),
-            Field<&MinePixelData::id>("id"),
-            Field<&MinePixelData::user_id>("user_id"),
-            Field<&MinePixelData::map_id>("map_id"),
-            Field<&MinePixelData::content>("content"),
+            Field<&MinePixelData::finish>("finish"), Field<&MinePixelData::mining>("mining"),
+            Field<&MinePixelData::queued>("queued"), Field<&MinePixelData::layer>("layer"),
+            Field<&MinePixelData::x>("x"),           Field<&MinePixelData::y>("y"),
+            Field<&MinePixelData::id>("id"),         Field<&MinePixelData::user_id>("user_id"),
+            Field<&MinePixelData::map_id>("map_id"), Field<&MinePixelData::content>("content"),
         };
     }
     static const RecordType& Type() { return RecordTypeOf<MinePixelData>(); }

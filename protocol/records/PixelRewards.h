@@ -19,12 +19,9 @@ struct PixelRewards {
     static constexpr std::string_view recordName = "PixelRewards";
     static constexpr auto Fields() {
         return std::tuple{
-            Field<&PixelRewards::id>("id"),
-            Field<&PixelRewards::name>("name"),
-            Field<&PixelRewards::code>("code"),
-            Field<&PixelRewards::cap>("cap"),
-            Field<&PixelRewards::prob>("prob"),
-            Field<&PixelRewards::low>("low"),
+            Field<&PixelRewards::id>("id"),     Field<&PixelRewards::name>("name"),
+            Field<&PixelRewards::code>("code"), Field<&PixelRewards::cap>("cap"),
+            Field<&PixelRewards::prob>("prob"), Field<&PixelRewards::low>("low"),
             Field<&PixelRewards::high>("high"),
         };
     }

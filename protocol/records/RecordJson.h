@@ -21,15 +21,13 @@ class RecordJson {
 public:
     enum class Style { Compact, Indented };
 
-    template <class R>
-    static std::string Write(const R& record, Style style = Style::Compact) {
+    template <class R> static std::string Write(const R& record, Style style = Style::Compact) {
         return WriteRecord(&record, R::Type(), style);
     }
 
     // Replaces out with the record read from text; on failure out is left as
     // it was and error (when given) names what was wrong and where.
-    template <class R>
-    static bool Read(std::string_view text, R& out, std::string* error = nullptr) {
+    template <class R> static bool Read(std::string_view text, R& out, std::string* error = nullptr) {
         R fresh;
         if (!ReadInto(text, fresh, error))
             return false;
@@ -39,8 +37,7 @@ public:
 
     // Fills a freshly constructed record; on failure it holds a partial read
     // and must be dropped. Compiled for every record of AllRecords.
-    template <class R>
-    static bool ReadInto(std::string_view text, R& fresh, std::string* error);
+    template <class R> static bool ReadInto(std::string_view text, R& fresh, std::string* error);
 
     static std::string WriteRecord(const void* record, const RecordType& type, Style style);
     static void AppendRecord(std::string& out, const void* record, const RecordType& type, Style style);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <array>
-#include <tuple>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -59,10 +59,8 @@ struct RecordType {
 
 namespace detail {
 
-template <class M>
-struct MemberTraits;
-template <class C, class T>
-struct MemberTraits<T C::*> {
+template <class M> struct MemberTraits;
+template <class C, class T> struct MemberTraits<T C::*> {
     using Class = C;
     using Type = T;
 };
@@ -87,35 +85,28 @@ inline constexpr NestedOps listOps{
     [](const void* m, size_t i) -> const void* { return &(*static_cast<const std::vector<R>*>(m))[i]; },
 };
 
-template <class T>
-struct FieldKindOf;
-template <>
-struct FieldKindOf<int32_t> {
+template <class T> struct FieldKindOf;
+template <> struct FieldKindOf<int32_t> {
     static constexpr FieldKind kind = FieldKind::Int32;
     static constexpr const NestedOps* ops = nullptr;
 };
-template <>
-struct FieldKindOf<bool> {
+template <> struct FieldKindOf<bool> {
     static constexpr FieldKind kind = FieldKind::Bool;
     static constexpr const NestedOps* ops = nullptr;
 };
-template <>
-struct FieldKindOf<double> {
+template <> struct FieldKindOf<double> {
     static constexpr FieldKind kind = FieldKind::Double;
     static constexpr const NestedOps* ops = nullptr;
 };
-template <>
-struct FieldKindOf<std::string> {
+template <> struct FieldKindOf<std::string> {
     static constexpr FieldKind kind = FieldKind::Text;
     static constexpr const NestedOps* ops = nullptr;
 };
-template <class R>
-struct FieldKindOf<std::optional<R>> {
+template <class R> struct FieldKindOf<std::optional<R>> {
     static constexpr FieldKind kind = FieldKind::Record;
     static constexpr const NestedOps* ops = &optionalOps<R>;
 };
-template <class R>
-struct FieldKindOf<std::vector<R>> {
+template <class R> struct FieldKindOf<std::vector<R>> {
     static constexpr FieldKind kind = FieldKind::List;
     static constexpr const NestedOps* ops = &listOps<R>;
 };
@@ -127,8 +118,7 @@ constexpr uint64_t KeyHead(std::string_view key) {
     return head;
 }
 
-template <auto Member>
-void* Access(void* record) {
+template <auto Member> void* Access(void* record) {
     using Traits = MemberTraits<decltype(Member)>;
     return &(static_cast<typename Traits::Class*>(record)->*Member);
 }
@@ -138,8 +128,7 @@ void* Access(void* record) {
 // The field `Member` under the JSON key `key`, known at compile time so the
 // reader can be compiled per record; its kind follows from the member's C++
 // type, so a record cannot declare a kind it does not hold.
-template <auto Member>
-struct TypedField {
+template <auto Member> struct TypedField {
     using Class = typename detail::MemberTraits<decltype(Member)>::Class;
     using Type = typename detail::MemberTraits<decltype(Member)>::Type;
     static constexpr auto member = Member;
@@ -152,14 +141,12 @@ struct TypedField {
     }
 };
 
-template <auto Member>
-constexpr TypedField<Member> Field(std::string_view key) {
+template <auto Member> constexpr TypedField<Member> Field(std::string_view key) {
     return TypedField<Member>{key};
 }
 
 // The run-time field table of a record, built from its Fields().
-template <class R>
-const RecordType& RecordTypeOf() {
+template <class R> const RecordType& RecordTypeOf() {
     static constexpr auto fields =
         std::apply([](auto... f) { return std::array<FieldSpec, sizeof...(f)>{f.Spec()...}; }, R::Fields());
     static constexpr RecordType type{R::recordName, fields};

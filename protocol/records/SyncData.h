@@ -1,11 +1,11 @@
 #pragma once
 
-#include "protocol/records/MinePixelData.h"
 #include "protocol/records/MapRewards.h"
+#include "protocol/records/MinePixelData.h"
+#include "protocol/records/RecordType.h"
+#include "protocol/records/UserPosition.h"
 #include "protocol/records/UserRewards.h"
 #include "protocol/records/UsersOnMap.h"
-#include "protocol/records/UserPosition.h"
-#include "protocol/records/RecordType.h"
 
 namespace pixora {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "protocol/records/UserRewards.h"
-#include "protocol/records/UserPosCoordinates.h"
 #include "protocol/records/RecordType.h"
+#include "protocol/records/UserPosCoordinates.h"
+#include "protocol/records/UserRewards.h"
 
 namespace pixora {
 

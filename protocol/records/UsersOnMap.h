@@ -1,7 +1,7 @@
 #pragma once
 
-#include "protocol/records/UserPosCoordinates.h"
 #include "protocol/records/RecordType.h"
+#include "protocol/records/UserPosCoordinates.h"
 
 namespace pixora {
 

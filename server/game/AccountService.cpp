@@ -8,7 +8,9 @@
 namespace pixora::server {
 namespace {
 
-bool HasAt(std::string_view text) { return text.find('@') != std::string_view::npos; }
+bool HasAt(std::string_view text) {
+    return text.find('@') != std::string_view::npos;
+}
 
 } // namespace
 
@@ -17,8 +19,9 @@ std::optional<int> AccountService::FindAccount(StoreSession& session, std::strin
     return HasAt(credential) ? session.users.FindIdByEmailKey(key) : session.users.FindIdByUsernameKey(key);
 }
 
-Outcome<AccountService::SignedIn> AccountService::Register(std::string_view username, std::string_view password,
-                                                           std::string_view email, bool dev) {
+Outcome<AccountService::SignedIn> AccountService::Register(std::string_view username,
+                                                           std::string_view password, std::string_view email,
+                                                           bool dev) {
     for (auto problem : {context.accounts.CheckUsername(username), context.accounts.CheckPassword(password),
                          context.accounts.CheckEmail(email)})
         if (problem)
@@ -66,8 +69,8 @@ Outcome<AccountService::SignedIn> AccountService::Register(std::string_view user
     });
 }
 
-Outcome<AccountService::SignedIn> AccountService::SignIn(std::string_view credential, std::string_view password,
-                                                         std::string_view address) {
+Outcome<AccountService::SignedIn>
+AccountService::SignIn(std::string_view credential, std::string_view password, std::string_view address) {
     double now = context.Now();
     std::string accountKey = AccountRules::Key(credential);
     if (!context.limiter.Allowed(accountKey, address, now))
@@ -130,8 +133,8 @@ void AccountService::ForgetTokens() {
 
 Outcome<Player> AccountService::Validate(int userId) {
     double now = context.Now();
-    std::optional<Player> player =
-        settlement.Settled(0, userId, now, [&](StoreSession& s) { return settlement.LoadPlayer(s, userId, now); });
+    std::optional<Player> player = settlement.Settled(
+        0, userId, now, [&](StoreSession& s) { return settlement.LoadPlayer(s, userId, now); });
     if (!player)
         return GameError::NotAuthenticated();
     return *player;
@@ -141,16 +144,17 @@ Outcome<Player> AccountService::Profile(int userId) {
     if (userId <= 0)
         return GameError::NotFound("User Not Found");
     double now = context.Now();
-    std::optional<Player> player =
-        settlement.Settled(0, userId, now, [&](StoreSession& s) { return settlement.LoadPlayer(s, userId, now); });
+    std::optional<Player> player = settlement.Settled(
+        0, userId, now, [&](StoreSession& s) { return settlement.LoadPlayer(s, userId, now); });
     if (!player)
         return GameError::NotFound("User Not Found");
     return *player;
 }
 
-Outcome<Player> AccountService::ChangePassword(int userId, std::string_view token, std::string_view credential,
-                                               std::string_view password, std::string_view newPassword,
-                                               std::string_view confirmation, std::string_view address) {
+Outcome<Player> AccountService::ChangePassword(int userId, std::string_view token,
+                                               std::string_view credential, std::string_view password,
+                                               std::string_view newPassword, std::string_view confirmation,
+                                               std::string_view address) {
     double now = context.Now();
     std::string accountKey = AccountRules::Key(credential);
     if (!context.limiter.Allowed(accountKey, address, now))

@@ -26,7 +26,8 @@ public:
     Outcome<SignedIn> Register(std::string_view username, std::string_view password, std::string_view email,
                                bool dev = false);
     // By user name, or by e-mail when the credential holds "@".
-    Outcome<SignedIn> SignIn(std::string_view credential, std::string_view password, std::string_view address);
+    Outcome<SignedIn> SignIn(std::string_view credential, std::string_view password,
+                             std::string_view address);
     // The player a bearer token belongs to.
     Outcome<int> Authenticate(std::string_view token);
     Outcome<Player> Validate(int userId);

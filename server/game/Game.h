@@ -14,8 +14,8 @@ namespace pixora::server {
 class Game {
 public:
     Game(Store& store, const GameSettings& settings, GameClock clock, RandomSource& random)
-        : context(store, settings, std::move(clock), random), accounts(context), maps(context), mining(context),
-          energy(context), sync(context), social(context) {}
+        : context(store, settings, std::move(clock), random), accounts(context), maps(context),
+          mining(context), energy(context), sync(context), social(context) {}
 
     double Now() const { return context.Now(); }
     const GameSettings& Settings() const { return context.settings; }

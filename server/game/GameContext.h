@@ -20,7 +20,8 @@ class GameContext {
 public:
     GameContext(Store& store, const GameSettings& settings, GameClock clock, RandomSource& random)
         : store(store), settings(settings), clock(std::move(clock)), random(random),
-          hasher(settings.accounts.fastHashing ? PasswordHasher::Cost::Minimum : PasswordHasher::Cost::Interactive,
+          hasher(settings.accounts.fastHashing ? PasswordHasher::Cost::Minimum
+                                               : PasswordHasher::Cost::Interactive,
                  settings.accounts.parallelHashes),
           limiter(settings.accounts.failuresPerAccount, settings.accounts.failuresPerAddress,
                   settings.accounts.failureWindowSeconds),

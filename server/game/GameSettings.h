@@ -8,10 +8,10 @@ namespace pixora::server {
 // defaults. Times are seconds of the game clock.
 struct EnergySettings {
     int maxJams = 8;
-    int cycleSeconds = 120;  // one jam back per cycle...
-    int minFruits = 3;       // ...while the player holds at least this many fruits
-    int fruitsPerJam = 1;    // fruits a jam that comes back costs
-    int bonusJams = 3;       // the jam bonus, for players with no jam
+    int cycleSeconds = 120; // one jam back per cycle...
+    int minFruits = 3;      // ...while the player holds at least this many fruits
+    int fruitsPerJam = 1;   // fruits a jam that comes back costs
+    int bonusJams = 3;      // the jam bonus, for players with no jam
     int bonusCooldownSeconds = 900;
     int maxFruits = 24;
     int startJams = 8;
@@ -20,15 +20,15 @@ struct EnergySettings {
 
 struct MiningSettings {
     int miningSeconds = 60;
-    int maxInFlight = 15;        // pixels a player mines or queues at once
-    int maxReduceSeconds = 30;   // tap-tap: most seconds one request, and one mining in all, can lose
-    int fruitCellLow = 1;        // fruits a fruit cell gives
+    int maxInFlight = 15;      // pixels a player mines or queues at once
+    int maxReduceSeconds = 30; // tap-tap: most seconds one request, and one mining in all, can lose
+    int fruitCellLow = 1;      // fruits a fruit cell gives
     int fruitCellHigh = 3;
 };
 
 struct PresenceSettings {
-    int onlineSeconds = 10;      // seen this recently = online
-    int listSeconds = 300;       // seen this recently = listed among the players on a map
+    int onlineSeconds = 10;       // seen this recently = online
+    int listSeconds = 300;        // seen this recently = listed among the players on a map
     int persistEverySeconds = 60; // how often "last online" reaches the database
 };
 
@@ -38,8 +38,8 @@ struct AccountSettings {
     int minPassword = 8;
     int maxPassword = 128;
     int maxEmail = 254;
-    bool fastHashing = false;  // argon2id at its minimum cost: for tests only
-    int parallelHashes = 4;    // each hash takes 64 MiB at the normal cost
+    bool fastHashing = false; // argon2id at its minimum cost: for tests only
+    int parallelHashes = 4;   // each hash takes 64 MiB at the normal cost
     int failuresPerAccount = 5;
     int failuresPerAddress = 20;
     int failureWindowSeconds = 900;
@@ -48,7 +48,7 @@ struct AccountSettings {
 struct MapSettingsLimits {
     int maxSide = 1000;
     int maxCells = 1000000;
-    int fruitPercent = 2;       // share of fruit cells in a new map
+    int fruitPercent = 2; // share of fruit cells in a new map
 };
 
 struct GameSettings {

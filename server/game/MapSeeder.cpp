@@ -19,7 +19,8 @@ std::vector<RewardRule> MapSeeder::DefaultRewards(int64_t cellCount) {
 }
 
 std::string MapSeeder::Cells(int xSize, int ySize, int fruitPercent, RandomSource& random) {
-    std::string cells(static_cast<size_t>(xSize) * static_cast<size_t>(ySize), static_cast<char>(CellValue::Soil));
+    std::string cells(static_cast<size_t>(xSize) * static_cast<size_t>(ySize),
+                      static_cast<char>(CellValue::Soil));
     for (char& cell : cells)
         if (random.Between(1, 100) <= fruitPercent)
             cell = static_cast<char>(CellValue::Fruit);

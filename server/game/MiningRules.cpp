@@ -27,8 +27,9 @@ const Mining* MiningRules::Running(const std::vector<Mining>& unsettled, double 
 }
 
 int MiningRules::InFlight(const std::vector<Mining>& unsettled, double now) {
-    return static_cast<int>(std::count_if(unsettled.begin(), unsettled.end(),
-                                          [&](const Mining& m) { return m.PhaseAt(now) != Mining::Phase::Ended; }));
+    return static_cast<int>(std::count_if(unsettled.begin(), unsettled.end(), [&](const Mining& m) {
+        return m.PhaseAt(now) != Mining::Phase::Ended;
+    }));
 }
 
 double MiningRules::Reduce(std::vector<Mining>& unsettled, double now, int seconds,

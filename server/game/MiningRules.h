@@ -20,7 +20,8 @@ public:
     // Takes up to `seconds` off the running mining (never more than its time
     // left or its remaining allowance) and moves the queue up by as much.
     // Returns the seconds taken; the changed minings are marked in `changed`.
-    double Reduce(std::vector<Mining>& unsettled, double now, int seconds, std::vector<Mining*>& changed) const;
+    double Reduce(std::vector<Mining>& unsettled, double now, int seconds,
+                  std::vector<Mining*>& changed) const;
 
 private:
     const MiningSettings& settings;

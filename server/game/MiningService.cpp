@@ -33,8 +33,8 @@ Outcome<MiningService::PixelView> MiningService::Mine(int userId, int mapId, int
     });
 }
 
-Outcome<MiningService::PixelView> MiningService::CollectFruit(StoreSession& s, Player& player, GameMap& map, int x,
-                                                              int y, double now) {
+Outcome<MiningService::PixelView> MiningService::CollectFruit(StoreSession& s, Player& player, GameMap& map,
+                                                              int x, int y, double now) {
     const EnergySettings& energy = context.settings.energy;
     const MiningSettings& mining = context.settings.mining;
     int room = std::max(0, energy.maxFruits - player.counters.fruit);
@@ -64,8 +64,8 @@ Outcome<MiningService::PixelView> MiningService::CollectFruit(StoreSession& s, P
     return PixelView{pickup, map, now};
 }
 
-Outcome<MiningService::PixelView> MiningService::StartMining(StoreSession& s, Player& player, GameMap& map, int x,
-                                                             int y, double now) {
+Outcome<MiningService::PixelView> MiningService::StartMining(StoreSession& s, Player& player, GameMap& map,
+                                                             int x, int y, double now) {
     if (std::optional<Mining> existing = s.pixels.Find(map.id, x, y)) {
         if (existing->settled)
             return GameError::Conflict("This pixel is already mined");

@@ -36,8 +36,10 @@ public:
     Outcome<PixelView> Reduce(int userId, int seconds);
 
 private:
-    Outcome<PixelView> CollectFruit(StoreSession& session, Player& player, GameMap& map, int x, int y, double now);
-    Outcome<PixelView> StartMining(StoreSession& session, Player& player, GameMap& map, int x, int y, double now);
+    Outcome<PixelView> CollectFruit(StoreSession& session, Player& player, GameMap& map, int x, int y,
+                                    double now);
+    Outcome<PixelView> StartMining(StoreSession& session, Player& player, GameMap& map, int x, int y,
+                                   double now);
 
     GameContext& context;
     Settlement settlement;

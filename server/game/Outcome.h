@@ -8,8 +8,7 @@
 namespace pixora::server {
 
 // The result of a game operation: a value, or the reason it was refused.
-template <class T>
-class Outcome {
+template <class T> class Outcome {
 public:
     Outcome(T value) : state(std::move(value)) {}
     Outcome(GameError error) : state(std::move(error)) {}

@@ -15,7 +15,9 @@ int Room(const RewardRule& rule, const Counters& c, const EnergySettings& energy
     return 1 << 30;
 }
 
-bool IsEmpty(const RewardRule& rule) { return rule.code == RewardRule::emptyCode; }
+bool IsEmpty(const RewardRule& rule) {
+    return rule.code == RewardRule::emptyCode;
+}
 
 } // namespace
 

@@ -32,7 +32,8 @@ void Settlement::SettlePlayer(StoreSession& session, Player& player, double now)
             it = maps.emplace(mining.mapId, std::move(*map)).first;
         }
         GameMap& map = it->second;
-        RewardDraw::Result reward = RewardDraw::Draw(map, player.counters, context.settings.energy, context.random);
+        RewardDraw::Result reward =
+            RewardDraw::Draw(map, player.counters, context.settings.energy, context.random);
         RewardDraw::Apply(reward, map, player.counters);
         if (const RewardRule* rule = map.RuleById(reward.ruleId); rule && rule->Capped())
             session.maps.SetRuleLeft(map.id, rule->id, rule->left);
@@ -41,7 +42,8 @@ void Settlement::SettlePlayer(StoreSession& session, Player& player, double now)
         mining.quantity = reward.quantity;
         session.pixels.Update(mining);
         if (map.Contains(mining.x, mining.y))
-            session.maps.SetCell(map.id, map.CellIndex(mining.x, mining.y), static_cast<uint8_t>(CellValue::Empty));
+            session.maps.SetCell(map.id, map.CellIndex(mining.x, mining.y),
+                                 static_cast<uint8_t>(CellValue::Empty));
         context.energy.Rearm(player, mining.endsAt);
         changed = true;
     }

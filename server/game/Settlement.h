@@ -29,14 +29,14 @@ public:
     // Runs fn(session) on a snapshot where nothing of the map (0 = none) or
     // the player waits to be settled: on a reader when nothing does, else on
     // the writer after settling.
-    template <class F>
-    auto Settled(int mapId, int userId, double now, F&& fn) {
+    template <class F> auto Settled(int mapId, int userId, double now, F&& fn) {
         using Result = std::invoke_result_t<F&, StoreSession&>;
-        std::optional<Result> result = context.store.Read([&](StoreSession& session) -> std::optional<Result> {
-            if (session.pixels.HasDue(mapId, userId, now))
-                return std::nullopt;
-            return fn(session);
-        });
+        std::optional<Result> result =
+            context.store.Read([&](StoreSession& session) -> std::optional<Result> {
+                if (session.pixels.HasDue(mapId, userId, now))
+                    return std::nullopt;
+                return fn(session);
+            });
         if (result)
             return std::move(*result);
         return context.store.Write([&](StoreSession& session) {

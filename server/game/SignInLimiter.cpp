@@ -30,7 +30,8 @@ void SignInLimiter::Count(Buckets& buckets, std::string_view key, double now) {
 
 bool SignInLimiter::Allowed(std::string_view accountKey, std::string_view address, double now) {
     std::lock_guard lock(mutex);
-    return !Exhausted(accounts, accountKey, perAccount, now) && !Exhausted(addresses, address, perAddress, now);
+    return !Exhausted(accounts, accountKey, perAccount, now) &&
+           !Exhausted(addresses, address, perAddress, now);
 }
 
 void SignInLimiter::Failed(std::string_view accountKey, std::string_view address, double now) {

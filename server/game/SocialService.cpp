@@ -43,7 +43,8 @@ SocialService::InvitedList SocialService::Invited(int userId) {
         }
         for (const InviteTable::Referral& referral : s.invites.ReferralsOf(userId)) {
             std::optional<Player> friendPlayer = s.users.Find(referral.inviteeId);
-            list.friends.push_back({referral.inviteeId, friendPlayer ? friendPlayer->username : "", referral.at});
+            list.friends.push_back(
+                {referral.inviteeId, friendPlayer ? friendPlayer->username : "", referral.at});
         }
         return list;
     });

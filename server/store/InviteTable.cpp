@@ -5,7 +5,8 @@
 namespace pixora::server {
 
 bool InviteTable::AddEmail(int inviterId, std::string_view emailKey, std::string_view email, double at) {
-    db.Prepare("INSERT OR IGNORE INTO email_invites(inviter_id, email_key, email, created_at) VALUES (?, ?, ?, ?)")
+    db.Prepare(
+          "INSERT OR IGNORE INTO email_invites(inviter_id, email_key, email, created_at) VALUES (?, ?, ?, ?)")
         ->Bind(1, inviterId)
         .Bind(2, emailKey)
         .Bind(3, email)
@@ -24,7 +25,8 @@ bool InviteTable::AddReferral(int inviterId, int inviteeId, double at) {
 }
 
 std::vector<InviteTable::EmailInvite> InviteTable::EmailsOf(int inviterId) {
-    auto q = db.Prepare("SELECT email, created_at FROM email_invites WHERE inviter_id = ? ORDER BY created_at");
+    auto q =
+        db.Prepare("SELECT email, created_at FROM email_invites WHERE inviter_id = ? ORDER BY created_at");
     q->Bind(1, inviterId);
     std::vector<EmailInvite> invites;
     while (q->Step())

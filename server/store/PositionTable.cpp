@@ -19,8 +19,8 @@ std::string PositionTable::Encode(const PositionTrail& trail) {
 std::optional<PositionTrail> PositionTable::Decode(const std::string& text) {
     PositionTrail trail;
     int c[10];
-    if (std::sscanf(text.c_str(), "%d,%d %d,%d %d,%d %d,%d %d,%d", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6],
-                    &c[7], &c[8], &c[9]) != 10)
+    if (std::sscanf(text.c_str(), "%d,%d %d,%d %d,%d %d,%d %d,%d", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5],
+                    &c[6], &c[7], &c[8], &c[9]) != 10)
         return std::nullopt;
     for (size_t i = 0; i < PositionTrail::length; ++i)
         trail.cells[i] = CellPos{c[2 * i], c[2 * i + 1]};

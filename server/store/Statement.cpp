@@ -7,12 +7,14 @@
 namespace pixora::server {
 
 Statement::Statement(sqlite3* db, std::string_view sqlText) : db(db), sql(sqlText) {
-    int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                nullptr);
+    int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                &stmt, nullptr);
     Check(rc, "prepare");
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt);
+}
 
 void Statement::Check(int rc, const char* what) const {
     if (rc != SQLITE_OK)
@@ -30,7 +32,8 @@ Statement& Statement::Bind(int index, double value) {
 }
 
 Statement& Statement::Bind(int index, std::string_view value) {
-    Check(sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT), "bind");
+    Check(sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT),
+          "bind");
     return *this;
 }
 
@@ -39,7 +42,8 @@ Statement& Statement::Bind(int index, const std::optional<double>& value) {
 }
 
 Statement& Statement::BindBlob(int index, std::string_view bytes) {
-    Check(sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT), "bind");
+    Check(sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT),
+          "bind");
     return *this;
 }
 
@@ -67,9 +71,13 @@ void Statement::Reset() {
     sqlite3_clear_bindings(stmt);
 }
 
-int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt, column); }
+int64_t Statement::Int(int column) const {
+    return sqlite3_column_int64(stmt, column);
+}
 
-double Statement::Real(int column) const { return sqlite3_column_double(stmt, column); }
+double Statement::Real(int column) const {
+    return sqlite3_column_double(stmt, column);
+}
 
 std::string Statement::Text(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt, column);
@@ -83,7 +91,9 @@ std::string Statement::Blob(int column) const {
     return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)) : std::string();
 }
 
-bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt, column) == SQLITE_NULL; }
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(stmt, column) == SQLITE_NULL;
+}
 
 std::optional<double> Statement::OptionalReal(int column) const {
     if (IsNull(column))

@@ -21,7 +21,10 @@ std::optional<int> TokenTable::FindUser(std::string_view hash) {
 }
 
 void TokenTable::DeleteOthers(int userId, std::string_view keepHash) {
-    db.Prepare("DELETE FROM tokens WHERE user_id = ? AND hash <> ?")->Bind(1, userId).BindBlob(2, keepHash).Run();
+    db.Prepare("DELETE FROM tokens WHERE user_id = ? AND hash <> ?")
+        ->Bind(1, userId)
+        .BindBlob(2, keepHash)
+        .Run();
 }
 
 } // namespace pixora::server

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string_view> pieces;
     for (size_t begin = 0; !text.empty();) {
         size_t bar = text.find('|', begin);
-        pieces.push_back(text.substr(begin, bar == std::string_view::npos ? std::string_view::npos : bar - begin));
+        pieces.push_back(
+            text.substr(begin, bar == std::string_view::npos ? std::string_view::npos : bar - begin));
         if (bar == std::string_view::npos)
             break;
         begin = bar + 1;
