@@ -37,15 +37,8 @@ void Scene::RegisterSingleton(std::type_index type, Component* instance) {
 }
 
 void Scene::KeepTemplate(std::shared_ptr<const Template> part) {
-    // Templates declare the same parts cell after cell: the last few kept
-    // are the ones that come again. A miss only keeps a duplicate.
-    constexpr size_t recent = 8;
-    size_t from = keptTemplates.size() > recent ? keptTemplates.size() - recent : 0;
-    for (size_t i = keptTemplates.size(); i > from; --i) {
-        if (keptTemplates[i - 1] == part)
-            return;
-    }
-    keptTemplates.push_back(std::move(part));
+    const Template* key = part.get();
+    keptTemplates.try_emplace(key, std::move(part));
 }
 
 void Scene::Unload() {

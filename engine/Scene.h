@@ -55,7 +55,8 @@ private:
     std::shared_ptr<char> token;
     bool unloaded = false;
     std::unordered_map<std::type_index, Ref<Component>> singletons;
-    std::vector<std::shared_ptr<const Template>> keptTemplates;
+    // Each part template once, whatever the order templates declare them in.
+    std::unordered_map<const Template*, std::shared_ptr<const Template>> keptTemplates;
 };
 
 } // namespace pixora

@@ -190,5 +190,22 @@ TEST_F(ObjectTreeTest, LazyPartsAppearAsIfTheyAlwaysExisted) {
     EXPECT_EQ(builds, 2);
 }
 
+TEST_F(ObjectTreeTest, TheSceneKeepsEachLazyPartTemplateOnceHoweverManyCellsDeclareIt) {
+    // More parts than any small recent-parts window, declared cell after cell.
+    std::vector<std::shared_ptr<const Template>> parts;
+    for (int i = 0; i < 12; ++i)
+        parts.push_back(Template::Make("Part" + std::to_string(i), [](GameObject&) {}));
+    auto cell = Template::Make("Cell", [&parts](GameObject& root) {
+        for (const auto& part : parts)
+            root.AddLazyChild(part);
+    });
+    for (int i = 0; i < 50; ++i)
+        cell->Instantiate(nullptr)->Destroy();
+    world.StepFrames(1);
+    // Ours plus the scene's one copy, not one per cell.
+    for (const auto& part : parts)
+        EXPECT_EQ(part.use_count(), 2) << part->Name();
+}
+
 } // namespace
 } // namespace pixora
