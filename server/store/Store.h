@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pixora::server {
@@ -33,37 +34,33 @@ public:
     // returns, rolls back when it throws.
     template <class F> auto Write(F&& fn) {
         std::lock_guard lock(writeMutex);
-        Transaction tx(*writer, Transaction::Kind::Write);
-        StoreSession session(*writer, cells, true);
-        if constexpr (std::is_void_v<decltype(fn(session))>) {
-            fn(session);
-            tx.Commit();
-        } else {
-            auto result = fn(session);
-            tx.Commit();
-            return result;
-        }
+        return RunIn(*writer, Transaction::Kind::Write, std::forward<F>(fn));
     }
 
     // Runs fn(StoreSession&) on a consistent snapshot without writing.
     template <class F> auto Read(F&& fn) {
         Lease lease(*this);
-        Transaction tx(*lease.db, Transaction::Kind::Read);
-        StoreSession session(*lease.db, cells, false);
-        if constexpr (std::is_void_v<decltype(fn(session))>) {
-            fn(session);
-            tx.Commit();
-        } else {
-            auto result = fn(session);
-            tx.Commit();
-            return result;
-        }
+        return RunIn(*lease.db, Transaction::Kind::Read, std::forward<F>(fn));
     }
 
     const std::string& Path() const { return options.path; }
     int SchemaVersionBefore() const { return versionBefore; }
 
 private:
+    // Runs fn(StoreSession&) in one transaction of the given kind on db.
+    template <class F> auto RunIn(Database& db, Transaction::Kind kind, F&& fn) {
+        Transaction tx(db, kind);
+        StoreSession session(db, cells, kind == Transaction::Kind::Write);
+        if constexpr (std::is_void_v<decltype(fn(session))>) {
+            fn(session);
+            tx.Commit();
+        } else {
+            auto result = fn(session);
+            tx.Commit();
+            return result;
+        }
+    }
+
     struct Lease {
         explicit Lease(Store& store);
         ~Lease();
