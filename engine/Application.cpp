@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 
+#include "engine/AsciiCase.h"
 #include "engine/Log.h"
 #include "engine/prefs/AtomicFile.h"
 
@@ -14,15 +15,6 @@
 
 namespace pixora {
 namespace {
-
-char Lower(char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
-                                                      [](char a, char b) { return a == Lower(b); });
-}
 
 // The first executable named name on PATH, looked up before forking so the
 // child needs nothing but async-signal-safe calls.
@@ -60,7 +52,7 @@ std::string_view RuntimePlatformName(RuntimePlatform platform) {
 std::optional<RuntimePlatform> ParseRuntimePlatform(std::string_view text) {
     for (auto platform : {RuntimePlatform::Desktop, RuntimePlatform::Android, RuntimePlatform::IOS}) {
         std::string_view name = RuntimePlatformName(platform);
-        if (text.size() == name.size() && StartsWithNoCase(text, name))
+        if (EqualsNoCase(text, name))
             return platform;
     }
     return std::nullopt;

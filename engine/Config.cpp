@@ -1,5 +1,6 @@
 #include "engine/Config.h"
 
+#include "engine/AsciiCase.h"
 #include "engine/Log.h"
 #include "engine/prefs/AtomicFile.h"
 
@@ -15,15 +16,8 @@ namespace {
 
 constexpr size_t maxFileBytes = 4 * 1024 * 1024;
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return out;
-}
-
 std::optional<bool> ParseBool(std::string_view text) {
-    std::string value = Lower(text);
+    std::string value = AsciiLowered(text);
     if (value == "true" || value == "1" || value == "yes" || value == "on")
         return true;
     if (value == "false" || value == "0" || value == "no" || value == "off")

@@ -1,5 +1,7 @@
 #include "engine/DeviceCulture.h"
 
+#include "engine/AsciiCase.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -152,13 +154,6 @@ bool IsLetters(std::string_view text, size_t minSize, size_t maxSize) {
     return true;
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return out;
-}
-
 std::string Upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -172,7 +167,7 @@ DeviceCulture DeviceCulture::FromLocale(std::string_view locale) {
     // language[_territory][.codeset][@modifier]
     std::string_view base = locale.substr(0, locale.find_first_of(".@"));
     size_t split = base.find_first_of("_-");
-    std::string language = Lower(base.substr(0, split));
+    std::string language = AsciiLowered(base.substr(0, split));
     std::string territory = split == std::string_view::npos ? std::string() : Upper(base.substr(split + 1));
     const Language* known = IsLetters(language, 2, 3) ? FindLanguage(language) : nullptr;
     if (!known)

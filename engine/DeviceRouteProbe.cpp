@@ -1,5 +1,7 @@
 #include "engine/DeviceRouteProbe.h"
 
+#include "engine/AsciiCase.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -167,10 +169,7 @@ std::string DeviceRouteProbe::HostOf(std::string_view address) {
         size_t close = address.find(']');
         return close == std::string_view::npos ? std::string() : std::string(address.substr(1, close - 1));
     }
-    std::string host(address.substr(0, address.find(':')));
-    for (char& c : host)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return host;
+    return AsciiLowered(address.substr(0, address.find(':')));
 }
 
 } // namespace pixora

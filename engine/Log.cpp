@@ -1,5 +1,7 @@
 #include "engine/Log.h"
 
+#include "engine/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -27,17 +29,8 @@ constexpr std::array<std::string_view, 7> secretKeys = {
 
 // ASCII only: keys and markers are ASCII, and the C locale calls cost a
 // function call per byte of megabyte lines.
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsKeyChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 bool IsSecretKey(std::string_view key) {
@@ -138,8 +131,7 @@ constexpr std::array<SecretMarker, 3> secretMarkers = {{
 // with a plain substring search (on a lower-cased copy where case does not
 // matter), so a megabyte line costs a few passes of memchr.
 std::string HideMarkedValues(std::string_view s) {
-    std::string lowered(s.size(), '\0');
-    std::transform(s.begin(), s.end(), lowered.begin(), AsciiLower);
+    std::string lowered = AsciiLowered(s);
     std::vector<std::pair<size_t, size_t>> spans;
     for (const SecretMarker& m : secretMarkers) {
         std::string_view hay = m.caseless ? std::string_view(lowered) : s;
