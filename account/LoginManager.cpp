@@ -59,19 +59,13 @@ void LoginManager::LoginNow() {
             LoginManager* me = self.Get();
             if (!me)
                 return;
-            if (Button* b = me->loginBtn.Get())
-                b->SetInteractable(true);
-            AccountHandOver::ShowRefusal(FailurePath::Begin(error, FailureLog::Error));
+            AccountHandOver::ShowRefusal(me->loginBtn.Get(), FailurePath::Begin(error, FailureLog::Error));
         });
 }
 
 void LoginManager::Answered(const User& user) {
-    if (!AccountHandOver::CarriesToken(user)) {
-        if (Button* b = loginBtn.Get())
-            b->SetInteractable(true);
-        AccountHandOver::ShowRefusal("The server sent no sign-in token");
+    if (!AccountHandOver::CarriesToken(user, loginBtn.Get()))
         return;
-    }
     userData = user;
     StartRoutine(StartLoading(0.8));
     if (InputField* f = passwordField.Get())

@@ -94,19 +94,14 @@ void RegisterManager::RegisterNow() {
             RegisterManager* me = self.Get();
             if (!me)
                 return;
-            if (Button* b = me->registerBtn.Get())
-                b->SetInteractable(true);
-            AccountHandOver::ShowRefusal(FailurePath::Begin(error, FailureLog::ErrorResponse));
+            AccountHandOver::ShowRefusal(me->registerBtn.Get(),
+                                         FailurePath::Begin(error, FailureLog::ErrorResponse));
         });
 }
 
 void RegisterManager::Answered(const User& user) {
-    if (!AccountHandOver::CarriesToken(user)) {
-        if (Button* b = registerBtn.Get())
-            b->SetInteractable(true);
-        AccountHandOver::ShowRefusal("The server sent no sign-in token");
+    if (!AccountHandOver::CarriesToken(user, registerBtn.Get()))
         return;
-    }
     userData = user;
     StartRoutine(StartLoading(1.0));
     if (InputField* f = passwordField.Get())

@@ -27,10 +27,6 @@ using Box = UiFactory::Box;
 
 constexpr Color jamTint = Color::FromRgba8(214, 52, 110);
 
-std::string Caption(SceneServices& services, std::string_view key, std::string_view fallback) {
-    return services.config.GetString(key, fallback);
-}
-
 Image* Icon(GameObject& parent, std::string_view name, std::string_view sprite, Box box) {
     auto* image = UiFactory::Place(parent, name, box)->AddComponent<Image>();
     image->sprite = sprite;
@@ -124,7 +120,7 @@ void EconomyHudBuilder::BuildBar(GameObject& root, EnergyJams& jams, SceneServic
                                                UiTheme::text, Align::MiddleLeft, true));
     jams.fruitsWarning = WarningBadge(*fruitGroup, "FruitsWarning", {136, 14, 28, 28});
 
-    UiFactory::MakeButton(*bar, "DiggingsButton", Caption(services, "economy.diggings", "Diggings"),
+    UiFactory::MakeButton(*bar, "DiggingsButton", services.config.GetString("economy.diggings", "Diggings"),
                           {408, 10, 122, 44}, UiTheme::neutral);
 }
 
@@ -133,21 +129,22 @@ void EconomyHudBuilder::BuildNoJamsPopup(GameObject& layer, UiUtils& ui, EnergyJ
     GameObject* panel = UiFactory::Modal(layer, "NoJamsPopup", 440, 330);
     GameObject* card = panel->FindChild("Card");
     Icon(*card, "Icon", "IconJam", {28, 24, 56, 56});
-    UiFactory::Label(*card, "Title", Caption(services, "economy.no_jams_title", "Energy jams"),
+    UiFactory::Label(*card, "Title", services.config.GetString("economy.no_jams_title", "Energy jams"),
                      {96, 30, 316, 44}, UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
     auto* popup = panel->AddComponent<NoJamsPopupUI>();
     popup->popupObj = panel;
     popup->infoText = UiFactory::Label(*card, "Text", "", {28, 96, 384, 110}, UiTheme::bodySize,
                                        UiTheme::text, Align::UpperLeft);
-    popup->noJamsTextValue =
-        Caption(services, "economy.no_jams_text",
-                "You are out of energy jams. Watch a short video and get 3 jams to keep digging!");
-    popup->hasJamsButNeedMore = Caption(services, "economy.few_jams_text",
-                                        "Running low on jams? Watch a short video and get 3 more.");
-    Button* later = UiFactory::MakeButton(*card, "LaterButton", Caption(services, "economy.later", "Later"),
-                                          {28, 238, 184, 60}, UiTheme::neutral);
+    popup->noJamsTextValue = services.config.GetString(
+        "economy.no_jams_text",
+        "You are out of energy jams. Watch a short video and get 3 jams to keep digging!");
+    popup->hasJamsButNeedMore = services.config.GetString(
+        "economy.few_jams_text", "Running low on jams? Watch a short video and get 3 more.");
+    Button* later =
+        UiFactory::MakeButton(*card, "LaterButton", services.config.GetString("economy.later", "Later"),
+                              {28, 238, 184, 60}, UiTheme::neutral);
     Button* watch = UiFactory::MakeButton(*card, "WatchVideoButton",
-                                          Caption(services, "economy.watch_video", "Watch video"),
+                                          services.config.GetString("economy.watch_video", "Watch video"),
                                           {228, 238, 184, 60}, UiTheme::accent);
     popup->viewAdsBtn = watch;
     popup->closePopupBtn = later;
@@ -166,20 +163,22 @@ void EconomyHudBuilder::BuildFruitsPanel(GameObject& layer, UiUtils& ui, EnergyJ
     GameObject* panel = UiFactory::Modal(layer, "FruitsPanel", 440, 360);
     GameObject* card = panel->FindChild("Card");
     Icon(*card, "Icon", "IconFruit", {28, 24, 56, 56});
-    UiFactory::Label(*card, "Title", Caption(services, "economy.fruits_title", "Fruits"), {96, 30, 316, 44},
-                     UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
-    UiFactory::Label(*card, "CountLabel", Caption(services, "economy.fruits_held", "Your fruits:"),
+    UiFactory::Label(*card, "Title", services.config.GetString("economy.fruits_title", "Fruits"),
+                     {96, 30, 316, 44}, UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
+    UiFactory::Label(*card, "CountLabel", services.config.GetString("economy.fruits_held", "Your fruits:"),
                      {28, 92, 150, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleLeft);
     jams._fruits.emplace_back(UiFactory::Label(*card, "Count", "0/24", {180, 92, 232, 36}, UiTheme::bodySize,
                                                UiTheme::text, Align::MiddleLeft, true));
     UiFactory::Label(
         *card, "Text",
-        Caption(services, "economy.fruits_text",
-                "Jams come back one by one while you hold at least 3 fruits. Dig soil to find fruits, "
-                "then tap a fruit cell to collect it."),
+        services.config.GetString(
+            "economy.fruits_text",
+            "Jams come back one by one while you hold at least 3 fruits. Dig soil to find fruits, "
+            "then tap a fruit cell to collect it."),
         {28, 134, 384, 130}, UiTheme::bodySize, UiTheme::muted, Align::UpperLeft);
-    Button* close = UiFactory::MakeButton(*card, "CloseButton", Caption(services, "economy.close", "Close"),
-                                          {28, 276, 384, 58}, UiTheme::accent);
+    Button* close =
+        UiFactory::MakeButton(*card, "CloseButton", services.config.GetString("economy.close", "Close"),
+                              {28, 276, 384, 58}, UiTheme::accent);
     OnClick(close, Call(jams, &EnergyJams::FruitsPanelStatsShow, false));
     jams.noFruitsPopup = panel;
     SharedUi::InsertBelowPopup(ui, *panel);
@@ -189,7 +188,8 @@ void EconomyHudBuilder::BuildDiggingsPanel(GameObject& root, GameObject& layer, 
                                            SceneServices& services) {
     GameObject* panel = UiFactory::Modal(layer, "DiggingsPanel", 440, 280);
     GameObject* card = panel->FindChild("Card");
-    UiFactory::Label(*card, "Title", Caption(services, "economy.diggings_title", "Diggings on this map"),
+    UiFactory::Label(*card, "Title",
+                     services.config.GetString("economy.diggings_title", "Diggings on this map"),
                      {28, 24, 384, 44}, UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
     auto* stats = panel->AddComponent<UserStatistics>();
     stats->refreshRate = services.config.GetDouble("economy.diggings_refresh_rate", 5.0);
@@ -199,8 +199,9 @@ void EconomyHudBuilder::BuildDiggingsPanel(GameObject& root, GameObject& layer, 
                                           UiTheme::bodySize, UiTheme::text);
     stats->diggingsLeft = UiFactory::Label(*card, "DiggingsLeft", "Diggings Left: 0", {28, 132, 384, 40},
                                            UiTheme::bodySize, UiTheme::text);
-    Button* close = UiFactory::MakeButton(*card, "CloseButton", Caption(services, "economy.close", "Close"),
-                                          {28, 198, 384, 58}, UiTheme::accent);
+    Button* close =
+        UiFactory::MakeButton(*card, "CloseButton", services.config.GetString("economy.close", "Close"),
+                              {28, 198, 384, 58}, UiTheme::accent);
     Ref<UserStatistics> statsRef(stats);
     Ref<GameObject> panelRef(panel);
     // The refresh runs on the panel itself: open it first, then start.

@@ -30,10 +30,6 @@ namespace {
 using Box = UiFactory::Box;
 using Align = Text::Alignment;
 
-std::string Caption(SceneServices& services, std::string_view key, std::string_view fallback) {
-    return services.config.GetString(key, fallback);
-}
-
 PushLogLevel Level(const Config& config, std::string_view key, PushLogLevel fallback) {
     std::string text = config.GetString(key);
     if (text.empty())
@@ -85,7 +81,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     // The map draws below the bars and every overlay: its area comes before them.
     GameObject* mapArea =
         UiFactory::Place(root, "MapArea", {0, mapTop, Engine::canvasWidth, Engine::canvasHeight - mapTop});
-    BuildTopBar(root, *user, Caption(services, "game_scene.profile", "Profile"));
+    BuildTopBar(root, *user, services.config.GetString("game_scene.profile", "Profile"));
     UiUtils* ui = SharedUi::Build(root, services, false, topBarHeight);
 
     // The game scene shows its notices through its own presenter, just below
@@ -169,16 +165,17 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
     GameObject* layer = root.FindChild("UI");
     GameObject* panel = UiFactory::Modal(*layer, "ProfilePanel", 440, 560);
     GameObject* card = panel->FindChild("Card");
-    UiFactory::Label(*card, "Title", Caption(services, "game_scene.profile_title", "Profile"),
+    UiFactory::Label(*card, "Title", services.config.GetString("game_scene.profile_title", "Profile"),
                      {28, 24, 384, 44}, UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
 
-    Button* logOut =
-        UiFactory::MakeButton(*card, "LogOutButton", Caption(services, "game_scene.log_out", "Log Out"),
-                              {28, 88, 384, 58}, UiTheme::danger);
+    Button* logOut = UiFactory::MakeButton(*card, "LogOutButton",
+                                           services.config.GetString("game_scene.log_out", "Log Out"),
+                                           {28, 88, 384, 58}, UiTheme::danger);
     OnClick(logOut, user, &UserDataManager::LogOutPopup);
-    Button* invited = UiFactory::MakeButton(
-        *card, "InvitedFriendsButton", Caption(services, "game_scene.invited_friends", "Invited friends"),
-        {28, 158, 384, 58}, UiTheme::warning);
+    Button* invited =
+        UiFactory::MakeButton(*card, "InvitedFriendsButton",
+                              services.config.GetString("game_scene.invited_friends", "Invited friends"),
+                              {28, 158, 384, 58}, UiTheme::warning);
     OnClick(invited, user, &UserDataManager::GetInvitedFriends);
     invited->Object().SetActive(false);
     user.devObjects.emplace_back(&invited->Object());
@@ -200,13 +197,13 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
          {28, 372, 384, 52}},
     };
     for (const Link& link : links) {
-        Button* button = UiFactory::MakeButton(*card, link.name, Caption(services, link.key, link.fallback),
-                                               link.box, UiTheme::neutral);
+        Button* button = UiFactory::MakeButton(
+            *card, link.name, services.config.GetString(link.key, link.fallback), link.box, UiTheme::neutral);
         OnClick(button, ui, link.open);
     }
 
     Button* close =
-        UiFactory::MakeButton(*card, "CloseButton", Caption(services, "game_scene.close", "Close"),
+        UiFactory::MakeButton(*card, "CloseButton", services.config.GetString("game_scene.close", "Close"),
                               {28, 476, 384, 58}, UiTheme::accent);
     Ref<GameObject> panelRef(panel);
     close->onClick.AddPersistentListener([panelRef] {

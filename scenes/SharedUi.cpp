@@ -35,10 +35,6 @@ GameObject* Card(GameObject& layer, float width, float height) {
     return card;
 }
 
-std::string Setting(SceneServices& services, std::string_view key, std::string_view fallback) {
-    return services.config.GetString(key, fallback);
-}
-
 } // namespace
 
 UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRegisterScreen,
@@ -120,15 +116,18 @@ void SharedUi::BuildPersistentLoading(GameObject& layer, UiUtils& ui, float topI
 void SharedUi::BuildNoInternet(GameObject& layer, UiUtils& ui, SceneServices& services, float topInset) {
     GameObject* panel = ContentLayer(layer, "NoInternetPanel", topInset, UiTheme::scrim);
     GameObject* card = Card(*panel, 440, 300);
-    UiFactory::Label(*card, "Title", Setting(services, "panels.no_internet_title", "No internet connection"),
+    UiFactory::Label(*card, "Title",
+                     services.config.GetString("panels.no_internet_title", "No internet connection"),
                      {28, 28, 384, 44}, UiTheme::titleSize, UiTheme::warning, Align::MiddleCenter, true);
     UiFactory::Label(
         *card, "Body",
-        Setting(services, "panels.no_internet_body",
-                "The game needs a connection to its server. It starts over once the network is back."),
+        services.config.GetString(
+            "panels.no_internet_body",
+            "The game needs a connection to its server. It starts over once the network is back."),
         {28, 84, 384, 110}, UiTheme::bodySize, UiTheme::muted, Align::UpperCenter);
-    Button* retry = UiFactory::MakeButton(*card, "RetryButton", Setting(services, "panels.retry", "Retry"),
-                                          {120, 212, 200, 58}, UiTheme::accent);
+    Button* retry =
+        UiFactory::MakeButton(*card, "RetryButton", services.config.GetString("panels.retry", "Retry"),
+                              {120, 212, 200, 58}, UiTheme::accent);
     Ref<UiUtils> self(&ui);
     retry->onClick.AddPersistentListener([self] {
         if (UiUtils* u = self.Get())
@@ -141,16 +140,18 @@ void SharedUi::BuildNoInternet(GameObject& layer, UiUtils& ui, SceneServices& se
 void SharedUi::BuildServerError(GameObject& layer, UiUtils& ui, SceneServices& services, float topInset) {
     GameObject* panel = ContentLayer(layer, "ServerErrorPanel", topInset, UiTheme::scrim);
     GameObject* card = Card(*panel, 440, 320);
-    UiFactory::Label(*card, "Title", Setting(services, "panels.server_error_title", "Server error"),
+    UiFactory::Label(*card, "Title", services.config.GetString("panels.server_error_title", "Server error"),
                      {28, 28, 384, 44}, UiTheme::titleSize, UiTheme::danger, Align::MiddleCenter, true);
     UiFactory::Label(*card, "Body",
-                     Setting(services, "panels.server_error_body",
-                             "The game server did not answer as expected. Try again, or send us a report."),
+                     services.config.GetString(
+                         "panels.server_error_body",
+                         "The game server did not answer as expected. Try again, or send us a report."),
                      {28, 84, 384, 120}, UiTheme::bodySize, UiTheme::muted, Align::UpperCenter);
-    Button* retry = UiFactory::MakeButton(*card, "RetryButton", Setting(services, "panels.retry", "Retry"),
-                                          {28, 232, 184, 58}, UiTheme::accent);
+    Button* retry =
+        UiFactory::MakeButton(*card, "RetryButton", services.config.GetString("panels.retry", "Retry"),
+                              {28, 232, 184, 58}, UiTheme::accent);
     Button* report = UiFactory::MakeButton(*card, "SendReportButton",
-                                           Setting(services, "panels.send_report", "Send report"),
+                                           services.config.GetString("panels.send_report", "Send report"),
                                            {228, 232, 184, 58}, UiTheme::neutral);
     Ref<UiUtils> self(&ui);
     retry->onClick.AddPersistentListener([self] {
@@ -179,7 +180,7 @@ void SharedUi::BuildPopup(GameObject& layer, UiUtils& ui, SceneServices& service
     GameObject* card = popup->FindChild("Card");
     ui._popupText = UiFactory::Label(*card, "Text", "", {28, 28, 384, 150}, UiTheme::bodySize, UiTheme::text,
                                      Align::MiddleCenter);
-    ui._popupNoBtn = UiFactory::MakeButton(*card, "NoButton", Setting(services, "panels.no", "No"),
+    ui._popupNoBtn = UiFactory::MakeButton(*card, "NoButton", services.config.GetString("panels.no", "No"),
                                            {28, 204, 184, 58}, UiTheme::neutral);
     ui._popupYesBtn =
         UiFactory::MakeButton(*card, "YesButton", ui.popupOkLabel, {228, 204, 184, 58}, UiTheme::accent);

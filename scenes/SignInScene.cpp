@@ -37,10 +37,6 @@ constexpr float cardWidth = 460;
 constexpr float inner = 28;
 constexpr float innerWidth = cardWidth - 2 * inner;
 
-std::string Caption(SceneServices& services, std::string_view key, std::string_view fallback) {
-    return services.config.GetString(key, fallback);
-}
-
 // Scene wiring: a handler that survives RemoveAllListeners, bound to a target
 // that may be gone by the time it runs.
 template <class T, class... Args> auto Bound(T& target, void (T::*method)(Args...)) {
@@ -65,8 +61,8 @@ GameObject* Card(GameObject& parent, std::string_view name, float height, SceneS
                  std::string_view titleKey, std::string_view title) {
     GameObject* card = UiFactory::Place(parent, name, {cardX, cardY, cardWidth, height});
     UiFactory::Panel(*card, UiTheme::surface);
-    UiFactory::Label(*card, "Heading", Caption(services, titleKey, title), {inner, 20, innerWidth, 44},
-                     UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
+    UiFactory::Label(*card, "Heading", services.config.GetString(titleKey, title),
+                     {inner, 20, innerWidth, 44}, UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
     return card;
 }
 
@@ -98,15 +94,15 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
     UiFactory::Label(root, "Title", "Pixora", {40, 184, 460, 60}, 44, UiTheme::text, Align::MiddleCenter,
                      true);
     UiFactory::Label(root, "Subtitle",
-                     Caption(services, "sign_in.subtitle", "Dig pixels together, one tap at a time"),
+                     services.config.GetString("sign_in.subtitle", "Dig pixels together, one tap at a time"),
                      {40, 244, 460, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleCenter);
 
     GameObject* signIn = BuildSignIn(root, services);
     GameObject* registration = BuildRegister(root, services);
-    SwitchButton(*signIn, Caption(services, "sign_in.to_register", "New here? Create an account"), 332,
-                 *signIn, *registration);
-    SwitchButton(*registration, Caption(services, "sign_in.to_sign_in", "I have an account: sign in"), 486,
-                 *registration, *signIn);
+    SwitchButton(*signIn, services.config.GetString("sign_in.to_register", "New here? Create an account"),
+                 332, *signIn, *registration);
+    SwitchButton(*registration, services.config.GetString("sign_in.to_sign_in", "I have an account: sign in"),
+                 486, *registration, *signIn);
     // A new player most likely comes to register; the sign-in screen is one tap away.
     signIn->SetActive(false);
 
@@ -130,7 +126,7 @@ GameObject* SignInScene::BuildSignIn(GameObject& parent, SceneServices& services
     password->contentType = InputField::ContentType::Password;
     AddPasswordEye(*password, services);
     Button* button =
-        UiFactory::MakeButton(*card, "SignInButton", Caption(services, "sign_in.sign_in", "Sign in"),
+        UiFactory::MakeButton(*card, "SignInButton", services.config.GetString("sign_in.sign_in", "Sign in"),
                               {inner, 248, innerWidth, 60}, UiTheme::accent);
     button->SetInteractable(false);
     login->usernameField = user;
@@ -171,10 +167,11 @@ GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& servic
     reg->passwordCheckUI = CheckMark(*card, "PasswordCheck", 236);
 
     Toggle* terms = TermsSwitch(*card, 320);
-    UiFactory::Label(*card, "TermsLabel", Caption(services, "sign_in.terms_label", "I accept the terms"),
+    UiFactory::Label(*card, "TermsLabel",
+                     services.config.GetString("sign_in.terms_label", "I accept the terms"),
                      {inner + 48, 316, 240, 44}, UiTheme::bodySize, UiTheme::text);
     Button* read =
-        UiFactory::MakeButton(*card, "TermsButton", Caption(services, "sign_in.terms_read", "Read"),
+        UiFactory::MakeButton(*card, "TermsButton", services.config.GetString("sign_in.terms_read", "Read"),
                               {inner + innerWidth - 96, 316, 96, 44}, UiTheme::neutral);
     read->onClick.AddPersistentListener([] {
         if (UiUtils* ui = UiUtils::Instance())
@@ -182,9 +179,9 @@ GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& servic
     });
     reg->termsAcceptToggle = terms;
 
-    Button* button =
-        UiFactory::MakeButton(*card, "RegisterButton", Caption(services, "sign_in.register", "Register"),
-                              {inner, 398, innerWidth, 60}, UiTheme::success);
+    Button* button = UiFactory::MakeButton(*card, "RegisterButton",
+                                           services.config.GetString("sign_in.register", "Register"),
+                                           {inner, 398, innerWidth, 60}, UiTheme::success);
     reg->registerBtn = button;
     reg->registerBtnText = button->Object().FindChild("Label")->GetComponent<Text>();
     reg->CheckAllToRegister();
@@ -227,8 +224,8 @@ void SignInScene::AddPasswordEye(InputField& field, SceneServices& services) {
         }
     }
     auto icon = [&](std::string_view name, std::string_view key, std::string_view caption) {
-        Button* b = UiFactory::MakeButton(o, name, Caption(services, key, caption), {width - 90, 10, 80, 40},
-                                          UiTheme::neutral);
+        Button* b = UiFactory::MakeButton(o, name, services.config.GetString(key, caption),
+                                          {width - 90, 10, 80, 40}, UiTheme::neutral);
         return b->Object().GetComponent<Image>();
     };
     auto* eye = o.AddComponent<ShowHidePasswordBtn>();

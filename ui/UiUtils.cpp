@@ -254,8 +254,6 @@ std::string UiUtils::MyEscapeURL(std::string_view url) {
         auto c = static_cast<unsigned char>(ch);
         if (Unreserved(c)) {
             escaped += ch;
-        } else if (c == ' ') {
-            escaped += "%20";
         } else {
             escaped += '%';
             escaped += hex[c >> 4];
