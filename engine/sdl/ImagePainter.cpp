@@ -5,9 +5,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 namespace pixora {
 
@@ -143,7 +143,12 @@ void ImagePainter::DrawRadial(SDL_Texture* texture, Rect dst, const Image& image
     const float sweep = 2 * pi * amount * (image.fillClockwise ? 1.0f : -1.0f);
     const float end = start + sweep;
 
-    std::vector<SDL_FPoint> rim{SquarePoint(start)};
+    // The rim is the start, at most five corners and the end; kept on the stack
+    // because a fill that animates is drawn every frame.
+    constexpr size_t maxRim = 7;
+    std::array<SDL_FPoint, maxRim> rim{};
+    size_t rimCount = 0;
+    rim[rimCount++] = SquarePoint(start);
     // Corners of the square sit at odd multiples of 45 degrees; add those the sweep passes.
     const float quarter = pi / 2;
     const float step = image.fillClockwise ? quarter : -quarter;
@@ -154,9 +159,9 @@ void ImagePainter::DrawRadial(SDL_Texture* texture, Rect dst, const Image& image
         if (!before) {
             break;
         }
-        rim.push_back(SquarePoint(corner));
+        rim[rimCount++] = SquarePoint(corner);
     }
-    rim.push_back(SquarePoint(end));
+    rim[rimCount++] = SquarePoint(end);
 
     const SDL_Color c = ToSdl(tint);
     if (texture) {
@@ -168,17 +173,23 @@ void ImagePainter::DrawRadial(SDL_Texture* texture, Rect dst, const Image& image
         const float v = (n.y + 1) / 2;
         return SDL_Vertex{SDL_FPoint{dst.x + u * dst.width, dst.y + v * dst.height}, c, SDL_FPoint{u, v}};
     };
-    std::vector<SDL_Vertex> vertices{vertex(SDL_FPoint{0, 0})};
-    for (const SDL_FPoint& p : rim) {
-        vertices.push_back(vertex(p));
+    // A fan around the centre: one triangle per pair of neighbouring rim points.
+    std::array<SDL_Vertex, maxRim + 1> vertices{};
+    vertices[0] = vertex(SDL_FPoint{0, 0});
+    for (size_t i = 0; i < rimCount; ++i) {
+        vertices[i + 1] = vertex(rim[i]);
     }
-    std::vector<int> indices;
-    for (size_t i = 1; i + 1 < vertices.size(); ++i) {
-        indices.insert(indices.end(), {0, static_cast<int>(i), static_cast<int>(i + 1)});
+    const size_t vertexCount = rimCount + 1;
+    std::array<int, 3 * (maxRim - 1)> indices{};
+    size_t indexCount = 0;
+    for (size_t i = 1; i + 1 < vertexCount; ++i) {
+        indices[indexCount++] = 0;
+        indices[indexCount++] = static_cast<int>(i);
+        indices[indexCount++] = static_cast<int>(i + 1);
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertexCount), indices.data(),
+                       static_cast<int>(indexCount));
 }
 
 } // namespace pixora

@@ -14,7 +14,7 @@ SpriteTextures::~SpriteTextures() {
 }
 
 const SpriteTexture* SpriteTextures::Get(std::string_view name) {
-    if (const auto it = textures.find(std::string(name)); it != textures.end()) {
+    if (const auto it = textures.find(name); it != textures.end()) {
         return &it->second;
     }
     if (unknown.contains(name)) {

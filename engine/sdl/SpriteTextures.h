@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,7 +35,12 @@ public:
 
 private:
     SDL_Renderer* renderer;
-    std::unordered_map<std::string, SpriteTexture> textures;
+    // Looked up by the name as given: every image asks every frame.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, SpriteTexture, NameHash, std::equal_to<>> textures;
     std::set<std::string, std::less<>> unknown;
 };
 

@@ -5,8 +5,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
-#include <vector>
-
 namespace pixora {
 
 TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts) : renderer(renderer), fonts(fonts) {}
@@ -24,8 +22,9 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int 
     if (text.empty() || pixelSize <= 0) {
         return {};
     }
-    std::string key;
-    key.reserve(text.size() + 24);
+    // The key is built in a buffer kept between calls, so a hit allocates nothing.
+    // It starts with the text and a terminator, which is the string SDL_ttf wants.
+    key.clear();
     key.append(text);
     key.push_back('\0');
     key.append(std::to_string(pixelSize)).push_back(bold ? 'b' : 'r');
@@ -41,10 +40,8 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int 
     TTF_SetFontWrappedAlign(font, align == TextLineAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                   : align == TextLineAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                   : TTF_WRAPPED_ALIGN_LEFT);
-    // SDL_ttf wants a terminated string.
-    const std::string terminated(text);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
-        font, terminated.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(std::max(0, wrapWidth)));
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, key.c_str(), SDL_Color{255, 255, 255, 255},
+                                                          static_cast<Uint32>(std::max(0, wrapWidth)));
     if (!surface) {
         Log::Warning(std::string("Text could not be rendered: ") + TTF_GetError());
         return {};
@@ -58,7 +55,7 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int 
         return {};
     }
     SDL_SetTextureBlendMode(rendered.texture, SDL_BLENDMODE_BLEND);
-    entries.emplace(std::move(key), Entry{rendered, frame});
+    entries.emplace(key, Entry{rendered, frame});
     return rendered;
 }
 
@@ -66,7 +63,11 @@ int TextCache::MeasureWidth(std::string_view text, int pixelSize, bool bold) {
     TTF_Font* font = fonts.Get(pixelSize, bold);
     int w = 0;
     int h = 0;
-    if (!font || text.empty() || TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) {
+    if (!font || text.empty()) {
+        return 0;
+    }
+    key.assign(text);
+    if (TTF_SizeUTF8(font, key.c_str(), &w, &h) != 0) {
         return 0;
     }
     return w;

@@ -55,6 +55,7 @@ private:
     SDL_Renderer* renderer;
     FontLibrary& fonts;
     std::unordered_map<std::string, Entry> entries;
+    std::string key; // scratch for lookups and for terminating texts handed to SDL_ttf
     int64_t frame = 0;
 };
 

@@ -46,6 +46,14 @@ size_t CodePointOffset(std::string_view s, size_t count) {
     return i;
 }
 
+// How far a one-line label slides left so the caret rectangle stays inside it.
+float SlideToShow(const Rect& caret, const Rect& label) {
+    if (caret.XMax() > label.XMax()) {
+        return caret.XMax() - label.XMax();
+    }
+    return caret.x < label.x ? caret.x - label.x : 0.0f;
+}
+
 size_t CodePointCount(std::string_view s) {
     return static_cast<size_t>(std::count_if(
         s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -212,10 +220,7 @@ float TreeRenderer::FieldScroll(const InputField& field) {
     if (!text || text->wrap || !field.IsFocused() || !CaretPlacement(field, caret, label)) {
         return 0.0f;
     }
-    if (caret.XMax() > label.XMax()) {
-        return caret.XMax() - label.XMax();
-    }
-    return caret.x < label.x ? caret.x - label.x : 0.0f;
+    return SlideToShow(caret, label);
 }
 
 void TreeRenderer::DrawCaret(const InputField& field, const Rect& clip) {
@@ -224,7 +229,10 @@ void TreeRenderer::DrawCaret(const InputField& field, const Rect& clip) {
     if (!CaretPlacement(field, caret, label)) {
         return;
     }
-    caret.x -= FieldScroll(field);
+    // Drawn only while focused: the same slide as FieldScroll, from the placement at hand.
+    if (!field.textComponent.Get()->wrap) {
+        caret.x -= SlideToShow(caret, label);
+    }
     UseClip(clip);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SetDrawColor(renderer, field.textComponent.Get()->color);
