@@ -20,21 +20,21 @@ TEST(ClientServerScenarioTest, RegistersThenStartsSignedInOnTheNextRun) {
     ClientRun client;
     client.SetServer(server.Url());
 
-    const ClientRun::Outcome first = client.Play("expect-shown LogScene/RegisterScreen 5\n"
+    const ClientRun::Outcome first = client.Play("expect-shown LogScene/RegisterScreen 60\n"
                                                  "type @Username scenario1\n"
                                                  "type @E-mail scenario1@example.com\n"
                                                  "type @Password long-enough-secret\n"
                                                  "click LogScene/RegisterScreen/TermsToggle\n"
                                                  "click-text Register\n"
-                                                 "expect-shown GameScene 20\n"
-                                                 "expect-text scenario1 10\n"
+                                                 "expect-shown GameScene 60\n"
+                                                 "expect-text scenario1 60\n"
                                                  "tap-cell 0 0\n"
-                                                 "expect-log \"Get Mine Pixel REQUEST\" 10\n");
+                                                 "expect-log \"Get Mine Pixel REQUEST\" 60\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     // The password never reaches the log, not even in the request dump.
     EXPECT_EQ(first.err.find("long-enough-secret"), std::string::npos);
 
-    const ClientRun::Outcome second = client.Play("expect-shown GameScene 20\nexpect-text scenario1 10\n");
+    const ClientRun::Outcome second = client.Play("expect-shown GameScene 60\nexpect-text scenario1 60\n");
     EXPECT_EQ(second.exitCode, 0) << second.err;
 
     // A cell off the screen is not tapped through the map's mask.

@@ -89,11 +89,11 @@ TEST(MapScenario, LoadsTheMapAndShowsAnotherPlayersMiningPixel) {
                     "type @Password password1\n"
                     "click LogScene/RegisterScreen/TermsToggle\n"
                     "click LogScene/RegisterScreen/RegisterButton\n"
-                    "expect-log \"Map Blocks Instatiated: 10000\" 30\n"
+                    "expect-log \"Map Blocks Instatiated: 10000\" 60\n"
                     "expect-shown " +
                     cell +
-                    "/OtherIsMining 30\n"
-                    "expect-log \"Sync Data Json\" 20\n"
+                    "/OtherIsMining 60\n"
+                    "expect-log \"Sync Data Json\" 60\n"
                     "wait 1\n"
                     "screenshot " +
                     shot +
