@@ -165,15 +165,10 @@ void UserDataManager::PlayerIdRequest(const std::string& uri, const std::string&
         return;
     options->address = uri;
     options->Body(PlayerIdBody{playerId});
-    Ref<UserDataManager> self(this);
     requests->Post<PlayerIdBody>(
         std::move(*options), AliveToken(),
         [playerId](std::shared_ptr<PlayerIdBody>) { Log::Info("Set Player Id: " + playerId); },
-        [self](const RequestError& error) {
-            std::string detail = FailurePath::Begin(error);
-            if (UserDataManager* me = self.Get())
-                me->ShowNotice(detail + "!");
-        });
+        NoticeOnFailure());
 }
 
 void UserDataManager::GetInvitedFriends() {
@@ -182,17 +177,18 @@ void UserDataManager::GetInvitedFriends() {
     auto options = EndpointTable::Options(2, *endpoints);
     if (!options)
         return;
-    Ref<UserDataManager> self(this);
-    requests->Get<std::string>(std::move(*options), AliveToken(), nullptr, [self](const RequestError& error) {
-        std::string detail = FailurePath::Begin(error);
-        if (UserDataManager* me = self.Get())
-            me->ShowNotice(detail + "!");
-    });
+    requests->Get<std::string>(std::move(*options), AliveToken(), nullptr, NoticeOnFailure());
 }
 
-void UserDataManager::ShowNotice(const std::string& text) {
-    if (UiUtils* ui = UiUtils::Instance())
-        ui->TopNotification(text, 4.0, 0.0);
+std::function<void(const RequestError& error)> UserDataManager::NoticeOnFailure() {
+    Ref<UserDataManager> self(this);
+    return [self](const RequestError& error) {
+        std::string detail = FailurePath::Begin(error);
+        if (!self.Get())
+            return;
+        if (UiUtils* ui = UiUtils::Instance())
+            ui->TopNotification(detail + "!", 4.0, 0.0);
+    };
 }
 
 void UserDataManager::LogOutPopup() {

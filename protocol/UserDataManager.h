@@ -5,11 +5,14 @@
 #include "protocol/records/User.h"
 #include "sdk/push/PushLogLevel.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace pixora {
+
+struct RequestError;
 
 class Application;
 class GameObject;
@@ -89,7 +92,8 @@ private:
     void StartUp();
     bool Wired() const;
     void OnValidated(std::shared_ptr<User> answer, bool showProfile);
-    void ShowNotice(const std::string& text);
+    // A failure handler for the side requests: the server's detail as a top notice.
+    std::function<void(const RequestError& error)> NoticeOnFailure();
 
     bool startedUp = false;
 };

@@ -1,29 +1,8 @@
 // Every record reader on arbitrary text: no crash, and whatever reads must
 // write back to text that reads as the same record. The writer on arbitrary
 // texts: its output always reads back.
-#include "protocol/records/ChangePassBody.h"
-#include "protocol/records/CreateMapBody.h"
-#include "protocol/records/InviteFriendBody.h"
-#include "protocol/records/JamTimerJSON.h"
-#include "protocol/records/MapDataBody.h"
-#include "protocol/records/MapDeleteId.h"
-#include "protocol/records/MapListData.h"
-#include "protocol/records/Maps.h"
-#include "protocol/records/MapsListBody.h"
-#include "protocol/records/MinePixelBody.h"
-#include "protocol/records/MineTimerBody.h"
-#include "protocol/records/MinedPixelsBody.h"
-#include "protocol/records/MinedPixelsOnMap.h"
-#include "protocol/records/PixelBodyGet.h"
-#include "protocol/records/PlayerIdBody.h"
+#include "protocol/records/AllRecords.h"
 #include "protocol/records/RecordJson.h"
-#include "protocol/records/ServerDebug.h"
-#include "protocol/records/SyncData.h"
-#include "protocol/records/SyncDataBody.h"
-#include "protocol/records/User.h"
-#include "protocol/records/UserIdBody.h"
-#include "protocol/records/UserJsonReq.h"
-#include "protocol/records/UserLoginBody.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,7 +45,7 @@ void CheckWriter(std::string_view text) {
     }
 }
 
-template <class... R> void CheckAll(std::string_view text) {
+template <class... R> void CheckAll(pixora::RecordList<R...>, std::string_view text) {
     (Check<R>(text), ...);
 }
 
@@ -75,12 +54,7 @@ template <class... R> void CheckAll(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pixora;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    CheckAll<User, UserRewards, UserPosCoordinates, MapDataJSON, MapSettings, MapRewards, Coins, Maps,
-             SyncData, UsersOnMap, UserPosition, MinePixelData, ContentRewards, PixelRewards,
-             MinedPixelsOnMap, JamTimerJSON, ServerDebug, UserLoginBody, UserJsonReq, ChangePassBody,
-             InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
-             MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
-             MineTimerBody>(text);
+    CheckAll(AllRecords{}, text);
     CheckWriter(text);
     return 0;
 }

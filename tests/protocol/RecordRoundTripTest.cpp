@@ -1,27 +1,6 @@
 // Every record written by our writer reads back equal, with every field set.
-#include "protocol/records/ChangePassBody.h"
-#include "protocol/records/CreateMapBody.h"
-#include "protocol/records/InviteFriendBody.h"
-#include "protocol/records/JamTimerJSON.h"
-#include "protocol/records/MapDataBody.h"
-#include "protocol/records/MapDeleteId.h"
-#include "protocol/records/MapListData.h"
-#include "protocol/records/Maps.h"
-#include "protocol/records/MapsListBody.h"
-#include "protocol/records/MinePixelBody.h"
-#include "protocol/records/MineTimerBody.h"
-#include "protocol/records/MinedPixelsBody.h"
-#include "protocol/records/MinedPixelsOnMap.h"
-#include "protocol/records/PixelBodyGet.h"
-#include "protocol/records/PlayerIdBody.h"
+#include "protocol/records/AllRecords.h"
 #include "protocol/records/RecordJson.h"
-#include "protocol/records/ServerDebug.h"
-#include "protocol/records/SyncData.h"
-#include "protocol/records/SyncDataBody.h"
-#include "protocol/records/User.h"
-#include "protocol/records/UserIdBody.h"
-#include "protocol/records/UserJsonReq.h"
-#include "protocol/records/UserLoginBody.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +39,11 @@ void Fill(void* record, const RecordType& type, int& counter) {
 
 template <class R> class RecordRoundTrip : public testing::Test {};
 
-using AllRecords =
-    testing::Types<User, UserRewards, UserPosCoordinates, MapDataJSON, MapSettings, MapRewards, Coins, Maps,
-                   SyncData, UsersOnMap, UserPosition, MinePixelData, ContentRewards, PixelRewards,
-                   MinedPixelsOnMap, JamTimerJSON, ServerDebug, UserLoginBody, UserJsonReq, ChangePassBody,
-                   InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
-                   MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
-                   MineTimerBody>;
-TYPED_TEST_SUITE(RecordRoundTrip, AllRecords);
+// The one list of wire records, as the test framework's type list.
+template <class List> struct AsTestTypes;
+template <class... R> struct AsTestTypes<RecordList<R...>> { using Types = testing::Types<R...>; };
+using RecordTypes = AsTestTypes<AllRecords>::Types;
+TYPED_TEST_SUITE(RecordRoundTrip, RecordTypes);
 
 TYPED_TEST(RecordRoundTrip, FullRecordReadsBackEqualInBothStyles) {
     TypeParam written;

@@ -32,7 +32,19 @@ template <class Answer> struct Outcome {
     }
 };
 
-using RequestLayerTest = RequestLayerFixture;
+class RequestLayerTest : public RequestLayerFixture {
+protected:
+    // A sync whose every attempt is dropped, allowed four repeats 2 s apart;
+    // returns once the first attempt has failed.
+    void PostSyncThatIsDropped(Outcome<SyncData>& outcome) {
+        server.Script("/sync", {ScriptedServer::Drop()});
+        auto options = Options("sync");
+        options.retries = 4;
+        options.retrySecondsDelay = 2;
+        layer.Post<SyncData>(options, owner, outcome.Success(), outcome.Failure());
+        Pump();
+    }
+};
 
 TEST_F(RequestLayerTest, SuccessReadsTheAnswerAndSendsBodyAndDefaultHeaders) {
     server.Script("/sync", {ScriptedServer::Json(200, R"({"users_online":"3","user_rewards":{"jam":5}})")});
@@ -107,13 +119,8 @@ TEST_F(RequestLayerTest, ServerErrorCarriesBodyAndDetail) {
 }
 
 TEST_F(RequestLayerTest, NetworkFailureIsRepeatedOnTheGameClockThenFinal) {
-    server.Script("/sync", {ScriptedServer::Drop()});
-    auto options = Options("sync");
-    options.retries = 4;
-    options.retrySecondsDelay = 2;
     Outcome<SyncData> outcome;
-    layer.Post<SyncData>(options, owner, outcome.Success(), outcome.Failure());
-    Pump();
+    PostSyncThatIsDropped(outcome);
     ASSERT_EQ(server.Count("/sync"), 1u);
 
     // Frames of 0.5 s: each repeat goes out exactly 2 s after the failure before it.
@@ -196,13 +203,8 @@ TEST_F(RequestLayerTest, ErrorBodyThatIsNotJsonGivesEmptyDetail) {
 }
 
 TEST_F(RequestLayerTest, NothingRunsOrRepeatsOnceTheOwnerIsGone) {
-    server.Script("/sync", {ScriptedServer::Drop()});
-    auto options = Options("sync");
-    options.retries = 4;
-    options.retrySecondsDelay = 2;
     Outcome<SyncData> outcome;
-    layer.Post<SyncData>(options, owner, outcome.Success(), outcome.Failure());
-    Pump();
+    PostSyncThatIsDropped(outcome);
     owner.reset();
     for (int i = 0; i < 12; ++i)
         Step(1);

@@ -1,5 +1,6 @@
 #include "tests/support/ScriptedServer.h"
 
+#include "engine/AsciiCase.h"
 #include "engine/http/HttpStatus.h"
 
 #include <arpa/inet.h>
@@ -8,7 +9,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <stdexcept>
 
@@ -38,12 +38,6 @@ void SendAll(int connection, const std::string& data) {
             return;
         sent += static_cast<size_t>(n);
     }
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 } // namespace
@@ -183,7 +177,7 @@ void ScriptedServer::Handle(int connection) {
         size_t colon = line.find(':');
         if (colon != std::string::npos) {
             size_t valueAt = line.find_first_not_of(' ', colon + 1);
-            request.headers[Lower(line.substr(0, colon))] =
+            request.headers[AsciiLowered(line.substr(0, colon))] =
                 valueAt == std::string::npos ? "" : line.substr(valueAt);
         }
         at = end + 2;
