@@ -1,5 +1,7 @@
 #include "engine/Device.h"
 
+#include "engine/TrimSpace.h"
+
 #include "engine/Log.h"
 #include "engine/prefs/AtomicFile.h"
 
@@ -36,21 +38,11 @@ std::string NewId() {
     return id;
 }
 
-std::string Trim(std::string text) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-    while (!text.empty() && isSpace(text.back()))
-        text.pop_back();
-    size_t start = 0;
-    while (start < text.size() && isSpace(text[start]))
-        ++start;
-    return text.substr(start);
-}
-
 std::string FirstLine(const char* path) {
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);
-    return Trim(line);
+    return std::string(TrimSpace(line));
 }
 
 std::string OsReleasePrettyName() {
@@ -60,7 +52,7 @@ std::string OsReleasePrettyName() {
     while (std::getline(in, line)) {
         if (line.rfind(key, 0) != 0)
             continue;
-        std::string value = Trim(line.substr(key.size()));
+        std::string value = std::string(TrimSpace(std::string_view(line).substr(key.size())));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             value = value.substr(1, value.size() - 2);
@@ -93,7 +85,7 @@ std::string Device::UniqueIdentifier() {
     std::filesystem::path file = dataDirectory / idFileName;
     if (!dataDirectory.empty()) {
         auto read = AtomicFile::Read(file, 256);
-        std::string stored = Trim(read.bytes);
+        std::string stored = std::string(TrimSpace(read.bytes));
         if (read.status == AtomicFile::ReadStatus::Ok && IsValidId(stored)) {
             uniqueId = stored;
             return *uniqueId;

@@ -1,20 +1,13 @@
 #include "engine/driver/ScriptParser.h"
 
+#include "engine/TrimSpace.h"
+
 #include <charconv>
 #include <cmath>
 
 namespace pixora {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -84,7 +77,7 @@ ScriptParser::Result ScriptParser::Parse(std::string_view script) {
             script.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? script.size() + 1 : end + 1;
         ++number;
-        const std::string_view line = Trim(raw);
+        const std::string_view line = TrimSpace(raw);
         if (line.empty() || line.front() == '#') {
             continue;
         }

@@ -1,6 +1,7 @@
 #include "engine/driver/TreeQuery.h"
 
 #include "engine/GameObject.h"
+#include "engine/TrimSpace.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
@@ -12,14 +13,6 @@
 namespace pixora {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // Visits shown objects depth first in draw order; visit returns false to stop.
 bool Walk(GameObject& node, const std::function<bool(GameObject&)>& visit) {
@@ -63,7 +56,7 @@ const Text* TreeQuery::FindTextContaining(GameObject& root, std::string_view fra
 }
 
 std::vector<Selectable*> TreeQuery::FindButtonsByLabel(GameObject& root, std::string_view label) {
-    const std::string_view wanted = Trim(label);
+    const std::string_view wanted = TrimSpace(label);
     std::vector<Selectable*> buttons;
     Walk(root, [&](GameObject& node) {
         Selectable* button = node.GetComponent<Button>();
@@ -76,7 +69,7 @@ std::vector<Selectable*> TreeQuery::FindButtonsByLabel(GameObject& root, std::st
         bool matches = false;
         Walk(node, [&](GameObject& inner) {
             const auto* text = inner.GetComponent<Text>();
-            matches = IsShownText(text) && Trim(text->text) == wanted;
+            matches = IsShownText(text) && TrimSpace(text->text) == wanted;
             return !matches;
         });
         if (matches) {
