@@ -50,8 +50,8 @@ TEST_F(StoreTest, MigratesOnceAndRefusesNewerFiles) {
         EXPECT_EQ(store.SchemaVersionBefore(), SchemaMigrator::LatestVersion());
     }
     {
-        Database db(path, Database::Mode::ReadWrite, Database::Durability::Normal);
-        db.Prepare("INSERT INTO schema_version(version) VALUES (?)")
+        auto db = Database::Open(path, Database::Mode::ReadWrite, Database::Durability::Normal);
+        db->Prepare("INSERT INTO schema_version(version) VALUES (?)")
             ->Bind(1, SchemaMigrator::LatestVersion() + 1)
             .Run();
     }
