@@ -5,7 +5,6 @@
 
 #include <libpq-fe.h>
 
-#include <cstring>
 
 namespace pixora::server {
 
@@ -40,15 +39,16 @@ void PgDatabase::Check(pg_result* result, pg_conn* conn, std::string_view sql) {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return;
-    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* field = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string state = field ? field : "";
     std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
-        message.pop_back();
+    // The first line says it; DETAIL and HINT lines follow.
+    message = message.substr(0, message.find('\n'));
     PQclear(result);
     const std::string what = "postgresql: " + message + " in: " + std::string(sql);
     // 40001 serialization failure, 40P01 deadlock, 23505 a unique key that a
     // concurrent transaction took first: the whole transaction may run again.
-    if (state && (!std::strcmp(state, "40001") || !std::strcmp(state, "40P01") || !std::strcmp(state, "23505")))
+    if (state == "40001" || state == "40P01" || state == "23505")
         throw StoreConflict(what);
     throw StoreError(what);
 }

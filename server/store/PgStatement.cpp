@@ -42,10 +42,20 @@ std::string PgStatement::TranslatePlaceholders(std::string_view sql, int* count)
     return out;
 }
 
+std::string PgStatement::Translate(std::string_view sql, int* count) {
+    // SQLite's INSERT OR IGNORE is PostgreSQL's ON CONFLICT DO NOTHING.
+    constexpr std::string_view orIgnore = "INSERT OR IGNORE INTO";
+    if (sql.starts_with(orIgnore))
+        return TranslatePlaceholders("INSERT INTO" + std::string(sql.substr(orIgnore.size())) +
+                                         " ON CONFLICT DO NOTHING",
+                                     count);
+    return TranslatePlaceholders(sql, count);
+}
+
 PgStatement::PgStatement(pg_conn* conn, std::string name, std::string_view text, int* changes)
     : conn(conn), name(std::move(name)), sql(text), changes(changes) {
     int count = 0;
-    const std::string translated = TranslatePlaceholders(text, &count);
+    const std::string translated = Translate(text, &count);
     values.resize(static_cast<size_t>(count));
     PgDatabase::Check(PQprepare(conn, this->name.c_str(), translated.c_str(), count, nullptr), conn, sql);
 }

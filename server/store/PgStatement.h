@@ -36,7 +36,10 @@ public:
     std::string Blob(int column) const override;
     bool IsNull(int column) const override;
 
-    // `?` / `?N` placeholders as `$N`; sets *count to the highest number.
+    // The statement in PostgreSQL's words: `?` / `?N` placeholders as `$N`
+    // (*count is set to the highest number) and INSERT OR IGNORE as
+    // ON CONFLICT DO NOTHING.
+    static std::string Translate(std::string_view sql, int* count);
     static std::string TranslatePlaceholders(std::string_view sql, int* count);
 
 private:
