@@ -3,6 +3,8 @@
 #include "server/store/PgStatement.h"
 #include "server/store/StoreError.h"
 
+#include "engine/Log.h"
+
 #include <libpq-fe.h>
 
 
@@ -61,6 +63,9 @@ PgDatabase::PgDatabase(const std::string& address, Mode mode) : Database(Redacte
         conn = nullptr;
         throw StoreError("cannot connect to " + Path() + ": " + message);
     }
+    // The server's warnings go to our log, not straight to stderr.
+    PQsetNoticeProcessor(
+        conn, [](void*, const char* message) { Log::Warning(std::string("postgresql: ") + message); }, nullptr);
     Execute("SET client_min_messages = warning");
     if (mode == Mode::ReadOnly)
         Execute("SET default_transaction_read_only = on");

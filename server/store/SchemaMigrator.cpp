@@ -107,6 +107,16 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
                 created_at REAL NOT NULL,
                 PRIMARY KEY(user_id, map_id)) WITHOUT ROWID)",
         },
+        // 2: who was seen where, for servers that share one database.
+        {
+            R"(CREATE TABLE presence(
+                user_id INTEGER NOT NULL PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+                map_id INTEGER NOT NULL,
+                last_seen REAL NOT NULL,
+                persisted_at REAL NOT NULL DEFAULT 0,
+                trail TEXT NOT NULL))",
+            "CREATE INDEX presence_map ON presence(map_id, last_seen)",
+        },
     };
     return migrations;
 }

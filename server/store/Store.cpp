@@ -1,5 +1,6 @@
 #include "server/store/Store.h"
 
+#include "server/store/PgDatabase.h"
 #include "server/store/SchemaMigrator.h"
 #include "server/store/SqliteDatabase.h"
 
@@ -31,6 +32,10 @@ Store::~Store() {
     checkpointer.reset();
     // Closing the last connection checkpoints the log into the main file.
     writer.reset();
+}
+
+std::string Store::Path() const {
+    return shared ? PgDatabase::Redacted(options.path) : options.path;
 }
 
 void Store::BackOff(int attempt) {

@@ -62,7 +62,8 @@ public:
         return RunIn(*lease.db, Transaction::Kind::Read, std::forward<F>(fn));
     }
 
-    const std::string& Path() const { return options.path; }
+    // The file, or the PostgreSQL address without its password.
+    std::string Path() const;
     int SchemaVersionBefore() const { return versionBefore; }
     // True when several server processes may share this database.
     bool Shared() const { return shared; }
