@@ -26,7 +26,7 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Seen(int userId, int mapI
                                                             double now) {
     if (store) {
         std::optional<Entry> previous = Find(userId);
-        store->Write([&](StoreSession& s) { s.presence.Put({userId, mapId, now, 0, trail}); });
+        store->Bookkeep([&](StoreSession& s) { s.presence.Put({userId, mapId, now, 0, trail}); });
         return previous;
     }
     std::lock_guard lock(mutex);
@@ -57,12 +57,11 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Find(int userId) const {
 PresenceTracker::Around PresenceTracker::SeenOnMap(const Report& report) {
     Around around;
     if (store) {
-        store->Write([&](StoreSession& s) {
+        std::vector<PresenceTable::Row> rows = store->Bookkeep([&](StoreSession& s) {
             s.presence.Put({report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0,
                             report.trail});
+            return s.presence.OnMap(report.mapId, report.listSince);
         });
-        std::vector<PresenceTable::Row> rows =
-            store->Read([&](StoreSession& s) { return s.presence.OnMap(report.mapId, report.listSince); });
         for (const PresenceTable::Row& row : rows)
             if (row.lastSeen >= report.onlineSince)
                 ++around.online;
@@ -95,7 +94,7 @@ PresenceTracker::Around PresenceTracker::SeenOnMap(const Report& report) {
 
 void PresenceTracker::MarkPersisted(int userId, double at) {
     if (store) {
-        store->Write([&](StoreSession& s) { s.presence.MarkPersisted(userId, at); });
+        store->Bookkeep([&](StoreSession& s) { s.presence.MarkPersisted(userId, at); });
         return;
     }
     std::lock_guard lock(mutex);
@@ -140,7 +139,7 @@ std::vector<PresenceTracker::Entry> PresenceTracker::Unpersisted() const {
 
 void PresenceTracker::Prune(double before) {
     if (store) {
-        store->Write([&](StoreSession& s) { s.presence.Prune(before); });
+        store->Bookkeep([&](StoreSession& s) { s.presence.Prune(before); });
         return;
     }
     std::lock_guard lock(mutex);

@@ -11,6 +11,11 @@
 
 namespace pixora::server {
 
+// Read: one committed state, no writes. Write: as if it ran alone, so the
+// rules that read and then write hold. Bookkeeping: writes that keep no rule
+// between players (who was seen where) and so need not lose races.
+enum class TransactionKind { Read, Write, Bookkeeping };
+
 // One connection to the game's database, SQLite or PostgreSQL, with its
 // prepared statements, cached by their text so each statement is compiled
 // once per connection. The tables speak through this class only, in SQL that
@@ -39,9 +44,7 @@ public:
     // Runs a statement without parameters or rows (schema changes, settings).
     virtual void Execute(std::string_view sql) = 0;
 
-    // Transactions: a write transaction sees and keeps every rule of the
-    // game as if it ran alone; a read transaction sees one committed state.
-    virtual void Begin(bool write) = 0;
+    virtual void Begin(TransactionKind kind) = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
 

@@ -91,8 +91,18 @@ void PgDatabase::Execute(std::string_view sql) {
     PQclear(result);
 }
 
-void PgDatabase::Begin(bool write) {
-    Execute(write ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+void PgDatabase::Begin(TransactionKind kind) {
+    switch (kind) {
+    case TransactionKind::Read:
+        Execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        break;
+    case TransactionKind::Write:
+        Execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
+        break;
+    case TransactionKind::Bookkeeping:
+        Execute("BEGIN ISOLATION LEVEL READ COMMITTED");
+        break;
+    }
 }
 
 void PgDatabase::Commit() {

@@ -61,10 +61,10 @@ void SqliteDatabase::Execute(std::string_view sql) {
     statement.Run();
 }
 
-void SqliteDatabase::Begin(bool write) {
+void SqliteDatabase::Begin(TransactionKind kind) {
     // IMMEDIATE takes the write lock up front, so a writer never finds out
     // half-way through that another connection got there first.
-    Prepare(write ? "BEGIN IMMEDIATE" : "BEGIN")->Run();
+    Prepare(kind == TransactionKind::Read ? "BEGIN" : "BEGIN IMMEDIATE")->Run();
 }
 
 void SqliteDatabase::Commit() {

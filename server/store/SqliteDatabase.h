@@ -16,7 +16,7 @@ public:
 
     Engine Kind() const override { return Engine::Sqlite; }
     void Execute(std::string_view sql) override;
-    void Begin(bool write) override;
+    void Begin(TransactionKind kind) override;
     void Commit() override;
     void Rollback() override;
     int64_t LastInsertId() override;

@@ -56,6 +56,17 @@ public:
         return RunIn(*writer, Transaction::Kind::Write, std::forward<F>(fn));
     }
 
+    // Runs fn(StoreSession&) in a write transaction that keeps no rule between
+    // players (presence): on PostgreSQL it sees the latest commits and never
+    // loses a race; on SQLite it is a plain write.
+    template <class F> auto Bookkeep(F&& fn) {
+        if (shared) {
+            Lease lease(*this);
+            return RunIn(*lease.db, Transaction::Kind::Bookkeeping, std::forward<F>(fn));
+        }
+        return Write(std::forward<F>(fn));
+    }
+
     // Runs fn(StoreSession&) on a consistent snapshot without writing.
     template <class F> auto Read(F&& fn) {
         Lease lease(*this);
@@ -72,7 +83,7 @@ private:
     // Runs fn(StoreSession&) in one transaction of the given kind on db.
     template <class F> auto RunIn(Database& db, Transaction::Kind kind, F&& fn) {
         Transaction tx(db, kind);
-        StoreSession session(db, cells, kind == Transaction::Kind::Write);
+        StoreSession session(db, cells, kind != Transaction::Kind::Read);
         if constexpr (std::is_void_v<decltype(fn(session))>) {
             fn(session);
             tx.Commit();

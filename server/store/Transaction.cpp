@@ -5,7 +5,7 @@
 namespace pixora::server {
 
 Transaction::Transaction(Database& db, Kind kind) : db(db) {
-    db.Begin(kind == Kind::Write);
+    db.Begin(kind);
 }
 
 Transaction::~Transaction() {
