@@ -84,8 +84,8 @@ public:
     Phase(const std::string& database, int instances, const std::filesystem::path& settings) {
         for (int i = 0; i < instances; ++i) {
             servers.push_back(std::make_unique<ServerProcess>());
-            if (!servers.back()->Start({"--config", settings.string(), "--port", "0", "--host", "127.0.0.1",
-                                        "--db", database}))
+            if (!servers.back()->Start(
+                    {"--config", settings.string(), "--port", "0", "--host", "127.0.0.1", "--db", database}))
                 return;
         }
         ready = true;
@@ -138,8 +138,8 @@ public:
                     if (++sent % 8 == 0) {
                         path = "/mine_pixel";
                         body = R"({"user_id":)" + std::to_string(p.id) + R"(,"map_id":1,"x":)" +
-                               std::to_string(1 + random() % 98) + R"(,"y":)" + std::to_string(1 + random() % 98) +
-                               "}";
+                               std::to_string(1 + random() % 98) + R"(,"y":)" +
+                               std::to_string(1 + random() % 98) + "}";
                     } else {
                         ++p.step;
                         path = "/sync";

@@ -58,8 +58,8 @@ PresenceTracker::Around PresenceTracker::SeenOnMap(const Report& report) {
     Around around;
     if (store) {
         std::vector<PresenceTable::Row> rows = store->Bookkeep([&](StoreSession& s) {
-            s.presence.Put({report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0,
-                            report.trail});
+            s.presence.Put(
+                {report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0, report.trail});
             return s.presence.OnMap(report.mapId, report.listSince);
         });
         for (const PresenceTable::Row& row : rows)

@@ -3,7 +3,6 @@
 #include "server/store/Database.h"
 #include "server/store/StoreError.h"
 
-
 namespace pixora::server {
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include <libpq-fe.h>
 
-
 namespace pixora::server {
 
 namespace {
@@ -65,7 +64,8 @@ PgDatabase::PgDatabase(const std::string& address, Mode mode) : Database(Redacte
     }
     // The server's warnings go to our log, not straight to stderr.
     PQsetNoticeProcessor(
-        conn, [](void*, const char* message) { Log::Warning(std::string("postgresql: ") + message); }, nullptr);
+        conn, [](void*, const char* message) { Log::Warning(std::string("postgresql: ") + message); },
+        nullptr);
     Execute("SET client_min_messages = warning");
     if (mode == Mode::ReadOnly)
         Execute("SET default_transaction_read_only = on");
@@ -123,8 +123,8 @@ void PgDatabase::OverwriteByte(std::string_view table, std::string_view column, 
     if (!IsPlainName(table) || !IsPlainName(column))
         throw StoreError("not a table or column name");
     const std::string t(table), c(column);
-    auto q = Prepare("UPDATE " + t + " SET " + c + " = set_byte(" + c + ", ?, ?) WHERE id = ? AND ? < length(" +
-                     c + ")");
+    auto q = Prepare("UPDATE " + t + " SET " + c + " = set_byte(" + c +
+                     ", ?, ?) WHERE id = ? AND ? < length(" + c + ")");
     q->Bind(1, index).Bind(2, static_cast<int64_t>(value)).Bind(3, rowId).Bind(4, index).Run();
     if (Changes() != 1)
         throw StoreError("cannot write byte " + std::to_string(index) + " of " + t + "." + c + " of row " +

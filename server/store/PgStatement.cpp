@@ -46,9 +46,8 @@ std::string PgStatement::Translate(std::string_view sql, int* count) {
     // SQLite's INSERT OR IGNORE is PostgreSQL's ON CONFLICT DO NOTHING.
     constexpr std::string_view orIgnore = "INSERT OR IGNORE INTO";
     if (sql.starts_with(orIgnore))
-        return TranslatePlaceholders("INSERT INTO" + std::string(sql.substr(orIgnore.size())) +
-                                         " ON CONFLICT DO NOTHING",
-                                     count);
+        return TranslatePlaceholders(
+            "INSERT INTO" + std::string(sql.substr(orIgnore.size())) + " ON CONFLICT DO NOTHING", count);
     return TranslatePlaceholders(sql, count);
 }
 

@@ -29,12 +29,13 @@ std::vector<PresenceTable::Row> ReadRows(Query& q) {
 } // namespace
 
 void PresenceTable::Put(const Row& row) {
-    db.Prepare("INSERT INTO presence(user_id, map_id, last_seen, persisted_at, trail) VALUES (?1, ?2, ?3, ?4, ?5) "
-               "ON CONFLICT(user_id) DO UPDATE SET map_id = excluded.map_id, trail = excluded.trail, "
-               "last_seen = CASE WHEN excluded.last_seen > presence.last_seen THEN excluded.last_seen "
-               "ELSE presence.last_seen END, "
-               "persisted_at = CASE WHEN excluded.persisted_at > presence.persisted_at THEN excluded.persisted_at "
-               "ELSE presence.persisted_at END")
+    db.Prepare(
+          "INSERT INTO presence(user_id, map_id, last_seen, persisted_at, trail) VALUES (?1, ?2, ?3, ?4, ?5) "
+          "ON CONFLICT(user_id) DO UPDATE SET map_id = excluded.map_id, trail = excluded.trail, "
+          "last_seen = CASE WHEN excluded.last_seen > presence.last_seen THEN excluded.last_seen "
+          "ELSE presence.last_seen END, "
+          "persisted_at = CASE WHEN excluded.persisted_at > presence.persisted_at THEN excluded.persisted_at "
+          "ELSE presence.persisted_at END")
         ->Bind(1, row.userId)
         .Bind(2, row.mapId)
         .Bind(3, row.lastSeen)
@@ -76,7 +77,9 @@ void PresenceTable::MarkPersisted(int userId, double at) {
 }
 
 void PresenceTable::Prune(double before) {
-    db.Prepare("DELETE FROM presence WHERE last_seen < ? AND persisted_at >= last_seen")->Bind(1, before).Run();
+    db.Prepare("DELETE FROM presence WHERE last_seen < ? AND persisted_at >= last_seen")
+        ->Bind(1, before)
+        .Run();
 }
 
 } // namespace pixora::server

@@ -83,23 +83,23 @@ int SqliteDatabase::Changes() const {
     return sqlite3_changes(db);
 }
 
-void SqliteDatabase::OverwriteByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
-                                   uint8_t value) {
+void SqliteDatabase::OverwriteByte(std::string_view table, std::string_view column, int64_t rowId,
+                                   int64_t index, uint8_t value) {
     const std::string tableName(table), columnName(column);
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(db, "main", tableName.c_str(), columnName.c_str(), rowId, 1, &blob) != SQLITE_OK) {
         std::string message = sqlite3_errmsg(db);
         sqlite3_blob_close(blob);
-        throw StoreError("cannot open " + tableName + "." + columnName + " of row " + std::to_string(rowId) + ": " +
-                         message);
+        throw StoreError("cannot open " + tableName + "." + columnName + " of row " + std::to_string(rowId) +
+                         ": " + message);
     }
     int rc = SQLITE_RANGE;
     if (index >= 0 && index < sqlite3_blob_bytes(blob))
         rc = sqlite3_blob_write(blob, &value, 1, static_cast<int>(index));
     sqlite3_blob_close(blob);
     if (rc != SQLITE_OK)
-        throw StoreError("cannot write byte " + std::to_string(index) + " of " + tableName + "." + columnName +
-                         " of row " + std::to_string(rowId));
+        throw StoreError("cannot write byte " + std::to_string(index) + " of " + tableName + "." +
+                         columnName + " of row " + std::to_string(rowId));
 }
 
 } // namespace pixora::server

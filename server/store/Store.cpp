@@ -20,8 +20,8 @@ Store::Store(const StoreOptions& options) : options(options) {
         idleReaders.push_back(std::move(writer));
         return;
     }
-    checkpointer =
-        std::make_unique<Checkpointer>(options.path, options.durability, static_cast<SqliteDatabase&>(*writer));
+    checkpointer = std::make_unique<Checkpointer>(options.path, options.durability,
+                                                  static_cast<SqliteDatabase&>(*writer));
 }
 
 Store::~Store() {
@@ -43,7 +43,8 @@ void Store::BackOff(int attempt) {
     // that keep meeting stop meeting.
     thread_local std::minstd_rand random(std::random_device{}());
     const int ceiling = std::min(50, 1 << std::min(attempt, 6));
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, ceiling)(random)));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, ceiling)(random)));
 }
 
 Store::Lease::Lease(Store& store) : store(store) {
@@ -55,7 +56,8 @@ Store::Lease::Lease(Store& store) : store(store) {
         }
     }
     if (!db)
-        db = Database::Open(store.options.path, store.shared ? Database::Mode::ReadWrite : Database::Mode::ReadOnly,
+        db = Database::Open(store.options.path,
+                            store.shared ? Database::Mode::ReadWrite : Database::Mode::ReadOnly,
                             store.options.durability);
 }
 

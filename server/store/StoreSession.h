@@ -17,8 +17,8 @@ class MapCellCache;
 class StoreSession {
 public:
     StoreSession(Database& db, MapCellCache& cells, bool writer)
-        : users(db), tokens(db), maps(db, cells, !writer), pixels(db), positions(db), invites(db), presence(db),
-          writer(writer) {}
+        : users(db), tokens(db), maps(db, cells, !writer), pixels(db), positions(db), invites(db),
+          presence(db), writer(writer) {}
 
     bool IsWriter() const { return writer; }
 

@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "tests/support/PostgresCluster.h"
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include "tests/support/PostgresCluster.h"
 
 #include <random>
 #include <thread>

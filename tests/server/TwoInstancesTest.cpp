@@ -51,10 +51,10 @@ protected:
                       p.token);
     }
     SyncData SyncThrough(int instance, const TestPlayer& p, int x, int y) {
-        return Read<SyncData>(PostTo(instance, PathOf(Endpoint::Sync),
-                                     R"({"map_id":1,"map_x":)" + std::to_string(x) + R"(,"map_y":)" +
-                                         std::to_string(y) + "}",
-                                     p.token));
+        return Read<SyncData>(
+            PostTo(instance, PathOf(Endpoint::Sync),
+                   R"({"map_id":1,"map_x":)" + std::to_string(x) + R"(,"map_y":)" + std::to_string(y) + "}",
+                   p.token));
     }
 
     std::unique_ptr<Store> secondStore;
@@ -104,9 +104,11 @@ TEST_F(TwoInstances, OnePixelIsMinedOnceAcrossInstances) {
         const int wins = (answers[0].status == 200) + (answers[1].status == 200);
         EXPECT_EQ(wins, 1) << answers[0].status << " " << answers[0].body << " / " << answers[1].status << " "
                            << answers[1].body;
-        for (const Answer& answer : answers)
-            if (answer.status != 200)
+        for (const Answer& answer : answers) {
+            if (answer.status != 200) {
                 EXPECT_EQ(answer.status, 409) << answer.body;
+            }
+        }
         won += wins;
     }
     EXPECT_EQ(Rewards(ann).jam + Rewards(bob).jam, before - won);

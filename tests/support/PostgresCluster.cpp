@@ -46,8 +46,8 @@ int Run(const std::string& command) {
 }
 
 std::filesystem::path FindBinDir() {
-    for (const char* candidate : {"/usr/lib/postgresql/15/bin", "/usr/lib/postgresql/16/bin",
-                                  "/usr/lib/postgresql/17/bin"}) {
+    for (const char* candidate :
+         {"/usr/lib/postgresql/15/bin", "/usr/lib/postgresql/16/bin", "/usr/lib/postgresql/17/bin"}) {
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::path(candidate) / "initdb", ec))
             return candidate;
@@ -120,7 +120,8 @@ bool PostgresCluster::Start(std::string* why) {
 
 PostgresCluster::~PostgresCluster() {
     if (started)
-        Run(AsClusterUser((binDir / "pg_ctl").string() + " -D " + (dir / "data").string() + " -m immediate stop"));
+        Run(AsClusterUser((binDir / "pg_ctl").string() + " -D " + (dir / "data").string() +
+                          " -m immediate stop"));
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
