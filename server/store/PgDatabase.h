@@ -30,7 +30,8 @@ public:
 
     // The address without its password, for messages.
     static std::string Redacted(const std::string& address);
-    // Throws StoreConflict or StoreError for a failed result (and clears it).
+    // Throws StoreConflict or StoreError for a failed result (and clears it);
+    // a good result stays with the caller.
     static void Check(pg_result* result, pg_conn* conn, std::string_view sql);
 
 protected:

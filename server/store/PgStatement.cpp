@@ -56,7 +56,9 @@ PgStatement::PgStatement(pg_conn* conn, std::string name, std::string_view text,
     int count = 0;
     const std::string translated = Translate(text, &count);
     values.resize(static_cast<size_t>(count));
-    PgDatabase::Check(PQprepare(conn, this->name.c_str(), translated.c_str(), count, nullptr), conn, sql);
+    pg_result* prepared = PQprepare(conn, this->name.c_str(), translated.c_str(), count, nullptr);
+    PgDatabase::Check(prepared, conn, sql);
+    PQclear(prepared);
 }
 
 PgStatement::~PgStatement() {
