@@ -1,6 +1,9 @@
 #pragma once
 
+#include "server/http/IdempotencyCache.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -13,6 +16,8 @@ namespace pixora::server {
 
 // Routes a request by its exact path. One table lookup per request (no
 // pattern matching), and a clear answer for an unknown path or a wrong method.
+// A POST with an "Idempotency-Key" header is handled once per caller, key and
+// path: a repeat gets the first answer again (see IdempotencyCache).
 class ApiRouter {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
@@ -22,13 +27,17 @@ public:
     void Add(const std::string& path, bool post, Handler handler);
     void Dispatch(const httplib::Request& req, httplib::Response& res) const;
     bool Has(const std::string& path) const { return routes.count(path) > 0; }
+    IdempotencyCache& Idempotency() { return *idempotency; }
 
 private:
     struct Route {
         bool post = true;
         Handler handler;
     };
+    void DispatchOnce(const Route& route, const httplib::Request& req, httplib::Response& res) const;
+
     std::unordered_map<std::string, Route> routes;
+    std::unique_ptr<IdempotencyCache> idempotency = std::make_unique<IdempotencyCache>();
 };
 
 } // namespace pixora::server
