@@ -68,6 +68,9 @@ TEST(HttpTransport, StatusLineAndBodyOfAnErrorAnswerAreKept) {
     auto custom = ScriptedServer::Json(499, "");
     custom.reason = "Client Gone";
     server.Script("/odd", {custom});
+    auto expired = ScriptedServer::Json(401, "");
+    expired.reason = "Token Expired";
+    server.Script("/validate", {expired});
 
     Clock clock;
     HttpTransport transport(clock);
@@ -81,6 +84,10 @@ TEST(HttpTransport, StatusLineAndBodyOfAnErrorAnswerAreKept) {
     response = SendAndWait(transport, Get(server.BaseUrl() + "odd"));
     ASSERT_TRUE(response);
     EXPECT_EQ(response->StatusText(), "HTTP/1.1 499 Client Gone");
+    // A standard status reads with its standard phrase, whatever the server wrote.
+    response = SendAndWait(transport, Get(server.BaseUrl() + "validate"));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->StatusText(), "HTTP/1.1 401 Unauthorized");
 }
 
 // A loopback HTTPS server with a throw-away certificate for 127.0.0.1 only.
