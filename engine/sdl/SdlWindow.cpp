@@ -78,8 +78,8 @@ SdlWindow::SdlWindow(Engine& engine, Application& application, std::filesystem::
     SDL_GetRendererInfo(renderer, &info);
     vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     const char* driver = SDL_GetCurrentVideoDriver();
-    Log::Info(std::string("Window: ") + (driver ? driver : "?") + " video, " + (info.name ? info.name : "?") +
-              " renderer" + (vsync ? ", vsync" : ""));
+    Log::Notice(std::string("Window: ") + (driver ? driver : "?") + " video, " +
+                (info.name ? info.name : "?") + " renderer" + (vsync ? ", vsync" : ""));
     tree = std::make_unique<TreeRenderer>(renderer);
     SDL_StopTextInput();
 }
@@ -309,7 +309,7 @@ void SdlWindow::SaveScreenshot() {
     } while (std::filesystem::exists(file, ec));
     std::string error;
     if (frame.SavePng(file, error)) {
-        Log::Info("Screenshot: " + file.string());
+        Log::Notice("Screenshot: " + file.string());
     } else {
         Log::Warning("Screenshot not written: " + error);
     }
