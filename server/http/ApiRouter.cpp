@@ -3,8 +3,6 @@
 #include "server/http/Reply.h"
 #include "server/http/RouteSupport.h"
 
-#include <httplib.h>
-
 namespace pixora::server {
 namespace {
 
@@ -27,7 +25,7 @@ void ApiRouter::Add(const std::string& path, bool post, Handler handler) {
     routes[path] = Route{post, std::move(handler)};
 }
 
-void ApiRouter::Dispatch(const httplib::Request& req, httplib::Response& res) const {
+void ApiRouter::Dispatch(const ApiRequest& req, ApiResponse& res) const {
     auto it = routes.find(req.path);
     if (it == routes.end())
         return Reply::Fail(res, 404, "Not Found");
@@ -39,7 +37,7 @@ void ApiRouter::Dispatch(const httplib::Request& req, httplib::Response& res) co
     it->second.handler(req, res);
 }
 
-void ApiRouter::DispatchOnce(const Route& route, const httplib::Request& req, httplib::Response& res) const {
+void ApiRouter::DispatchOnce(const Route& route, const ApiRequest& req, ApiResponse& res) const {
     std::string key = req.get_header_value(idempotencyHeader);
     if (!IdempotencyCache::UsableKey(key))
         return Reply::Fail(res, 400, "Idempotency-Key must be 1 to 255 visible ASCII characters");
@@ -59,8 +57,7 @@ void ApiRouter::DispatchOnce(const Route& route, const httplib::Request& req, ht
     if (handled)
         return;
     res.status = answer.status;
-    res.set_content(answer.body,
-                    answer.contentType.empty() ? "application/json" : answer.contentType.c_str());
+    res.set_content(answer.body, answer.contentType.empty() ? "application/json" : answer.contentType);
     if (replayed)
         res.set_header("Idempotent-Replayed", "true");
 }

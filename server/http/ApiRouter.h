@@ -1,16 +1,13 @@
 #pragma once
 
+#include "server/http/ApiRequest.h"
+#include "server/http/ApiResponse.h"
 #include "server/http/IdempotencyCache.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
-
-namespace httplib {
-struct Request;
-struct Response;
-} // namespace httplib
 
 namespace pixora::server {
 
@@ -20,12 +17,12 @@ namespace pixora::server {
 // path: a repeat gets the first answer again (see IdempotencyCache).
 class ApiRouter {
 public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    using Handler = std::function<void(const ApiRequest&, ApiResponse&)>;
 
     // A path with "//" is also reachable with the slashes merged, since
     // proxies and clients disagree on whether to keep an empty segment.
     void Add(const std::string& path, bool post, Handler handler);
-    void Dispatch(const httplib::Request& req, httplib::Response& res) const;
+    void Dispatch(const ApiRequest& req, ApiResponse& res) const;
     bool Has(const std::string& path) const { return routes.count(path) > 0; }
     IdempotencyCache& Idempotency() { return *idempotency; }
 
@@ -34,7 +31,7 @@ private:
         bool post = true;
         Handler handler;
     };
-    void DispatchOnce(const Route& route, const httplib::Request& req, httplib::Response& res) const;
+    void DispatchOnce(const Route& route, const ApiRequest& req, ApiResponse& res) const;
 
     std::unordered_map<std::string, Route> routes;
     std::unique_ptr<IdempotencyCache> idempotency = std::make_unique<IdempotencyCache>();
