@@ -136,6 +136,10 @@ void HttpTransport::Start(std::unique_ptr<Transfer> transfer) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caFile.c_str());
     if (settings.connectTimeoutMs > 0)
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
+    if (settings.timeoutMs > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings.timeoutMs);
+    if (!settings.reuseConnections)
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     // "" = every encoding this libcurl can decode (gzip, deflate, ...).
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
