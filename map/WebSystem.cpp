@@ -413,7 +413,7 @@ void WebSystem::InstantiateMapBlocks() {
     StartSyncLoop();
     if (EnergyJams* jams = EnergyJams::Instance())
         jams->GetUserRewardsServer();
-    Log::Info("Map Blocks Instatiated: " + std::to_string(content->ChildCount()));
+    Log::Notice("Map Blocks Instatiated: " + std::to_string(content->ChildCount()));
 }
 
 void WebSystem::RemoveAllMapBlocks() {

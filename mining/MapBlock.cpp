@@ -458,13 +458,20 @@ void MapBlock::DisplayTime() {
     float percents = std::floor(rt) / 61.0f;
     if (hasClock || percents != 0.0f)
         Clock().percents = percents;
-    // The views are drawn into on every counted frame: build them with the count.
-    if (GameObject* o = PartObject(layout->minutesText, true)) {
-        if (Text* t = o->GetComponent<Text>())
+    // The views are drawn into on every counted frame: build them with the
+    // count. In the finish window the timer over the check-reward overlay
+    // counts (00, 01, 02) while the mining overlay is hidden.
+    const bool window = _timeStampMining;
+    for (const MapBlockLayout::Part* part :
+         {&layout->minutesText, window ? &layout->finishMinutesText : nullptr}) {
+        GameObject* o = part ? PartObject(*part, true) : nullptr;
+        if (Text* t = o ? o->GetComponent<Text>() : nullptr)
             t->text = "00";
     }
-    if (GameObject* o = PartObject(layout->secondsText, true)) {
-        if (Text* t = o->GetComponent<Text>())
+    for (const MapBlockLayout::Part* part :
+         {&layout->secondsText, window ? &layout->finishSecondsText : nullptr}) {
+        GameObject* o = part ? PartObject(*part, true) : nullptr;
+        if (Text* t = o ? o->GetComponent<Text>() : nullptr)
             t->text = TwoDigits(seconds);
     }
     if (GameObject* o = PartObject(layout->percentsText, true)) {
