@@ -13,6 +13,7 @@
 #include "protocol/UserDataManager.h"
 #include "scenes/EconomyHudBuilder.h"
 #include "scenes/MapSceneBuilder.h"
+#include "scenes/MiningHudBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
@@ -101,6 +102,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     // notification bar and every panel of the UI layer.
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
+    MiningHudBuilder::Build(root, *mapArea, services, *web);
 }
 
 void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {
