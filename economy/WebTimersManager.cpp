@@ -19,7 +19,13 @@ namespace pixora {
 namespace {
 
 constexpr int jamTimerEndpoint = 22;
-constexpr float dueAt = 0.01f;
+// The jam is asked for half a second after the countdown reached zero (it
+// shows 00:00 meanwhile): the time left came from an answer that took its
+// time to arrive, and the rewards asked for too early would come before the
+// server has the jam, announcing a jam that is not there.
+constexpr float dueAt = 0.01f - 0.5f;
+// More than the answers' own spread (rounding to whole seconds, their way).
+constexpr float turnOverMargin = 2.0f;
 constexpr double announceSeconds = 3.0;
 constexpr double changePopupSeconds = 5.0;
 constexpr double pauseAfterJam = 5.0;
@@ -76,6 +82,7 @@ void WebTimersManager::SetTimerState(bool state) {
     }
     StopAllRoutines();
     jamSyncRunning = false;
+    turnedOver = false;
     jamTimerState = false;
     ShowTexts(false);
 }
@@ -119,6 +126,11 @@ bool WebTimersManager::GetJamTimerJson(const JamTimerJSON& answer) {
         }
         return false;
     }
+    // A period that turned over between two fetches (its jam came while the
+    // countdown, reset by each fetch, had not reached zero yet) is due all
+    // the same: the new jam is announced and counted.
+    if (jamTimerState && parts->left > currJamTimer + turnOverMargin)
+        turnedOver = true;
     jamTimerData = timer;
     currJamTimer = parts->left;
     if (EnergyJams* jams = Jams())
@@ -127,14 +139,18 @@ bool WebTimersManager::GetJamTimerJson(const JamTimerJSON& answer) {
         maxJamTimer = parts->cycle;
         doOnce = true;
     }
+    appliedFrame = Engine::Current().GetClock().FrameCount();
     Log::Info("Jam Timer: " + NumberText(currJamTimer));
     return true;
 }
 
 Routine WebTimersManager::NewJamSync() {
     while (true) {
-        co_await WaitUntil([this] { return currJamTimer <= dueAt; });
-        currJamTimer = maxJamTimer;
+        co_await WaitUntil([this] { return currJamTimer <= dueAt || turnedOver; });
+        // After a turn-over the server's time left is already the next period's.
+        if (!turnedOver)
+            currJamTimer = maxJamTimer;
+        turnedOver = false;
         DrawTexts();
         // The count itself comes with the rewards answer: the client adds no jam.
         if (EnergyJams* jams = Jams()) {
@@ -150,7 +166,13 @@ Routine WebTimersManager::NewJamSync() {
 void WebTimersManager::Update() {
     if (!jamTimerState)
         return;
-    currJamTimer -= static_cast<float>(Engine::Current().GetClock().DeltaTime());
+    // A time left read in this frame's answer is not reduced by this frame's
+    // duration: that time passed before the server read its clock, and
+    // counting it would reach zero before the server grants the jam (by
+    // almost a second a frame on a scaled clock).
+    const int64_t frame = Engine::Current().GetClock().FrameCount();
+    if (frame != appliedFrame)
+        currJamTimer -= static_cast<float>(Engine::Current().GetClock().DeltaTime());
     DrawTexts();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ private:
     bool textsSet = false;
     // The jam-sync routine is waiting or in its pause.
     bool jamSyncRunning = false;
+    // The frame whose answer set the time left.
+    int64_t appliedFrame = -1;
+    // An answer showed the period turned over before the countdown reached zero.
+    bool turnedOver = false;
 };
 
 } // namespace pixora

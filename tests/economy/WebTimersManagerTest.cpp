@@ -140,6 +140,9 @@ TEST(WebTimersManager, DueTimerAnnouncesOnceAndAStopEndsIt) {
     w.World().StepFrames(2);
     timer.SetTimerState(true); // a second fetch starts no second routine
     w.World().StepSeconds(1.6);
+    EXPECT_EQ(w.TextAt(barTimer), "00:00");
+    EXPECT_EQ(w.Server().Count("/rewards"), 0u) << "half a second past zero for the answer's way";
+    w.World().StepSeconds(0.5);
     EXPECT_EQ(Notice(), "You get a jam!");
     EXPECT_EQ(w.Log().Count("NewJamSync() >>>> currJamTimer <= 0.01f"), 1u);
     EXPECT_EQ(w.Server().Count("/rewards"), 1u);
@@ -162,6 +165,26 @@ TEST(WebTimersManager, DueTimerAnnouncesOnceAndAStopEndsIt) {
     timer.currJamTimer = 0.0f;
     w.World().StepSeconds(6);
     EXPECT_EQ(w.Log().Count("NewJamSync() >>>> currJamTimer <= 0.01f"), 2u) << "no routine after the stop";
+}
+
+// Each fetch resets the countdown; one that shows the next period already
+// running (its jam came before the countdown reached zero) is due all the same.
+TEST(WebTimersManager, APeriodThatTurnedOverBetweenFetchesIsDue) {
+    EconomyWorld w;
+    w.Server().Script("/jam_timer", {TimerAnswer("2.5|117.5|120"), TimerAnswer("118|2|120")});
+    w.Load();
+    w.SetSyncFruits(5);
+    w.Jams().enabledJams = 6;
+    WebTimersManager& timer = *w.Jams().jamsTimerManager;
+    timer.SetTimerState(true);
+    w.World().StepFrames(2);
+    timer.GetJamTimer();
+    w.World().StepFrames(3);
+    EXPECT_EQ(w.Log().Count("NewJamSync() >>>> currJamTimer <= 0.01f"), 1u);
+    EXPECT_EQ(w.Server().Count("/rewards"), 1u);
+    EXPECT_NEAR(timer.currJamTimer, 118.0f, 0.1f) << "the server's next period, not a whole new one";
+    w.World().StepSeconds(6);
+    EXPECT_EQ(w.Log().Count("NewJamSync() >>>> currJamTimer <= 0.01f"), 1u) << "announced once";
 }
 
 TEST(WebTimersManager, FocusGainFetchesOnlyWhileJamsCanComeBack) {
