@@ -105,8 +105,6 @@ void MineTimerReducer::TestTapTap() {
 }
 
 void MineTimerReducer::MineTimerReduce() {
-    if (playTapSound)
-        playTapSound();
     float level = Level();
     if (level >= sendLevel) {
         MineTimerRequest();

@@ -4,7 +4,6 @@
 #include "engine/Ref.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace pixora {
@@ -45,8 +44,6 @@ public:
     const EndpointConfig* endpoints = nullptr;
     // Shows the seconds counted so far (optional).
     Ref<Text> countText;
-    // Plays the tap sound (the scene's sound seam); unset, taps are silent.
-    std::function<void()> playTapSound;
 
     // --- State. ---
     int32_t timeToReduce = 0;

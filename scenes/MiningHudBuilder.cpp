@@ -21,6 +21,7 @@
 #include "scenes/SceneServices.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "ui/SoundsManager.h"
 
 #include <string>
 
@@ -89,14 +90,16 @@ std::function<void()> MiningHudBuilder::Sound(GameObject& holder, std::string_vi
     };
 }
 
-void MiningHudBuilder::Build(GameObject& root, GameObject& mapArea, SceneServices& services, WebSystem& web) {
+void MiningHudBuilder::Build(GameObject& root, GameObject& mapArea, SceneServices& services, WebSystem& web,
+                             SoundsManager* sounds) {
     BuildCoinStocks(mapArea, services);
     BuildStats(mapArea, services, web);
-    BuildTapTap(mapArea, services);
+    BuildTapTap(mapArea, services, sounds);
     BuildFlights(root, services);
 }
 
-MineTimerReducer* MiningHudBuilder::BuildTapTap(GameObject& mapArea, SceneServices& services) {
+MineTimerReducer* MiningHudBuilder::BuildTapTap(GameObject& mapArea, SceneServices& services,
+                                                SoundsManager* sounds) {
     const Config& config = services.config;
     GameObject* holder = UiFactory::Stretch(mapArea, "MineTimerReducer");
     GameObject* panel = UiFactory::Place(*holder, "TapTapPanel", {70, 330, 400, 340});
@@ -125,7 +128,10 @@ MineTimerReducer* MiningHudBuilder::BuildTapTap(GameObject& mapArea, SceneServic
     reducer->endpoints = &services.endpoints;
     reducer->showTime = static_cast<float>(config.GetDouble("mining.tap_tap_show_time", 8.0));
     reducer->checkDownTimer = static_cast<float>(config.GetDouble("mining.tap_tap_drain_period", 0.01));
-    reducer->playTapSound = Sound(*holder, "Pop");
+    // A sound for every tap: the tap target is one of the scene's sounding buttons.
+    std::string clipName = config.GetString("mining.tap_tap_clip", "Pop");
+    if (auto clip = Engine::Current().Assets().Get<AudioClip>(clipName); clip && sounds)
+        sounds->AddButton({tap, clip, SoundsPlayType::OneShot});
     Ref<MineTimerReducer> ref(reducer);
     tap->onClick.AddPersistentListener([ref] {
         if (MineTimerReducer* r = ref.Get())

@@ -7,6 +7,7 @@ namespace pixora {
 
 class GameObject;
 class MineTimerReducer;
+class SoundsManager;
 class WebSystem;
 struct SceneServices;
 
@@ -18,14 +19,15 @@ struct SceneServices;
 // after the map area and the economy bar exist.
 class MiningHudBuilder {
 public:
-    static void Build(GameObject& root, GameObject& mapArea, SceneServices& services, WebSystem& web);
-
-    // Plays a generated clip through an audio source on the holder: the sound
-    // seam until the scene has a sounds manager.
-    static std::function<void()> Sound(GameObject& holder, std::string_view clip);
+    // The tap target's sound is listed with the scene's sounds manager (when given).
+    static void Build(GameObject& root, GameObject& mapArea, SceneServices& services, WebSystem& web,
+                      SoundsManager* sounds);
 
 private:
-    static MineTimerReducer* BuildTapTap(GameObject& mapArea, SceneServices& services);
+    // Plays a generated clip through an audio source on the holder (the
+    // landing of a flying item, which no button sound covers).
+    static std::function<void()> Sound(GameObject& holder, std::string_view clip);
+    static MineTimerReducer* BuildTapTap(GameObject& mapArea, SceneServices& services, SoundsManager* sounds);
     static void BuildStats(GameObject& mapArea, SceneServices& services, WebSystem& web);
     static void BuildCoinStocks(GameObject& mapArea, SceneServices& services);
     static void BuildFlights(GameObject& root, SceneServices& services);

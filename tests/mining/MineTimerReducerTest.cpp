@@ -55,11 +55,15 @@ TEST_F(MineTimerReducerTest, SeventhTapSendsSixSeconds) {
     EXPECT_FALSE(PanelShown());
     EXPECT_EQ(R().timeToReduce, 0);
     EXPECT_FLOAT_EQ(R().Level(), 0.1f);
-    // Every tap made a sound.
-    size_t taps = 0;
+
+    // A tap on the panel's target counts and sounds.
+    R().TestTapTap();
+    ASSERT_TRUE(map.World().Click(std::string(MiningHudWorld::panel) + "/TapButton"));
+    EXPECT_EQ(R().timeToReduce, 1);
+    size_t sounds = 0;
     for (const auto& voice : map.World().Audio().Voices())
-        taps += voice.clip == "Pop";
-    EXPECT_EQ(taps, 7u);
+        sounds += voice.clip == "Pop";
+    EXPECT_EQ(sounds, 1u);
 }
 
 // Slow taps are drained away: 29 of them keep the meter low, six quick ones

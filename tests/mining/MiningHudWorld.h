@@ -6,6 +6,7 @@
 #include "mining/MineTimerReducer.h"
 #include "mining/MiningStatsGenerate.h"
 #include "scenes/MiningHudBuilder.h"
+#include "scenes/SceneSounds.h"
 #include "tests/map/MapWorld.h"
 
 #include <string>
@@ -24,7 +25,8 @@ public:
         Server().Script("/reduce_timer", {ScriptedServer::Json(200, R"({"x":0})")});
         {
             BuildScope building; // as in a scene build: the components wake with their fields set
-            MiningHudBuilder::Build(World().Root(), *mapArea, Services(), *web);
+            SoundsManager& sounds = SceneSounds::Build(World().Root(), Services().config);
+            MiningHudBuilder::Build(World().Root(), *mapArea, Services(), *web, &sounds);
         }
         World().StepFrames(1);
     }
