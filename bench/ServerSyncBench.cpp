@@ -7,6 +7,7 @@
 #include "protocol/records/SyncDataBody.h"
 #include "server/game/Game.h"
 #include "server/http/ApiServer.h"
+#include "server/http/ContentCoding.h"
 #include "server/http/EndpointTable.h"
 #include "server/http/SyncAnswerWriter.h"
 #include "server/store/Store.h"
@@ -302,14 +303,17 @@ void BM_SyncAnswerInProcess(benchmark::State& state) {
     for (int c = 0; c < clientCount; ++c)
         game.sync.Sync(game.accounts.Authenticate(server.Token(c)).Value(), 1, 1 + c, 1);
     bool moving = state.range(0) != 0;
-    SyncAnswerWriter answers;
+    MapTextCache maps;
+    SyncAnswerWriter answers(maps);
     size_t bytes = 0;
     int step = 0;
     for (auto _ : state) {
         auto view = game.sync.Sync(userId, 1, 1, moving ? 1 + (++step % 2) : 1);
-        std::string text = answers.Write(view.Value());
-        bytes += text.size();
-        benchmark::DoNotOptimize(text);
+        ApiResponse res;
+        res.parts = answers.Write(view.Value());
+        std::string wire = ContentCoding::Encode(ContentCoding::Kind::Zstd, res);
+        bytes += wire.size();
+        benchmark::DoNotOptimize(wire);
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
@@ -323,13 +327,16 @@ void BM_SyncAnswerOnAMillionCells(benchmark::State& state) {
     Game& game = server.GetGame();
     int mapId = server.BigMapId();
     int userId = game.accounts.Authenticate(server.Token(0)).Value();
-    SyncAnswerWriter answers;
+    MapTextCache maps;
+    SyncAnswerWriter answers(maps);
     size_t bytes = 0;
     for (auto _ : state) {
         auto view = game.sync.Sync(userId, mapId, 1, 1);
-        std::string text = answers.Write(view.Value());
-        bytes += text.size();
-        benchmark::DoNotOptimize(text);
+        ApiResponse res;
+        res.parts = answers.Write(view.Value());
+        std::string wire = ContentCoding::Encode(ContentCoding::Kind::Zstd, res);
+        bytes += wire.size();
+        benchmark::DoNotOptimize(wire);
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
