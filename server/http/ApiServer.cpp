@@ -6,6 +6,9 @@
 #include "server/http/PlayRoutes.h"
 #include "server/http/Reply.h"
 #include "server/http/SocialRoutes.h"
+#include "server/store/Store.h"
+
+#include <chrono>
 
 namespace pixora::server {
 
@@ -18,6 +21,11 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     PlayRoutes::Add(router, endpoints, support);
     router.Add(healthPath, false,
                [](const ApiRequest&, ApiResponse& res) { Reply::Json(res, 200, R"({"status":"ok"})"); });
+    // Instances on one database answer each other's repeats too.
+    if (game.context.store.Shared())
+        router.Idempotency().ShareThrough(game.context.store, [] {
+            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        });
 }
 
 void ApiServer::Serve(const ApiRequest& req, ApiResponse& res) const {
