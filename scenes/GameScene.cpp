@@ -1,5 +1,7 @@
 #include "scenes/GameScene.h"
 
+#include "sdk/content/ContentPatcher.h"
+
 #include "engine/Config.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -111,7 +113,8 @@ void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {
     user.RequireUserConsent = config.GetBool("push.require_user_consent", false);
     user.ShareLocation = config.GetBool("push.share_location", false);
     user._logScene = config.GetString("scenes.sign_in", "LogScene");
-    user.contentVersion = services.contentVersion;
+    user.contentVersion =
+        services.content ? services.content->CurrentVersion().Text() : services.contentVersion;
     user.application = &services.application;
     user.requests = &services.requests;
     user.endpoints = &services.endpoints;

@@ -34,10 +34,7 @@ CURLM* Multi(void* handle) {
     return static_cast<CURLM*>(handle);
 }
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<HttpResponse*>(user)->body.append(data, size * count);
-    return size * count;
-}
+size_t OnBody(char* data, size_t size, size_t count, void* user);
 
 // Keeps the last status line, so an interim "100 Continue" is replaced by
 // the final answer's line.
@@ -66,6 +63,22 @@ std::string SafeName(std::string_view name) {
     for (char& c : shown)
         c = static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     return shown;
+}
+
+} // namespace
+
+namespace {
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<HttpTransport::Transfer*>(user);
+    t.response.body.append(data, size * count);
+    if (t.request.onProgress) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (!t.request.onProgress(t.response.body.size(), announced > 0 ? static_cast<uint64_t>(announced) : 0))
+            return 0; // libcurl ends the transfer with a write error
+    }
+    return size * count;
 }
 
 } // namespace
@@ -127,7 +140,7 @@ void HttpTransport::Start(std::unique_ptr<Transfer> transfer) {
     // "" = every encoding this libcurl can decode (gzip, deflate, ...).
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t.response);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t.response);
 

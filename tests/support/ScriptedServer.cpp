@@ -208,8 +208,13 @@ void ScriptedServer::Handle(int connection) {
     for (const auto& [name, value] : answer.headers)
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
-    out += answer.body;
+    const size_t firstPart = answer.stallMs > 0 ? answer.body.size() / 2 : answer.body.size();
+    out.append(answer.body, 0, firstPart);
     SendAll(connection, out);
+    if (firstPart < answer.body.size()) {
+        Pause(answer.stallMs);
+        SendAll(connection, answer.body.substr(firstPart));
+    }
 }
 
 } // namespace pixora

@@ -1,0 +1,21 @@
+#include "sdk/content/ContentPatcherSettings.h"
+
+#include "engine/Config.h"
+
+namespace pixora {
+
+ContentPatcherSettings ContentPatcherSettings::FromConfig(const Config& config, std::filesystem::path root) {
+    ContentPatcherSettings s;
+    s.serverUrl = config.GetString("endpoints.server_url");
+    s.manifestPath = config.GetString("content.manifest_path", s.manifestPath);
+    s.packagePath = config.GetString("content.package_path", s.packagePath);
+    s.publicKey = config.GetString("content.public_key");
+    s.mainBuild = static_cast<int>(config.GetInt("app.main_build", s.mainBuild));
+    s.builtInVersion = ContentVersion::Parse(config.GetString("content.version", "1"));
+    s.dataSections = config.GetString("content.data_sections", s.dataSections);
+    s.maxPackageBytes = config.GetInt("content.max_package_bytes", s.maxPackageBytes);
+    s.root = std::move(root);
+    return s;
+}
+
+} // namespace pixora
