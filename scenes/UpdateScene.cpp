@@ -69,9 +69,11 @@ void UpdateScene::Build(Scene& scene, SceneServices& services) {
 
     auto* view = patcherObject->AddComponent<PatcherLoaderView>();
     view->loader = loader;
-    view->progressText = UiFactory::Label(root, "ProgressText",
-                                          config.GetString("update.checking", "Checking for new content..."),
-                                          {40, 470, 460, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleCenter);
+    Text* status = UiFactory::Label(root, "ProgressText",
+                                    config.GetString("update.checking", "Checking for new content..."),
+                                    {10, 470, 520, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleCenter);
+    status->wrap = false;
+    view->progressText = status;
     GameObject* track = UiFactory::Place(root, "ProgressTrack", {70, 520, 400, 16});
     UiFactory::Panel(*track, UiTheme::surfaceRaised)->raycastTarget = false;
     auto* fill = UiFactory::Stretch(*track, "Fill")->AddComponent<Image>();

@@ -22,6 +22,8 @@ public:
     Routine InstallPackages();
 
 private:
+    bool Finished(size_t index) const;
+
     PatcherLoader* loader = nullptr; // on the same object
 };
 

@@ -1,5 +1,7 @@
 #include "tests/support/ClientRun.h"
 
+#include "engine/Config.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -94,6 +96,10 @@ const fs::path& ClientRun::DataDir() {
     return dataDir;
 }
 
+void ClientRun::SetSetting(const std::string& path, const std::string& value) {
+    settings.push_back(Config::EnvironmentName(path) + "=" + value);
+}
+
 ClientRun::Outcome ClientRun::Play(std::string_view script, double timeoutSeconds) {
     const std::string run = std::to_string(++runs);
     const fs::path scriptFile = WorkDir() / ("script-" + run + ".txt");
@@ -116,6 +122,7 @@ ClientRun::Outcome ClientRun::Play(std::string_view script, double timeoutSecond
     std::vector<std::string> environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
                                             // Keep the machine's own client settings out of the run.
                                             "XDG_CONFIG_HOME=" + (WorkDir() / "config-home").string()};
+    environment.insert(environment.end(), settings.begin(), settings.end());
     for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
         const std::string_view name = entry.substr(0, entry.find('='));

@@ -47,6 +47,9 @@ public:
     // More command-line words for every run, e.g. {"--demo"} or
     // {"--time-scale", "10", "--time-origin", T}.
     void SetExtraArgs(std::vector<std::string> args) { extraArgs = std::move(args); }
+    // A setting for every run through its environment variable, e.g.
+    // SetSetting("content.public_key", key) sets PIXORA_CONTENT_PUBLIC_KEY.
+    void SetSetting(const std::string& path, const std::string& value);
 
     // Runs `pixora --headless --script FILE` on script and waits for its end;
     // past timeoutSeconds of real time the client is killed.
@@ -59,6 +62,7 @@ public:
 private:
     std::string server;
     std::vector<std::string> extraArgs;
+    std::vector<std::string> settings; // NAME=value
     std::filesystem::path dataDir;
     std::filesystem::path workDir;
     int runs = 0;
