@@ -1,7 +1,5 @@
 #include "scenes/GameScene.h"
 
-#include "sdk/content/ContentPatcher.h"
-
 #include "engine/Config.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -13,12 +11,14 @@
 #include "engine/ui/Mask.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
+#include "scenes/ContentPackageRow.h"
 #include "scenes/EconomyHudBuilder.h"
 #include "scenes/MapSceneBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "sdk/content/ContentPatcher.h"
 #include "sdk/push/PushLogLevel.h"
 #include "ui/TopNotificationScript.h"
 #include "ui/UiUtils.h"
@@ -204,6 +204,8 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
             *card, link.name, services.config.GetString(link.key, link.fallback), link.box, UiTheme::neutral);
         OnClick(button, ui, link.open);
     }
+
+    ContentPackageRow::Build(*card, ui, services, {28, 424, 384, 44});
 
     Button* close =
         UiFactory::MakeButton(*card, "CloseButton", services.config.GetString("game_scene.close", "Close"),
