@@ -16,6 +16,7 @@
 #include "protocol/startup/TrackingActionManager.h"
 #include "protocol/startup/TrackingScreenActionIos.h"
 #include "scenes/SceneServices.h"
+#include "scenes/SceneSounds.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
@@ -114,6 +115,7 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
     auto* check = GameObject::Create("UserLogSceneCheck", &root)->AddComponent<UserLogSceneCheck>();
     check->loadingLabel = services.config.GetString("texts.loading", "Loading...");
     check->encryptedPrefs = &services.encryptedPrefs;
+    SceneSounds::ListButtons(root, SceneSounds::Build(root, services.config), services.config);
     auto* tracking = GameObject::Create("TrackingActionManager", &root)->AddComponent<TrackingActionManager>();
     tracking->application = &services.application;
     tracking->contextScreenTemplate = TrackingScreen(services);

@@ -16,7 +16,7 @@ struct ContentPatcherSettings {
     std::string serverUrl;
     std::string manifestPath = "content/manifest";
     // The package's file name is appended.
-    std::string packagePath = "content/package?file=";
+    std::string packagePath = "content/packages/";
     // The publisher's Ed25519 public key (base64); empty turns updates off.
     std::string publicKey;
     // This program's main build; content may ask for a newer one.

@@ -2,8 +2,6 @@
 
 #include "server/http/Reply.h"
 
-#include <httplib.h>
-
 namespace pixora::server {
 namespace {
 
@@ -24,14 +22,24 @@ void ApiRouter::Add(const std::string& path, bool post, Handler handler) {
     routes[path] = Route{post, std::move(handler)};
 }
 
-void ApiRouter::Dispatch(const httplib::Request& req, httplib::Response& res) const {
-    auto it = routes.find(req.path);
-    if (it == routes.end())
+void ApiRouter::AddFolder(const std::string& prefix, Handler handler) {
+    folders.emplace_back(prefix, Route{false, std::move(handler)});
+}
+
+void ApiRouter::Dispatch(const ApiRequest& req, ApiResponse& res) const {
+    const Route* route = nullptr;
+    if (auto it = routes.find(req.path); it != routes.end()) {
+        route = &it->second;
+    } else {
+        for (const auto& [prefix, folder] : folders)
+            if (req.path.size() > prefix.size() && req.path.starts_with(prefix))
+                route = &folder;
+    }
+    if (!route)
         return Reply::Fail(res, 404, "Not Found");
-    if ((req.method == "POST") != it->second.post)
-        return Reply::Fail(res, 405,
-                           "Method Not Allowed: use " + std::string(it->second.post ? "POST" : "GET"));
-    it->second.handler(req, res);
+    if ((req.method == "POST") != route->post)
+        return Reply::Fail(res, 405, "Method Not Allowed: use " + std::string(route->post ? "POST" : "GET"));
+    route->handler(req, res);
 }
 
 } // namespace pixora::server

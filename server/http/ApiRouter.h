@@ -1,13 +1,13 @@
 #pragma once
 
+#include "server/http/ApiRequest.h"
+#include "server/http/ApiResponse.h"
+
 #include <functional>
 #include <string>
 #include <unordered_map>
-
-namespace httplib {
-struct Request;
-struct Response;
-} // namespace httplib
+#include <utility>
+#include <vector>
 
 namespace pixora::server {
 
@@ -15,12 +15,15 @@ namespace pixora::server {
 // pattern matching), and a clear answer for an unknown path or a wrong method.
 class ApiRouter {
 public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    using Handler = std::function<void(const ApiRequest&, ApiResponse&)>;
 
     // A path with "//" is also reachable with the slashes merged, since
     // proxies and clients disagree on whether to keep an empty segment.
     void Add(const std::string& path, bool post, Handler handler);
-    void Dispatch(const httplib::Request& req, httplib::Response& res) const;
+    // GET paths that start with prefix (a folder, ending in "/") and go on
+    // past it, when no exact path matches; the handler reads the rest.
+    void AddFolder(const std::string& prefix, Handler handler);
+    void Dispatch(const ApiRequest& req, ApiResponse& res) const;
     bool Has(const std::string& path) const { return routes.count(path) > 0; }
 
 private:
@@ -29,6 +32,7 @@ private:
         Handler handler;
     };
     std::unordered_map<std::string, Route> routes;
+    std::vector<std::pair<std::string, Route>> folders;
 };
 
 } // namespace pixora::server

@@ -4,8 +4,6 @@
 #include "server/http/ApiRouter.h"
 #include "server/http/Reply.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 
 namespace pixora::server {
@@ -26,14 +24,14 @@ bool ArchiveName(const std::string& name) {
 } // namespace
 
 void ContentRoutes::Add(ApiRouter& router, const std::filesystem::path& servedDir) {
-    router.Add(manifestPath, false, [servedDir](const httplib::Request&, httplib::Response& res) {
+    router.Add(manifestPath, false, [servedDir](const ApiRequest&, ApiResponse& res) {
         AtomicFile::ReadResult read = AtomicFile::Read(servedDir / "manifest.json", maxManifestBytes);
         if (read.status != AtomicFile::ReadStatus::Ok)
             return Reply::Fail(res, 404, "No content is published");
         Reply::Json(res, 200, std::move(read.bytes));
     });
-    router.Add(packagePath, false, [servedDir](const httplib::Request& req, httplib::Response& res) {
-        const std::string file = req.get_param_value("file");
+    router.AddFolder(packageFolder, [servedDir](const ApiRequest& req, ApiResponse& res) {
+        const std::string file = req.path.substr(std::string_view(packageFolder).size());
         if (!ArchiveName(file))
             return Reply::Fail(res, 404, "No such content package");
         AtomicFile::ReadResult read = AtomicFile::Read(servedDir / "packages" / file, maxArchiveBytes);

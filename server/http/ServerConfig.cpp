@@ -1,5 +1,7 @@
 #include "server/http/ServerConfig.h"
 
+#include "engine/InstallPaths.h"
+
 #include <toml++/toml.h>
 
 #include <cstdlib>
@@ -137,8 +139,9 @@ std::string ServerConfig::DefaultDbPath() {
 std::optional<ServerConfig> ServerConfig::Load(const std::string& path, std::string* error) {
     ServerConfig config;
     if (path.empty()) {
-        if (std::filesystem::exists("config/endpoints.toml"))
-            config.endpointsPath = "config/endpoints.toml";
+        if (auto found =
+                InstallPaths::FindIn({InstallPaths::DefaultsDirectory("pixora-server")}, "endpoints.toml"))
+            config.endpointsPath = found->string();
         return config;
     }
     toml::table root;

@@ -113,7 +113,7 @@ TEST(ContentPatcher, UpdateShowsProgressEveryFrameAndInstallsTheData) {
     ScriptedServer::Answer slow;
     slow.body = archive;
     slow.stallMs = 800;
-    w.Server().Script("/content/package?file=main.tar.gz", {slow});
+    w.Server().Script("/content/packages/main.tar.gz", {slow});
     ASSERT_EQ(AskMetadata(w)->updateStatus, 1);
 
     // Frames here do not wait for the transfer, as the window's loop does not.

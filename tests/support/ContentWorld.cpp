@@ -48,7 +48,7 @@ void ContentWorld::Serve(const ContentManifest& manifest,
         ScriptedServer::Answer answer;
         answer.body = bytes;
         answer.headers = {{"Content-Type", "application/gzip"}};
-        Server().Script("/content/package?file=" + file, {answer});
+        Server().Script("/content/packages/" + file, {answer});
     }
 }
 

@@ -55,7 +55,7 @@ TEST(UpdateScene, OptionalUpdateAsksAndCancelQuits) {
     ASSERT_TRUE(w.World().Click(std::string(window) + "/Card/CancelButton"));
     EXPECT_FALSE(w.Shown(window));
     EXPECT_TRUE(w.World().App().QuitRequested());
-    EXPECT_EQ(w.Server().Count("/content/package?file=main.tar.gz"), 0u);
+    EXPECT_EQ(w.Server().Count("/content/packages/main.tar.gz"), 0u);
 }
 
 TEST(UpdateScene, OkHidesTheWindowUpdatesAndLoadsTheNewContent) {
@@ -66,7 +66,7 @@ TEST(UpdateScene, OkHidesTheWindowUpdatesAndLoadsTheNewContent) {
     ASSERT_TRUE(w.World().Click(std::string(window) + "/Card/OkButton"));
     EXPECT_FALSE(w.Shown(window));
     w.Frames(3);
-    EXPECT_EQ(w.Server().Count("/content/package?file=main.tar.gz"), 1u);
+    EXPECT_EQ(w.Server().Count("/content/packages/main.tar.gz"), 1u);
     EXPECT_EQ(w.ActiveScene(), "LogScene");
     EXPECT_EQ(w.Settings().GetString("sign_in.subtitle"), "tagline 2");
     EXPECT_FALSE(w.World().App().QuitRequested());
@@ -91,7 +91,7 @@ TEST(UpdateScene, RequiredMainBuildOnlyQuitsAndOpensTheStore) {
 TEST(UpdateScene, FailedUpdateShowsTheErrorWindowWhoseCloseQuits) {
     ContentWorld w;
     ServeVersion(w, "2");
-    w.Server().Script("/content/package?file=main.tar.gz", {ScriptedServer::Json(404, "{\"detail\":\"gone\"}")});
+    w.Server().Script("/content/packages/main.tar.gz", {ScriptedServer::Json(404, "{\"detail\":\"gone\"}")});
     w.LoadScene("UpdateScene");
     w.Frames(2);
     ASSERT_TRUE(w.World().Click(std::string(window) + "/Card/OkButton"));
@@ -127,7 +127,7 @@ TEST(UpdateScene, PackagesAfterTheUpdateGoOnPastAFailureAndLoadTheGame) {
     EXPECT_TRUE(w.Patcher().IsPackageInstalled("gamma"));
     EXPECT_TRUE(w.Log().Contains("\"broken\" failed"));
     for (const char* file : {"alpha", "broken", "gamma"})
-        EXPECT_EQ(w.Server().Count("/content/package?file=" + std::string(file) + ".tar.gz"), 1u) << file;
+        EXPECT_EQ(w.Server().Count("/content/packages/" + std::string(file) + ".tar.gz"), 1u) << file;
     EXPECT_EQ(w.Settings().GetString("tutorial.alpha"), "a");
     EXPECT_EQ(w.Settings().GetString("tutorial.gamma"), "c");
 }
