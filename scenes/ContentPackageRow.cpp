@@ -22,8 +22,8 @@ void ContentPackageRow::Build(GameObject& parent, UiUtils& ui, SceneServices& se
     using Align = Text::Alignment;
     GameObject* row = UiFactory::Place(parent, "ContentPackage", box);
     const std::string caption = config.GetString("content.optional_package_caption", package);
-    UiFactory::Label(*row, "Caption", caption, {0, 0, box.width - 170, box.height}, UiTheme::bodySize, UiTheme::text,
-                     Align::MiddleLeft);
+    UiFactory::Label(*row, "Caption", caption, {0, 0, box.width - 170, box.height}, UiTheme::bodySize,
+                     UiTheme::text, Align::MiddleLeft);
     auto* loader = row->AddComponent<PatcherLoader>();
     loader->patcher = services.content;
     auto* button = row->AddComponent<InstallPackageButton>();
@@ -31,15 +31,15 @@ void ContentPackageRow::Build(GameObject& parent, UiUtils& ui, SceneServices& se
     button->loader = loader;
 
     const UiFactory::Box right{box.width - 160, 0, 160, box.height};
-    Button* install = UiFactory::MakeButton(*row, "InstallButton", config.GetString("content.install", "Install"),
-                                            right, UiTheme::accent);
+    Button* install = UiFactory::MakeButton(
+        *row, "InstallButton", config.GetString("content.install", "Install"), right, UiTheme::accent);
     Ref<InstallPackageButton> ref(button);
     install->onClick.AddPersistentListener([ref] {
         if (InstallPackageButton* b = ref.Get())
             b->StartInstall();
     });
-    Button* play = UiFactory::MakeButton(*row, "PlayButton", config.GetString("content.installed", "Installed"),
-                                         right, UiTheme::success);
+    Button* play = UiFactory::MakeButton(
+        *row, "PlayButton", config.GetString("content.installed", "Installed"), right, UiTheme::success);
     Ref<UiUtils> uiRef(&ui);
     const std::string notice = caption + ": " + config.GetString("content.ready_notice", "ready");
     play->onClick.AddPersistentListener([uiRef, notice] {

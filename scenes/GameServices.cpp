@@ -28,9 +28,12 @@ GameServices::GameServices(Engine& engine, Application& application, Config& con
                      application.DataDirectory() / EncryptedPrefsStore::defaultKeyFileName),
       device(application.DataDirectory()), transport(engine.GetClock(), TransportSettings(config)),
       requests(transport, engine.GetClock()), endpoints(EndpointConfig::FromConfig(config)),
-      content(transport, config, ContentPatcherSettings::FromConfig(config, application.DataDirectory() / "content")),
-      services{application, device, prefs,    encryptedPrefs, config, requests, endpoints, push,
-               content.CurrentVersion().Text(), &content} {
+      content(transport, config,
+              ContentPatcherSettings::FromConfig(config, application.DataDirectory() / "content")),
+      services{application,    device, prefs,
+               encryptedPrefs, config, requests,
+               endpoints,      push,   content.CurrentVersion().Text(),
+               &content} {
     device.SetServerAddress(endpoints.apiData.serverURL);
     if (application.IsMobilePlatform())
         device.SetType(DeviceType::Handheld);

@@ -18,12 +18,14 @@ int SceneCatalog::Register(SceneManager& scenes, SceneServices& services) {
     const Config& config = services.config;
     int content = scenes.Register(config.GetString("scenes.sign_in", "LogScene"),
                                   [s](Scene& scene) { SignInScene::Build(scene, *s); });
-    scenes.Register(config.GetString("scenes.game", "GameScene"), [s](Scene& scene) { GameScene::Build(scene, *s); });
+    scenes.Register(config.GetString("scenes.game", "GameScene"),
+                    [s](Scene& scene) { GameScene::Build(scene, *s); });
     if (services.content)
         services.content->SetContentFirstScene(content);
     const int frameRate = static_cast<int>(config.GetInt("app.target_frame_rate", 60));
     int first = scenes.Register(config.GetString("scenes.first", "FirstScene"), [frameRate](Scene& scene) {
-        GameObject::Create("FirstScene", &scene.Root())->AddComponent<FirstScene>()->targetFrameRate = frameRate;
+        GameObject::Create("FirstScene", &scene.Root())->AddComponent<FirstScene>()->targetFrameRate =
+            frameRate;
     });
     scenes.Register(config.GetString("scenes.update", "UpdateScene"),
                     [s](Scene& scene) { UpdateScene::Build(scene, *s); });

@@ -6,9 +6,9 @@
 #include "account/UserLogSceneCheck.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
-#include "engine/Template.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
@@ -116,7 +116,8 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
     check->loadingLabel = services.config.GetString("texts.loading", "Loading...");
     check->encryptedPrefs = &services.encryptedPrefs;
     SceneSounds::ListButtons(root, SceneSounds::Build(root, services.config), services.config);
-    auto* tracking = GameObject::Create("TrackingActionManager", &root)->AddComponent<TrackingActionManager>();
+    auto* tracking =
+        GameObject::Create("TrackingActionManager", &root)->AddComponent<TrackingActionManager>();
     tracking->application = &services.application;
     tracking->contextScreenTemplate = TrackingScreen(services);
 }
@@ -129,16 +130,18 @@ std::shared_ptr<const Template> SignInScene::TrackingScreen(SceneServices& servi
         UiFactory::Fill(root, UiTheme::scrim);
         GameObject* card = UiFactory::Place(root, "Card", {40, 300, 460, 330});
         UiFactory::Panel(*card, UiTheme::surfaceRaised);
-        UiFactory::Label(*card, "Body",
-                         config.GetString("sign_in.tracking_body",
-                                          "Pixora asks your permission to measure which ads bring new players."),
-                         {28, 24, 404, 180}, UiTheme::bodySize, UiTheme::text, Align::UpperLeft);
+        UiFactory::Label(
+            *card, "Body",
+            config.GetString("sign_in.tracking_body",
+                             "Pixora asks your permission to measure which ads bring new players."),
+            {28, 24, 404, 180}, UiTheme::bodySize, UiTheme::text, Align::UpperLeft);
         auto* action = root.AddComponent<TrackingScreenActionIos>();
         action->application = &s->application;
         Button* go = UiFactory::MakeButton(*card, "ContinueButton",
                                            config.GetString("sign_in.tracking_continue", "Continue"),
                                            {28, 240, 404, 60}, UiTheme::accent);
-        go->onClick.AddPersistentListener(Bound(*action, &TrackingScreenActionIos::RequestAuthorizationTracking));
+        go->onClick.AddPersistentListener(
+            Bound(*action, &TrackingScreenActionIos::RequestAuthorizationTracking));
     });
 }
 

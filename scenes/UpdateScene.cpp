@@ -5,7 +5,6 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
-#include "engine/TrimSpace.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "protocol/startup/ErrorWindow.h"
@@ -16,6 +15,7 @@
 #include "scenes/SceneServices.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "sdk/content/ContentPatcherSettings.h"
 #include "sdk/content/PatcherLoader.h"
 #include "sdk/content/UpdateInfoWindow.h"
 
@@ -38,22 +38,6 @@ std::string UpdateScene::StoreUrl(SceneServices& services) {
     return services.config.GetString(ios ? "links.ios_store_url" : "links.android_store_url");
 }
 
-std::vector<std::string> UpdateScene::Names(const Config& config, std::string_view path) {
-    std::vector<std::string> names;
-    const std::string text = config.GetString(path);
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        size_t comma = rest.find(',');
-        std::string_view name = TrimSpace(rest.substr(0, comma));
-        if (!name.empty())
-            names.emplace_back(name);
-        if (comma == std::string_view::npos)
-            break;
-        rest.remove_prefix(comma + 1);
-    }
-    return names;
-}
-
 void UpdateScene::Build(Scene& scene, SceneServices& services) {
     const Config& config = services.config;
     GameObject& root = scene.Root();
@@ -61,7 +45,8 @@ void UpdateScene::Build(Scene& scene, SceneServices& services) {
     auto* logo = UiFactory::Place(root, "Logo", {230, 260, 80, 80})->AddComponent<Image>();
     logo->sprite = "CellSoil";
     logo->raycastTarget = false;
-    UiFactory::Label(root, "Title", "Pixora", {40, 348, 460, 60}, 44, UiTheme::text, Align::MiddleCenter, true);
+    UiFactory::Label(root, "Title", "Pixora", {40, 348, 460, 60}, 44, UiTheme::text, Align::MiddleCenter,
+                     true);
 
     GameObject* patcherObject = GameObject::Create("Patcher", &root);
     auto* loader = patcherObject->AddComponent<PatcherLoader>();
@@ -69,9 +54,9 @@ void UpdateScene::Build(Scene& scene, SceneServices& services) {
 
     auto* view = patcherObject->AddComponent<PatcherLoaderView>();
     view->loader = loader;
-    Text* status = UiFactory::Label(root, "ProgressText",
-                                    config.GetString("update.checking", "Checking for new content..."),
-                                    {10, 470, 520, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleCenter);
+    Text* status = UiFactory::Label(
+        root, "ProgressText", config.GetString("update.checking", "Checking for new content..."),
+        {10, 470, 520, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleCenter);
     status->wrap = false;
     view->progressText = status;
     GameObject* track = UiFactory::Place(root, "ProgressTrack", {70, 520, 400, 16});
@@ -99,7 +84,7 @@ void UpdateScene::Build(Scene& scene, SceneServices& services) {
     control->requiredUpdateMainBuildWindow = requiredWindow->GetComponent<RequiredUpdateMainBuildView>();
 
     auto* after = patcherObject->AddComponent<InstallAfterMainPackages>();
-    after->packagesNames = Names(config, "content.after_update_packages");
+    after->packagesNames = ContentPatcherSettings::Names(config.GetString("content.after_update_packages"));
 
     Ref<PatcherLoaderView> viewRef(view);
     loader->onError.AddPersistentListener([viewRef](const PatcherErrorMessage& m) {
@@ -130,17 +115,18 @@ GameObject* UpdateScene::BuildUpdateWindow(GameObject& root, SceneServices& serv
     GameObject* modal = UiFactory::Modal(root, "UpdateInfoWindow", cardWidth, 440);
     GameObject* card = Card(*modal);
     auto* window = modal->AddComponent<UpdateInfoWindow>();
-    UiFactory::Label(*card, "Heading", config.GetString("update.title", "New content"), {inner, 20, innerWidth, 44},
-                     UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
+    UiFactory::Label(*card, "Heading", config.GetString("update.title", "New content"),
+                     {inner, 20, innerWidth, 44}, UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
     window->sizeLabel = config.GetString("update.size_label", window->sizeLabel);
     window->patchSizeText = UiFactory::Label(*card, "PatchSize", "", {inner, 70, innerWidth, 30},
                                              UiTheme::bodySize, UiTheme::muted, Align::MiddleLeft);
-    Text* notes = UiFactory::Label(*card, "ReleaseNotes", "", {inner, 110, innerWidth, 220}, UiTheme::bodySize,
-                                   UiTheme::text, Align::UpperLeft);
+    Text* notes = UiFactory::Label(*card, "ReleaseNotes", "", {inner, 110, innerWidth, 220},
+                                   UiTheme::bodySize, UiTheme::text, Align::UpperLeft);
     window->releaseNotesText = notes;
     constexpr float half = (innerWidth - 16) / 2;
-    window->cancelButton = UiFactory::MakeButton(*card, "CancelButton", config.GetString("update.quit", "Quit"),
-                                                 {inner, 350, half, 60}, UiTheme::neutral);
+    window->cancelButton =
+        UiFactory::MakeButton(*card, "CancelButton", config.GetString("update.quit", "Quit"),
+                              {inner, 350, half, 60}, UiTheme::neutral);
     window->okButton = UiFactory::MakeButton(*card, "OkButton", config.GetString("update.take", "Update"),
                                              {inner + half + 16, 350, half, 60}, UiTheme::accent);
     return modal;
@@ -155,12 +141,14 @@ GameObject* UpdateScene::BuildRequiredWindow(GameObject& root, SceneServices& se
     view->storeUrl = StoreUrl(services);
     UiFactory::Label(*card, "Heading", config.GetString("update.required_title", "Update Pixora"),
                      {inner, 20, innerWidth, 44}, UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
-    UiFactory::Label(*card, "Body",
-                     config.GetString("update.required_body",
-                                      "The new content needs a newer version of the app. Get it from the store."),
-                     {inner, 76, innerWidth, 140}, UiTheme::bodySize, UiTheme::text, Align::UpperLeft);
-    Button* store = UiFactory::MakeButton(*card, "StoreButton", config.GetString("update.store", "Open the store"),
-                                          {inner, 240, innerWidth, 60}, UiTheme::accent);
+    UiFactory::Label(
+        *card, "Body",
+        config.GetString("update.required_body",
+                         "The new content needs a newer version of the app. Get it from the store."),
+        {inner, 76, innerWidth, 140}, UiTheme::bodySize, UiTheme::text, Align::UpperLeft);
+    Button* store =
+        UiFactory::MakeButton(*card, "StoreButton", config.GetString("update.store", "Open the store"),
+                              {inner, 240, innerWidth, 60}, UiTheme::accent);
     Ref<RequiredUpdateMainBuildView> ref(view);
     store->onClick.AddPersistentListener([ref] {
         if (RequiredUpdateMainBuildView* v = ref.Get())
@@ -176,11 +164,13 @@ GameObject* UpdateScene::BuildErrorWindow(GameObject& root, SceneServices& servi
     auto* window = modal->AddComponent<ErrorWindow>();
     window->application = &services.application;
     UiFactory::Label(*card, "Heading", config.GetString("update.error_title", "The update failed"),
-                     {inner, 20, innerWidth, 44}, UiTheme::titleSize, UiTheme::danger, Align::MiddleLeft, true);
-    window->errorText = UiFactory::Label(*card, "ErrorText", "", {inner, 76, innerWidth, 140}, UiTheme::bodySize,
-                                         UiTheme::text, Align::UpperLeft);
-    window->closeButton = UiFactory::MakeButton(*card, "CloseButton", config.GetString("update.close", "Close"),
-                                                {inner, 240, innerWidth, 60}, UiTheme::neutral);
+                     {inner, 20, innerWidth, 44}, UiTheme::titleSize, UiTheme::danger, Align::MiddleLeft,
+                     true);
+    window->errorText = UiFactory::Label(*card, "ErrorText", "", {inner, 76, innerWidth, 140},
+                                         UiTheme::bodySize, UiTheme::text, Align::UpperLeft);
+    window->closeButton =
+        UiFactory::MakeButton(*card, "CloseButton", config.GetString("update.close", "Close"),
+                              {inner, 240, innerWidth, 60}, UiTheme::neutral);
     return modal;
 }
 

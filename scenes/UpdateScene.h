@@ -1,11 +1,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace pixora {
 
-class Config;
 class GameObject;
 class PatcherLoader;
 class Scene;
@@ -22,8 +20,6 @@ public:
     static void Build(Scene& scene, SceneServices& services);
     // The store page of this platform.
     static std::string StoreUrl(SceneServices& services);
-    // A comma-separated setting as names (blanks trimmed, empty ones dropped).
-    static std::vector<std::string> Names(const Config& config, std::string_view path);
 
 private:
     static GameObject* BuildUpdateWindow(GameObject& root, SceneServices& services);

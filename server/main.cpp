@@ -166,8 +166,8 @@ int ContentKeyGen(const ServerConfig& config) {
         Log::Error("pixora-server: " + error);
         return 1;
     }
-    std::printf("signing key written to %s\npublic key (the client's content.public_key): %s\n", keyFile->c_str(),
-                publicKey.c_str());
+    std::printf("signing key written to %s\npublic key (the client's content.public_key): %s\n",
+                keyFile->c_str(), publicKey.c_str());
     return 0;
 }
 
@@ -302,9 +302,11 @@ int main(int argc, char** argv) {
     CLI::App* content = app.add_subcommand("content", "publish content for the client's content patcher");
     content->add_option("--config", o.configPath, "settings file");
     CLI::App* keygen = content->add_subcommand("keygen", "make the publisher's signing key");
-    keygen->add_option("--key-file", o.keyFile, "where the secret key goes (default content.signing_key_file)");
+    keygen->add_option("--key-file", o.keyFile,
+                       "where the secret key goes (default content.signing_key_file)");
     CLI::App* publish = content->add_subcommand("publish", "sign and serve a content folder");
-    publish->add_option("DIR", o.publish.source, "content folder: content.toml, packages/NAME/...")->required();
+    publish->add_option("DIR", o.publish.source, "content folder: content.toml, packages/NAME/...")
+        ->required();
     publish->add_option("--version", o.publish.version, "content version, e.g. 2 or 1.4")->required();
     publish->add_option("--min-build", o.publish.minBuild, "lowest main build of the app that may use it")
         ->check(CLI::Range(0, 1000000000));

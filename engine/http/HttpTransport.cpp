@@ -75,7 +75,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     if (t.request.onProgress) {
         curl_off_t announced = -1;
         curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (!t.request.onProgress(t.response.body.size(), announced > 0 ? static_cast<uint64_t>(announced) : 0))
+        if (!t.request.onProgress(t.response.body.size(),
+                                  announced > 0 ? static_cast<uint64_t>(announced) : 0))
             return 0; // libcurl ends the transfer with a write error
     }
     return size * count;

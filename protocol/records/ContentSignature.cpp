@@ -61,7 +61,8 @@ ContentSignature::KeyPair ContentSignature::GenerateKeyPair() {
     return pair;
 }
 
-std::optional<std::string> ContentSignature::Sign(std::string_view message, std::string_view secretKeyBase64) {
+std::optional<std::string> ContentSignature::Sign(std::string_view message,
+                                                  std::string_view secretKeyBase64) {
     std::optional<std::string> secretKey = FromBase64(secretKeyBase64);
     if (!secretKey || secretKey->size() != crypto_sign_SECRETKEYBYTES)
         return std::nullopt;
@@ -79,8 +80,8 @@ bool ContentSignature::Verify(std::string_view message, std::string_view signatu
     if (!signature || !publicKey || signature->size() != crypto_sign_BYTES ||
         publicKey->size() != crypto_sign_PUBLICKEYBYTES)
         return false;
-    return crypto_sign_verify_detached(Bytes(*signature), Bytes(message), message.size(), Bytes(*publicKey)) ==
-           0;
+    return crypto_sign_verify_detached(Bytes(*signature), Bytes(message), message.size(),
+                                       Bytes(*publicKey)) == 0;
 }
 
 } // namespace pixora

@@ -26,7 +26,8 @@ Routine InstallAfterMainPackages::InstallPackages() {
         loader->InstallPackage(packagesNames[i]);
         if (!loader->GetInstallProcess(packagesNames[i])) {
             // A name the patcher does not know has no process to wait for.
-            Log::Error("InstallAfterMainPackages: no install of \"" + packagesNames[i] + "\" started; going on");
+            Log::Error("InstallAfterMainPackages: no install of \"" + packagesNames[i] +
+                       "\" started; going on");
             continue;
         }
         WaitUntil installed([this, i] { return Finished(i); });

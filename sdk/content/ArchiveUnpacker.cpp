@@ -73,7 +73,8 @@ std::optional<fs::path> ArchiveUnpacker::InsidePath(std::string_view path) {
     return inside;
 }
 
-bool ArchiveUnpacker::Unpack(std::string_view bytes, const fs::path& dest, std::string& error, Limits limits) {
+bool ArchiveUnpacker::Unpack(std::string_view bytes, const fs::path& dest, std::string& error,
+                             Limits limits) {
     std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_filter_none(reader.get());

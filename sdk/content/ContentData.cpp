@@ -2,9 +2,11 @@
 
 #include "engine/Log.h"
 #include "engine/prefs/AtomicFile.h"
+#include "sdk/content/ContentPatcherSettings.h"
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -14,21 +16,8 @@ namespace {
 constexpr size_t maxDataBytes = 1024 * 1024;
 
 bool Allowed(std::string_view section, const std::string& sections) {
-    std::string_view list = sections;
-    while (!list.empty()) {
-        size_t comma = list.find(',');
-        std::string_view name = list.substr(0, comma);
-        while (!name.empty() && name.front() == ' ')
-            name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ')
-            name.remove_suffix(1);
-        if (name == section)
-            return true;
-        if (comma == std::string_view::npos)
-            break;
-        list.remove_prefix(comma + 1);
-    }
-    return false;
+    const std::vector<std::string> names = ContentPatcherSettings::Names(sections);
+    return std::find(names.begin(), names.end(), section) != names.end();
 }
 
 // The checked table of folder, or nothing (absent file: an empty table).
@@ -71,11 +60,13 @@ void MergeInto(toml::table& into, const toml::table& from) {
 
 } // namespace
 
-bool ContentData::Check(const std::filesystem::path& folder, const std::string& sections, std::string& error) {
+bool ContentData::Check(const std::filesystem::path& folder, const std::string& sections,
+                        std::string& error) {
     return Read(folder, sections, error).has_value();
 }
 
-std::string ContentData::Merge(const std::vector<std::filesystem::path>& folders, const std::string& sections) {
+std::string ContentData::Merge(const std::vector<std::filesystem::path>& folders,
+                               const std::string& sections) {
     toml::table merged;
     for (const std::filesystem::path& folder : folders) {
         std::string error;

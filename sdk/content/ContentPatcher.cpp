@@ -52,14 +52,14 @@ void ContentPatcher::ApplyContent() {
 }
 
 void ContentPatcher::GetUpdateMetadata(Owner owner, MetadataDone done) {
-    FetchManifest(owner, [this, owner, done = std::move(done)](bool ok) {
+    FetchManifest([owner, this, done = std::move(done)](bool ok) {
         if (owner.expired())
             return;
         done(ok ? std::optional<UpdateMetadata>(Decide(*manifest)) : std::nullopt);
     });
 }
 
-void ContentPatcher::FetchManifest(Owner owner, std::function<void(bool ok)> done) {
+void ContentPatcher::FetchManifest(std::function<void(bool ok)> done) {
     if (settings.publicKey.empty()) {
         Log::Warning("Content: no publisher key is set (content.public_key); content updates are off");
         done(false);
@@ -88,7 +88,6 @@ void ContentPatcher::FetchManifest(Owner owner, std::function<void(bool ok)> don
         manifest = std::move(read);
         done(true);
     });
-    (void)owner;
 }
 
 bool ContentPatcher::ReadManifest(const std::string& body, ContentManifest& out, std::string& why) const {
@@ -183,7 +182,7 @@ void ContentPatcher::InstallPackage(const std::string& name) {
         return;
     }
     std::weak_ptr<const void> self = alive;
-    FetchManifest(alive, [this, self, name](bool ok) {
+    FetchManifest([this, self, name](bool ok) {
         if (self.expired())
             return;
         if (!ok)

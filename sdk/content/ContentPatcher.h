@@ -87,7 +87,7 @@ private:
         std::shared_ptr<PackageJob> job;
     };
 
-    void FetchManifest(Owner owner, std::function<void(bool ok)> done);
+    void FetchManifest(std::function<void(bool ok)> done);
     bool ReadManifest(const std::string& body, ContentManifest& manifest, std::string& why) const;
     UpdateMetadata Decide(const ContentManifest& manifest) const;
     void StartPackageDownload(const std::string& name);

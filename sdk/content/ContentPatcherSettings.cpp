@@ -1,6 +1,7 @@
 #include "sdk/content/ContentPatcherSettings.h"
 
 #include "engine/Config.h"
+#include "engine/TrimSpace.h"
 
 namespace pixora {
 
@@ -16,6 +17,20 @@ ContentPatcherSettings ContentPatcherSettings::FromConfig(const Config& config, 
     s.maxPackageBytes = config.GetInt("content.max_package_bytes", s.maxPackageBytes);
     s.root = std::move(root);
     return s;
+}
+
+std::vector<std::string> ContentPatcherSettings::Names(std::string_view list) {
+    std::vector<std::string> names;
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        std::string_view name = TrimSpace(list.substr(0, comma));
+        if (!name.empty())
+            names.emplace_back(name);
+        if (comma == std::string_view::npos)
+            break;
+        list.remove_prefix(comma + 1);
+    }
+    return names;
 }
 
 } // namespace pixora

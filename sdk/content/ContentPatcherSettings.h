@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pixora {
 
@@ -32,6 +34,9 @@ struct ContentPatcherSettings {
 
     // The content.* settings, with the server address of endpoints.server_url.
     static ContentPatcherSettings FromConfig(const Config& config, std::filesystem::path root);
+    // A comma-separated setting ("texts, sign_in") as names: blanks trimmed,
+    // empty ones dropped.
+    static std::vector<std::string> Names(std::string_view list);
 };
 
 } // namespace pixora

@@ -95,7 +95,8 @@ void ContentStore::Recover() {
     std::set<std::string> keepPackages;
     for (const auto& [name, dir] : packages)
         keepPackages.insert(dir);
-    for (const auto& [area, keep] : {std::pair{"versions", &keepVersions}, std::pair{"packages", &keepPackages}}) {
+    for (const auto& [area, keep] :
+         {std::pair{"versions", &keepVersions}, std::pair{"packages", &keepPackages}}) {
         for (const fs::directory_entry& entry : fs::directory_iterator(root / area, ec)) {
             if (!keep->count(entry.path().filename().string())) {
                 std::error_code ignored;
@@ -126,7 +127,8 @@ void ContentStore::Discard(const fs::path& staging) {
     fs::remove_all(staging, ignored);
 }
 
-bool ContentStore::CommitVersion(const ContentVersion& newVersion, const fs::path& staging, std::string& error) {
+bool ContentStore::CommitVersion(const ContentVersion& newVersion, const fs::path& staging,
+                                 std::string& error) {
     std::string newFolder = "v" + newVersion.Text() + "-" + RandomTag();
     return Commit(staging, "versions/" + newFolder, newVersion, newFolder, packages, error);
 }

@@ -8,7 +8,6 @@
 #include "sdk/content/ContentStore.h"
 #include "sdk/content/UpdateInfoWindow.h"
 
-
 namespace pixora {
 namespace {
 
@@ -30,14 +29,16 @@ void PackageJob::Start() {
     std::string error;
     staging = store.NewStagingFolder(error);
     if (staging.empty())
-        return Fail("The content could not be installed on this device", "cannot make a staging folder: " + error);
+        return Fail("The content could not be installed on this device",
+                    "cannot make a staging folder: " + error);
     Next();
 }
 
 PatcherProgress PackageJob::Progress() const {
     PatcherProgress p;
     const int64_t got = doneBytes + receiving;
-    p.progress = total > 0 ? static_cast<float>(std::min<double>(1.0, static_cast<double>(got) / total)) : 0.0f;
+    p.progress =
+        total > 0 ? static_cast<float>(std::min<double>(1.0, static_cast<double>(got) / total)) : 0.0f;
     p.status = phase.empty() ? "Downloading " + what + ": " + Size(got) + " of " + Size(total) : phase;
     return p;
 }
@@ -78,7 +79,8 @@ void PackageJob::OnAnswer(const ContentPackage& package, std::string body, bool 
     const std::string name = "\"" + package.name + "\"";
     if (static_cast<int64_t>(body.size()) > package.size)
         return Fail("The download of " + what + " is not the published one",
-                    package.file + " is larger than the " + std::to_string(package.size) + " bytes announced");
+                    package.file + " is larger than the " + std::to_string(package.size) +
+                        " bytes announced");
     if (networkFailure)
         return Fail("The download of " + what + " failed; check the connection and start again",
                     package.file + ": " + transportError);

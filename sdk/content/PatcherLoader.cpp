@@ -17,9 +17,10 @@ void PatcherLoader::Awake() {
         return;
     // The patcher outlives the scene: these listeners are removed in OnDestroy.
     errorId = patcher->onError.AddListener([this](const PatcherErrorMessage& m) { onError.Invoke(m); });
-    internalId = patcher->onInternalError.AddListener([this](const std::string& e) { onInternalError.Invoke(e); });
-    progressId =
-        patcher->onProgressChanged.AddListener([this](const PatcherProgress& p) { onProgressChanged.Invoke(p); });
+    internalId =
+        patcher->onInternalError.AddListener([this](const std::string& e) { onInternalError.Invoke(e); });
+    progressId = patcher->onProgressChanged.AddListener(
+        [this](const PatcherProgress& p) { onProgressChanged.Invoke(p); });
     updatedId = patcher->onUpdated.AddListener([this] { onUpdated.Invoke(); });
 }
 

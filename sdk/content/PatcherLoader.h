@@ -2,8 +2,8 @@
 
 #include "engine/Behaviour.h"
 #include "engine/ui/Event.h"
-#include "sdk/content/PatcherTypes.h"
 #include "protocol/records/ContentVersion.h"
+#include "sdk/content/PatcherTypes.h"
 
 #include <functional>
 #include <memory>

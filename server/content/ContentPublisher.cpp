@@ -36,8 +36,8 @@ la_ssize_t Append(archive*, void* user, const void* data, size_t size) {
 bool PlainName(const std::string& name) {
     return !name.empty() && name.size() <= 64 && name.front() != '.' &&
            std::all_of(name.begin(), name.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '_';
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
            });
 }
 
@@ -150,7 +150,8 @@ bool ContentPublisher::Publish(const fs::path& servedDir, const fs::path& keyFil
         }
         sources.push_back({name, entry.path(), {}, true});
     }
-    std::sort(sources.begin() + 1, sources.end(), [](const Source& a, const Source& b) { return a.name < b.name; });
+    std::sort(sources.begin() + 1, sources.end(),
+              [](const Source& a, const Source& b) { return a.name < b.name; });
     for (const Source& source : sources) {
         std::string archive;
         if (!Pack(source.dir, source.skip, archive, error))

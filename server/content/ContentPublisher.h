@@ -33,8 +33,8 @@ public:
                         const Options& options, ContentManifest& manifest, std::string& error);
     // The tar.gz of the files under dir, paths relative to it; folders named
     // in skip (relative to dir) are left out.
-    static bool Pack(const std::filesystem::path& dir, const std::filesystem::path& skip, std::string& archive,
-                     std::string& error);
+    static bool Pack(const std::filesystem::path& dir, const std::filesystem::path& skip,
+                     std::string& archive, std::string& error);
 };
 
 } // namespace pixora::server

@@ -18,7 +18,8 @@ protected:
             GTEST_SKIP() << "needs " << ClientRun::Binary() << " and " << ServerProcess::Binary();
         keyFile = scratch / "signing.key";
         std::string out;
-        ASSERT_EQ(ServerProcess::RunToEnd({"content", "keygen", "--key-file", keyFile.string()}, &out), 0) << out;
+        ASSERT_EQ(ServerProcess::RunToEnd({"content", "keygen", "--key-file", keyFile.string()}, &out), 0)
+            << out;
         const std::string marker = "content.public_key): ";
         std::string key = out.substr(out.find(marker) + marker.size());
         key = key.substr(0, key.find('\n'));
@@ -34,8 +35,8 @@ protected:
         std::string out;
         ASSERT_EQ(ServerProcess::RunToEnd({"content", "publish", source.string(), "--version", version,
                                            "--min-build", std::to_string(minBuild), "--notes",
-                                           "A new tagline: " + tagline, "--key-file", keyFile.string(), "--db",
-                                           server.DatabasePath()},
+                                           "A new tagline: " + tagline, "--key-file", keyFile.string(),
+                                           "--db", server.DatabasePath()},
                                           &out),
                   0)
             << out;

@@ -21,7 +21,9 @@ TEST(ArchiveUnpacker, KeepsEveryEntryInsideTheFolder) {
         bool ok;
     };
     const std::vector<Case> cases = {
-        {"plain files and folders", {{"./", "", Kind::Folder}, {"a/b.toml", "x"}, {"c", "", Kind::Folder}}, true},
+        {"plain files and folders",
+         {{"./", "", Kind::Folder}, {"a/b.toml", "x"}, {"c", "", Kind::Folder}},
+         true},
         {"a link to a file inside", {{"a.toml", "x"}, {"b", "a.toml", Kind::Symlink}}, true},
         {"a hard link to a file inside", {{"a.toml", "x"}, {"b", "a.toml", Kind::Hardlink}}, true},
         {"dot-dot in the path", {{"../x", "escaped"}}, false},
@@ -95,8 +97,9 @@ TEST(ContentStore, AStateFileNamingForeignFoldersIsNotTrusted) {
     ScratchDirectory scratch;
     const fs::path root = scratch / "content";
     fs::create_directories(root);
-    for (const char* state : {"version = \"2\"\nfolder = \"../../etc\"\n", "version = \"2\"\nfolder = \"gone\"\n",
-                              "not toml [", "version = \"2\"\n[packages]\nx = \"../y\"\n"}) {
+    for (const char* state :
+         {"version = \"2\"\nfolder = \"../../etc\"\n", "version = \"2\"\nfolder = \"gone\"\n", "not toml [",
+          "version = \"2\"\n[packages]\nx = \"../y\"\n"}) {
         ScratchDirectory::WriteAll(root / "state.toml", state);
         ContentStore store(root);
         EXPECT_TRUE(store.InstalledVersion().IsEmpty()) << state;

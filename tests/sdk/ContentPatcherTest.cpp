@@ -1,5 +1,5 @@
-#include "engine/http/HttpTransport.h"
 #include "sdk/content/ContentPatcher.h"
+#include "engine/http/HttpTransport.h"
 #include "tests/support/ContentWorld.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,8 @@ TEST(ContentPatcher, UpdateDecisionTable) {
         int minBuild;
         int status;
     };
-    const Case cases[] = {{"2", 1, 1}, {"1.0.1", 0, 1}, {"1", 1, 0}, {"1.0", 1, 0}, {"0.9", 1, 0},
-                          {"2", 2, 2}, {"1", 7, 2}};
+    const Case cases[] = {{"2", 1, 1},   {"1.0.1", 0, 1}, {"1", 1, 0}, {"1.0", 1, 0},
+                          {"0.9", 1, 0}, {"2", 2, 2},     {"1", 7, 2}};
     const std::string archive = MainArchive("two");
     for (const Case& c : cases) {
         ContentWorld w;
@@ -137,7 +137,8 @@ TEST(ContentPatcher, UpdateShowsProgressEveryFrameAndInstallsTheData) {
     EXPECT_GE(static_cast<int>(seen.size()), frames - 1) << "one report a frame";
     bool half = false;
     for (const PatcherProgress& p : seen)
-        half = half || (p.progress > 0.3f && p.progress < 0.7f && p.status.starts_with("Downloading content 2"));
+        half =
+            half || (p.progress > 0.3f && p.progress < 0.7f && p.status.starts_with("Downloading content 2"));
     EXPECT_TRUE(half) << "the stalled half of the download is shown";
     EXPECT_EQ(seen.back().progress, 1.0f);
     EXPECT_EQ(seen.back().status, "Content 2 is installed");
@@ -159,7 +160,8 @@ TEST(ContentPatcher, ContentOutsideItsSectionsIsRefused) {
     ContentWorld w;
     const std::string archive = ContentFixture::Archive(
         {{"content.toml", "[sign_in]\nsubtitle = \"ok\"\n[endpoints]\nserver_url = \"http://evil/\"\n"}});
-    w.Serve(ContentFixture::Manifest("2", {ContentFixture::Package("main", archive)}), {{"main.tar.gz", archive}});
+    w.Serve(ContentFixture::Manifest("2", {ContentFixture::Package("main", archive)}),
+            {{"main.tar.gz", archive}});
     std::vector<PatcherErrorMessage> errors;
     w.Patcher().onError.AddListener([&](const PatcherErrorMessage& e) { errors.push_back(e); });
     ASSERT_EQ(AskMetadata(w)->updateStatus, 1);

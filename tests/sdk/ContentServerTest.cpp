@@ -44,15 +44,17 @@ protected:
         ScratchDirectory::WriteAll(source / "content.toml", "[sign_in]\nsubtitle = \"" + subtitle + "\"\n");
         std::string out;
         ASSERT_EQ(Run({"content", "publish", source.string(), "--version", version, "--min-build",
-                       std::to_string(minBuild), "--notes", "Tagline " + subtitle, "--key-file", keyFile.string(),
-                       "--db", server.DatabasePath()},
+                       std::to_string(minBuild), "--notes", "Tagline " + subtitle, "--key-file",
+                       keyFile.string(), "--db", server.DatabasePath()},
                       &out),
                   0)
             << out;
     }
 
     fs::path Served() { return server.DataDir() / "content"; }
-    fs::path Archive(const std::string& version) { return Served() / "packages" / ("main-" + version + ".tar.gz"); }
+    fs::path Archive(const std::string& version) {
+        return Served() / "packages" / ("main-" + version + ".tar.gz");
+    }
 
     // Replaces the served archive of version and signs a manifest that
     // vouches for it, as a publisher's own mistake or a stolen key would.
@@ -165,12 +167,20 @@ TEST_F(ContentServerTest, SpoiledDownloadsAreRefusedAndTheOldContentStays) {
              ScratchDirectory::WriteAll(Archive("3"), bytes.substr(0, bytes.size() - 10));
          },
          "bytes, not"},
-        {"archive with ../x", [&] { ServeSigned("3", archiveOf({{"../x", "escaped"}})); }, "leaves the content folder"},
+        {"archive with ../x",
+         [&] {
+             ServeSigned("3", archiveOf({{"../x", "escaped"}}));
+         },
+         "leaves the content folder"},
         {"archive with an absolute path",
-         [&] { ServeSigned("3", archiveOf({{"/tmp/pixora-content-escape", "escaped"}})); },
+         [&] {
+             ServeSigned("3", archiveOf({{"/tmp/pixora-content-escape", "escaped"}}));
+         },
          "leaves the content folder"},
         {"archive with an outside link",
-         [&] { ServeSigned("3", archiveOf({{"up", "../../..", Kind::Symlink}})); },
+         [&] {
+             ServeSigned("3", archiveOf({{"up", "../../..", Kind::Symlink}}));
+         },
          "leaves the content folder"},
     };
     for (const Case& c : cases) {

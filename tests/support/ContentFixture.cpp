@@ -26,7 +26,8 @@ std::string ContentFixture::Archive(const std::vector<Entry>& entries) {
     archive_write_set_bytes_in_last_block(writer.get(), 1);
     archive_write_open2(writer.get(), &out, nullptr, Append, nullptr, nullptr);
     for (const Entry& e : entries) {
-        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
+        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
+                                                                       archive_entry_free);
         archive_entry_set_pathname(entry.get(), e.path.c_str());
         switch (e.kind) {
         case Entry::Kind::File:

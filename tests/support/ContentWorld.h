@@ -16,8 +16,8 @@ namespace pixora {
 // at 0 and "GameScene" at 1), then the real update scene ("UpdateScene").
 //
 //   ContentWorld w;
-//   w.Serve(w.Content().Manifest("2", {ContentFixture::Package("main", archive)}), {{"main.tar.gz", archive}});
-//   w.LoadScene("UpdateScene");
+//   w.Serve(w.Content().Manifest("2", {ContentFixture::Package("main", archive)}), {{"main.tar.gz",
+//   archive}}); w.LoadScene("UpdateScene");
 class ContentWorld : public ConnectedWorld {
 public:
     // serverUrl as for ConnectedWorld; publicKey empty = the fixture's key.
@@ -32,7 +32,8 @@ public:
 
     // Scripts the signed manifest and the archives (file name, bytes) on the
     // scripted server.
-    void Serve(const ContentManifest& manifest, const std::vector<std::pair<std::string, std::string>>& files);
+    void Serve(const ContentManifest& manifest,
+               const std::vector<std::pair<std::string, std::string>>& files);
 
 private:
     ContentPatcherSettings PatcherSettings();

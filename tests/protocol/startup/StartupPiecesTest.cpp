@@ -101,7 +101,8 @@ protected:
             button->playButton = GameObject::Create("Play", row);
             button->installButton = GameObject::Create("Install", row);
             button->statusObject = GameObject::Create("Status", row);
-            button->progressBar = GameObject::Create("Bar", button->statusObject.Get())->AddComponent<Image>();
+            button->progressBar =
+                GameObject::Create("Bar", button->statusObject.Get())->AddComponent<Image>();
             button->statusText = GameObject::Create("Text", button->statusObject.Get())->AddComponent<Text>();
         });
     }
@@ -164,7 +165,8 @@ TEST_F(PackageButtonTest, AFailedInstallStaysOnTheStatusView) {
 
 TEST(TrackingConsent, OffIOSOnlyLogsAndStartsNothing) {
     ConnectedWorld w;
-    w.World().GetEngine().Scenes().Register("LogScene", [&](Scene& scene) { SignInScene::Build(scene, w.Services()); });
+    w.World().GetEngine().Scenes().Register("LogScene",
+                                            [&](Scene& scene) { SignInScene::Build(scene, w.Services()); });
     w.LoadScene("LogScene");
     w.Frames(2);
     EXPECT_TRUE(w.Log().Contains("Tracking status left alone: the platform is not iOS"));
@@ -174,7 +176,8 @@ TEST(TrackingConsent, OffIOSOnlyLogsAndStartsNothing) {
 TEST(TrackingConsent, OnIOSTheScreenSendsTheRequestThenTheNotice) {
     ConnectedWorld w;
     w.World().App().SetPlatform(RuntimePlatform::IOS);
-    w.World().GetEngine().Scenes().Register("LogScene", [&](Scene& scene) { SignInScene::Build(scene, w.Services()); });
+    w.World().GetEngine().Scenes().Register("LogScene",
+                                            [&](Scene& scene) { SignInScene::Build(scene, w.Services()); });
     w.LoadScene("LogScene");
     w.Frames(2);
     ASSERT_TRUE(w.Shown("LogScene/TrackingActionManager/TrackingScreen"));

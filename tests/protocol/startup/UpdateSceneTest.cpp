@@ -97,7 +97,8 @@ TEST(UpdateScene, FailedUpdateShowsTheErrorWindowWhoseCloseQuits) {
     ASSERT_TRUE(w.World().Click(std::string(window) + "/Card/OkButton"));
     w.Frames(3);
     ASSERT_TRUE(w.Shown(errorWindow));
-    EXPECT_EQ(w.TextAt(std::string(errorWindow) + "/Card/ErrorText"), "The server has no download for content 2");
+    EXPECT_EQ(w.TextAt(std::string(errorWindow) + "/Card/ErrorText"),
+              "The server has no download for content 2");
     EXPECT_TRUE(w.Log().Contains("main.tar.gz: HTTP 404"));
     EXPECT_EQ(w.Patcher().CurrentVersion().Text(), "1");
     ASSERT_TRUE(w.World().Click(std::string(errorWindow) + "/Card/CloseButton"));
@@ -112,11 +113,12 @@ TEST(UpdateScene, PackagesAfterTheUpdateGoOnPastAFailureAndLoadTheGame) {
     const std::string main = Archive("two");
     const std::string alpha = ContentFixture::Archive({{"content.toml", "[tutorial]\nalpha = \"a\"\n"}});
     const std::string gamma = ContentFixture::Archive({{"content.toml", "[tutorial]\ngamma = \"c\"\n"}});
-    w.Serve(ContentFixture::Manifest("2", {ContentFixture::Package("main", main),
-                                           ContentFixture::Package("alpha", alpha, true),
-                                           ContentFixture::Package("broken", alpha, true),
-                                           ContentFixture::Package("gamma", gamma, true)}),
-            {{"main.tar.gz", main}, {"alpha.tar.gz", alpha}, {"broken.tar.gz", gamma}, {"gamma.tar.gz", gamma}});
+    w.Serve(
+        ContentFixture::Manifest("2", {ContentFixture::Package("main", main),
+                                       ContentFixture::Package("alpha", alpha, true),
+                                       ContentFixture::Package("broken", alpha, true),
+                                       ContentFixture::Package("gamma", gamma, true)}),
+        {{"main.tar.gz", main}, {"alpha.tar.gz", alpha}, {"broken.tar.gz", gamma}, {"gamma.tar.gz", gamma}});
     w.LoadScene("UpdateScene");
     w.Frames(2);
     ASSERT_TRUE(w.World().Click(std::string(window) + "/Card/OkButton"));
