@@ -1,5 +1,7 @@
 #include "protocol/records/ContentSignature.h"
 
+#include "engine/Log.h"
+
 #include <sodium.h>
 
 #include <array>
@@ -10,7 +12,10 @@ namespace {
 
 void EnsureSodium() {
     static std::once_flag once;
-    std::call_once(once, [] { (void)sodium_init(); });
+    std::call_once(once, [] {
+        if (sodium_init() < 0)
+            Log::Error("Content: the crypto library did not start");
+    });
 }
 
 const unsigned char* Bytes(std::string_view text) {

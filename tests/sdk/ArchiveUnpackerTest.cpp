@@ -48,8 +48,9 @@ TEST(ArchiveUnpacker, KeepsEveryEntryInsideTheFolder) {
         EXPECT_FALSE(fs::exists(scratch / "x")) << c.what;
         EXPECT_FALSE(fs::exists(scratch / "outside" / "x")) << c.what;
         EXPECT_FALSE(fs::exists("/tmp/pixora-escaped-x")) << c.what;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_NE(error, "") << c.what;
+        }
     }
 }
 
