@@ -21,6 +21,8 @@ struct HttpRequest {
     // body arrives: bytes received so far and the announced length (0 when
     // none). Returning false ends the transfer as a network failure.
     std::function<bool(uint64_t received, uint64_t announced)> onProgress;
+    // Limit for the whole transfer in milliseconds; 0 = none.
+    long timeoutMs = 0;
 };
 
 } // namespace pixora

@@ -67,6 +67,7 @@ void ContentPatcher::FetchManifest(std::function<void(bool ok)> done) {
     }
     HttpRequest request;
     request.url = settings.serverUrl + settings.manifestPath;
+    request.timeoutMs = settings.manifestTimeoutMs;
     std::weak_ptr<const void> self = alive;
     transport.Send(std::move(request), alive, [this, self, done = std::move(done)](HttpResponse& response) {
         if (self.expired())

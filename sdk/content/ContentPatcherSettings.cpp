@@ -15,6 +15,8 @@ ContentPatcherSettings ContentPatcherSettings::FromConfig(const Config& config, 
     s.builtInVersion = ContentVersion::Parse(config.GetString("content.version", "1"));
     s.dataSections = config.GetString("content.data_sections", s.dataSections);
     s.maxPackageBytes = config.GetInt("content.max_package_bytes", s.maxPackageBytes);
+    s.manifestTimeoutMs =
+        static_cast<long>(config.GetInt("content.manifest_timeout_ms", s.manifestTimeoutMs));
     s.root = std::move(root);
     return s;
 }

@@ -31,6 +31,9 @@ struct ContentPatcherSettings {
     std::string dataSections = "texts,sign_in,game_scene,panels,economy,tutorial,colors,sounds";
     // No package download may be larger than this.
     int64_t maxPackageBytes = 64 * 1024 * 1024;
+    // The update check gives up after this long, so a server out of reach
+    // holds the start up no longer.
+    long manifestTimeoutMs = 10000;
 
     // The content.* settings, with the server address of endpoints.server_url.
     static ContentPatcherSettings FromConfig(const Config& config, std::filesystem::path root);

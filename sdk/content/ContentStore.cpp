@@ -6,7 +6,10 @@
 #include <sodium.h>
 #include <toml++/toml.h>
 
+#include <fcntl.h>
 #include <set>
+#include <sstream>
+#include <unistd.h>
 
 namespace pixora {
 namespace {
@@ -36,6 +39,15 @@ std::string RandomTag() {
     char hex[sizeof bytes * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
     return hex;
+}
+
+// Makes a rename inside folder durable before the state file names its result.
+void SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
 }
 
 std::string Quoted(const std::string& text) {
@@ -156,6 +168,7 @@ bool ContentStore::Commit(const fs::path& staging, const std::string& area, Cont
         error = "cannot move the unpacked files into place: " + ec.message();
         return false;
     }
+    SyncFolder(target.parent_path());
     // The switch itself: one atomic replacement of the state file.
     if (!AtomicFile::Write(root / stateFile, StateText(newVersion, newFolder, newPackages), 0600, error)) {
         fs::remove_all(target, ec);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace pixora {
 namespace {
 
@@ -39,6 +41,20 @@ TEST(UpdateScene, NothingToUpdateLoadsTheGameContent) {
         EXPECT_EQ(w.ActiveScene(), "LogScene") << "served: \"" << served << "\"";
         EXPECT_FALSE(w.World().App().QuitRequested());
     }
+}
+
+TEST(UpdateScene, ASilentServerHoldsTheStartOnlyAsLongAsTheCheckWaits) {
+    ContentWorld w;
+    w.Settings().AddText("[content]\nmanifest_timeout_ms = 300\n", "test", true);
+    w.Restart();
+    ScriptedServer::Answer silent = ScriptedServer::Json(200, "{}");
+    silent.delayMs = 5000;
+    w.Server().Script("/content/manifest", {silent});
+    const auto start = std::chrono::steady_clock::now();
+    w.LoadScene("UpdateScene");
+    w.Frames(3);
+    EXPECT_EQ(w.ActiveScene(), "LogScene");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 }
 
 TEST(UpdateScene, OptionalUpdateAsksAndCancelQuits) {
