@@ -59,9 +59,17 @@ TEST_F(ContentUpdateScenarioTest, TakingTheUpdateShowsTheNewTaglineAndANewerBuil
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.out.find("Screenshot: "), std::string::npos);
 
-    // The next start plays the installed content without asking again.
+    // The next start plays the installed content without asking again, and
+    // the game scene's label names its version.
     const ClientRun::Outcome second = client.Play("expect-shown LogScene/RegisterScreen 60\n"
-                                                  "expect-text \"Every pixel counts twice\"\n");
+                                                  "expect-text \"Every pixel counts twice\"\n"
+                                                  "type @Username updated1\n"
+                                                  "type @E-mail updated1@example.com\n"
+                                                  "type @Password long-enough-secret\n"
+                                                  "click LogScene/RegisterScreen/TermsToggle\n"
+                                                  "click-text Register\n"
+                                                  "expect-shown GameScene/TopBar 60\n"
+                                                  "expect-text \"0.1.0 - 2\" 10\n");
     EXPECT_EQ(second.exitCode, 0) << second.err;
 
     Publish("3", "Only for the new app", 99);
