@@ -54,6 +54,12 @@ private:
     int fd;
 };
 
+// libarchive's message for its last failure; it has none for some.
+std::string ErrorText(archive* a) {
+    const char* text = archive_error_string(a);
+    return text ? text : "no reason given";
+}
+
 } // namespace
 
 std::optional<fs::path> ArchiveUnpacker::InsidePath(std::string_view path) {
@@ -81,7 +87,7 @@ bool ArchiveUnpacker::Unpack(std::string_view bytes, const fs::path& dest, std::
     archive_read_support_format_tar(reader.get());
     archive_read_support_format_gnutar(reader.get());
     if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-        error = std::string("not a content archive: ") + archive_error_string(reader.get());
+        error = "not a content archive: " + ErrorText(reader.get());
         return false;
     }
     uint64_t written = 0;
@@ -92,7 +98,7 @@ bool ArchiveUnpacker::Unpack(std::string_view bytes, const fs::path& dest, std::
         if (next == ARCHIVE_EOF)
             return true;
         if (next != ARCHIVE_OK) {
-            error = std::string("the archive is broken: ") + archive_error_string(reader.get());
+            error = "the archive is broken: " + ErrorText(reader.get());
             return false;
         }
         if (++entries > limits.maxEntries) {
@@ -179,7 +185,7 @@ bool ArchiveUnpacker::Unpack(std::string_view bytes, const fs::path& dest, std::
                 }
             }
             if (read != ARCHIVE_EOF) {
-                error = "the archive is broken in " + Shown(name) + ": " + archive_error_string(reader.get());
+                error = "the archive is broken in " + Shown(name) + ": " + ErrorText(reader.get());
                 return false;
             }
             if (!out.Close()) {

@@ -28,6 +28,12 @@ struct EntryDeleter {
     void operator()(archive_entry* e) const { archive_entry_free(e); }
 };
 
+// libarchive's message for its last failure; it has none for some.
+std::string ErrorText(archive* a) {
+    const char* text = archive_error_string(a);
+    return text ? text : "no reason given";
+}
+
 la_ssize_t Append(archive*, void* user, const void* data, size_t size) {
     static_cast<std::string*>(user)->append(static_cast<const char*>(data), size);
     return static_cast<la_ssize_t>(size);
@@ -85,7 +91,7 @@ bool ContentPublisher::Pack(const fs::path& dir, const fs::path& skip, std::stri
     archive_write_set_bytes_in_last_block(writer.get(), 1);
     out.clear();
     if (archive_write_open2(writer.get(), &out, nullptr, Append, nullptr, nullptr) != ARCHIVE_OK) {
-        error = std::string("cannot start an archive: ") + archive_error_string(writer.get());
+        error = "cannot start an archive: " + ErrorText(writer.get());
         return false;
     }
     for (const fs::path& relative : files) {
@@ -101,12 +107,12 @@ bool ContentPublisher::Pack(const fs::path& dir, const fs::path& skip, std::stri
         archive_entry_set_size(entry.get(), static_cast<la_int64_t>(read.bytes.size()));
         if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK ||
             archive_write_data(writer.get(), read.bytes.data(), read.bytes.size()) < 0) {
-            error = "cannot pack " + relative.string() + ": " + archive_error_string(writer.get());
+            error = "cannot pack " + relative.string() + ": " + ErrorText(writer.get());
             return false;
         }
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) {
-        error = std::string("cannot finish the archive: ") + archive_error_string(writer.get());
+        error = "cannot finish the archive: " + ErrorText(writer.get());
         return false;
     }
     return true;
