@@ -128,18 +128,18 @@ std::shared_ptr<const Template> SignInScene::TrackingScreen(SceneServices& servi
         const Config& config = s->config;
         root.Transform().SetSizeDelta({Engine::canvasWidth, Engine::canvasHeight});
         UiFactory::Fill(root, UiTheme::scrim);
-        GameObject* card = UiFactory::Place(root, "Card", {40, 300, 460, 330});
+        GameObject* card = UiFactory::Place(root, "Card", {40, 330, 460, 250});
         UiFactory::Panel(*card, UiTheme::surfaceRaised);
         UiFactory::Label(
             *card, "Body",
             config.GetString("sign_in.tracking_body",
                              "Pixora asks your permission to measure which ads bring new players."),
-            {28, 24, 404, 180}, UiTheme::bodySize, UiTheme::text, Align::UpperLeft);
+            {28, 24, 404, 110}, UiTheme::bodySize, UiTheme::text, Align::UpperLeft);
         auto* action = root.AddComponent<TrackingScreenActionIos>();
         action->application = &s->application;
         Button* go = UiFactory::MakeButton(*card, "ContinueButton",
                                            config.GetString("sign_in.tracking_continue", "Continue"),
-                                           {28, 240, 404, 60}, UiTheme::accent);
+                                           {28, 160, 404, 60}, UiTheme::accent);
         go->onClick.AddPersistentListener(
             Bound(*action, &TrackingScreenActionIos::RequestAuthorizationTracking));
     });
