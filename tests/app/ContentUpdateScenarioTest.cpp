@@ -1,5 +1,6 @@
 // The client started as a player starts it against the real server, with
 // content published by `pixora-server content publish`.
+#include "engine/Config.h"
 #include "tests/engine/ScratchDirectory.h"
 #include "tests/support/ClientRun.h"
 #include "tests/support/ServerProcess.h"
@@ -25,7 +26,7 @@ protected:
         key = key.substr(0, key.find('\n'));
         ASSERT_TRUE(server.StartFresh()) << server.ReadyLine();
         client.SetServer(server.Url());
-        client.SetSetting("content.public_key", key);
+        client.SetEnvironment(Config::EnvironmentName("content.public_key"), key);
     }
 
     void Publish(const std::string& version, const std::string& tagline, int minBuild = 1) {

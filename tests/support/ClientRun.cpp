@@ -1,12 +1,11 @@
 #include "tests/support/ClientRun.h"
 
-#include "engine/Config.h"
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
@@ -96,10 +95,6 @@ const fs::path& ClientRun::DataDir() {
     return dataDir;
 }
 
-void ClientRun::SetSetting(const std::string& path, const std::string& value) {
-    settings.push_back(Config::EnvironmentName(path) + "=" + value);
-}
-
 ClientRun::Outcome ClientRun::Play(std::string_view script, double timeoutSeconds) {
     const std::string run = std::to_string(++runs);
     const fs::path scriptFile = WorkDir() / ("script-" + run + ".txt");
@@ -119,14 +114,23 @@ ClientRun::Outcome ClientRun::Play(std::string_view script, double timeoutSecond
     }
     argv.push_back(nullptr);
     // The environment is made here: a forked child of a threaded test may only exec.
-    std::vector<std::string> environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                            // Keep the machine's own client settings out of the run.
-                                            "XDG_CONFIG_HOME=" + (WorkDir() / "config-home").string()};
-    environment.insert(environment.end(), settings.begin(), settings.end());
+    std::map<std::string, std::string> chosen = {{"SDL_VIDEODRIVER", "dummy"},
+                                                 {"SDL_AUDIODRIVER", "dummy"},
+                                                 // Keep the machine's own client settings out of the run.
+                                                 {"XDG_CONFIG_HOME", (WorkDir() / "config-home").string()},
+                                                 // Tests read the whole log on standard error.
+                                                 {"PIXORA_LOG_TERMINAL", "all"}};
+    for (const auto& [name, value] : extraEnvironment) {
+        chosen[name] = value;
+    }
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : chosen) {
+        environment.push_back(name + "=" + value);
+    }
     for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
-        const std::string_view name = entry.substr(0, entry.find('='));
-        if (name != "SDL_VIDEODRIVER" && name != "SDL_AUDIODRIVER" && name != "XDG_CONFIG_HOME") {
+        const std::string name(entry.substr(0, entry.find('=')));
+        if (!chosen.count(name)) {
             environment.emplace_back(entry);
         }
     }
