@@ -51,10 +51,39 @@ VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
     return d.Click(*cell);
 }
 
+// The first soil cell (no fruit on it) by rows that a tap reaches: a map's
+// fruits lie where its server drew them.
+VerbResult TapSoil(ScriptDriver& d, const ScriptCommand&) {
+    std::string why;
+    GameObject* cell = nullptr;
+    const bool ready = d.WaitUntil(
+        [&] {
+            WebSystem* web = WebSystem::Existing();
+            if (!web || web->loadedMap.mapBlocks.empty()) {
+                why = "no map is loaded";
+                return false;
+            }
+            why = "no soil cell of the map can be tapped";
+            for (MapBlock* block : web->loadedMap.mapBlocks) {
+                if (block && block->value == 1 && !d.ClickBlocker(block->Object())) {
+                    cell = &block->Object();
+                    return true;
+                }
+            }
+            return false;
+        },
+        d.Options().targetTimeout);
+    if (!ready) {
+        return VerbResult::Fail(why);
+    }
+    return d.Click(*cell);
+}
+
 } // namespace
 
 void GameDriverVerbs::Register(ScriptDriver& driver) {
     driver.RegisterVerb("tap-cell", {"tap-cell ROW COL", 2, 2, TapCell});
+    driver.RegisterVerb("tap-soil", {"tap-soil", 0, 0, TapSoil});
 }
 
 } // namespace pixora

@@ -15,6 +15,8 @@
 #include "sdk/push/PushNotifications.h"
 #include "ui/UiUtils.h"
 
+#include <algorithm>
+
 namespace pixora {
 namespace {
 
@@ -117,8 +119,9 @@ void UserDataManager::SetUserData() {
     web->userId = userData->id;
     SetText(userName, userData->username);
     if (userData->rewards) {
-        SetText(aurCoins, std::to_string(userData->rewards->coin_aur));
-        SetText(luckyCoins, std::to_string(userData->rewards->coin_lucky));
+        aurCounter.shown = std::max<int64_t>(0, userData->rewards->coin_aur - aurCounter.flying);
+        luckyCounter.shown = std::max<int64_t>(0, userData->rewards->coin_lucky - luckyCounter.flying);
+        ShowCoins();
     }
     if (userData->dev && !signedIn) {
         if (UiUtils* ui = UiUtils::Instance())
@@ -128,6 +131,33 @@ void UserDataManager::SetUserData() {
         if (GameObject* o = object.Get())
             o->SetActive(userData->dev);
     }
+}
+
+void UserDataManager::ShowCoins() {
+    SetText(aurCoins, std::to_string(aurCounter.shown));
+    SetText(luckyCoins, std::to_string(luckyCounter.shown));
+}
+
+UserDataManager::CoinCounter* UserDataManager::Counter(std::string_view reward) {
+    if (reward == "Aur Coin")
+        return &aurCounter;
+    if (reward == "Lucky Coin")
+        return &luckyCounter;
+    return nullptr;
+}
+
+void UserDataManager::CoinsTakeOff(std::string_view reward, int32_t amount) {
+    if (CoinCounter* counter = Counter(reward))
+        counter->flying += amount;
+}
+
+void UserDataManager::CoinsLanded(std::string_view reward, int32_t amount) {
+    CoinCounter* counter = Counter(reward);
+    if (!counter)
+        return;
+    counter->flying = std::max<int64_t>(0, counter->flying - amount);
+    counter->shown += amount;
+    ShowCoins();
 }
 
 void UserDataManager::StartAppSystem() {

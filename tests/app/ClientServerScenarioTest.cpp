@@ -32,7 +32,7 @@ TEST(ClientServerScenarioTest, RegistersThenStartsSignedInOnTheNextRun) {
                                                  "click-text Register\n"
                                                  "expect-shown GameScene 60\n"
                                                  "expect-text scenario1 60\n"
-                                                 "tap-cell 0 0\n"
+                                                 "tap-soil\n"
                                                  "expect-log \"Get Mine Pixel REQUEST\" 60\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     // The password never reaches the log, not even in the request dump.
