@@ -118,11 +118,7 @@ void UserDataManager::SetUserData() {
     web->mapId = userData->loc_map_id;
     web->userId = userData->id;
     SetText(userName, userData->username);
-    if (userData->rewards) {
-        aurCounter.shown = std::max<int64_t>(0, userData->rewards->coin_aur - aurCounter.flying);
-        luckyCounter.shown = std::max<int64_t>(0, userData->rewards->coin_lucky - luckyCounter.flying);
-        ShowCoins();
-    }
+    ShowCoins();
     if (userData->dev && !signedIn) {
         if (UiUtils* ui = UiUtils::Instance())
             StartRoutine(ui->ShowTopNotification("Developer Mode is Active!", 4.0, 6.0));
@@ -134,30 +130,36 @@ void UserDataManager::SetUserData() {
 }
 
 void UserDataManager::ShowCoins() {
-    SetText(aurCoins, std::to_string(aurCounter.shown));
-    SetText(luckyCoins, std::to_string(luckyCounter.shown));
+    if (!userData || !userData->rewards)
+        return;
+    if (aurFlights == 0)
+        SetText(aurCoins, std::to_string(userData->rewards->coin_aur));
+    if (luckyFlights == 0)
+        SetText(luckyCoins, std::to_string(userData->rewards->coin_lucky));
 }
 
-UserDataManager::CoinCounter* UserDataManager::Counter(std::string_view reward) {
+int32_t* UserDataManager::Flights(std::string_view reward) {
     if (reward == "Aur Coin")
-        return &aurCounter;
+        return &aurFlights;
     if (reward == "Lucky Coin")
-        return &luckyCounter;
+        return &luckyFlights;
     return nullptr;
 }
 
-void UserDataManager::CoinsTakeOff(std::string_view reward, int32_t amount) {
-    if (CoinCounter* counter = Counter(reward))
-        counter->flying += amount;
+void UserDataManager::CoinsTakeOff(std::string_view reward) {
+    if (int32_t* flights = Flights(reward))
+        ++*flights;
 }
 
-void UserDataManager::CoinsLanded(std::string_view reward, int32_t amount) {
-    CoinCounter* counter = Counter(reward);
-    if (!counter)
+void UserDataManager::CoinsLanded(std::string_view reward) {
+    int32_t* flights = Flights(reward);
+    if (!flights)
         return;
-    counter->flying = std::max<int64_t>(0, counter->flying - amount);
-    counter->shown += amount;
+    *flights = std::max(0, *flights - 1);
+    // The last validation may have come before the server counted the
+    // coins, or while they flew: show it, then the server's count now.
     ShowCoins();
+    ValidateUser(false);
 }
 
 void UserDataManager::StartAppSystem() {

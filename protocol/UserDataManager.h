@@ -68,14 +68,10 @@ public:
     bool signedIn = false;
     // The record of the last successful validation; none before it.
     std::shared_ptr<const User> userData;
-    // The top bar's coin counts, and the coins flying to them (a validation
-    // during a flight already counts them: they show when they land).
-    struct CoinCounter {
-        int64_t shown = 0;
-        int64_t flying = 0;
-    };
-    CoinCounter aurCounter;
-    CoinCounter luckyCounter;
+    // Flights of coins on their way to each top-bar counter: while one
+    // flies, the counter keeps the value it shows.
+    int32_t aurFlights = 0;
+    int32_t luckyFlights = 0;
 
     // Validates the player (3 repeats 3 s apart on network failure); with
     // showProfile the profile panel opens on success.
@@ -83,9 +79,10 @@ public:
     // Applies userData to the map world and the top bar.
     void SetUserData();
     // A mined pixel's coins ("Aur Coin" or "Lucky Coin") fly to the top bar:
-    // the counter keeps its value while they fly and adds them as they land.
-    void CoinsTakeOff(std::string_view reward, int32_t amount);
-    void CoinsLanded(std::string_view reward, int32_t amount);
+    // the counter keeps its value while they fly; as they land it shows the
+    // count the server gives (the player is validated again).
+    void CoinsTakeOff(std::string_view reward);
+    void CoinsLanded(std::string_view reward);
     // Starts push registration, ads and analytics, and the map world.
     void StartAppSystem();
     // Configures the push-notification service and registers the player.
@@ -106,8 +103,9 @@ private:
     void StartUp();
     bool Wired() const;
     void OnValidated(std::shared_ptr<User> answer, bool showProfile);
-    // The counter of a coin reward name; nullptr for other names.
-    CoinCounter* Counter(std::string_view reward);
+    // The flights of a coin reward name; nullptr for other names.
+    int32_t* Flights(std::string_view reward);
+    // The validated coin counts, on the counters no coins fly to.
     void ShowCoins();
     // A failure handler for the side requests: the server's detail as a top notice.
     std::function<void(const RequestError& error)> NoticeOnFailure();

@@ -238,13 +238,13 @@ void MiningHudBuilder::BuildFlights(GameObject& root, SceneServices& services) {
     for (std::string_view reward : {"Aur Coin", "Lucky Coin"}) {
         ItemsAnimManager::Destination& coins =
             destination(reward, reward == "Aur Coin" ? "TopBar/AurCoins/Icon" : "TopBar/LuckyCoins/Icon");
-        coins.onTakeOff = [name = std::string(reward)](int32_t amount) {
+        coins.onTakeOff = [name = std::string(reward)](int32_t) {
             if (UserDataManager* user = UserDataManager::Existing())
-                user->CoinsTakeOff(name, amount);
+                user->CoinsTakeOff(name);
         };
-        coins.onLanded = [name = std::string(reward)](int32_t amount) {
+        coins.onLanded = [name = std::string(reward)](int32_t) {
             if (UserDataManager* user = UserDataManager::Existing())
-                user->CoinsLanded(name, amount);
+                user->CoinsLanded(name);
         };
     }
     // The jam count is the server's: it is fetched as the jam lands.

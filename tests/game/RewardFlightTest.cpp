@@ -59,23 +59,24 @@ protected:
 };
 
 TEST_F(RewardFlight, CoinsLandOnTheirCounterWhichChangesOnlyThen) {
+    // The server has counted the coins before the client hears of the mined
+    // pixel, and a validation brings the new count while they fly: the
+    // counter still changes only when they land.
+    game.Server().Script("/validate",
+                         {ScriptedServer::Json(200, GameWorld::UserJson(me, "ann", false, 123))});
+    const size_t validations = game.Server().Count("/validate");
     MineAndReveal("Aur Coin", 3);
     ASSERT_EQ(Flying(), 3u);
     GameObject* copy = items->Object().BuiltChildren()[0];
-    EXPECT_EQ(game.TextAt(aurValue), "120") << "the counter waits for the coins";
-
-    // A validation during the flight already counts the coins: the counter
-    // still shows them only when they land.
-    game.Server().Script("/validate",
-                         {ScriptedServer::Json(200, GameWorld::UserJson(me, "ann", false, 123))});
     game.User().ValidateUser(false);
     game.Frames(3);
-    EXPECT_EQ(game.TextAt(aurValue), "120");
+    EXPECT_EQ(game.TextAt(aurValue), "120") << "the counter waits for the coins";
 
     game.Step(1.2);
     EXPECT_EQ(Flying(), 0u);
     EXPECT_EQ(game.TextAt(aurValue), "123");
     EXPECT_EQ(game.TextAt(luckyValue), "7");
+    EXPECT_EQ(game.Server().Count("/validate"), validations + 2) << "the landing asks for the server's count";
     const Vector2 icon = game.World().Find("GameScene/TopBar/AurCoins/Icon")->Transform().WorldCenter();
     EXPECT_FLOAT_EQ(copy->Transform().Position().x, icon.x);
     EXPECT_FLOAT_EQ(copy->Transform().Position().y, icon.y);
@@ -83,8 +84,6 @@ TEST_F(RewardFlight, CoinsLandOnTheirCounterWhichChangesOnlyThen) {
     // A later report of the same mined pixel flies nothing again.
     cell->CheckDataAndSetUI(Pixel(false, "Aur Coin", 3));
     EXPECT_EQ(Flying(), 0u);
-    game.Step(1.2);
-    EXPECT_EQ(game.TextAt(aurValue), "123");
 }
 
 TEST_F(RewardFlight, OnlyARewardSeenMiningFliesAndABigOneFliesAFewCopies) {
@@ -92,10 +91,16 @@ TEST_F(RewardFlight, OnlyARewardSeenMiningFliesAndABigOneFliesAFewCopies) {
     cell->CheckDataAndSetUI(Pixel(false, "Lucky Coin", 4));
     EXPECT_EQ(Flying(), 0u);
 
+    // The last validation came after the server counted the coins.
+    game.Server().Script("/validate",
+                         {ScriptedServer::Json(200, GameWorld::UserJson(me, "ann", false, 120, 47))});
+    game.User().ValidateUser(false);
+    game.Frames(3);
+    ASSERT_EQ(game.TextAt(luckyValue), "47");
     MineAndReveal("Lucky Coin", 40);
     EXPECT_EQ(Flying(), static_cast<size_t>(items->maxRewardItems));
     game.Step(1.2);
-    EXPECT_EQ(game.TextAt(luckyValue), "47");
+    EXPECT_EQ(game.TextAt(luckyValue), "47") << "coins the server counted are not added twice";
     EXPECT_EQ(game.TextAt(aurValue), "120");
 
     // A jam flies to the jam counter, whose count the server gives as it lands.
