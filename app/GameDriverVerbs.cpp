@@ -1,5 +1,8 @@
 #include "app/GameDriverVerbs.h"
 
+#include "avatars/CharacterControl.h"
+#include "avatars/RealtimeCharacters.h"
+#include "avatars/RuntimeCharacterControl.h"
 #include "engine/GameObject.h"
 #include "engine/driver/ScriptDriver.h"
 #include "map/WebSystem.h"
@@ -12,30 +15,63 @@
 namespace pixora {
 namespace {
 
-std::optional<int32_t> Index(const std::string& word) {
+std::optional<int32_t> Number(std::string_view word, bool allowNegative) {
     int32_t value = 0;
     const char* end = word.data() + word.size();
     const auto [ptr, ec] = std::from_chars(word.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < 0) {
+    if (ec != std::errc() || ptr != end || (value < 0 && !allowNegative)) {
         return std::nullopt;
     }
     return value;
 }
 
-VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
-    const std::optional<int32_t> row = Index(c.args[0]);
-    const std::optional<int32_t> column = Index(c.args[1]);
-    if (!row || !column) {
-        return VerbResult::Fail("a row and a column are whole numbers from 0: \"" + c.Join() + "\"");
+// A coordinate: a whole number from 0, or "~N" for N rows or columns from
+// the own avatar's cell (the map view keeps that cell on screen).
+struct Coordinate {
+    int32_t value = 0;
+    bool relative = false;
+};
+
+std::optional<Coordinate> ParseCoordinate(const std::string& word) {
+    if (!word.empty() && word[0] == '~') {
+        const std::optional<int32_t> offset =
+            word.size() == 1 ? std::optional<int32_t>(0) : Number(std::string_view(word).substr(1), true);
+        if (!offset) {
+            return std::nullopt;
+        }
+        return Coordinate{*offset, true};
     }
-    const std::string where = "row " + c.args[0] + ", column " + c.args[1];
+    const std::optional<int32_t> value = Number(word, false);
+    if (!value) {
+        return std::nullopt;
+    }
+    return Coordinate{*value, false};
+}
+
+int32_t Resolve(Coordinate c, int32_t own) {
+    return c.relative ? own + c.value : c.value;
+}
+
+VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
+    const std::optional<Coordinate> row = ParseCoordinate(c.args[0]);
+    const std::optional<Coordinate> column = ParseCoordinate(c.args[1]);
+    if (!row || !column) {
+        return VerbResult::Fail(
+            "a row and a column are whole numbers from 0 (or ~N from the avatar's cell): \"" + c.Join() +
+            "\"");
+    }
+    std::string where;
     std::string why;
     GameObject* cell = nullptr;
     // The map may still be loading: wait for the cell as click and type wait for theirs.
     const bool ready = d.WaitUntil(
         [&] {
             WebSystem* web = WebSystem::Existing();
-            MapBlock* block = web ? web->GetPixelData(*row, *column) : nullptr;
+            const CharacterControl* avatar = CharacterControl::Existing();
+            const int32_t x = Resolve(*row, avatar ? avatar->currentX : 0);
+            const int32_t y = Resolve(*column, avatar ? avatar->currentY : 0);
+            where = "row " + std::to_string(x) + ", column " + std::to_string(y);
+            MapBlock* block = web ? web->GetPixelData(x, y) : nullptr;
             cell = block ? &block->Object() : nullptr;
             if (!cell) {
                 why = web ? "the map has no cell at " + where : std::string("no map is loaded");
@@ -51,10 +87,55 @@ VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
     return d.Click(*cell);
 }
 
+// Waits until another player's avatar stands on a cell.
+VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
+    const std::optional<int32_t> user = Number(c.args[0], false);
+    const std::optional<int32_t> row = Number(c.args[1], false);
+    const std::optional<int32_t> column = Number(c.args[2], false);
+    double timeout = 5.0;
+    if (c.args.size() > 3) {
+        try {
+            timeout = std::stod(c.args[3]);
+        } catch (...) {
+            return VerbResult::Fail("the timeout is a number of seconds: \"" + c.Join() + "\"");
+        }
+    }
+    if (!user || !row || !column) {
+        return VerbResult::Fail("a player id, a row and a column are whole numbers from 0: \"" + c.Join() +
+                                "\"");
+    }
+    const auto standsThere = [&] {
+        const RealtimeCharacters* others = RealtimeCharacters::Existing();
+        const WebSystem* web = WebSystem::Existing();
+        MapBlock* cell = web ? web->GetPixelData(*row, *column) : nullptr;
+        if (!others || !cell) {
+            return false;
+        }
+        for (const Ref<GameObject>& avatar : others->createdUsers) {
+            const GameObject* object = avatar.Get();
+            const auto* control = object ? object->GetComponent<RuntimeCharacterControl>() : nullptr;
+            if (control && control->user_id == *user && object->Parent() == &cell->Object() &&
+                object->ActiveInHierarchy()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!d.WaitUntil(standsThere, timeout)) {
+        return VerbResult::Fail("no avatar of player " + c.args[0] + " on row " + c.args[1] + ", column " +
+                                c.args[2]);
+    }
+    const WebSystem* web = WebSystem::Existing();
+    d.Out() << "Avatar of player " << c.args[0] << " on row " << c.args[1] << ", column " << c.args[2]
+            << " at sync answer " << (web ? web->syncAnswers : 0) << "\n";
+    return VerbResult::Ok();
+}
+
 } // namespace
 
 void GameDriverVerbs::Register(ScriptDriver& driver) {
     driver.RegisterVerb("tap-cell", {"tap-cell ROW COL", 2, 2, TapCell});
+    driver.RegisterVerb("expect-avatar", {"expect-avatar PLAYER ROW COL [TIMEOUT]", 3, 4, ExpectAvatar});
 }
 
 } // namespace pixora
