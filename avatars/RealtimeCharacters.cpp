@@ -54,16 +54,29 @@ void RealtimeCharacters::CreateAllUsers(bool show) {
     Rebuild(show);
 }
 
+// Players drawn again claim their own avatars first, so only the avatars of
+// players who left go to the newcomers.
 void RealtimeCharacters::Rebuild(bool all) {
     DestroyLastUsers();
     createdUsers = {};
     const WebSystem* web = WebSystem::Existing();
+    std::vector<const UsersOnMap*> drawn;
     if (web) {
-        createdUsers.reserve(std::min(web->usersOnMap.size(), lastByUser.size() + spare.size() + 16));
         for (const UsersOnMap& entry : web->usersOnMap)
             if (Placeable(entry) && (all || IsInView(entry)))
-                CreateUser(entry);
+                drawn.push_back(&entry);
     }
+    for (const UsersOnMap* entry : drawn)
+        if (auto it = released.find(entry->user_id); it != released.end()) {
+            lastByUser.insert(*it);
+            released.erase(it);
+        }
+    for (auto& [userId, avatar] : released)
+        spare.push_back(avatar);
+    released.clear();
+    createdUsers.reserve(drawn.size());
+    for (const UsersOnMap* entry : drawn)
+        CreateUser(*entry);
     PutAway();
 }
 
@@ -76,19 +89,22 @@ void RealtimeCharacters::DestroyLastUsers() {
             continue;
         const auto* control = object->GetComponent<RuntimeCharacterControl>();
         int32_t userId = control ? control->user_id : 0;
-        auto [it, fresh] = lastByUser.try_emplace(userId, avatar);
+        auto [it, fresh] = released.try_emplace(userId, avatar);
         if (!fresh)
             spare.push_back(avatar);
     }
 }
 
-// The avatars of players no longer drawn wait hidden under the parent (a
-// cell they stood on may go with a rebuilt grid).
+// Avatars nobody needs wait hidden under the parent (a cell they stood on
+// may go with a rebuilt grid).
 void RealtimeCharacters::PutAway() {
     GameObject* parent = charactersParent.Get();
     for (auto& [userId, avatar] : lastByUser)
         spare.push_back(avatar);
+    for (auto& [userId, avatar] : released)
+        spare.push_back(avatar);
     lastByUser.clear();
+    released.clear();
     std::erase_if(spare, [](const Ref<GameObject>& avatar) { return !avatar; });
     for (const Ref<GameObject>& avatar : spare) {
         GameObject* object = avatar.Get();

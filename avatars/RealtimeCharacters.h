@@ -64,7 +64,10 @@ private:
     void Rebuild(bool all);
     void PutAway();
 
-    // The avatars of the last rebuild by player, and those nobody uses.
+    // The avatars of the last rebuild by player while a rebuild runs: taken
+    // back (released), claimed by players drawn again (lastByUser), and
+    // those nobody uses (spare).
+    std::unordered_map<int32_t, Ref<GameObject>> released;
     std::unordered_map<int32_t, Ref<GameObject>> lastByUser;
     std::vector<Ref<GameObject>> spare;
 };
