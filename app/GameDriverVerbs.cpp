@@ -87,7 +87,19 @@ VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
     return d.Click(*cell);
 }
 
-// Waits until another player's avatar stands on a cell.
+// The entry of a player in the last applied sync answer, or nullptr.
+const UsersOnMap* Listed(const WebSystem& web, int32_t user) {
+    for (const UsersOnMap& entry : web.usersOnMap) {
+        if (entry.user_id == user) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// Waits until another player's avatar stands on a cell, then reports at which
+// sync answer it did and at which one the answers first listed the player
+// there (with the player's positions from that answer).
 VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
     const std::optional<int32_t> user = Number(c.args[0], false);
     const std::optional<int32_t> row = Number(c.args[1], false);
@@ -104,11 +116,25 @@ VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
         return VerbResult::Fail("a player id, a row and a column are whole numbers from 0: \"" + c.Join() +
                                 "\"");
     }
+    int64_t listedAt = -1;
+    std::string positions;
     const auto standsThere = [&] {
         const RealtimeCharacters* others = RealtimeCharacters::Existing();
         const WebSystem* web = WebSystem::Existing();
-        MapBlock* cell = web ? web->GetPixelData(*row, *column) : nullptr;
-        if (!others || !cell) {
+        if (!others || !web) {
+            return false;
+        }
+        const UsersOnMap* entry = Listed(*web, *user);
+        const size_t newest = RealtimeCharacters::newestPosition;
+        if (listedAt < 0 && entry && entry->map_pos.size() > newest && entry->map_pos[newest].x == *row &&
+            entry->map_pos[newest].y == *column) {
+            listedAt = web->syncAnswers;
+            for (const UserPosCoordinates& p : entry->map_pos) {
+                positions += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+            }
+        }
+        MapBlock* cell = web->GetPixelData(*row, *column);
+        if (!cell) {
             return false;
         }
         for (const Ref<GameObject>& avatar : others->createdUsers) {
@@ -127,7 +153,8 @@ VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
     }
     const WebSystem* web = WebSystem::Existing();
     d.Out() << "Avatar of player " << c.args[0] << " on row " << c.args[1] << ", column " << c.args[2]
-            << " at sync answer " << (web ? web->syncAnswers : 0) << "\n";
+            << " at sync answer " << (web ? web->syncAnswers : 0) << "; listed there from answer " << listedAt
+            << "; positions" << positions << "\n";
     return VerbResult::Ok();
 }
 
