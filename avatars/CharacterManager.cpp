@@ -51,6 +51,23 @@ void CharacterManager::SetCharacterSide(int32_t s) {
     if (GameObject* object = look->sides[static_cast<size_t>(s)].side.Get())
         object->SetActive(true);
     sideArray = s;
+    const AnimationController* legs = ShownLegs();
+    ShowWalking(legs && legs->Enabled() && legs->IsPlaying());
+}
+
+void CharacterManager::ShowWalking(bool walking) {
+    Character* look = activeCharacter();
+    if (!look || sideArray < 0 || static_cast<size_t>(sideArray) >= look->sides.size())
+        return;
+    CharacterSideObj& side = look->sides[static_cast<size_t>(sideArray)];
+    auto show = [](const Ref<GameObject>& part, bool shown) {
+        if (GameObject* object = part.Get(); object && object->ActiveSelf() != shown)
+            object->SetActive(shown);
+    };
+    show(side.standing, !walking);
+    show(side.walking, walking);
+    show(look->leftLeg, walking);
+    show(look->rightLeg, walking);
 }
 
 AnimationController* CharacterManager::ShownLegs() {
@@ -69,6 +86,7 @@ void CharacterManager::SetAnimState(bool state) {
         }
         legsAnimSeted = false;
         PlaceLegs(0.0f);
+        ShowWalking(false);
         SetFrameUpdates(false);
         return;
     }
@@ -77,6 +95,7 @@ void CharacterManager::SetAnimState(bool state) {
         legs->Play(legsState);
     }
     legsAnimSeted = true;
+    ShowWalking(true);
     SetFrameUpdates(true);
 }
 
@@ -84,6 +103,7 @@ void CharacterManager::Update() {
     AnimationController* legs = ShownLegs();
     if (!legs || !legs->IsPlaying()) {
         PlaceLegs(0.0f);
+        ShowWalking(false);
         SetFrameUpdates(false);
         return;
     }

@@ -27,9 +27,14 @@ public:
     // How far a leg lifts at the top of its stride (units of the avatar).
     static constexpr float legLift = 4.0f;
 
+    // One facing side. While its legs stand still the side shows its
+    // standing figure (one picture with the legs); while they walk, the
+    // walking body over the look's two legs.
     struct CharacterSideObj {
         Ref<GameObject> side;
         Ref<AnimationController> legsAnim;
+        Ref<GameObject> standing;
+        Ref<GameObject> walking;
     };
     struct Character {
         Ref<GameObject> characterObj;
@@ -70,6 +75,8 @@ public:
 private:
     AnimationController* ShownLegs();
     void PlaceLegs(float phase);
+    // Shows the walking parts of the shown side (or its standing figure).
+    void ShowWalking(bool walking);
 
     int32_t active = -1;
     // The legs' rest heights, taken when the legs first stride.

@@ -60,13 +60,20 @@ CharacterManager::Character BuildLook(GameObject& holder, const char* gender, Ch
     look.rightLeg = right;
     const char* sides[] = {"Front", "Back", "Left", "Right"};
     for (const char* side : sides) {
-        GameObject* object = UiFactory::Place(*root, side, {0, 0, size.x, size.y - legs * 0.55f});
-        Picture(*object, std::string("Avatar") + gender + side, tappable)->preserveAspect = true;
+        GameObject* object = UiFactory::Stretch(*root, side);
+        std::string sprite = std::string("Avatar") + gender + side;
+        GameObject* standing = UiFactory::Stretch(*object, "Standing");
+        Picture(*standing, sprite + "Standing", tappable)->preserveAspect = true;
+        GameObject* walking = UiFactory::Place(*object, "Walking", {0, 0, size.x, size.y - legs * 0.55f});
+        Picture(*walking, sprite, tappable)->preserveAspect = true;
+        walking->SetActive(false);
         auto* legsAnim = object->AddComponent<AnimationController>();
         legsAnim->AddState({CharacterManager::legsState, 0.5, true});
         object->SetActive(false);
-        look.sides.push_back({object, legsAnim});
+        look.sides.push_back({object, legsAnim, standing, walking});
     }
+    left->SetActive(false);
+    right->SetActive(false);
     root->SetActive(false);
     return look;
 }

@@ -33,7 +33,7 @@ struct Page {
 constexpr Page pages[MapViewBuilder::tutorialPages] = {
     {"Welcome to Pixora!",
      "Dig the pixels of a shared map together with the other players.",
-     {"CellSoil", "AvatarMaleFront", "CellDug"}},
+     {"CellSoil", "AvatarMaleFrontStanding", "CellDug"}},
     {"Tap a pixel to mine it",
      "Every mining costs one energy jam and takes 60 seconds.",
      {"CellSoil", "IconJam", nullptr}},
@@ -42,10 +42,10 @@ constexpr Page pages[MapViewBuilder::tutorialPages] = {
      {"IconCoin", "IconFruit", "IconJam"}},
     {"Walk around",
      "Use the joystick, the arrow buttons or the arrow keys to walk over the map.",
-     {"JoystickBase", "AvatarFemaleRight", "ArrowRight"}},
+     {"JoystickBase", "AvatarFemaleRightStanding", "ArrowRight"}},
     {"Meet the others",
      "Other players walk here too: tap one to see the profile.",
-     {"AvatarMaleFront", "AvatarFemaleFront", "AvatarMaleLeft"}},
+     {"AvatarMaleFrontStanding", "AvatarFemaleFrontStanding", "AvatarMaleLeftStanding"}},
 };
 
 Button* Bound(Button* button, std::function<void()> action) {

@@ -153,8 +153,19 @@ constexpr Rgba ink{40, 30, 30, 255};
 constexpr Look male{Rgba{64, 120, 236, 255}, Rgba{92, 58, 34, 255}, false};
 constexpr Look female{Rgba{226, 86, 150, 255}, Rgba{196, 120, 44, 255}, true};
 
-GeneratedSprite AvatarBody(const char* name, Facing facing, const Look& look) {
-    SpriteCanvas c(64, 80);
+void Leg(SpriteCanvas& c, float x, float y) {
+    c.FillRoundedRect(x + 2, y, 10, 20, 4, Rgba{52, 58, 80, 255});
+    c.FillRoundedRect(x, y + 16, 14, 8, 4, Rgba{36, 30, 28, 255});
+}
+
+// A standing figure is one sprite with its legs (a crowd draws one image per
+// avatar); a walking one is the body alone over two legs that stride.
+GeneratedSprite AvatarBody(const char* name, Facing facing, const Look& look, bool standing) {
+    SpriteCanvas c(64, standing ? 94 : 80);
+    if (standing) {
+        Leg(c, 17, 70);
+        Leg(c, 33, 70);
+    }
     const bool side = facing == Facing::Left || facing == Facing::Right;
     const float dir = facing == Facing::Left ? -1.0f : 1.0f;
     // Shirt and arms.
@@ -201,8 +212,7 @@ GeneratedSprite AvatarBody(const char* name, Facing facing, const Look& look) {
 
 GeneratedSprite AvatarLeg() {
     SpriteCanvas c(16, 24);
-    c.FillRoundedRect(3, 0, 10, 20, 4, Rgba{52, 58, 80, 255});
-    c.FillRoundedRect(1, 16, 14, 8, 4, Rgba{36, 30, 28, 255});
+    Leg(c, 1, 0);
     return {"AvatarLeg", c, 0};
 }
 
@@ -244,14 +254,30 @@ const std::map<std::string, Painter, std::less<>>& Catalogue() {
         {"IconCoin", IconCoin},
         {"IconJam", IconJam},
         {"Avatar", Avatar},
-        {"AvatarMaleFront", [] { return AvatarBody("AvatarMaleFront", Facing::Front, male); }},
-        {"AvatarMaleBack", [] { return AvatarBody("AvatarMaleBack", Facing::Back, male); }},
-        {"AvatarMaleLeft", [] { return AvatarBody("AvatarMaleLeft", Facing::Left, male); }},
-        {"AvatarMaleRight", [] { return AvatarBody("AvatarMaleRight", Facing::Right, male); }},
-        {"AvatarFemaleFront", [] { return AvatarBody("AvatarFemaleFront", Facing::Front, female); }},
-        {"AvatarFemaleBack", [] { return AvatarBody("AvatarFemaleBack", Facing::Back, female); }},
-        {"AvatarFemaleLeft", [] { return AvatarBody("AvatarFemaleLeft", Facing::Left, female); }},
-        {"AvatarFemaleRight", [] { return AvatarBody("AvatarFemaleRight", Facing::Right, female); }},
+        {"AvatarMaleFront", [] { return AvatarBody("AvatarMaleFront", Facing::Front, male, false); }},
+        {"AvatarMaleFrontStanding",
+         [] { return AvatarBody("AvatarMaleFrontStanding", Facing::Front, male, true); }},
+        {"AvatarMaleBack", [] { return AvatarBody("AvatarMaleBack", Facing::Back, male, false); }},
+        {"AvatarMaleBackStanding",
+         [] { return AvatarBody("AvatarMaleBackStanding", Facing::Back, male, true); }},
+        {"AvatarMaleLeft", [] { return AvatarBody("AvatarMaleLeft", Facing::Left, male, false); }},
+        {"AvatarMaleLeftStanding",
+         [] { return AvatarBody("AvatarMaleLeftStanding", Facing::Left, male, true); }},
+        {"AvatarMaleRight", [] { return AvatarBody("AvatarMaleRight", Facing::Right, male, false); }},
+        {"AvatarMaleRightStanding",
+         [] { return AvatarBody("AvatarMaleRightStanding", Facing::Right, male, true); }},
+        {"AvatarFemaleFront", [] { return AvatarBody("AvatarFemaleFront", Facing::Front, female, false); }},
+        {"AvatarFemaleFrontStanding",
+         [] { return AvatarBody("AvatarFemaleFrontStanding", Facing::Front, female, true); }},
+        {"AvatarFemaleBack", [] { return AvatarBody("AvatarFemaleBack", Facing::Back, female, false); }},
+        {"AvatarFemaleBackStanding",
+         [] { return AvatarBody("AvatarFemaleBackStanding", Facing::Back, female, true); }},
+        {"AvatarFemaleLeft", [] { return AvatarBody("AvatarFemaleLeft", Facing::Left, female, false); }},
+        {"AvatarFemaleLeftStanding",
+         [] { return AvatarBody("AvatarFemaleLeftStanding", Facing::Left, female, true); }},
+        {"AvatarFemaleRight", [] { return AvatarBody("AvatarFemaleRight", Facing::Right, female, false); }},
+        {"AvatarFemaleRightStanding",
+         [] { return AvatarBody("AvatarFemaleRightStanding", Facing::Right, female, true); }},
         {"AvatarLeg", AvatarLeg},
         {"JoystickBase", JoystickBase},
         {"ArrowUp", [] { return Arrow("ArrowUp", 0); }},
