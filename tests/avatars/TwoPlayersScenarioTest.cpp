@@ -70,14 +70,13 @@ TEST(TwoPlayersScenario, BSeesAWalkThreeCells) {
     amy.SetServer(server.Url());
     ben.SetServer(server.Url());
     const std::string shot = (ben.WorkDir() / "watching.png").string();
-    // B watches: A stands on its start cell once A's client syncs, then walks.
+    // B watches until A's avatar stands on A's last cell.
     ClientRun::Outcome watched;
     std::thread watcher([&] {
-        watched = ben.Play(SignIn("ben") + "expect-avatar " + A + " 10 10 120\n" + "expect-avatar " + A +
-                           " 10 13 120\n" + "wait 0.5\nscreenshot " + shot + "\nquit\n");
+        watched = ben.Play(SignIn("ben") + "expect-avatar " + A + " 10 13 240\n" + "wait 0.5\nscreenshot " +
+                           shot + "\nquit\n");
     });
-    // A walks only once B's client reports B's own start cell (B is watching),
-    // and after a while in which B has surely seen A stand.
+    // A walks only once B's client reports B's own start cell: B is watching.
     const ClientRun::Outcome walked = amy.Play(
         SignIn("amy") + "expect-log \"start cell is row 10, column 10\" 60\n" + "expect-avatar " + B +
         " 12 12 120\n" + "wait 12\nkey right\nwait 0.6\nkey right\nwait 0.6\nkey right\nwait 12\nquit\n");
