@@ -1,5 +1,6 @@
 #include "tests/avatars/AvatarWorld.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -150,8 +151,9 @@ TEST(CharacterSteps, SyncBodiesCarryTheRowAndTheColumn) {
     auto bodies = w.SyncBodies();
     ASSERT_EQ(bodies.size(), before + 3);
     EXPECT_EQ(bodies[before], (SyncDataBody{5, 2, 2}));
-    EXPECT_EQ(bodies[before + 1], (SyncDataBody{5, 2, 2}));
-    EXPECT_EQ(bodies[before + 2], (SyncDataBody{5, 2, 3}));
+    // The two of one joystick step travel side by side: either may land first.
+    std::vector<SyncDataBody> joystick(bodies.begin() + static_cast<long>(before) + 1, bodies.end());
+    EXPECT_THAT(joystick, ::testing::UnorderedElementsAre(SyncDataBody{5, 2, 2}, SyncDataBody{5, 2, 3}));
 }
 
 // A button step with no stored target does not tween: the joystick, hidden
