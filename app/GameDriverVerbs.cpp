@@ -1,8 +1,10 @@
 #include "app/GameDriverVerbs.h"
 
 #include "avatars/CharacterControl.h"
+#include "avatars/JoystickController.h"
 #include "avatars/RealtimeCharacters.h"
 #include "avatars/RuntimeCharacterControl.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/driver/ScriptDriver.h"
 #include "map/WebSystem.h"
@@ -158,10 +160,47 @@ VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
     return VerbResult::Ok();
 }
 
+// Holds the joystick pushed by (DX, DY) canvas units from its centre, or
+// lets it go ("joystick release"), as a finger on it would.
+VerbResult Joystick(ScriptDriver& d, const ScriptCommand& c) {
+    const CharacterControl* avatar = CharacterControl::Existing();
+    const JoystickController* joystick = avatar ? avatar->joystickContr.Get() : nullptr;
+    const GameObject* background = joystick ? joystick->joystickBg.Get() : nullptr;
+    if (!background || !background->ActiveInHierarchy()) {
+        return VerbResult::Fail("no joystick is shown");
+    }
+    EventSystem& events = d.GetEngine().Events();
+    const Vector2 centre = background->Transform().WorldCenter();
+    if (c.args[0] == "release") {
+        events.PointerUp(events.PointerPosition());
+        d.StepFrame();
+        return VerbResult::Ok();
+    }
+    if (c.args.size() != 2) {
+        return VerbResult::Fail("joystick DX DY, or joystick release: \"" + c.Join() + "\"");
+    }
+    const std::optional<int32_t> dx = Number(c.args[0], true);
+    const std::optional<int32_t> dy = Number(c.args[1], true);
+    if (!dx || !dy) {
+        return VerbResult::Fail("the push is whole canvas units: \"" + c.Join() + "\"");
+    }
+    events.PointerDown(centre);
+    d.StepFrame();
+    // Past the drag threshold in small moves, as a finger slides.
+    for (int step = 1; step <= 4; ++step) {
+        const float part = static_cast<float>(step) / 4.0f;
+        events.PointerMove(
+            {centre.x + static_cast<float>(*dx) * part, centre.y + static_cast<float>(*dy) * part});
+        d.StepFrame();
+    }
+    return VerbResult::Ok();
+}
+
 } // namespace
 
 void GameDriverVerbs::Register(ScriptDriver& driver) {
     driver.RegisterVerb("tap-cell", {"tap-cell ROW COL", 2, 2, TapCell});
+    driver.RegisterVerb("joystick", {"joystick DX DY | joystick release", 1, 2, Joystick});
     driver.RegisterVerb("expect-avatar", {"expect-avatar PLAYER ROW COL [TIMEOUT]", 3, 4, ExpectAvatar});
 }
 

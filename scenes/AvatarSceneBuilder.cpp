@@ -78,6 +78,17 @@ CharacterManager::Character BuildLook(GameObject& holder, const char* gender, Ch
     return look;
 }
 
+// The joystick's parts are placed by their centres: the background's centre
+// is the anchor, and the knob and the ring move by theirs.
+GameObject* Centred(GameObject* object) {
+    RectTransform& t = object->Transform();
+    Vector2 size = t.SizeDelta();
+    Vector2 at = t.AnchoredPosition();
+    t.SetPivot({0.5f, 0.5f});
+    t.SetAnchoredPosition({at.x + size.x / 2, at.y - size.y / 2});
+    return object;
+}
+
 } // namespace
 
 void AvatarSceneBuilder::BuildLooks(GameObject& holder, CharacterManager& manager, bool tappable) {
@@ -147,12 +158,13 @@ void AvatarSceneBuilder::BuildJoystick(GameObject& mapArea, SceneServices& servi
     (void)services;
     const float side = 150.0f;
     const float top = mapArea.Transform().Size().y - side - 24;
-    GameObject* background = UiFactory::Place(mapArea, "Joystick", {20, top, side, side});
+    GameObject* background = Centred(UiFactory::Place(mapArea, "Joystick", {20, top, side, side}));
     Picture(*background, "JoystickBase", true);
     GameObject* ringObject =
-        UiFactory::Place(*background, "CenterRing", {(side - 96) / 2, (side - 96) / 2, 96, 96});
+        Centred(UiFactory::Place(*background, "CenterRing", {(side - 96) / 2, (side - 96) / 2, 96, 96}));
     Picture(*ringObject, "Circle", false, Color::FromRgba8(255, 255, 255, 60));
-    GameObject* knob = UiFactory::Place(*background, "Knob", {(side - 64) / 2, (side - 64) / 2, 64, 64});
+    GameObject* knob =
+        Centred(UiFactory::Place(*background, "Knob", {(side - 64) / 2, (side - 64) / 2, 64, 64}));
     Picture(*knob, "Circle", false, Color::FromRgba8(236, 240, 248, 230));
     auto* joystick = background->AddComponent<JoystickController>();
     joystick->joystick = knob;

@@ -94,7 +94,8 @@ SDL_Texture* ImagePainter::Scaled(SDL_Texture* texture, int width, int height) {
     // Sprites drawn small and often; big pictures and odd sizes draw as they are.
     constexpr int largest = 256;
     constexpr size_t kept = 1024;
-    if (width <= 0 || height <= 0 || width > largest || height > largest || !SDL_RenderTargetSupported(renderer))
+    if (width <= 0 || height <= 0 || width > largest || height > largest ||
+        !SDL_RenderTargetSupported(renderer))
         return nullptr;
     const ScaledKey key{texture, width, height};
     if (auto it = scaled.find(key); it != scaled.end())
