@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <regex>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -86,17 +87,22 @@ TEST(TwoPlayersScenario, BSeesAWalkThreeCells) {
     ASSERT_EQ(watched.exitCode, 0) << watched.err.substr(watched.err.size() > 3000 ? watched.err.size() - 3000
                                                                                    : 0);
 
-    std::smatch m;
-    const std::regex arrived("Avatar of player " + A +
-                             " on row 10, column 13 at sync answer (\\d+); listed there from answer (\\d+); "
-                             "positions (.*)");
-    ASSERT_TRUE(std::regex_search(watched.out, m, arrived)) << watched.out;
-    const int drawnAt = std::stoi(m[1]);
-    const int listedAt = std::stoi(m[2]);
+    // "Avatar of player A on row 10, column 13 at sync answer N; listed there
+    // from answer K; positions (x,y) ...".
+    const std::string head = "Avatar of player " + A + " on row 10, column 13 at sync answer ";
+    const size_t at = watched.out.find(head);
+    ASSERT_NE(at, std::string::npos) << watched.out;
+    const std::string line =
+        watched.out.substr(at + head.size(), watched.out.find('\n', at) - at - head.size());
+    const std::string listed = "; listed there from answer ";
+    const std::string positions = "; positions";
+    ASSERT_NE(line.find(listed), std::string::npos) << line;
+    const int drawnAt = std::stoi(line);
+    const int listedAt = std::stoi(line.substr(line.find(listed) + listed.size()));
     EXPECT_LE(drawnAt - listedAt, 1) << "drawn " << drawnAt - listedAt
                                      << " answers after the answer that listed it";
     // Each step's sync body carried its cell: the newest three positions are the walk.
-    EXPECT_NE(std::string(m[3]).find("(10,11) (10,12) (10,13)"), std::string::npos) << m[3];
+    EXPECT_NE(line.find("(10,11) (10,12) (10,13)", line.find(positions)), std::string::npos) << line;
     std::printf("B drew A on the new cell %d sync answer(s) after the answer that listed it there\n",
                 drawnAt - listedAt);
     if (const char* keep = std::getenv("PIXORA_KEEP_SHOTS"))
