@@ -205,6 +205,7 @@ void CharacterControl::StartPosition(bool sync, int32_t x, int32_t y) {
         return;
     currentX = cell->x;
     currentY = cell->y;
+    placed = true;
     if (sync)
         web->SyncData();
     double wait = 1.0;

@@ -73,6 +73,9 @@ public:
     // Shows or hides the joystick.
     void OnMoveObjectsState(bool state);
 
+    // Whether the avatar has been placed on a cell since the scene started.
+    bool Placed() const { return placed; }
+
     // Whether a step from (row, column) by (dRow, dColumn) lands on a cell of
     // the grid within the step bounds.
     bool CanStep(int32_t row, int32_t column, int32_t dRow, int32_t dColumn) const;
@@ -92,6 +95,7 @@ private:
     Routine StartPositionTime(double waitTime, bool snap, Ref<MapBlock> cell);
 
     double keyStepAt = -1.0;
+    bool placed = false;
 };
 
 } // namespace pixora

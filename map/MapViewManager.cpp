@@ -1,5 +1,6 @@
 #include "map/MapViewManager.h"
 
+#include "avatars/CharacterControl.h"
 #include "avatars/CharactersManager.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -94,12 +95,24 @@ float MapViewManager::Clamped(float zoom) const {
     return std::clamp(zoom, std::min(minZoom, maxZoom), std::max(minZoom, maxZoom));
 }
 
+// The avatar is placed again on the cell it stands on; only an avatar not
+// placed yet takes the map's start position (a stored one, or a random cell).
+void MapViewManager::PlaceAvatarAgain() {
+    CharacterControl* avatar = CharacterControl::Existing();
+    WebSystem* web = WebSystem::Existing();
+    if (avatar && web && avatar->Placed() && web->GetPixelData(avatar->currentX, avatar->currentY)) {
+        avatar->StartPosition(false, avatar->currentX, avatar->currentY);
+        return;
+    }
+    if (web)
+        web->UserStartPosition();
+}
+
 void MapViewManager::MapZoom(float size) {
     if (GameObject* content = mContent.Get())
         content->Transform().SetLocalScale({size, size});
     if (!FreeScrolling())
-        if (WebSystem* web = WebSystem::Existing())
-            web->UserStartPosition();
+        PlaceAvatarAgain();
 }
 
 void MapViewManager::ZoomBy(int steps) {
@@ -119,8 +132,7 @@ void MapViewManager::MapScrollControl(bool state) {
     if (CharactersManager* layers = CharactersManager::instance())
         layers->CharacterState(!state);
     if (!state)
-        if (WebSystem* web = WebSystem::Existing())
-            web->UserStartPosition();
+        PlaceAvatarAgain();
 }
 
 Rect MapViewManager::VisibleContentRect() const {

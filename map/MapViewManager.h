@@ -52,7 +52,8 @@ public:
     Vector2 CentringOffset(const GameObject& target) const;
     // The world position of a widget's centre.
     static Vector2 GetWidgetWorldPoint(const GameObject& target);
-    // Scales the content; in the locked view the avatar is placed again.
+    // Scales the content; in the locked view the avatar is placed again on
+    // its cell (the view centres on it).
     void MapZoom(float size);
     float Zoom() const;
     // The zoom one step in (+1) or out (-1), within the zoom range.
@@ -76,6 +77,7 @@ protected:
 
 private:
     void Pinch();
+    void PlaceAvatarAgain();
     float Clamped(float zoom) const;
 
     bool enabledOnce = false;

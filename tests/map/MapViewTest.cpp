@@ -75,8 +75,9 @@ TEST(MapView, TheVisibleRectNamesTheCellsUnderTheMask) {
     EXPECT_LE(cells.lastRow - cells.firstRow, 14);
 }
 
-// Zooming in the locked view places the avatar again; while free scrolling
-// it only scales, and the avatars are hidden until the view locks again.
+// Zooming in the locked view places the avatar again (on the start cell
+// before it stands anywhere, then on its own cell); while free scrolling it
+// only scales, and the avatars are hidden until the view locks again.
 TEST(MapView, ZoomAndFreeScrolling) {
     AvatarWorld w;
     w.Build(30, 40, AvatarWorld::Soil(1200));
@@ -88,6 +89,14 @@ TEST(MapView, ZoomAndFreeScrolling) {
     EXPECT_EQ(w.view->Zoom(), 1.5f);
     EXPECT_EQ(w.Log().Count("start cell is row 4, column 6"), 1u);
     w.Step(1.1);
+    w.avatar->MoveBtnCharacter("back");
+    w.Step(0.6);
+    w.view->MapZoom(1.4f);
+    EXPECT_EQ(w.Log().Count("start cell is row"), 1u);
+    EXPECT_EQ(w.avatar->currentX, 5);
+    GameObject& cell = w.web->GetPixelData(5, 6)->Object();
+    w.Step(1.1);
+    EXPECT_NEAR(MapViewManager::GetWidgetWorldPoint(cell).y - MaskCentre(w).y, 125.0f, 0.01f);
 
     GameObject* look = w.World().Find("GameScene/MapArea/Avatar/Look");
     ASSERT_TRUE(w.World().Click("GameScene/MapArea/FreeScrollToggle"));
@@ -95,17 +104,18 @@ TEST(MapView, ZoomAndFreeScrolling) {
     EXPECT_FALSE(look->ActiveSelf());
     w.Log().Clear();
     w.view->ZoomBy(-1);
-    EXPECT_NEAR(w.view->Zoom(), 1.4f, 0.001f);
+    EXPECT_NEAR(w.view->Zoom(), 1.3f, 0.001f);
     EXPECT_EQ(w.Log().Count("start cell is row"), 0u);
     for (int i = 0; i < 20; ++i)
         w.view->ZoomBy(-1);
     EXPECT_NEAR(w.view->Zoom(), w.view->minZoom, 0.001f);
 
+    w.view->mContent->Transform().SetAnchoredPosition({-900, 700}); // the player pans away
     ASSERT_TRUE(w.World().Click("GameScene/MapArea/FreeScrollToggle"));
     EXPECT_FALSE(scroll.Enabled());
-    EXPECT_EQ(w.Log().Count("start cell is row 4, column 6"), 1u);
     w.Step(1.1);
     EXPECT_TRUE(look->ActiveSelf());
+    EXPECT_NEAR(MapViewManager::GetWidgetWorldPoint(cell).y - MaskCentre(w).y, 125.0f, 0.01f);
 }
 
 TEST(MapView, TheWheelAndAPinchZoom) {
