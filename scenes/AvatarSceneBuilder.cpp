@@ -13,7 +13,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
-#include "map/WebSystem.h"
 #include "scenes/SceneServices.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
@@ -111,8 +110,7 @@ std::shared_ptr<const Template> AvatarSceneBuilder::OtherAvatarTemplate() {
     });
 }
 
-void AvatarSceneBuilder::Build(GameObject& mapArea, SceneServices& services, WebSystem& web) {
-    (void)web;
+void AvatarSceneBuilder::Build(GameObject& mapArea, SceneServices& services) {
     const Config& config = services.config;
 
     // The other players stand on their cells; those on no cell wait in this layer.
@@ -141,7 +139,7 @@ void AvatarSceneBuilder::Build(GameObject& mapArea, SceneServices& services, Web
     auto* layers = GameObject::Create("CharactersManager", &mapArea)->AddComponent<CharactersManager>();
     layers->characterContent = {lookLayer, players};
 
-    BuildJoystick(mapArea, services);
+    BuildJoystick(mapArea);
     BuildButtons(mapArea);
 
     Toggle* all =
@@ -154,8 +152,7 @@ void AvatarSceneBuilder::Build(GameObject& mapArea, SceneServices& services, Web
     });
 }
 
-void AvatarSceneBuilder::BuildJoystick(GameObject& mapArea, SceneServices& services) {
-    (void)services;
+void AvatarSceneBuilder::BuildJoystick(GameObject& mapArea) {
     const float side = 150.0f;
     const float top = mapArea.Transform().Size().y - side - 24;
     GameObject* background = Centred(UiFactory::Place(mapArea, "Joystick", {20, top, side, side}));

@@ -7,7 +7,6 @@ namespace pixora {
 class CharacterManager;
 class GameObject;
 class Template;
-class WebSystem;
 struct SceneServices;
 
 // Builds the avatars' part of the map area: the own avatar over the grid, the
@@ -20,7 +19,7 @@ public:
     static constexpr float otherWidth = 30.0f;
     static constexpr float otherHeight = 44.0f;
 
-    static void Build(GameObject& mapArea, SceneServices& services, WebSystem& web);
+    static void Build(GameObject& mapArea, SceneServices& services);
 
     // Another player's avatar: both looks, tappable for the player's profile.
     static std::shared_ptr<const Template> OtherAvatarTemplate();
@@ -29,7 +28,7 @@ public:
     static void BuildLooks(GameObject& holder, CharacterManager& manager, bool tappable);
 
 private:
-    static void BuildJoystick(GameObject& mapArea, SceneServices& services);
+    static void BuildJoystick(GameObject& mapArea);
     static void BuildButtons(GameObject& mapArea);
 };
 

@@ -103,8 +103,8 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     BuildMenu(root, *ui, *user, services);
 
     MapSceneBuilder::Build(*mapArea, *ui, services, *web);
-    MapViewBuilder::Build(*mapArea, *ui, services, *web);
-    AvatarSceneBuilder::Build(*mapArea, services, *web);
+    MapViewBuilder::Build(*mapArea, services, *web);
+    AvatarSceneBuilder::Build(*mapArea, services);
     EconomyHudBuilder::Build(root, *ui, services, *web);
     // The economy bar belongs with the top bar: below the overlays, the
     // notification bar and every panel of the UI layer.

@@ -14,7 +14,6 @@
 #include "scenes/SceneServices.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
-#include "ui/UiUtils.h"
 
 #include <string>
 
@@ -55,7 +54,7 @@ Button* Bound(Button* button, std::function<void()> action) {
 
 } // namespace
 
-void MapViewBuilder::Build(GameObject& mapArea, UiUtils& ui, SceneServices& services, WebSystem& web) {
+void MapViewBuilder::Build(GameObject& mapArea, SceneServices& services, WebSystem& web) {
     const Config& config = services.config;
     ScrollView* scroll = web.mapScrollView.Get();
     GameObject* content = scroll ? scroll->content.Get() : nullptr;
@@ -89,7 +88,7 @@ void MapViewBuilder::Build(GameObject& mapArea, UiUtils& ui, SceneServices& serv
             v->ZoomBy(-1);
     });
     BuildFocus(mapArea, services, web);
-    BuildTutorial(*mapArea.Parent(), ui, services);
+    BuildTutorial(*mapArea.Parent(), services);
 }
 
 // The marker rings the place where the view brings the mining pixel (the
@@ -125,7 +124,7 @@ void MapViewBuilder::BuildFocus(GameObject& mapArea, SceneServices& services, We
     focus->speed = static_cast<float>(services.config.GetDouble("map_view.focus_speed", 1.5));
 }
 
-void MapViewBuilder::BuildTutorial(GameObject& root, UiUtils& ui, SceneServices& services) {
+void MapViewBuilder::BuildTutorial(GameObject& root, SceneServices& services) {
     const Config& config = services.config;
     GameObject* layer = root.FindChild("UI");
     if (!layer)
@@ -182,7 +181,6 @@ void MapViewBuilder::BuildTutorial(GameObject& root, UiUtils& ui, SceneServices&
     });
     // Under everything else of the UI layer: the loading overlay covers it
     // until the map is there, panels, notices and popups show over it.
-    (void)ui;
     panel->SetAsFirstSibling();
 }
 

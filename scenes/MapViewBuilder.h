@@ -3,7 +3,6 @@
 namespace pixora {
 
 class GameObject;
-class UiUtils;
 class WebSystem;
 struct SceneServices;
 
@@ -15,11 +14,11 @@ class MapViewBuilder {
 public:
     static constexpr int tutorialPages = 5;
 
-    static void Build(GameObject& mapArea, UiUtils& ui, SceneServices& services, WebSystem& web);
+    static void Build(GameObject& mapArea, SceneServices& services, WebSystem& web);
 
 private:
     static void BuildFocus(GameObject& mapArea, SceneServices& services, WebSystem& web);
-    static void BuildTutorial(GameObject& root, UiUtils& ui, SceneServices& services);
+    static void BuildTutorial(GameObject& root, SceneServices& services);
 };
 
 } // namespace pixora

@@ -51,8 +51,8 @@ public:
             GameObject* mapArea = UiFactory::Place(root, "MapArea", {0, 176, 540, 784});
             UiUtils* ui = SharedUi::Build(root, Services(), false, 0.0f);
             MapSceneBuilder::Build(*mapArea, *ui, Services(), *web);
-            MapViewBuilder::Build(*mapArea, *ui, Services(), *web);
-            AvatarSceneBuilder::Build(*mapArea, Services(), *web);
+            MapViewBuilder::Build(*mapArea, Services(), *web);
+            AvatarSceneBuilder::Build(*mapArea, Services());
             web->userId = playerId;
             web->mapId = MapWorld::mapNumber;
             web->SeedRandom(1);
