@@ -105,8 +105,14 @@ void CharacterControl::MoveCharacter() {
     AfterStep();
 }
 
+// A button step tweens to the corner of the cell it begins on, as a joystick
+// step does: a target left from an earlier joystick step would put the
+// avatar on a cell it no longer stands on.
 void CharacterControl::MoveBtnCharacter(std::string_view side) {
     OnMoveObjectsState(false);
+    if (const WebSystem* web = Web())
+        if (MapBlock* from = web->GetPixelData(currentX, currentY))
+            targetPixel = from;
     if (side == "back")
         Apply(Step::Down);
     else if (side == "front")

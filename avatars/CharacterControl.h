@@ -52,8 +52,8 @@ public:
 
     // One joystick step in the joystick's direction.
     void MoveCharacter();
-    // One step by a direction button: "back" (down the screen), "front" (up),
-    // "right" or "left"; any other text changes nothing.
+    // One step by a direction button (or key): "back" (down the screen),
+    // "front" (up), "right" or "left"; any other text changes no coordinate.
     void MoveBtnCharacter(std::string_view side);
     // Places the avatar on the cell at row x, column y (nothing without such a
     // cell); sync also reports the position at once.

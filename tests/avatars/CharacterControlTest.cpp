@@ -156,17 +156,27 @@ TEST(CharacterSteps, SyncBodiesCarryTheRowAndTheColumn) {
     EXPECT_THAT(joystick, ::testing::UnorderedElementsAre(SyncDataBody{5, 2, 2}, SyncDataBody{5, 2, 3}));
 }
 
-// A button step with no stored target does not tween: the joystick, hidden
-// for the step, still comes back after the lock.
-TEST(CharacterSteps, AButtonStepHidesTheJoystickForTheLockOnly) {
+// After a joystick walk a button step still keeps the avatar on its own
+// cell's corner (it starts from the cell it stands on), and the joystick,
+// hidden for the step, comes back after the lock.
+TEST(CharacterSteps, AButtonStepAfterAJoystickWalkStandsOnItsOwnCell) {
     AvatarWorld w;
     w.Build(3, 5, AvatarWorld::Soil(15));
-    w.Place(1, 1);
-    ASSERT_FALSE(w.avatar->targetPixel);
-    w.avatar->MoveBtnCharacter("right");
-    EXPECT_FALSE(w.joystick->joystickBg->ActiveSelf());
+    w.Place(1, 0);
+    w.joystick->joystickVec = {1.0f, 0.0f};
+    w.Step(0.6); // two steps: columns 1 and 2
+    w.joystick->joystickVec = {};
     w.Step(0.6);
+    ASSERT_EQ(w.avatar->currentY, 2);
+    w.avatar->MoveBtnCharacter("back");
+    EXPECT_FALSE(w.joystick->joystickBg->ActiveSelf());
+    w.Step(2.5);
     EXPECT_TRUE(w.joystick->joystickBg->ActiveSelf());
+    ASSERT_EQ(w.avatar->currentX, 2);
+    Vector2 corner = w.web->GetPixelData(2, 2)->posSections().TopRight;
+    Vector2 at = w.avatar->Object().Transform().Position().XY();
+    EXPECT_NEAR(at.x, corner.x, 0.5f);
+    EXPECT_NEAR(at.y, corner.y, 0.5f);
 }
 
 // Arrow keys and W, A, S, D step like the buttons, once per lock while held.
