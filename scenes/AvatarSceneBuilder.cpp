@@ -144,7 +144,7 @@ void AvatarSceneBuilder::Build(GameObject& mapArea, SceneServices& services) {
 
     Toggle* all =
         UiFactory::Switch(mapArea, "AllPlayersToggle",
-                          config.GetString("avatars.show_all_players", "All players"), {8, 48, 150, 34});
+                          config.GetString("avatars.show_all_players", "All players"), {8, 86, 150, 34});
     Ref<RealtimeCharacters> othersRef(others);
     all->onValueChanged.AddPersistentListener([othersRef](bool on) {
         if (RealtimeCharacters* r = othersRef.Get())
@@ -154,7 +154,7 @@ void AvatarSceneBuilder::Build(GameObject& mapArea, SceneServices& services) {
 
 void AvatarSceneBuilder::BuildJoystick(GameObject& mapArea) {
     const float side = 150.0f;
-    const float top = mapArea.Transform().Size().y - side - 24;
+    const float top = mapArea.Transform().Size().y - side - bottomMargin;
     GameObject* background = Centred(UiFactory::Place(mapArea, "Joystick", {20, top, side, side}));
     Picture(*background, "JoystickBase", true);
     GameObject* ringObject =
@@ -180,7 +180,7 @@ void AvatarSceneBuilder::BuildButtons(GameObject& mapArea) {
         float x, y;
     };
     const float size = 52.0f;
-    const float bottom = mapArea.Transform().Size().y - 24;
+    const float bottom = mapArea.Transform().Size().y - bottomMargin;
     const float middle = 540.0f - 24 - size * 1.5f;
     const Arrow arrows[] = {
         {"UpButton", "front", "ArrowUp", middle - size / 2, bottom - size * 3},

@@ -18,6 +18,9 @@ public:
     // Canvas units of another player's avatar (feet at the bottom centre).
     static constexpr float otherWidth = 30.0f;
     static constexpr float otherHeight = 44.0f;
+    // The joystick and the direction buttons keep above the mining bar at
+    // the bottom of the map.
+    static constexpr float bottomMargin = 120.0f;
 
     static void Build(GameObject& mapArea, SceneServices& services);
 

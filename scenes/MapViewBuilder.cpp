@@ -71,7 +71,7 @@ void MapViewBuilder::Build(GameObject& mapArea, SceneServices& services, WebSyst
 
     Toggle* free =
         UiFactory::Switch(mapArea, "FreeScrollToggle",
-                          config.GetString("map_view.free_scroll", "Free scroll"), {8, 8, 150, 34});
+                          config.GetString("map_view.free_scroll", "Free scroll"), {8, 46, 150, 34});
     free->onValueChanged.AddPersistentListener([viewRef](bool on) {
         if (MapViewManager* v = viewRef.Get())
             v->MapScrollControl(on);

@@ -63,15 +63,15 @@ constexpr int startRow = 4;
 constexpr int startColumn = 4;
 
 // Cells whose centre the first screen of the map shows clear of the controls
-// over it: the switches top left, the online count top right, the joystick
-// and the direction buttons at the bottom.
+// over it: the coin stocks and switches top left, the online count top right,
+// the joystick and the direction buttons above the mining bar at the bottom.
 std::vector<int> VisibleCells(const MapCells& map, const std::string& value) {
     std::vector<int> found;
     for (int row = 0; row < 12; ++row) {
         for (int col = 0; col < 8; ++col) {
             if (row <= 1 && (col <= 2 || col >= 6))
                 continue;
-            if (row >= 10 && (col <= 2 || col >= 5))
+            if ((row >= 8 && (col <= 2 || col >= 5)) || row >= 11)
                 continue;
             int index = row * map.ySize + col;
             if (index < static_cast<int>(map.values.size()) && map.values[index] == value)
