@@ -28,19 +28,31 @@ bool AccountHandOver::CarriesToken(const User& user, Button* retry) {
 }
 
 void AccountHandOver::Store(PrefsStore* encryptedPrefs, const User& user) {
-    if (encryptedPrefs) {
+    if (encryptedPrefs)
         encryptedPrefs->SetInt(joinedKey, 1);
-        encryptedPrefs->SetString(tokenKey, user.token);
-    }
+    StoreToken(encryptedPrefs, user.token);
     if (UiUtils* ui = UiUtils::Instance())
         ui->PersistentLoadingVoid(true, "Welcome " + user.username + "!", 2, nullptr);
 }
 
+void AccountHandOver::StoreToken(PrefsStore* encryptedPrefs, const std::string& token) {
+    if (encryptedPrefs)
+        encryptedPrefs->SetString(tokenKey, token);
+}
+
 void AccountHandOver::LoadGameScene(bool loadPatcherScene) {
-    SceneManager& scenes = Engine::Current().Scenes();
     // The content loader keeps the game scene at build index 1; the engine's
     // own loading takes the next scene in the build.
-    scenes.LoadScene(loadPatcherScene ? gameSceneIndex : scenes.ActiveSceneIndex() + 1);
+    if (loadPatcherScene)
+        Engine::Current().Scenes().LoadScene(gameSceneIndex);
+    else
+        LoadFollowingScene();
+}
+
+void AccountHandOver::LoadFollowingScene() {
+    SceneManager& scenes = Engine::Current().Scenes();
+    int next = scenes.ActiveSceneIndex() + 1;
+    scenes.LoadScene(next < scenes.SceneCountInBuildSettings() ? next : scenes.ActiveSceneIndex());
 }
 
 void AccountHandOver::ShowRefusal(Button* retry, const std::string& detail) {

@@ -33,9 +33,15 @@ public:
     // Writes "UserJoined" = 1 and "UserTokenData" = the token (never logged)
     // and shows "Welcome <username>!" on the persistent loading overlay for 2 s.
     static void Store(PrefsStore* encryptedPrefs, const User& user);
+    // Writes "UserTokenData" = token (never logged).
+    static void StoreToken(PrefsStore* encryptedPrefs, const std::string& token);
     // The game scene: through the content loader (build index 1) or, without
     // it, the scene after the active one.
     static void LoadGameScene(bool loadPatcherScene);
+    // The scene after the active one in the build; the last scene (the game
+    // scene) has none after it and is loaded again, which validates the
+    // stored sign-in afresh.
+    static void LoadFollowingScene();
     // Makes the send button usable again and shows the message popup with the
     // server's detail + "!".
     static void ShowRefusal(Button* retry, const std::string& detail);

@@ -11,6 +11,7 @@
 #include "engine/ui/Mask.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
+#include "scenes/AccountScreens.h"
 #include "scenes/EconomyHudBuilder.h"
 #include "scenes/MapSceneBuilder.h"
 #include "scenes/SceneServices.h"
@@ -94,6 +95,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     ui->topNotification = presenter;
 
     BuildProfilePanel(root, *ui, *user, services);
+    AccountScreens::Build(*root.FindChild("UI"), *ui, *user, services);
 
     MapSceneBuilder::Build(*mapArea, *ui, services, *web);
     EconomyHudBuilder::Build(root, *ui, services, *web);
@@ -163,7 +165,7 @@ void GameScene::BuildTopBar(GameObject& root, UserDataManager& user, const std::
 void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager& user,
                                   SceneServices& services) {
     GameObject* layer = root.FindChild("UI");
-    GameObject* panel = UiFactory::Modal(*layer, "ProfilePanel", 440, 560);
+    GameObject* panel = UiFactory::Modal(*layer, "ProfilePanel", 440, 660);
     GameObject* card = panel->FindChild("Card");
     UiFactory::Label(*card, "Title", services.config.GetString("game_scene.profile_title", "Profile"),
                      {28, 24, 384, 44}, UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
@@ -202,9 +204,12 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
         OnClick(button, ui, link.open);
     }
 
+    AccountScreens::AddMenuButtons(*card, 436, *panel, services);
+    AccountScreens::AddDeveloperOpener(*card, 500, *panel, user, services);
+
     Button* close =
         UiFactory::MakeButton(*card, "CloseButton", services.config.GetString("game_scene.close", "Close"),
-                              {28, 476, 384, 58}, UiTheme::accent);
+                              {28, 576, 384, 58}, UiTheme::accent);
     Ref<GameObject> panelRef(panel);
     close->onClick.AddPersistentListener([panelRef] {
         if (GameObject* p = panelRef.Get())

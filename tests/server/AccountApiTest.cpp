@@ -166,6 +166,7 @@ TEST_F(AccountApi, ProfileOfAnotherPlayerCarriesNoToken) {
     User profile = ReadUser(answer);
     EXPECT_EQ(profile.username, "Bob");
     EXPECT_TRUE(profile.token.empty());
+    EXPECT_TRUE(profile.email.empty()) << "Bob asked nobody to be friends";
     ASSERT_TRUE(profile.rewards.has_value());
     EXPECT_EQ(profile.state, "active") << "just registered";
     clock.Advance(settings.presence.listSeconds + 1);
