@@ -7,10 +7,26 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "protocol/EndpointTable.h"
 #include "protocol/records/User.h"
 #include "ui/UiUtils.h"
 
 namespace pixora {
+
+std::optional<RequestOptions> AccountHandOver::BeginRequest(const RequestLayer* requests,
+                                                            const EndpointConfig* endpoints, int endpoint,
+                                                            const std::string& screenAddress, Button* send) {
+    if (!requests || !endpoints)
+        return std::nullopt;
+    auto options = EndpointTable::Options(endpoint, *endpoints);
+    if (!options)
+        return std::nullopt;
+    if (!screenAddress.empty())
+        options->address = screenAddress;
+    if (send)
+        send->SetInteractable(false);
+    return options;
+}
 
 void AccountHandOver::PaintField(InputField* field, bool acceptable, Color inactiveColor) {
     if (!field)

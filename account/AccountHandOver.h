@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/math/Color.h"
+#include "protocol/RequestOptions.h"
+
+#include <optional>
 
 #include <string>
 
@@ -9,6 +12,8 @@ namespace pixora {
 class Button;
 class InputField;
 class PrefsStore;
+class RequestLayer;
+struct EndpointConfig;
 struct RequestError;
 struct User;
 
@@ -21,6 +26,14 @@ public:
     static constexpr const char* joinedKey = "UserJoined";
     // Build index of the game scene.
     static constexpr int gameSceneIndex = 1;
+
+    // Where an account screen's request begins: the endpoint's options, with
+    // the screen's own address when it has one, and the screen's button made
+    // not usable. Nothing (and the button untouched) when the screen is not
+    // wired or the endpoint has no address.
+    static std::optional<RequestOptions> BeginRequest(const RequestLayer* requests,
+                                                      const EndpointConfig* endpoints, int endpoint,
+                                                      const std::string& screenAddress, Button* send);
 
     // The field's face (its image): white when its content is acceptable,
     // else inactiveColor.

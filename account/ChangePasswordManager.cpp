@@ -4,7 +4,6 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
-#include "protocol/EndpointTable.h"
 #include "protocol/FailurePath.h"
 #include "protocol/RequestLayer.h"
 #include "protocol/records/ChangePassBody.h"
@@ -56,15 +55,10 @@ void ChangePasswordManager::CheckAllToLogin() {
 }
 
 void ChangePasswordManager::ChangePasswordNow() {
-    if (!requests || !endpoints)
-        return;
-    auto options = EndpointTable::Options(changePasswordEndpoint, *endpoints);
+    auto options = AccountHandOver::BeginRequest(requests, endpoints, changePasswordEndpoint,
+                                                 serverRequestURL, loginBtn.Get());
     if (!options)
         return;
-    if (!serverRequestURL.empty())
-        options->address = serverRequestURL;
-    if (Button* b = loginBtn.Get())
-        b->SetInteractable(false);
     if (UiUtils* ui = UiUtils::Instance())
         ui->ShowLoadingVoid(true, 1, loadingText, nullptr);
     ChangePassBody body;

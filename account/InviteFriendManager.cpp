@@ -8,7 +8,6 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "protocol/EndpointConfig.h"
-#include "protocol/EndpointTable.h"
 #include "protocol/FailurePath.h"
 #include "protocol/RequestLayer.h"
 #include "protocol/UserDataManager.h"
@@ -43,14 +42,10 @@ void InviteFriendManager::CheckAllToRegister() {
 }
 
 void InviteFriendManager::RegisterNow() {
-    if (!requests || !endpoints)
-        return;
-    auto options = EndpointTable::Options(inviteEndpoint, *endpoints);
+    auto options = AccountHandOver::BeginRequest(requests, endpoints, inviteEndpoint, "", inviteBtn.Get());
     if (!options)
         return;
     options->address = endpoints->apiData.BaseAddress(requestApi);
-    if (Button* b = inviteBtn.Get())
-        b->SetInteractable(false);
     InviteFriendBody body;
     body.email = emailField ? emailField->GetText() : std::string();
     options->Body(body);

@@ -1,11 +1,11 @@
 #include "account/UserProfilePopup.h"
 
+#include "account/AccountHandOver.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "protocol/EndpointTable.h"
 #include "protocol/FailurePath.h"
 #include "protocol/RequestLayer.h"
 #include "protocol/records/RecordJson.h"
@@ -44,9 +44,7 @@ void PersistentLoading(bool show, const std::string& text) {
 } // namespace
 
 void UserProfilePopup::UserFetchData(int userId) {
-    if (!requests || !endpoints)
-        return;
-    auto options = EndpointTable::Options(fetchEndpoint, *endpoints);
+    auto options = AccountHandOver::BeginRequest(requests, endpoints, fetchEndpoint, "", nullptr);
     if (!options)
         return;
     PersistentLoading(true, loadingText);
@@ -94,13 +92,10 @@ void UserProfilePopup::UserActiveState(bool active) {
 }
 
 void UserProfilePopup::InviteUserAsFriend() {
-    if (!requests || !endpoints)
-        return;
-    auto options = EndpointTable::Options(friendEndpoint, *endpoints);
+    auto options =
+        AccountHandOver::BeginRequest(requests, endpoints, friendEndpoint, "", inviteFriendBtn.Get());
     if (!options)
         return;
-    if (Button* b = inviteFriendBtn.Get())
-        b->SetInteractable(false);
     UserIdBody body;
     body.user_id = userData.id;
     options->Body(body);
