@@ -10,8 +10,8 @@
 #include "protocol/EndpointConfig.h"
 #include "protocol/UserDataManager.h"
 #include "scenes/AccountForm.h"
+#include "scenes/MenuBuilder.h"
 #include "scenes/SceneServices.h"
-#include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
 #include "ui/UiUtils.h"
@@ -33,9 +33,9 @@ std::string Caption(SceneServices& services, std::string_view key, std::string_v
     return services.config.GetString("account_screens." + std::string(key), fallback);
 }
 
-GameObject* Screen(GameObject& layer, std::string_view name, float height, SceneServices& services,
+GameObject* Screen(UiUtils& ui, std::string_view name, float height, SceneServices& services,
                    std::string_view titleKey, std::string_view title) {
-    GameObject* screen = UiFactory::Modal(layer, name, cardWidth, height);
+    GameObject* screen = MenuBuilder::Menu(ui, name, cardWidth, height);
     GameObject* card = screen->FindChild("Card");
     UiFactory::Label(*card, "Title", Caption(services, titleKey, title), {inner, 20, innerWidth, 44},
                      UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
@@ -79,15 +79,27 @@ GameObject* StateBadge(GameObject& card, std::string_view name, std::string_view
 
 } // namespace
 
-void AccountScreens::Build(GameObject& layer, UiUtils& ui, UserDataManager& user, SceneServices& services) {
-    for (GameObject* screen : {BuildChangePassword(layer, services), BuildInviteFriend(layer, user, services),
-                               BuildProfile(layer, services)})
-        SharedUi::InsertBelowPopup(ui, *screen);
+void AccountScreens::Build(UiUtils& ui, UserDataManager& user, SceneServices& services) {
+    BuildChangePassword(ui, services);
+    BuildInviteFriend(ui, user, services);
+    BuildProfile(ui, services);
+    BuildProfileOpener(ui, services);
+    MenuBuilder::AddEntry("ChangePasswordEntry",
+                          Caption(services, "change_password_title", "Change password"),
+                          std::string(changePassword));
+    MenuBuilder::AddEntry("InviteFriendEntry", Caption(services, "invite_title", "Invite a friend"),
+                          std::string(inviteFriend));
+    if (Button* opener =
+            MenuBuilder::AddEntry("ProfileOpenerEntry", Caption(services, "open_profile", "Open profile"),
+                                  std::string(profileOpener))) {
+        opener->Object().SetActive(false);
+        user.devObjects.emplace_back(&opener->Object());
+    }
 }
 
-GameObject* AccountScreens::BuildChangePassword(GameObject& layer, SceneServices& services) {
+void AccountScreens::BuildChangePassword(UiUtils& ui, SceneServices& services) {
     GameObject* screen =
-        Screen(layer, changePassword, 540, services, "change_password_title", "Change password");
+        Screen(ui, changePassword, 540, services, "change_password_title", "Change password");
     GameObject* card = screen->FindChild("Card");
     auto* manager = screen->AddComponent<ChangePasswordManager>();
     manager->serverRequestURL = services.endpoints.paths.changePassword;
@@ -128,12 +140,10 @@ GameObject* AccountScreens::BuildChangePassword(GameObject& layer, SceneServices
         AccountForm::Bound(*manager, &ChangePasswordManager::ChangePasswordNow));
     for (InputField* field : {name, current, fresh, confirm})
         AccountForm::SubmitWith(*field, *button);
-    return screen;
 }
 
-GameObject* AccountScreens::BuildInviteFriend(GameObject& layer, UserDataManager& user,
-                                              SceneServices& services) {
-    GameObject* screen = Screen(layer, inviteFriend, 392, services, "invite_title", "Invite a friend");
+void AccountScreens::BuildInviteFriend(UiUtils& ui, UserDataManager& user, SceneServices& services) {
+    GameObject* screen = Screen(ui, inviteFriend, 392, services, "invite_title", "Invite a friend");
     GameObject* card = screen->FindChild("Card");
     auto* manager = screen->AddComponent<InviteFriendManager>();
     manager->requestApi = services.endpoints.paths.inviteFriend;
@@ -165,11 +175,10 @@ GameObject* AccountScreens::BuildInviteFriend(GameObject& layer, UserDataManager
         AccountForm::Bound(*manager, &InviteFriendManager::EmailFieldCheck));
     button->onClick.AddPersistentListener(AccountForm::Bound(*manager, &InviteFriendManager::RegisterNow));
     AccountForm::SubmitWith(*email, *button);
-    return screen;
 }
 
-GameObject* AccountScreens::BuildProfile(GameObject& layer, SceneServices& services) {
-    GameObject* screen = UiFactory::Modal(layer, profile, cardWidth, 452);
+void AccountScreens::BuildProfile(UiUtils& ui, SceneServices& services) {
+    GameObject* screen = MenuBuilder::Menu(ui, profile, cardWidth, 452);
     GameObject* card = screen->FindChild("Card");
     auto* popup = screen->AddComponent<UserProfilePopup>();
     popup->parentProfile = screen;
@@ -211,67 +220,33 @@ GameObject* AccountScreens::BuildProfile(GameObject& layer, SceneServices& servi
                               {inner, 308, innerWidth, 56}, UiTheme::neutral);
     contact->onClick.AddPersistentListener(AccountForm::Bound(*popup, &UserProfilePopup::ContactUser));
     CloseButton(*card, *screen, 376, services);
-    return screen;
 }
 
-void AccountScreens::AddMenuButtons(GameObject& card, float y, GameObject& panel, SceneServices& services) {
-    struct Entry {
-        std::string_view name, key, fallback, screen;
-        float x;
-    };
-    const Entry entries[] = {
-        {"ChangePasswordButton", "change_password_title", "Change password", changePassword, inner},
-        {"InviteFriendButton", "invite_title", "Invite a friend", inviteFriend, inner + 200},
-    };
-    Ref<GameObject> from(&panel);
-    for (const Entry& entry : entries) {
-        Button* button = UiFactory::MakeButton(card, entry.name, Caption(services, entry.key, entry.fallback),
-                                               {entry.x, y, 184, 52}, UiTheme::neutral);
-        std::string screen(entry.screen);
-        button->onClick.AddPersistentListener([from, screen] {
-            GameObject* panelObject = from.Get();
-            if (GameObject* layer = panelObject ? panelObject->Parent() : nullptr)
-                Open(*layer, screen, panelObject);
-        });
-    }
-}
-
-void AccountScreens::AddDeveloperOpener(GameObject& card, float y, GameObject& panel, UserDataManager& user,
-                                        SceneServices& services) {
-    GameObject* row = UiFactory::Place(card, "ProfileOpener", {inner, y, 384, 52});
-    InputField* id = UiFactory::Field(*row, "PlayerId", "Player id", {0, 0, 184, 52});
-    Button* open =
-        UiFactory::MakeButton(*row, "OpenProfileButton", Caption(services, "open_profile", "Open profile"),
-                              {200, 0, 184, 52}, UiTheme::warning);
+void AccountScreens::BuildProfileOpener(UiUtils& ui, SceneServices& services) {
+    GameObject* menu = Screen(ui, profileOpener, 236, services, "open_profile", "Open profile");
+    GameObject* card = menu->FindChild("Card");
+    InputField* id = AccountForm::LightField(*card, "PlayerId", "Player id", inner, 80, 190);
+    Button* open = UiFactory::MakeButton(*card, "OpenProfileButton", Caption(services, "open", "Open"),
+                                         {inner + 206, 80, innerWidth - 206, 60}, UiTheme::warning);
+    CloseButton(*card, *menu, 160, services);
     std::string refused = Caption(services, "player_id_refused", "Type a player id (a whole number)");
     Ref<InputField> field(id);
-    Ref<GameObject> from(&panel);
-    open->onClick.AddPersistentListener([field, from, refused] {
+    Ref<GameObject> menuRef(menu);
+    open->onClick.AddPersistentListener([field, menuRef, refused] {
         InputField* f = field.Get();
         std::string text = f ? f->GetText() : std::string();
         int userId = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), userId);
         if (text.empty() || ec != std::errc() || end != text.data() + text.size() || userId <= 0) {
-            if (UiUtils* ui = UiUtils::Instance())
-                ui->TopNotification(refused, 4, 0);
+            if (UiUtils* u = UiUtils::Instance())
+                u->TopNotification(refused, 4, 0);
             return;
         }
-        if (GameObject* p = from.Get())
-            p->SetActive(false);
+        if (GameObject* m = menuRef.Get())
+            m->SetActive(false);
         UserProfilePopup::Instance()->UserFetchData(userId);
     });
     AccountForm::SubmitWith(*id, *open);
-    row->SetActive(false);
-    user.devObjects.emplace_back(row);
-}
-
-void AccountScreens::Open(GameObject& layer, std::string_view screen, GameObject* from) {
-    GameObject* target = layer.FindChild(screen);
-    if (!target)
-        return;
-    if (from)
-        from->SetActive(false);
-    target->SetActive(true);
 }
 
 } // namespace pixora

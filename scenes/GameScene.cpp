@@ -14,11 +14,14 @@
 #include "scenes/AccountScreens.h"
 #include "scenes/EconomyHudBuilder.h"
 #include "scenes/MapSceneBuilder.h"
+#include "scenes/MenuBuilder.h"
 #include "scenes/SceneServices.h"
+#include "scenes/SceneSounds.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
 #include "sdk/push/PushLogLevel.h"
+#include "ui/SoundsManager.h"
 #include "ui/TopNotificationScript.h"
 #include "ui/UiUtils.h"
 
@@ -84,6 +87,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
         UiFactory::Place(root, "MapArea", {0, mapTop, Engine::canvasWidth, Engine::canvasHeight - mapTop});
     BuildTopBar(root, *user, services.config.GetString("game_scene.profile", "Profile"));
     UiUtils* ui = SharedUi::Build(root, services, false, topBarHeight);
+    SoundsManager& sounds = SceneSounds::Build(root, services.config);
 
     // The game scene shows its notices through its own presenter, just below
     // the economy bar so the jam and fruit counts stay readable.
@@ -95,7 +99,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     ui->topNotification = presenter;
 
     BuildProfilePanel(root, *ui, *user, services);
-    AccountScreens::Build(*root.FindChild("UI"), *ui, *user, services);
+    BuildMenu(root, *ui, *user, services);
 
     MapSceneBuilder::Build(*mapArea, *ui, services, *web);
     EconomyHudBuilder::Build(root, *ui, services, *web);
@@ -103,6 +107,18 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     // notification bar and every panel of the UI layer.
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
+    SceneSounds::ListButtons(root, sounds, services.config);
+}
+
+// The top bar's menu: the account screens and whatever other rooms register.
+void GameScene::BuildMenu(GameObject& root, UiUtils& ui, UserDataManager& user, SceneServices& services) {
+    MenuBuilder::BuildGameMenu(*root.FindChild("TopBar"), ui, services);
+    Ref<UserDataManager> ref(&user);
+    MenuBuilder::AddEntry("ProfileEntry", services.config.GetString("game_scene.profile", "Profile"), [ref] {
+        if (UserDataManager* u = ref.Get())
+            u->ValidateUser(true);
+    });
+    AccountScreens::Build(ui, user, services);
 }
 
 void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {
@@ -134,9 +150,9 @@ void GameScene::BuildTopBar(GameObject& root, UserDataManager& user, const std::
     figure->sprite = "Avatar";
     figure->raycastTarget = false;
 
-    // The name has the row up to the profile button, in one line that a long
+    // The name has the row up to the menu button, in one line that a long
     // name runs out of; the developer badge sits under the avatar.
-    GameObject* nameArea = UiFactory::Place(*bar, "NameArea", {84, 14, 316, 40});
+    GameObject* nameArea = UiFactory::Place(*bar, "NameArea", {84, 14, 206, 40});
     nameArea->AddComponent<Mask>();
     user.userName = UiFactory::AddText(*UiFactory::Stretch(*nameArea, "UserName"), "", 24, UiTheme::text,
                                        Align::MiddleLeft, true);
@@ -165,7 +181,7 @@ void GameScene::BuildTopBar(GameObject& root, UserDataManager& user, const std::
 void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager& user,
                                   SceneServices& services) {
     GameObject* layer = root.FindChild("UI");
-    GameObject* panel = UiFactory::Modal(*layer, "ProfilePanel", 440, 660);
+    GameObject* panel = UiFactory::Modal(*layer, "ProfilePanel", 440, 560);
     GameObject* card = panel->FindChild("Card");
     UiFactory::Label(*card, "Title", services.config.GetString("game_scene.profile_title", "Profile"),
                      {28, 24, 384, 44}, UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
@@ -204,12 +220,9 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
         OnClick(button, ui, link.open);
     }
 
-    AccountScreens::AddMenuButtons(*card, 436, *panel, services);
-    AccountScreens::AddDeveloperOpener(*card, 500, *panel, user, services);
-
     Button* close =
         UiFactory::MakeButton(*card, "CloseButton", services.config.GetString("game_scene.close", "Close"),
-                              {28, 576, 384, 58}, UiTheme::accent);
+                              {28, 476, 384, 58}, UiTheme::accent);
     Ref<GameObject> panelRef(panel);
     close->onClick.AddPersistentListener([panelRef] {
         if (GameObject* p = panelRef.Get())

@@ -13,7 +13,7 @@
 namespace pixora {
 namespace {
 
-const std::string panel = "GameScene/UI/ProfilePanel/Card/";
+const std::string entries = "GameScene/UI/GameMenu/Card/Entries/";
 
 std::string SignIn(const std::string& name, const std::string& password) {
     return "click LogScene/RegisterScreen/SwitchButton\n"
@@ -29,9 +29,9 @@ std::string SignIn(const std::string& name, const std::string& password) {
            name + " 60\n";
 }
 
-std::string OpenPanel() {
-    return "click GameScene/TopBar/ProfileButton\n"
-           "expect-shown GameScene/UI/ProfilePanel 60\n";
+// Opens the game menu and presses one of its entries.
+std::string FromMenu(const std::string& entry) {
+    return "click GameScene/TopBar/MenuButton\nclick " + entries + entry + "\n";
 }
 
 bool Screenshot(const std::filesystem::path& file) {
@@ -63,10 +63,8 @@ TEST_F(AccountScenarioTest, PasswordChangeSignsOutTheOtherDeviceAndOnlyTheNewPas
     const std::string screen = "GameScene/UI/ChangePasswordScreen/Card/";
     const auto shot = device.WorkDir() / "change-password.png";
     ClientRun::Outcome change =
-        device.Play(SignIn("alice", "correct-horse-9") + OpenPanel() + "click " + panel +
-                    "ChangePasswordButton\n"
-                    "type " +
-                    screen + "UserName alice\ntype " + screen + "Password correct-horse-9\ntype " + screen +
+        device.Play(SignIn("alice", "correct-horse-9") + FromMenu("ChangePasswordEntry") + "type " + screen +
+                    "UserName alice\ntype " + screen + "Password correct-horse-9\ntype " + screen +
                     "NewPassword battery-staple-7\ntype " + screen +
                     "NewPassConfirm battery-staple-7\n"
                     "screenshot " +
@@ -109,29 +107,29 @@ TEST_F(AccountScenarioTest, InvitationByEmailIsListedAndAFriendRequestGoesToAnot
     const std::string profile = "GameScene/UI/UserProfilePopup/Card/";
     const auto inviteShot = client.WorkDir() / "invite.png";
     const auto profileShot = client.WorkDir() / "profile.png";
-    ClientRun::Outcome invited = client.Play(
-        SignIn("alice", "correct-horse-9") + OpenPanel() + "click " + panel +
-        "InviteFriendButton\n"
-        "type " +
-        invite + "Email friend@example.com\nscreenshot " + inviteShot.string() + "\nclick " + invite +
-        "InviteButton\n"
-        "expect-text \"Welcome alice!\" 60\n"
-        // The game scene loads again, still signed in.
-        "expect-shown GameScene/UI/PersistentLoading 10\n"
-        "expect-text alice 60\n"
-        "quit\n");
+    ClientRun::Outcome invited =
+        client.Play(SignIn("alice", "correct-horse-9") + FromMenu("InviteFriendEntry") + "type " + invite +
+                    "Email friend@example.com\nscreenshot " + inviteShot.string() + "\nclick " + invite +
+                    "InviteButton\n"
+                    "expect-text \"Welcome alice!\" 60\n"
+                    // The game scene loads again, still signed in.
+                    "expect-shown GameScene/UI/PersistentLoading 10\n"
+                    "expect-text alice 60\n"
+                    "quit\n");
     ASSERT_EQ(invited.exitCode, 0) << invited.err;
     EXPECT_TRUE(Screenshot(inviteShot));
 
     // A fresh run (and log): the list of invitations holds the address.
-    ClientRun::Outcome listed = client.Play("expect-text alice 60\n" + OpenPanel() + "click " + panel +
-                                            "InvitedFriendsButton\n"
+    ClientRun::Outcome listed = client.Play("expect-text alice 60\n" + FromMenu("ProfileEntry") +
+                                            "click GameScene/UI/ProfilePanel/Card/InvitedFriendsButton\n"
                                             "expect-log friend@example.com 60\n"
                                             "quit\n");
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
 
-    const std::string openBob = OpenPanel() + "type " + panel + "ProfileOpener/PlayerId 2\nclick " + panel +
-                                "ProfileOpener/OpenProfileButton\n"
+    const std::string opener = "GameScene/UI/ProfileOpenerMenu/Card/";
+    const std::string openBob = FromMenu("ProfileOpenerEntry") + "type " + opener + "PlayerId 2\nclick " +
+                                opener +
+                                "OpenProfileButton\n"
                                 "expect-shown GameScene/UI/UserProfilePopup 60\n"
                                 "expect-text bob 60\n";
     ClientRun::Outcome request = client.Play("expect-text alice 60\n" + openBob + "screenshot " +

@@ -30,11 +30,10 @@ void AccountScreensWorld::StartGame() {
     Frames(3);
 }
 
-void AccountScreensWorld::OpenFromPanel(std::string_view button) {
-    ASSERT_TRUE(World().Click("GameScene/TopBar/ProfileButton"));
-    Frames(2);
-    ASSERT_TRUE(Shown(panel));
-    ASSERT_TRUE(World().Click(std::string(panel) + "/Card/" + std::string(button)));
+void AccountScreensWorld::OpenFromMenu(std::string_view entry) {
+    ASSERT_TRUE(World().Click("GameScene/TopBar/MenuButton"));
+    ASSERT_TRUE(Shown(menu));
+    ASSERT_TRUE(World().Click(std::string(menu) + "/Card/Entries/" + std::string(entry)));
 }
 
 void AccountScreensWorld::Type(std::string_view path, std::string_view text) {

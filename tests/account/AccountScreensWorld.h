@@ -17,7 +17,7 @@ public:
     static constexpr std::string_view password = "GameScene/UI/ChangePasswordScreen";
     static constexpr std::string_view invite = "GameScene/UI/InviteFriendScreen";
     static constexpr std::string_view profile = "GameScene/UI/UserProfilePopup";
-    static constexpr std::string_view panel = "GameScene/UI/ProfilePanel";
+    static constexpr std::string_view menu = "GameScene/UI/GameMenu";
     static constexpr std::string_view notice = "GameScene/UI/Notification";
     static constexpr std::string_view popup = "GameScene/UI/Popup";
     static constexpr int playerId = 7;
@@ -30,8 +30,8 @@ public:
 
     // Stores the token, loads the game scene and lets it validate.
     void StartGame();
-    // Opens the profile panel and presses its button of that name.
-    void OpenFromPanel(std::string_view button);
+    // Opens the game menu and presses its entry of that name.
+    void OpenFromMenu(std::string_view entry);
     void Type(std::string_view path, std::string_view text);
     Button* ButtonAt(std::string_view path);
     InputField* FieldAt(std::string_view path);

@@ -22,9 +22,9 @@ class ChangePasswordScreenTest : public testing::Test {
 protected:
     void SetUp() override {
         w.StartGame();
-        w.OpenFromPanel("ChangePasswordButton");
+        w.OpenFromMenu("ChangePasswordEntry");
         ASSERT_TRUE(w.Shown(screen));
-        EXPECT_FALSE(w.Shown(AccountScreensWorld::panel)) << "the menu closes behind it";
+        EXPECT_FALSE(w.Shown(AccountScreensWorld::menu)) << "the game menu closes behind it";
         button = w.ButtonAt(card + "/ConfirmButton");
         ASSERT_TRUE(button);
     }

@@ -24,7 +24,7 @@ class InviteFriendScreenTest : public testing::Test {
 protected:
     void SetUp() override {
         w.StartGame();
-        w.OpenFromPanel("InviteFriendButton");
+        w.OpenFromMenu("InviteFriendEntry");
         ASSERT_TRUE(w.Shown(screen));
         button = w.ButtonAt(card + "/InviteButton");
         ASSERT_TRUE(button);
