@@ -14,6 +14,7 @@
 #include "scenes/SceneServices.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "ui/UIMenus.h"
 #include "ui/UiUtils.h"
 
 #include <charconv>
@@ -89,12 +90,22 @@ void AccountScreens::Build(UiUtils& ui, UserDataManager& user, SceneServices& se
                           std::string(changePassword));
     MenuBuilder::AddEntry("InviteFriendEntry", Caption(services, "invite_title", "Invite a friend"),
                           std::string(inviteFriend));
-    if (Button* opener =
-            MenuBuilder::AddEntry("ProfileOpenerEntry", Caption(services, "open_profile", "Open profile"),
-                                  std::string(profileOpener))) {
-        opener->Object().SetActive(false);
-        user.devObjects.emplace_back(&opener->Object());
-    }
+}
+
+void AccountScreens::AddDeveloperOpener(GameObject& card, float x, float y, GameObject& panel,
+                                        UserDataManager& user, SceneServices& services) {
+    Button* button =
+        UiFactory::MakeButton(card, "ProfileOpenerButton", Caption(services, "open_profile", "Open profile"),
+                              {x, y, 184, 58}, UiTheme::warning);
+    Ref<GameObject> from(&panel);
+    button->onClick.AddPersistentListener([from] {
+        if (GameObject* p = from.Get())
+            p->SetActive(false);
+        if (UIMenus* menus = UIMenus::Instance())
+            menus->OpenMenuByName(profileOpener, true);
+    });
+    button->Object().SetActive(false);
+    user.devObjects.emplace_back(&button->Object());
 }
 
 void AccountScreens::BuildChangePassword(UiUtils& ui, SceneServices& services) {

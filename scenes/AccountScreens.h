@@ -17,8 +17,8 @@ struct SceneServices;
 //
 // The profile opens with a player's id through UserProfilePopup::UserFetchData,
 // which the other players' avatars call when tapped; until they exist a
-// developer-only menu ("ProfileOpenerMenu": a player id and a button) stands
-// in for the tap.
+// developer-only menu ("ProfileOpenerMenu": a player id and a button, opened
+// from the profile panel) stands in for the tap.
 class AccountScreens {
 public:
     static constexpr std::string_view changePassword = "ChangePasswordScreen";
@@ -28,6 +28,10 @@ public:
 
     // Builds the screens and their game-menu entries; the game menu exists.
     static void Build(UiUtils& ui, UserDataManager& user, SceneServices& services);
+    // The developer-only button of the profile panel that opens the profile
+    // opener; it closes the panel.
+    static void AddDeveloperOpener(GameObject& card, float x, float y, GameObject& panel,
+                                   UserDataManager& user, SceneServices& services);
 
 private:
     static void BuildChangePassword(UiUtils& ui, SceneServices& services);

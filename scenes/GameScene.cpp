@@ -193,10 +193,11 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
     Button* invited =
         UiFactory::MakeButton(*card, "InvitedFriendsButton",
                               services.config.GetString("game_scene.invited_friends", "Invited friends"),
-                              {28, 158, 384, 58}, UiTheme::warning);
+                              {28, 158, 184, 58}, UiTheme::warning);
     OnClick(invited, user, &UserDataManager::GetInvitedFriends);
     invited->Object().SetActive(false);
     user.devObjects.emplace_back(&invited->Object());
+    AccountScreens::AddDeveloperOpener(*card, 228, 158, *panel, user, services);
 
     struct Link {
         std::string_view name, key, fallback;

@@ -127,8 +127,9 @@ TEST_F(AccountScenarioTest, InvitationByEmailIsListedAndAFriendRequestGoesToAnot
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
 
     const std::string opener = "GameScene/UI/ProfileOpenerMenu/Card/";
-    const std::string openBob = FromMenu("ProfileOpenerEntry") + "type " + opener + "PlayerId 2\nclick " +
-                                opener +
+    const std::string openBob = FromMenu("ProfileEntry") +
+                                "click GameScene/UI/ProfilePanel/Card/ProfileOpenerButton\n" + "type " +
+                                opener + "PlayerId 2\nclick " + opener +
                                 "OpenProfileButton\n"
                                 "expect-shown GameScene/UI/UserProfilePopup 60\n"
                                 "expect-text bob 60\n";
