@@ -35,11 +35,10 @@ void AccountHandOver::PaintField(InputField* field, bool acceptable, Color inact
         face->color = acceptable ? Color::White() : inactiveColor;
 }
 
-bool AccountHandOver::CarriesToken(const User& user, Button* retry) {
+bool AccountHandOver::CarriesToken(const User& user) {
     if (!user.token.empty())
         return true;
     Log::Warning("Sign-in: the server's answer carries no token");
-    ShowRefusal(retry, "The server sent no sign-in token");
     return false;
 }
 
@@ -71,9 +70,7 @@ void AccountHandOver::LoadFollowingScene() {
     scenes.LoadScene(next < scenes.SceneCountInBuildSettings() ? next : scenes.ActiveSceneIndex());
 }
 
-void AccountHandOver::ShowRefusal(Button* retry, const std::string& detail) {
-    if (retry)
-        retry->SetInteractable(true);
+void AccountHandOver::ShowRefusal(const std::string& detail) {
     if (UiUtils* ui = UiUtils::Instance())
         ui->ShowPopup(true, detail + "!", nullptr, false);
 }

@@ -51,14 +51,18 @@ void ChangePasswordManager::NewPassConfirmFieldCheck(const std::string& value) {
 
 void ChangePasswordManager::CheckAllToLogin() {
     if (Button* b = loginBtn.Get())
-        b->SetInteractable(usernameCheck && passwordCheck && NewPasswordCheck && NewPassConfirmCheck);
+        b->SetInteractable(usernameCheck && passwordCheck && NewPasswordCheck && NewPassConfirmCheck &&
+                           !waitingForServer);
 }
 
 void ChangePasswordManager::ChangePasswordNow() {
+    if (waitingForServer)
+        return;
     auto options = AccountHandOver::BeginRequest(requests, endpoints, changePasswordEndpoint,
                                                  serverRequestURL, loginBtn.Get());
     if (!options)
         return;
+    waitingForServer = true;
     if (UiUtils* ui = UiUtils::Instance())
         ui->ShowLoadingVoid(true, 1, loadingText, nullptr);
     ChangePassBody body;
@@ -77,8 +81,11 @@ void ChangePasswordManager::ChangePasswordNow() {
         },
         [self](const RequestError& error) {
             std::string detail = FailurePath::Begin(error, FailureLog::Error);
-            if (!self.Get())
+            ChangePasswordManager* me = self.Get();
+            if (!me)
                 return;
+            // The button stays off until the next field check.
+            me->waitingForServer = false;
             if (UiUtils* ui = UiUtils::Instance())
                 ui->ShowPopup(true, detail + "!", nullptr, false);
         });
@@ -89,6 +96,7 @@ Routine ChangePasswordManager::StartLoading(double time) {
         ui->ShowPopup(true, successText, nullptr, false);
     // Never resumes in the frame it was started: with 0 this is the next frame.
     co_await WaitSeconds(time);
+    waitingForServer = false;
     if (Button* b = loginBtn.Get())
         b->SetInteractable(true);
     Object().SetActive(false);

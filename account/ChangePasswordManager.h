@@ -39,6 +39,9 @@ public:
     const EndpointConfig* endpoints = nullptr;
 
     // --- State. ---
+    // A change is on its way: the button stays off whatever the field checks
+    // say, so one request goes out at a time.
+    bool waitingForServer = false;
     bool usernameCheck = false;
     bool passwordCheck = false;
     bool NewPasswordCheck = false;

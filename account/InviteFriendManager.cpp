@@ -35,17 +35,21 @@ bool InviteFriendManager::IsValid(const std::string& emailaddress) {
 }
 
 void InviteFriendManager::CheckAllToRegister() {
+    bool usable = emailCheck && !waitingForServer;
     if (Button* b = inviteBtn.Get())
-        b->SetInteractable(emailCheck);
+        b->SetInteractable(usable);
     if (Text* t = inviteBtnText.Get())
-        t->color = emailCheck ? activeTextColor : inactiveTextColor;
+        t->color = usable ? activeTextColor : inactiveTextColor;
 }
 
 void InviteFriendManager::RegisterNow() {
+    if (waitingForServer)
+        return;
     auto options = AccountHandOver::BeginRequest(requests, endpoints, inviteEndpoint, "", inviteBtn.Get());
     if (!options)
         return;
     options->address = endpoints->apiData.BaseAddress(requestApi);
+    waitingForServer = true;
     InviteFriendBody body;
     body.email = emailField ? emailField->GetText() : std::string();
     options->Body(body);
@@ -67,8 +71,8 @@ void InviteFriendManager::RegisterNow() {
             InviteFriendManager* me = self.Get();
             if (!me)
                 return;
-            if (Button* b = me->inviteBtn.Get())
-                b->SetInteractable(true);
+            me->waitingForServer = false;
+            me->CheckAllToRegister();
             if (UiUtils* ui = UiUtils::Instance())
                 ui->TopNotification(detail + "!", 4, 0);
         });

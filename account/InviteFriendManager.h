@@ -43,6 +43,9 @@ public:
     PrefsStore* encryptedPrefs = nullptr;
 
     // --- State. ---
+    // An invitation is on its way or its success is leading on: the button
+    // stays off whatever the e-mail check says.
+    bool waitingForServer = false;
     bool emailCheck = false;
     // The server's answer to the last invitation.
     User userData;

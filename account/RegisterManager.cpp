@@ -56,7 +56,7 @@ bool RegisterManager::IsValid(const std::string& emailaddress) {
 
 void RegisterManager::CheckAllToRegister() {
     bool terms = termsAcceptToggle && termsAcceptToggle->IsOn();
-    SetButton(passwordCheck && usernameCheck && emailCheck && terms);
+    SetButton(passwordCheck && usernameCheck && emailCheck && terms && !waitingForServer);
 }
 
 void RegisterManager::SetButton(bool enabled) {
@@ -67,10 +67,13 @@ void RegisterManager::SetButton(bool enabled) {
 }
 
 void RegisterManager::RegisterNow() {
+    if (waitingForServer)
+        return;
     auto options = AccountHandOver::BeginRequest(requests, endpoints, registerEndpoint, serverRequestURL,
                                                  registerBtn.Get());
     if (!options)
         return;
+    waitingForServer = true;
     UserJsonReq body;
     body.username = usernameField ? usernameField->GetText() : std::string();
     body.password = passwordField ? passwordField->GetText() : std::string();
@@ -88,18 +91,23 @@ void RegisterManager::RegisterNow() {
             RegisterManager* me = self.Get();
             if (!me)
                 return;
-            AccountHandOver::ShowRefusal(me->registerBtn.Get(),
-                                         FailurePath::Begin(error, FailureLog::ErrorResponse));
+            me->Refused(FailurePath::Begin(error, FailureLog::ErrorResponse));
         });
 }
 
 void RegisterManager::Answered(const User& user) {
-    if (!AccountHandOver::CarriesToken(user, registerBtn.Get()))
-        return;
+    if (!AccountHandOver::CarriesToken(user))
+        return Refused("The server sent no sign-in token");
     userData = user;
     StartRoutine(StartLoading(1.0));
     if (InputField* f = passwordField.Get())
         f->SetText("");
+}
+
+void RegisterManager::Refused(const std::string& detail) {
+    waitingForServer = false;
+    CheckAllToRegister();
+    AccountHandOver::ShowRefusal(detail);
 }
 
 Routine RegisterManager::StartLoading(double time) {

@@ -16,9 +16,9 @@ struct SceneServices;
 // gets an entry for the first two.
 //
 // The profile opens with a player's id through UserProfilePopup::UserFetchData,
-// which the other players' avatars call when tapped; until they exist a
-// developer-only menu ("ProfileOpenerMenu": a player id and a button, opened
-// from the profile panel) stands in for the tap.
+// which a tap on another player's avatar calls once the avatars report taps;
+// until then a developer-only menu ("ProfileOpenerMenu": a player id and a
+// button, opened from the profile panel) stands in for the tap.
 class AccountScreens {
 public:
     static constexpr std::string_view changePassword = "ChangePasswordScreen";

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "server/store/IdempotencyTable.h"
 #include "server/store/InviteTable.h"
 #include "server/store/MapTable.h"
 #include "server/store/PixelTable.h"
 #include "server/store/PositionTable.h"
+#include "server/store/PresenceTable.h"
+#include "server/store/SignInTable.h"
 #include "server/store/TokenTable.h"
 #include "server/store/UserTable.h"
 
@@ -17,7 +20,7 @@ class StoreSession {
 public:
     StoreSession(Database& db, MapCellCache& cells, bool writer)
         : users(db), tokens(db), maps(db, cells, !writer), pixels(db), positions(db), invites(db),
-          writer(writer) {}
+          presence(db), signIns(db), idempotency(db), writer(writer) {}
 
     bool IsWriter() const { return writer; }
 
@@ -27,6 +30,9 @@ public:
     PixelTable pixels;
     PositionTable positions;
     InviteTable invites;
+    PresenceTable presence;
+    SignInTable signIns;
+    IdempotencyTable idempotency;
 
 private:
     bool writer;

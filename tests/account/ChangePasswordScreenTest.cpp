@@ -82,6 +82,10 @@ TEST_F(ChangePasswordScreenTest, SuccessSaysSoAndHidesTheScreenOnTheNextFrame) {
     ChangePasswordManager::Existing()->ChangePasswordNow();
     EXPECT_FALSE(button->Interactable());
     EXPECT_TRUE(w.Shown("GameScene/UI/Loading")) << "the timed overlay while the request runs";
+    // Edits and presses while the change is on its way send nothing more.
+    w.Type(card + "/UserName", "alice");
+    EXPECT_FALSE(button->Interactable());
+    ChangePasswordManager::Existing()->ChangePasswordNow();
     w.Frames(1); // the answer
     EXPECT_EQ(w.Popup(), "Successfully changed!");
     EXPECT_FALSE(button->Interactable());
@@ -90,6 +94,7 @@ TEST_F(ChangePasswordScreenTest, SuccessSaysSoAndHidesTheScreenOnTheNextFrame) {
     EXPECT_FALSE(w.Shown(screen));
     EXPECT_TRUE(button->Interactable());
 
+    EXPECT_EQ(w.Server().Count("/change_password"), 1u);
     auto sent = w.Server().Requests();
     auto it = std::find_if(sent.begin(), sent.end(), [](auto& r) { return r.target == "/change_password"; });
     ASSERT_NE(it, sent.end());

@@ -80,7 +80,10 @@ TEST_F(InviteFriendScreenTest, InvitationGreetsThenReloadsTheGameSceneWithTheOwn
     w.Frames(3);
     EXPECT_EQ(w.ActiveScene(), "GameScene");
     EXPECT_EQ(w.Server().Count("/validate"), validations + 1);
-    EXPECT_EQ(w.Server().Requests().back().headers["authorization"], "Bearer tok-2");
+    sent = w.Server().Requests();
+    auto last = std::find_if(sent.rbegin(), sent.rend(), [](auto& r) { return r.target == "/validate"; });
+    ASSERT_NE(last, sent.rend());
+    EXPECT_EQ(last->headers["authorization"], "Bearer tok-2");
 }
 
 // An invitation answer can never sign the player in as someone else, nor out

@@ -96,8 +96,10 @@ TEST_F(UserProfilePopupTest, FriendRequestDisablesTheButtonForLaterProfilesAndAR
     EXPECT_TRUE(w.Log().Contains("Succesful Reffered: Bob {\n"));
     EXPECT_FALSE(invite->Interactable());
     auto sent = w.Server().Requests();
-    EXPECT_EQ(sent.back().target, "/refer_user");
-    EXPECT_EQ(sent.back().body, R"({"user_id":9})");
+    EXPECT_EQ(
+        std::count_if(sent.begin(), sent.end(),
+                      [](auto& r) { return r.target == "/refer_user" && r.body == R"({"user_id":9})"; }),
+        2);
 
     Fetch(11, ScriptedServer::Json(200, AccountScreensWorld::UserJson(11, "Carol")));
     EXPECT_EQ(w.TextAt(card + "/UserName"), "Carol");
