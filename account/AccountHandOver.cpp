@@ -56,18 +56,10 @@ void AccountHandOver::StoreToken(PrefsStore* encryptedPrefs, const std::string& 
 }
 
 void AccountHandOver::LoadGameScene(bool loadPatcherScene) {
+    SceneManager& scenes = Engine::Current().Scenes();
     // The content loader keeps the game scene at build index 1; the engine's
     // own loading takes the next scene in the build.
-    if (loadPatcherScene)
-        Engine::Current().Scenes().LoadScene(gameSceneIndex);
-    else
-        LoadFollowingScene();
-}
-
-void AccountHandOver::LoadFollowingScene() {
-    SceneManager& scenes = Engine::Current().Scenes();
-    int next = scenes.ActiveSceneIndex() + 1;
-    scenes.LoadScene(next < scenes.SceneCountInBuildSettings() ? next : scenes.ActiveSceneIndex());
+    scenes.LoadScene(loadPatcherScene ? gameSceneIndex : scenes.ActiveSceneIndex() + 1);
 }
 
 void AccountHandOver::ShowRefusal(const std::string& detail) {

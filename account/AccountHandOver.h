@@ -49,10 +49,6 @@ public:
     // The game scene: through the content loader (build index 1) or, without
     // it, the scene after the active one.
     static void LoadGameScene(bool loadPatcherScene);
-    // The scene after the active one in the build; the last scene (the game
-    // scene) has none after it and is loaded again, which validates the
-    // stored sign-in afresh.
-    static void LoadFollowingScene();
     // Shows the message popup with the server's detail + "!".
     static void ShowRefusal(const std::string& detail);
 };

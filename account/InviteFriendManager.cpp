@@ -1,6 +1,7 @@
 #include "account/InviteFriendManager.h"
 
 #include "account/AccountHandOver.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/prefs/PrefsStore.h"
@@ -98,7 +99,10 @@ Routine InviteFriendManager::StartLoading(double time) {
     if (UiUtils* ui = UiUtils::Instance())
         ui->TopNotification("Welcome " + userData.username + "!", welcomeSeconds, 0);
     co_await WaitSeconds(time);
-    AccountHandOver::LoadFollowingScene();
+    // The game scene follows itself: it loads afresh and validates the stored
+    // sign-in (the scenes after it in the build are the start-up path).
+    SceneManager& scenes = Engine::Current().Scenes();
+    scenes.LoadScene(scenes.ActiveSceneIndex());
 }
 
 } // namespace pixora

@@ -21,7 +21,7 @@ struct EndpointConfig;
 // The invitation screen of the game scene: a friend's e-mail address, checked
 // with the registration screen's rule as the player types, and a button that
 // sends the invitation ("refer_user"). A success greets the player with the
-// answer's name and leaves for the scene that follows; a refusal shows the
+// answer's name and loads the game scene afresh; a refusal shows the
 // server's detail as a notice and makes the button usable again.
 class InviteFriendManager : public Behaviour {
 public:
@@ -58,7 +58,7 @@ public:
     // Sends the invitation (bound to the button).
     void RegisterNow();
     // Keeps the answer's token when it may sign the player in, greets, waits
-    // `time` seconds and loads the scene that follows.
+    // `time` seconds and loads the game scene again.
     Routine StartLoading(double time);
 
     // Whether an invitation's answer may replace the stored sign-in token: only

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 namespace pixora {
 
 class GameObject;
 class Scene;
+class Template;
 class Toggle;
 struct SceneServices;
 
@@ -22,6 +24,8 @@ private:
     static GameObject* BuildSignIn(GameObject& parent, SceneServices& services);
     static GameObject* BuildRegister(GameObject& parent, SceneServices& services);
     static Toggle* TermsSwitch(GameObject& parent, float y);
+    // The tracking-consent screen (shown on iOS only).
+    static std::shared_ptr<const Template> TrackingScreen(SceneServices& services);
 };
 
 } // namespace pixora

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "server/http/AccountRoutes.h"
+#include "server/http/ContentRoutes.h"
 #include "server/http/MapRoutes.h"
 #include "server/http/PlayRoutes.h"
 #include "server/http/Reply.h"
@@ -19,6 +20,8 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     SocialRoutes::Add(router, endpoints, support);
     MapRoutes::Add(router, endpoints, support);
     PlayRoutes::Add(router, endpoints, support);
+    if (!settings.contentDir.empty())
+        ContentRoutes::Add(router, settings.contentDir);
     router.Add(healthPath, false,
                [](const ApiRequest&, ApiResponse& res) { Reply::Json(res, 200, R"({"status":"ok"})"); });
     // Instances on one database answer each other's repeats too.

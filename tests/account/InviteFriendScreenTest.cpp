@@ -75,8 +75,7 @@ TEST_F(InviteFriendScreenTest, InvitationGreetsThenReloadsTheGameSceneWithTheOwn
     w.Step(1.4);
     EXPECT_EQ(w.Server().Count("/validate"), validations);
     w.Step(0.2);
-    // The game scene is the last of the build: it loads again and validates
-    // with the stored token.
+    // The game scene loads again and validates with the stored token.
     w.Frames(3);
     EXPECT_EQ(w.ActiveScene(), "GameScene");
     EXPECT_EQ(w.Server().Count("/validate"), validations + 1);
