@@ -5,7 +5,9 @@
 #include "engine/Application.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
+#include "engine/FileLogSink.h"
 #include "engine/GameObject.h"
+#include "engine/InstallPaths.h"
 #include "engine/Log.h"
 #include "engine/driver/ScriptDriver.h"
 #include "engine/http/HttpTransport.h"
@@ -17,6 +19,8 @@
 #include "scenes/GameServices.h"
 #include "scenes/SceneCatalog.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -40,17 +44,10 @@ std::optional<std::string> ReadScript(const std::string& source) {
     return text.str();
 }
 
-// The settings folder: the one asked for, else ./config when it holds the
-// client's file (a run from the source tree), else the source tree's own.
+// The settings folder: the one asked for, else the shipped defaults of this
+// installation (or of the source tree for a program in the build tree).
 std::filesystem::path ConfigDirectory(const std::filesystem::path& asked) {
-    if (!asked.empty()) {
-        return asked;
-    }
-    std::error_code ec;
-    if (std::filesystem::exists("config/client.toml", ec)) {
-        return "config";
-    }
-    return std::filesystem::path(PIXORA_SOURCE_DIR) / "config";
+    return asked.empty() ? InstallPaths::DefaultsDirectory("pixora") : asked;
 }
 
 } // namespace
@@ -97,6 +94,25 @@ bool ClientApp::LoadConfig(Config& config) const {
     return true;
 }
 
+void ClientApp::StartLog(const Config& config, const Application& application) const {
+    // The terminal shows warnings, errors and the key lines; every line goes
+    // to the file (log.terminal = "all" shows every line on the terminal too).
+    const bool everything = config.GetString("log.terminal", "key") == "all";
+    Log::ClearSinks();
+    Log::AddSink(std::make_shared<StderrLogSink>(everything ? LogLevel::Info : LogLevel::Notice));
+    application.EnsureDataDirectory();
+    const auto maxBytes =
+        static_cast<size_t>(std::max<int64_t>(4096, config.GetInt("log.file_max_bytes", 4 << 20)));
+    const int keep = static_cast<int>(std::clamp<int64_t>(config.GetInt("log.file_keep", 3), 1, 20));
+    auto file =
+        std::make_shared<FileLogSink>(application.DataDirectory() / "logs" / "pixora.log", maxBytes, keep);
+    if (file->Open()) {
+        Log::AddSink(file);
+    }
+    Log::Notice("Pixora " + std::string(application.Version()) + (options.headless ? " (headless)" : "") +
+                "; the whole log is in " + (file->Open() ? file->Path().string() : std::string("no file")));
+}
+
 int ClientApp::Run() {
     // The context outlives the engine: the engine's audio backend and the
     // window's textures are released before SDL goes down.
@@ -109,6 +125,7 @@ int ClientApp::Run() {
     if (!LoadConfig(config)) {
         return 2;
     }
+    StartLog(config, application);
     const std::string platformName =
         options.platform.empty() ? config.GetString("app.platform", "desktop") : options.platform;
     if (const std::optional<RuntimePlatform> platform = ParseRuntimePlatform(platformName)) {
