@@ -69,6 +69,12 @@ public:
 
 private:
     LoadWorld() {
+        // Thousands of connections need as many descriptors.
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         dir = std::filesystem::temp_directory_path() / ("pixora-load-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         db = (dir / "server.db").string();
@@ -343,6 +349,39 @@ BENCHMARK(BM_ServerPlayersSyncingEvery3s)
     ->ArgName("big_map")
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// range(0) idle kept-alive connections (each answered once, then quiet)
+// held while 32 others load the server: the idle ones cost memory, not
+// threads, and do not slow the others.
+void BM_ServerWithIdleConnections(benchmark::State& state) {
+    constexpr int connections = 32;
+    const int idle = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ServerUnderTest server;
+        const std::string health = Request("GET", ApiServer::healthPath, "", "", clientAccept);
+        auto trivial = [&](int, int64_t) -> const std::string& { return health; };
+        LoadClient quiet(server.Port(), idle, loadThreads);
+        LoadResult once = quiet.Run(trivial, 0);
+        std::vector<std::string> syncs = SyncRequests(1, connections, clientAccept);
+        LoadClient client(server.Port(), connections, loadThreads);
+        auto standing = [&](int c, int64_t) -> const std::string& {
+            return syncs[static_cast<size_t>(c) * 4];
+        };
+        Measure(server, client, standing, 0.5);
+        Phase stand = Measure(server, client, standing, PhaseSeconds());
+        state.SetIterationTime(stand.result.seconds);
+        state.counters["idle_connected"] = quiet.Connected();
+        state.counters["idle_answered"] = static_cast<double>(once.answers);
+        Report(state, "standing", stand);
+        state.counters["rss_mb"] = server.MemoryMb("VmRSS");
+    }
+}
+BENCHMARK(BM_ServerWithIdleConnections)
+    ->ArgName("idle")
+    ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
