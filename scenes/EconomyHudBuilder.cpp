@@ -15,6 +15,7 @@
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "sdk/analytics/Analytics.h"
 #include "ui/UiUtils.h"
 
 #include <string>
@@ -74,6 +75,11 @@ EnergyJams* EconomyHudBuilder::Build(GameObject& root, UiUtils& ui, SceneService
     jams->endpoints = &services.endpoints;
     jams->jamTimeRequest = services.endpoints.paths.rewards;
     jams->jams3XGetRequest = services.endpoints.paths.jamBonus;
+    Analytics* analytics = &services.analytics;
+    jams->resourceEvent = [analytics](const EnergyJams::ResourceEvent& e) {
+        analytics->ResourceEvent(e.sink ? ResourceFlow::Sink : ResourceFlow::Source, e.currency, e.amount,
+                                 e.itemType, e.itemId);
+    };
 
     BuildBar(root, *jams, services);
     GameObject* layer = root.FindChild("UI");

@@ -11,7 +11,9 @@
 #include "engine/ui/Mask.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
+#include "scenes/AdsBuilder.h"
 #include "scenes/EconomyHudBuilder.h"
+#include "scenes/MapListMenuBuilder.h"
 #include "scenes/MapSceneBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SharedUi.h"
@@ -97,10 +99,13 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
 
     MapSceneBuilder::Build(*mapArea, *ui, services, *web);
     EconomyHudBuilder::Build(root, *ui, services, *web);
+    MapListMenuBuilder::Build(root, *mapArea, *ui, services, *web, *user);
     // The economy bar belongs with the top bar: below the overlays, the
     // notification bar and every panel of the UI layer.
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
+    // Ads cover everything while they show.
+    AdsBuilder::Build(root, services);
 }
 
 void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {

@@ -28,13 +28,27 @@ GameServices::GameServices(Engine& engine, Application& application, const Confi
                      application.DataDirectory() / EncryptedPrefsStore::defaultKeyFileName),
       device(application.DataDirectory()), transport(engine.GetClock(), TransportSettings(config)),
       requests(transport, engine.GetClock()), endpoints(EndpointConfig::FromConfig(config)),
-      services{application,    device, prefs,
-               encryptedPrefs, config, requests,
-               endpoints,      push,   config.GetString("content.version", "1")} {
+      houseAds(HouseAds::Settings::FromConfig(config)),
+      analytics(engine.GetClock(), &transport,
+                Analytics::Settings::FromConfig(config, application.DataDirectory())),
+      services{application,
+               device,
+               prefs,
+               encryptedPrefs,
+               config,
+               requests,
+               endpoints,
+               push,
+               houseAds,
+               analytics,
+               config.GetString("content.version", "1")} {
     device.SetServerAddress(endpoints.apiData.serverURL);
     if (application.IsMobilePlatform())
         device.SetType(DeviceType::Handheld);
-    pollHook = engine.AddFrameHook(FramePhase::Http, [this] { transport.Poll(); });
+    pollHook = engine.AddFrameHook(FramePhase::Http, [this] {
+        transport.Poll();
+        analytics.Poll();
+    });
 }
 
 GameServices::~GameServices() {

@@ -7,6 +7,8 @@
 #include "protocol/EndpointConfig.h"
 #include "protocol/RequestLayer.h"
 #include "scenes/SceneServices.h"
+#include "sdk/ads/HouseAds.h"
+#include "sdk/analytics/Analytics.h"
 #include "sdk/push/PushNotifications.h"
 
 namespace pixora {
@@ -19,7 +21,8 @@ class Engine;
 // the plain and the encrypted preference store in the application's data
 // directory, the device (its reachability follows the route to the configured
 // game server), the HTTP transport polled in every frame's HTTP pass, the
-// request layer, the endpoint addresses and the local push layer. It borrows
+// request layer, the endpoint addresses, the local push layer, the house-ad
+// layer and the analytics layer (polled after the transport). It borrows
 // the engine, the application and the settings, and must outlive the scenes.
 //
 //   GameServices services(engine, application, config);
@@ -46,6 +49,8 @@ private:
     RequestLayer requests;
     EndpointConfig endpoints;
     PushNotifications push;
+    HouseAds houseAds;
+    Analytics analytics;
     SceneServices services;
     int pollHook = 0;
 };

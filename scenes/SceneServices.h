@@ -4,9 +4,11 @@
 
 namespace pixora {
 
+class Analytics;
 class Application;
 class Config;
 class Device;
+class HouseAds;
 class PrefsStore;
 class PushNotifications;
 class RequestLayer;
@@ -14,7 +16,8 @@ struct EndpointConfig;
 
 // What the scene builders hand to the behaviours they create, as a scene
 // editor sets references: the app, the device, both preference stores, the
-// settings, the request layer with its addresses and the push layer. The
+// settings, the request layer with its addresses, the push layer and the ad
+// and analytics layers. The
 // program (GameServices) or a test owns them; they outlive every scene.
 struct SceneServices {
     Application& application;
@@ -25,6 +28,8 @@ struct SceneServices {
     RequestLayer& requests;
     const EndpointConfig& endpoints;
     PushNotifications& push;
+    HouseAds& houseAds;
+    Analytics& analytics;
     // The content version shown in the version label.
     std::string contentVersion;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/records/AnalyticsBatch.h"
 #include "protocol/records/ChangePassBody.h"
 #include "protocol/records/CreateMapBody.h"
 #include "protocol/records/InviteFriendBody.h"
@@ -35,6 +36,6 @@ using AllRecords =
                SyncData, JamTimerJSON, ServerDebug, UserLoginBody, UserJsonReq, ChangePassBody,
                InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
                MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
-               MineTimerBody>;
+               MineTimerBody, AnalyticsEvent, AnalyticsBatch>;
 
 } // namespace pixora
