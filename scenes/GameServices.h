@@ -39,6 +39,7 @@ public:
     HttpTransport& Transport() { return transport; }
     RequestLayer& Requests() { return requests; }
     const EndpointConfig& Endpoints() const { return endpoints; }
+    HouseAds& Ads() { return houseAds; }
 
 private:
     Engine& engine;

@@ -63,8 +63,9 @@ void OpenMenu(GameObject* menu, Button* background, bool interactable) {
 } // namespace
 
 std::shared_ptr<const Template> MapListMenuBuilder::EntryTemplate(const Config& config, Device* device,
-                                                                  bool upcoming) {
-    std::string joinCaption = config.GetString("map_list.join", "Join");
+                                                                  bool upcoming,
+                                                                  std::function<void()> onJoin) {
+    std::string joinedCaption = config.GetString("map_list.joined", "Joined");
     std::string notifyCaption = config.GetString("map_list.notify", "Notify me");
     std::string subscribedCaption = config.GetString("map_list.subscribed", "Subscribed");
     std::string opensCaption = config.GetString("map_list.opens", "Opens");
@@ -81,7 +82,7 @@ std::shared_ptr<const Template> MapListMenuBuilder::EntryTemplate(const Config& 
         entry->aurCoinsText = CoinRow(root, "AurCoins", 50, coinGold, "Aur Coins");
         entry->luckyCoinsText = CoinRow(root, "LuckyCoins", 84, coinLucky, "Lucky Coins");
         Button* button =
-            UiFactory::MakeButton(root, "JoinButton", upcoming ? notifyCaption : joinCaption,
+            UiFactory::MakeButton(root, "JoinButton", upcoming ? notifyCaption : joinedCaption,
                                   {300, 58, 128, 52}, upcoming ? UiTheme::neutral : UiTheme::accent);
         entry->joinBtn = button;
         if (upcoming) {
@@ -103,7 +104,12 @@ std::shared_ptr<const Template> MapListMenuBuilder::EntryTemplate(const Config& 
                     t->text = subscribedCaption;
             };
         } else {
+            // The entry of the map the player is on keeps this look: the list
+            // makes every other entry joinable.
+            button->SetInteractable(false);
             entry->joinBtnText = button->Object().FindChild("Label")->GetComponent<Text>();
+            if (onJoin)
+                button->onClick.AddPersistentListener(onJoin);
             OnClick(button, *entry, &MapListBlock::JoinMap);
         }
     });
@@ -186,7 +192,11 @@ GameObject* MapListMenuBuilder::BuildMenu(GameObject& layer, UiUtils& ui, SceneS
             OpenMenu(menuRef.Get(), backgroundRef.Get(), false);
     };
     web.mapsGridContent = content;
-    web.activeMap = EntryTemplate(config, &services.device, false);
+    // A join closes the list: the new map loads behind the interstitial.
+    web.activeMap = EntryTemplate(config, &services.device, false, [menuRef] {
+        if (GameObject* m = menuRef.Get())
+            m->SetActive(false);
+    });
     web.inactiveMap = EntryTemplate(config, &services.device, true);
     SharedUi::InsertBelowPopup(ui, *menu);
     return menu;

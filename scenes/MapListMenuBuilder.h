@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace pixora {
@@ -29,8 +30,9 @@ public:
                       WebSystem& web, UserDataManager& user);
 
     // The entry templates; upcoming entries show when they open and offer a
-    // subscription instead of a join.
-    static std::shared_ptr<const Template> EntryTemplate(const Config& config, Device* device, bool upcoming);
+    // subscription instead of a join. onJoin runs first on a join press.
+    static std::shared_ptr<const Template> EntryTemplate(const Config& config, Device* device, bool upcoming,
+                                                         std::function<void()> onJoin = nullptr);
 
 private:
     static GameObject* BuildMenu(GameObject& layer, UiUtils& ui, SceneServices& services, WebSystem& web);

@@ -42,6 +42,8 @@ public:
     explicit HouseAds(Settings settings);
 
     bool Enabled() const { return settings.enabled; }
+    // Switches the layer off (nothing is ever available) or on.
+    void SetEnabled(bool on) { settings.enabled = on; }
     const Settings& GetSettings() const { return settings; }
 
     // --- The operations of an ad mediation service. ---

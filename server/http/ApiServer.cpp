@@ -1,5 +1,7 @@
 #include "server/http/ApiServer.h"
 
+#include "server/http/AnalyticsRoutes.h"
+
 #include "engine/Log.h"
 #include "server/http/AccountRoutes.h"
 #include "server/http/MapRoutes.h"
@@ -48,6 +50,7 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     SocialRoutes::Add(router, endpoints, support);
     MapRoutes::Add(router, endpoints, support);
     PlayRoutes::Add(router, endpoints, support);
+    AnalyticsRoutes::Add(router, support);
     router.Add(healthPath, false, [](const httplib::Request&, httplib::Response& res) {
         Reply::Json(res, 200, R"({"status":"ok"})");
     });

@@ -105,6 +105,15 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
                 created_at REAL NOT NULL,
                 PRIMARY KEY(user_id, map_id)) WITHOUT ROWID)",
         },
+        // 2: analytics events the clients send in batches.
+        {
+            R"(CREATE TABLE analytics_events(
+                id INTEGER PRIMARY KEY,
+                received_at REAL NOT NULL,
+                kind TEXT NOT NULL,
+                user_id TEXT NOT NULL,
+                event TEXT NOT NULL))",
+        },
     };
     return migrations;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/store/AnalyticsTable.h"
 #include "server/store/InviteTable.h"
 #include "server/store/MapTable.h"
 #include "server/store/PixelTable.h"
@@ -17,7 +18,7 @@ class StoreSession {
 public:
     StoreSession(Database& db, MapCellCache& cells, bool writer)
         : users(db), tokens(db), maps(db, cells, !writer), pixels(db), positions(db), invites(db),
-          writer(writer) {}
+          analytics(db), writer(writer) {}
 
     bool IsWriter() const { return writer; }
 
@@ -27,6 +28,7 @@ public:
     PixelTable pixels;
     PositionTable positions;
     InviteTable invites;
+    AnalyticsTable analytics;
 
 private:
     bool writer;
