@@ -9,6 +9,7 @@
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
 #include "sdk/ads/HouseAdPanel.h"
+#include "sdk/ads/HouseAds.h"
 
 namespace pixora {
 namespace {
@@ -41,10 +42,10 @@ AdsManager* AdsBuilder::Build(GameObject& root, SceneServices& services) {
 
 void AdsBuilder::BuildPanel(GameObject& root, SceneServices& services) {
     const Config& config = services.config;
-    // The holder stays active so the panel lends itself to the ad layer from the start.
     GameObject* holder = UiFactory::Stretch(root, "HouseAds");
     auto* view = holder->AddComponent<HouseAdPanel>();
     view->ads = &services.houseAds;
+    services.houseAds.AttachView(view);
     GameObject* panel = UiFactory::Stretch(*holder, "AdPanel");
     UiFactory::Fill(*panel, adBackdrop);
     view->panel = panel;

@@ -99,7 +99,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
 
     MapSceneBuilder::Build(*mapArea, *ui, services, *web);
     EconomyHudBuilder::Build(root, *ui, services, *web);
-    MapListMenuBuilder::Build(root, *mapArea, *ui, services, *web, *user);
+    MapListMenuBuilder::Build(root, *mapArea, *ui, services, *web, user->devObjects);
     // The economy bar belongs with the top bar: below the overlays, the
     // notification bar and every panel of the UI layer.
     if (GameObject* economyBar = root.FindChild("EconomyBar"))

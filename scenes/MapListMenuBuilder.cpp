@@ -12,7 +12,6 @@
 #include "map/MapListBlock.h"
 #include "map/MapsManager.h"
 #include "map/WebSystem.h"
-#include "protocol/UserDataManager.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
@@ -116,10 +115,10 @@ std::shared_ptr<const Template> MapListMenuBuilder::EntryTemplate(const Config& 
 }
 
 void MapListMenuBuilder::Build(GameObject& root, GameObject& mapArea, UiUtils& ui, SceneServices& services,
-                               WebSystem& web, UserDataManager& user) {
+                               WebSystem& web, std::vector<Ref<GameObject>>& devObjects) {
     GameObject* layer = root.FindChild("UI");
     GameObject* menu = BuildMenu(*layer, ui, services, web);
-    BuildMapTools(*layer, *menu->FindChild("Card"), ui, services, web, user);
+    BuildMapTools(*layer, *menu->FindChild("Card"), ui, services, web, devObjects);
 
     // The way into the list: a button over the map's bottom-left corner.
     float bottom = mapArea.Transform().SizeDelta().y;
@@ -203,7 +202,8 @@ GameObject* MapListMenuBuilder::BuildMenu(GameObject& layer, UiUtils& ui, SceneS
 }
 
 void MapListMenuBuilder::BuildMapTools(GameObject& layer, GameObject& card, UiUtils& ui,
-                                       SceneServices& services, WebSystem& web, UserDataManager& user) {
+                                       SceneServices& services, WebSystem& web,
+                                       std::vector<Ref<GameObject>>& devObjects) {
     const Config& config = services.config;
     GameObject* panel = UiFactory::Modal(layer, "MapToolsPanel", 460, 560);
     GameObject* tools = panel->FindChild("Card");
@@ -267,7 +267,7 @@ void MapListMenuBuilder::BuildMapTools(GameObject& layer, GameObject& card, UiUt
             p->SetActive(true);
     });
     open->Object().SetActive(false);
-    user.devObjects.emplace_back(&open->Object());
+    devObjects.emplace_back(&open->Object());
     SharedUi::InsertBelowPopup(ui, *panel);
 }
 

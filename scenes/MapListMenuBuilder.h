@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/Ref.h"
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace pixora {
 
@@ -10,14 +13,13 @@ class Device;
 class GameObject;
 class Template;
 class UiUtils;
-class UserDataManager;
 class WebSystem;
 struct SceneServices;
 
 // The map list of the game scene: the "Maps" button over the map, the menu
 // "MapsListMenu" (a scrolling list of entries, one template for open maps and
 // the current one, one for maps that open later) and, for developers, the map
-// tool that creates and deactivates maps. Hands the list and its templates
+// tool that creates and deactivates maps (its way in joins devObjects). Hands the list and its templates
 // to the WebSystem and lets it open the menu by name. Call after
 // SharedUi::Build.
 class MapListMenuBuilder {
@@ -27,7 +29,7 @@ public:
     static constexpr float entryHeight = 128.0f;
 
     static void Build(GameObject& root, GameObject& mapArea, UiUtils& ui, SceneServices& services,
-                      WebSystem& web, UserDataManager& user);
+                      WebSystem& web, std::vector<Ref<GameObject>>& devObjects);
 
     // The entry templates; upcoming entries show when they open and offer a
     // subscription instead of a join. onJoin runs first on a join press.
@@ -37,7 +39,7 @@ public:
 private:
     static GameObject* BuildMenu(GameObject& layer, UiUtils& ui, SceneServices& services, WebSystem& web);
     static void BuildMapTools(GameObject& layer, GameObject& card, UiUtils& ui, SceneServices& services,
-                              WebSystem& web, UserDataManager& user);
+                              WebSystem& web, std::vector<Ref<GameObject>>& devObjects);
 };
 
 } // namespace pixora

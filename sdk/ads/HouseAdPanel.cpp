@@ -20,11 +20,6 @@ void SetText(const Ref<Text>& widget, const std::string& value) {
 
 } // namespace
 
-void HouseAdPanel::Awake() {
-    if (ads)
-        ads->AttachView(this);
-}
-
 void HouseAdPanel::OnDestroy() {
     if (ads)
         ads->DetachView(this);

@@ -17,8 +17,8 @@ class Text;
 // countdown line, a "learn more" button and a close button. A rewarded video
 // counts down and pays out at zero (the close button reads "Skip" until then:
 // skipping forfeits the reward); an interstitial's close button becomes usable
-// once its lock time is over. The panel lends itself to the ad layer while it
-// exists.
+// once its lock time is over. The scene lends the panel to the ad layer
+// (HouseAds::AttachView); it takes itself back when destroyed.
 class HouseAdPanel : public Behaviour, public HouseAdView {
 public:
     // --- Set in the scene. ---
@@ -46,7 +46,6 @@ public:
     void LearnMore();
     bool Presenting() const { return presenting; }
 
-    void Awake() override;
     void OnDestroy() override;
 
 private:
