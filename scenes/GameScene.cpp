@@ -15,11 +15,14 @@
 #include "scenes/EconomyHudBuilder.h"
 #include "scenes/MapListMenuBuilder.h"
 #include "scenes/MapSceneBuilder.h"
+#include "scenes/MenuBuilder.h"
 #include "scenes/SceneServices.h"
+#include "scenes/SceneSounds.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
 #include "sdk/push/PushLogLevel.h"
+#include "ui/SoundsManager.h"
 #include "ui/TopNotificationScript.h"
 #include "ui/UiUtils.h"
 
@@ -85,6 +88,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
         UiFactory::Place(root, "MapArea", {0, mapTop, Engine::canvasWidth, Engine::canvasHeight - mapTop});
     BuildTopBar(root, *user, services.config.GetString("game_scene.profile", "Profile"));
     UiUtils* ui = SharedUi::Build(root, services, false, topBarHeight);
+    SoundsManager& sounds = SceneSounds::Build(root, services.config);
 
     // The game scene shows its notices through its own presenter, just below
     // the economy bar so the jam and fruit counts stay readable.
@@ -96,6 +100,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     ui->topNotification = presenter;
 
     BuildProfilePanel(root, *ui, *user, services);
+    BuildMenu(root, *ui, *user, services);
 
     MapSceneBuilder::Build(*mapArea, *ui, services, *web);
     EconomyHudBuilder::Build(root, *ui, services, *web);
@@ -104,8 +109,19 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     // notification bar and every panel of the UI layer.
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
+    SceneSounds::ListButtons(root, sounds, services.config);
     // Ads cover everything while they show.
     AdsBuilder::Build(root, services);
+}
+
+// The top bar's menu: the account screens and whatever other rooms register.
+void GameScene::BuildMenu(GameObject& root, UiUtils& ui, UserDataManager& user, SceneServices& services) {
+    MenuBuilder::BuildGameMenu(*root.FindChild("TopBar"), ui, services);
+    Ref<UserDataManager> ref(&user);
+    MenuBuilder::AddEntry("ProfileEntry", services.config.GetString("game_scene.profile", "Profile"), [ref] {
+        if (UserDataManager* u = ref.Get())
+            u->ValidateUser(true);
+    });
 }
 
 void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {
@@ -137,9 +153,9 @@ void GameScene::BuildTopBar(GameObject& root, UserDataManager& user, const std::
     figure->sprite = "Avatar";
     figure->raycastTarget = false;
 
-    // The name has the row up to the profile button, in one line that a long
+    // The name has the row up to the menu button, in one line that a long
     // name runs out of; the developer badge sits under the avatar.
-    GameObject* nameArea = UiFactory::Place(*bar, "NameArea", {84, 14, 316, 40});
+    GameObject* nameArea = UiFactory::Place(*bar, "NameArea", {84, 14, 206, 40});
     nameArea->AddComponent<Mask>();
     user.userName = UiFactory::AddText(*UiFactory::Stretch(*nameArea, "UserName"), "", 24, UiTheme::text,
                                        Align::MiddleLeft, true);

@@ -27,6 +27,7 @@ private:
     static void BuildTopBar(GameObject& root, UserDataManager& user, const std::string& profileCaption);
     static void BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager& user,
                                   SceneServices& services);
+    static void BuildMenu(GameObject& root, UiUtils& ui, UserDataManager& user, SceneServices& services);
     static void WireUserData(UserDataManager& user, SceneServices& services);
 };
 

@@ -12,10 +12,12 @@
 #include "map/MapListBlock.h"
 #include "map/MapsManager.h"
 #include "map/WebSystem.h"
+#include "scenes/MenuBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "ui/UIMenus.h"
 #include "ui/UiUtils.h"
 
 #include <string>
@@ -51,12 +53,9 @@ Text* CoinRow(GameObject& entry, std::string_view name, float y, Color tint, std
 }
 
 // Opens the list; interactable says whether a tap beside it closes it.
-void OpenMenu(GameObject* menu, Button* background, bool interactable) {
-    if (!menu)
-        return;
-    menu->SetActive(true);
-    if (background)
-        background->SetInteractable(interactable);
+void OpenList(bool interactable) {
+    if (UIMenus* menus = UIMenus::Instance())
+        menus->OpenMenuByName(MapListMenuBuilder::menuName, interactable);
 }
 
 } // namespace
@@ -117,30 +116,30 @@ std::shared_ptr<const Template> MapListMenuBuilder::EntryTemplate(const Config& 
 void MapListMenuBuilder::Build(GameObject& root, GameObject& mapArea, UiUtils& ui, SceneServices& services,
                                WebSystem& web, std::vector<Ref<GameObject>>& devObjects) {
     GameObject* layer = root.FindChild("UI");
-    GameObject* menu = BuildMenu(*layer, ui, services, web);
+    GameObject* menu = BuildMenu(ui, services, web);
     BuildMapTools(*layer, *menu->FindChild("Card"), ui, services, web, devObjects);
 
-    // The way into the list: a button over the map's bottom-left corner.
-    float bottom = mapArea.Transform().SizeDelta().y;
-    Button* open =
-        UiFactory::MakeButton(mapArea, "MapsButton", services.config.GetString("map_list.open", "Maps"),
-                              {8, bottom - 48, 112, 40}, UiTheme::accent);
+    // The ways into the list: a button over the map's bottom-left corner and
+    // an entry of the game menu. Both fetch the list anew.
     Ref<WebSystem> webRef(&web);
-    Ref<GameObject> menuRef(menu);
-    Ref<Button> background(menu->GetComponent<Button>());
-    open->onClick.AddPersistentListener([webRef, menuRef, background] {
-        OpenMenu(menuRef.Get(), background.Get(), true);
+    auto openList = [webRef] {
+        OpenList(true);
         if (WebSystem* w = webRef.Get())
             w->AddMapsInGrid();
-    });
+    };
+    float bottom = mapArea.Transform().SizeDelta().y;
+    std::string caption = services.config.GetString("map_list.open", "Maps");
+    Button* open =
+        UiFactory::MakeButton(mapArea, "MapsButton", caption, {8, bottom - 48, 112, 40}, UiTheme::accent);
+    open->onClick.AddPersistentListener(openList);
+    MenuBuilder::AddEntry("MapsEntry", caption, openList);
 }
 
-GameObject* MapListMenuBuilder::BuildMenu(GameObject& layer, UiUtils& ui, SceneServices& services,
-                                          WebSystem& web) {
+GameObject* MapListMenuBuilder::BuildMenu(UiUtils& ui, SceneServices& services, WebSystem& web) {
     const Config& config = services.config;
-    GameObject* menu = UiFactory::Modal(layer, menuName, 492, 780);
     // A tap beside the card closes the list, unless the player must choose a map.
-    auto* background = menu->AddComponent<Button>();
+    GameObject* menu = MenuBuilder::Menu(ui, menuName, 492, 780);
+    Button* background = menu->FindChild("Background")->GetComponent<Button>();
     GameObject* card = menu->FindChild("Card");
     UiFactory::Label(*card, "Title", config.GetString("map_list.title", "Maps"), {24, 18, 300, 44},
                      UiTheme::titleSize, UiTheme::text, Align::MiddleLeft, true);
@@ -168,36 +167,33 @@ GameObject* MapListMenuBuilder::BuildMenu(GameObject& layer, UiUtils& ui, SceneS
 
     Button* close = UiFactory::MakeButton(*card, "CloseButton", config.GetString("map_list.close", "Close"),
                                           {24, 700, 444, 56}, UiTheme::neutral);
-    Ref<GameObject> menuRef(menu);
+    // The close button follows the backdrop: while the player must choose a
+    // map it only says so.
     Ref<Button> backgroundRef(background);
     std::string chooseFirst = config.GetString("map_list.choose_first", "Choose a map to play on first!");
-    auto closeMenu = [menuRef, backgroundRef, chooseFirst](bool byBackground) {
+    close->onClick.AddPersistentListener([backgroundRef, chooseFirst] {
         Button* bg = backgroundRef.Get();
         if (bg && !bg->Interactable()) {
-            if (!byBackground)
-                if (UiUtils* u = UiUtils::Instance())
-                    u->TopNotification(chooseFirst, 3.0, 0.0);
+            if (UiUtils* u = UiUtils::Instance())
+                u->TopNotification(chooseFirst, 3.0, 0.0);
             return;
         }
-        if (GameObject* m = menuRef.Get())
-            m->SetActive(false);
-    };
-    background->onClick.AddPersistentListener([closeMenu] { closeMenu(true); });
-    close->onClick.AddPersistentListener([closeMenu] { closeMenu(false); });
+        if (UIMenus* menus = UIMenus::Instance())
+            menus->CloseMenuByName(menuName);
+    });
 
     // The map world opens the list when its map is gone: the player must pick one.
-    web.openMenuByName = [menuRef, backgroundRef](std::string_view name) {
-        if (name == menuName)
-            OpenMenu(menuRef.Get(), backgroundRef.Get(), false);
+    web.openMenuByName = [](std::string_view name) {
+        if (UIMenus* menus = UIMenus::Instance())
+            menus->OpenMenuByName(name, false);
     };
     web.mapsGridContent = content;
     // A join closes the list: the new map loads behind the interstitial.
-    web.activeMap = EntryTemplate(config, &services.device, false, [menuRef] {
-        if (GameObject* m = menuRef.Get())
-            m->SetActive(false);
+    web.activeMap = EntryTemplate(config, &services.device, false, [] {
+        if (UIMenus* menus = UIMenus::Instance())
+            menus->CloseMenuByName(menuName);
     });
     web.inactiveMap = EntryTemplate(config, &services.device, true);
-    SharedUi::InsertBelowPopup(ui, *menu);
     return menu;
 }
 

@@ -20,8 +20,9 @@ struct SceneServices;
 // "MapsListMenu" (a scrolling list of entries, one template for open maps and
 // the current one, one for maps that open later) and, for developers, the map
 // tool that creates and deactivates maps (its way in joins devObjects). Hands the list and its templates
-// to the WebSystem and lets it open the menu by name. Call after
-// SharedUi::Build.
+// to the WebSystem and lets it open the menu by name; the menu is one of the
+// scene's UIMenus, and the game menu gets a "Maps" entry. Call after
+// SharedUi::Build and the game menu.
 class MapListMenuBuilder {
 public:
     static constexpr const char* menuName = "MapsListMenu";
@@ -37,7 +38,7 @@ public:
                                                          std::function<void()> onJoin = nullptr);
 
 private:
-    static GameObject* BuildMenu(GameObject& layer, UiUtils& ui, SceneServices& services, WebSystem& web);
+    static GameObject* BuildMenu(UiUtils& ui, SceneServices& services, WebSystem& web);
     static void BuildMapTools(GameObject& layer, GameObject& card, UiUtils& ui, SceneServices& services,
                               WebSystem& web, std::vector<Ref<GameObject>>& devObjects);
 };

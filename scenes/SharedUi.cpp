@@ -9,6 +9,7 @@
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
 #include "ui/CheckInternet.h"
+#include "ui/UIMenus.h"
 #include "ui/UiUtils.h"
 
 #include <string>
@@ -60,6 +61,9 @@ UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRe
     ui->device = &services.device;
     ui->prefs = &services.prefs;
     ui->encryptedPrefs = &services.encryptedPrefs;
+
+    // Every scene with interface has a menu registry; its menus join the layer.
+    layer->AddComponent<UIMenus>();
 
     auto* check = layer->AddComponent<CheckInternet>();
     check->device = &services.device;

@@ -12,6 +12,7 @@
 #include "engine/ui/Toggle.h"
 #include "protocol/EndpointConfig.h"
 #include "scenes/SceneServices.h"
+#include "scenes/SceneSounds.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
@@ -110,6 +111,7 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
     auto* check = GameObject::Create("UserLogSceneCheck", &root)->AddComponent<UserLogSceneCheck>();
     check->loadingLabel = services.config.GetString("texts.loading", "Loading...");
     check->encryptedPrefs = &services.encryptedPrefs;
+    SceneSounds::ListButtons(root, SceneSounds::Build(root, services.config), services.config);
 }
 
 GameObject* SignInScene::BuildSignIn(GameObject& parent, SceneServices& services) {

@@ -2,12 +2,10 @@
 
 #include "protocol/records/AnalyticsBatch.h"
 
-#include <httplib.h>
-
 namespace pixora::server {
 
 void AnalyticsRoutes::Add(ApiRouter& router, RouteSupport& s) {
-    router.Add(path, true, [&s](const httplib::Request& req, httplib::Response& res) {
+    router.Add(path, true, [&s](const ApiRequest& req, ApiResponse& res) {
         AnalyticsBatch batch;
         if (!RouteSupport::ReadBody(req, res, batch))
             return;

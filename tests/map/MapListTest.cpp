@@ -215,7 +215,7 @@ TEST(MapList, MapNotFoundOpensTheListThatOnlyAJoinLeaves) {
     EXPECT_EQ(w.web->RunningRoutineCount(), 0u);
     EXPECT_EQ(w.EntryNames(), (std::vector<std::string>{"Gone_0_id:5", "There_1_id:6"}));
     // Neither a tap beside the list nor its close button leaves it.
-    EXPECT_FALSE(w.World().Find(std::string(menu))->GetComponent<Button>()->Interactable());
+    EXPECT_FALSE(w.World().Find(std::string(menu) + "/Background")->GetComponent<Button>()->Interactable());
     w.World().Find(std::string(menu) + "/Card/CloseButton")->GetComponent<Button>()->Press();
     EXPECT_TRUE(w.Shown(menu));
 

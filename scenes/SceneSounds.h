@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+namespace pixora {
+
+class Config;
+class GameObject;
+class SoundsManager;
+
+// The sound managers of a scene and its list of button sounds.
+class SceneSounds {
+public:
+    // The scene's SoundsManager (object "SoundsManager" with its own audio
+    // source) and EnviroSoundsManager ("EnviroSoundsManager") under root.
+    static SoundsManager& Build(GameObject& root, const Config& config);
+    // Lists every button built so far under root's children (the map area
+    // excepted: its cells speak for themselves) with the configured click,
+    // played as a one-shot. Run it last in a scene build.
+    static void ListButtons(GameObject& root, SoundsManager& sounds, const Config& config);
+};
+
+} // namespace pixora

@@ -1,0 +1,82 @@
+#include "ui/SoundsManager.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Button.h"
+#include "ui/SoundPlayer.h"
+
+#include <typeinfo>
+
+namespace pixora {
+
+SoundsManager* SoundsManager::Instance() {
+    if (!Engine::Exists())
+        return nullptr;
+    return static_cast<SoundsManager*>(
+        Engine::Current().Scenes().ActiveScene().RegisteredSingleton(typeid(SoundsManager)));
+}
+
+void SoundsManager::OnAttached() {
+    if (Scene* scene = Object().OwnerScene())
+        scene->RegisterSingleton(typeid(SoundsManager), this);
+}
+
+void SoundsManager::Awake() {
+    audioSource = Object().GetComponent<AudioSource>();
+    if (!audioSource)
+        audioSource = Object().AddComponent<AudioSource>();
+}
+
+void SoundsManager::OnEnable() {
+    if (bound)
+        return;
+    bound = true;
+    audioSource->SetVolume(standartVolume);
+    for (const BtnSoundType& entry : sceneButtons)
+        Bind(entry);
+}
+
+void SoundsManager::AddButton(BtnSoundType entry) {
+    if (bound)
+        Bind(entry);
+    sceneButtons.push_back(std::move(entry));
+}
+
+// A press plays its own entry as PlaySound(clip name, 0.4, 0, 0) plays each
+// matching one. Going through the name would also play every other button
+// that shares the clip: a scene whose buttons all click alike would stack a
+// copy per button on each press.
+void SoundsManager::Bind(const BtnSoundType& entry) {
+    Button* button = entry.btn.Get();
+    if (!button || !entry.clip)
+        return;
+    Ref<SoundsManager> self(this);
+    button->onClick.AddPersistentListener([self, entry] {
+        if (SoundsManager* sounds = self.Get())
+            sounds->Play(entry, buttonVolumeScale, 0.0f, 0.0);
+    });
+}
+
+void SoundsManager::PlaySound(std::string_view clipNameToPlay, float volumeScale, float delayTimeToPlay,
+                              double specifiedTimeToPlay) {
+    for (const BtnSoundType& entry : sceneButtons) {
+        if (entry.clip && entry.clip->name == clipNameToPlay)
+            Play(entry, volumeScale, delayTimeToPlay, specifiedTimeToPlay);
+    }
+}
+
+void SoundsManager::Play(const BtnSoundType& entry, float volumeScale, float delayTimeToPlay,
+                         double specifiedTimeToPlay) {
+    if (!audioSource)
+        return;
+    SoundPlayer::Timing timing;
+    timing.oneShotScale = volumeScale == buttonVolumeScale ? standartVolume : volumeScale;
+    timing.delay = entry.playDelay != 0.0f ? entry.playDelay : delayTimeToPlay;
+    timing.startAt = entry.specifiedTimeToPlay != 0.0f ? entry.specifiedTimeToPlay : specifiedTimeToPlay;
+    SoundPlayer::Play(*audioSource, entry.clip, entry.playType, timing);
+}
+
+} // namespace pixora
