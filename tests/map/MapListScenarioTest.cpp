@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,10 @@ TEST(MapListScenario, OutOfJamsTheVideoBringsTheBonus) {
         ASSERT_TRUE(mined && mined->status == 200) << (mined ? mined->body : "no answer");
     }
 
+    // Seed 29 draws no bonus offer in its first eight draws: the offer comes from the tap.
+    std::filesystem::create_directories(client.WorkDir() / "config-home" / "pixora");
+    std::ofstream(client.WorkDir() / "config-home" / "pixora" / "client.toml")
+        << "[economy]\nrandom_seed = 29\n";
     const std::string shot = (client.WorkDir() / "rewarded-video.png").string();
     const ClientRun::Outcome outcome =
         client.Play("expect-log \"Map Blocks Instatiated: 10000\" 60\n"
