@@ -82,6 +82,7 @@ void AdsBuilder::BuildPanel(GameObject& root, SceneServices& services) {
     view->skipCaption = config.GetString("ads.skip", view->skipCaption);
     view->closeCaption = config.GetString("ads.close", view->closeCaption);
     view->rewardEarned = config.GetString("ads.reward_earned", view->rewardEarned);
+    view->learnMoreThanks = config.GetString("ads.learn_more_thanks", view->learnMoreThanks);
     panel->SetActive(false);
 }
 

@@ -81,7 +81,10 @@ void HouseAdPanel::Close() {
 }
 
 void HouseAdPanel::LearnMore() {
-    if (presenting && ads)
+    if (!presenting)
+        return;
+    SetText(message, learnMoreThanks);
+    if (ads)
         ads->ViewClicked();
 }
 

@@ -37,6 +37,8 @@ public:
     std::string skipCaption = "Skip";
     std::string closeCaption = "Close";
     std::string rewardEarned = "Reward earned!";
+    // Shown in place of the message after a press on "learn more".
+    std::string learnMoreThanks = "Thanks for your interest! More at pixora.example.";
 
     void Present(AdUnit unit, const std::string& placement, double lockSeconds) override;
     void Dismiss() override;

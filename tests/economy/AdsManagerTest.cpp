@@ -119,12 +119,18 @@ TEST(AdsManager, AVideoClosedEarlyPaysNothingAndTheSoundComesBack) {
     EXPECT_EQ(shown, 2);
 }
 
-TEST(AdsManager, InterstitialMutesUntilClosed) {
+TEST(AdsManager, InterstitialMutesUntilClickedOrClosed) {
     AdsWorld w;
     w.Start();
     AudioListener::SetVolume(1.0f);
     w.manager->ShowAd("JoinMap", Ads::INTERSTITIAL, w.Counting());
     EXPECT_EQ(AudioListener::Volume(), 0.0f);
+    ASSERT_TRUE(w.World().Click(std::string(panel) + "/Banner/LearnMoreButton"));
+    EXPECT_EQ(AudioListener::Volume(), 1.0f);
+    EXPECT_EQ(w.GetAnalytics().Recent().back().action, "clicked");
+    EXPECT_EQ(w.TextAt(std::string(panel) + "/Banner/Message"),
+              "Thanks for your interest! More at pixora.example.");
+    AudioListener::SetVolume(0.0f);
     w.Step(2.1);
     ASSERT_TRUE(w.World().Click(closeButton));
     EXPECT_EQ(AudioListener::Volume(), 1.0f);
