@@ -93,6 +93,7 @@ std::string CloseTheAdWhenItMay() {
     if (!ServerProcess::BinaryExists() || !ClientRun::BinaryExists())                                        \
     GTEST_SKIP() << "needs " << ServerProcess::Binary() << " and " << ClientRun::Binary()
 
+// The upcoming map takes a subscription; the second map is joined and mined.
 TEST(MapListScenario, JoinsTheSecondMapAfterTheInterstitialAndMinesThere) {
     NEEDS_BINARIES();
     ServerProcess server;
@@ -113,6 +114,7 @@ TEST(MapListScenario, JoinsTheSecondMapAfterTheInterstitialAndMinesThere) {
         Register("ann") + "expect-log \"Map Blocks Instatiated: 10000\" 60\n" +
         "expect-log \"Sync Data Json\" 60\n" + "click GameScene/MapArea/MapsButton\n" +
         "expect-text \"Orchard 400\" 20\n" + "screenshot " + shotList + "\nclick " + std::string(list) +
+        "/Canyon_2_id:3/JoinButton\nexpect-text Subscribed 20\nclick " + std::string(list) +
         "/Orchard_1_id:2/JoinButton\n" + "expect-shown " + std::string(ad) + " 20\nscreenshot " + shotAd +
         "\n" + CloseTheAdWhenItMay() + "expect-log \"JoinNewMap was caled!\" 20\n" +
         "expect-log \"Map Blocks Instatiated: 400\" 60\n" +
