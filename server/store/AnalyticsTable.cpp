@@ -27,7 +27,7 @@ void AnalyticsTable::TrimTo(int64_t keep) {
 
 std::vector<AnalyticsTable::Row> AnalyticsTable::Latest(int64_t count) {
     auto q = db.Prepare("SELECT kind, user_id, event FROM (SELECT id, kind, user_id, event FROM "
-                        "analytics_events ORDER BY id DESC LIMIT ?) ORDER BY id");
+                        "analytics_events ORDER BY id DESC LIMIT ?) AS newest ORDER BY id");
     q->Bind(1, count);
     std::vector<Row> rows;
     while (q->Step())

@@ -5,6 +5,7 @@
 #include "server/store/MapTable.h"
 #include "server/store/PixelTable.h"
 #include "server/store/PositionTable.h"
+#include "server/store/PresenceTable.h"
 #include "server/store/TokenTable.h"
 #include "server/store/UserTable.h"
 
@@ -18,7 +19,7 @@ class StoreSession {
 public:
     StoreSession(Database& db, MapCellCache& cells, bool writer)
         : users(db), tokens(db), maps(db, cells, !writer), pixels(db), positions(db), invites(db),
-          analytics(db), writer(writer) {}
+          presence(db), analytics(db), writer(writer) {}
 
     bool IsWriter() const { return writer; }
 
@@ -28,6 +29,7 @@ public:
     PixelTable pixels;
     PositionTable positions;
     InviteTable invites;
+    PresenceTable presence;
     AnalyticsTable analytics;
 
 private:
