@@ -1,5 +1,8 @@
 #include "map/WebSystem.h"
 
+#include "avatars/CharacterControl.h"
+#include "avatars/CharactersManager.h"
+#include "avatars/RealtimeCharacters.h"
 #include "economy/EnergyJams.h"
 #include "engine/AssetCache.h"
 #include "engine/Engine.h"
@@ -10,7 +13,10 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "map/MapsListEntries.h"
+#include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
+#include "mining/MapCoinsView.h"
+#include "mining/MiningStatsGenerate.h"
 #include "protocol/EndpointConfig.h"
 #include "protocol/EndpointTable.h"
 #include "protocol/FailurePath.h"
@@ -48,6 +54,18 @@ std::string DumpText(std::string json) {
     size_t whole = json.size();
     json.resize(maxDumpBytes);
     return json + "... (" + std::to_string(whole) + " bytes)";
+}
+
+// A map's stock of one coin kind: what is left of what it holds.
+std::string Stock(const Coins& coins) {
+    return std::to_string(coins.left) + "/" + std::to_string(coins.defined);
+}
+
+void ShowCoinStocks(MapCoinsView& view, const MapRewards& rewards) {
+    if (Text* aur = view.aurText.Get())
+        aur->text = Stock(*rewards.coin_aur);
+    if (Text* lucky = view.luckyText.Get())
+        lucky->text = Stock(*rewards.coin_lucky);
 }
 
 } // namespace
@@ -88,6 +106,13 @@ void WebSystem::GetAllData() {
 void WebSystem::JoinNewMap(int32_t id) {
     mapId = id;
     focused = false;
+    // The avatar's cell was on the map it leaves: the new map's syncs carry no
+    // position until the avatar is placed there (a cell outside the new map
+    // is refused, and the join would never finish).
+    if (CharacterControl* avatar = CharacterControl::Existing()) {
+        avatar->currentX = 0;
+        avatar->currentY = 0;
+    }
     rebuildUI = true;
     buildPending = true;
     StartFullMapLoop();
@@ -261,9 +286,7 @@ void WebSystem::SyncData() {
     auto options = EndpointTable::Options(syncEndpoint, *endpoints);
     if (!options)
         return;
-    // The own avatar's cell rides along once the avatar exists; until then it
-    // is "no position" (0, 0).
-    options->Body(SyncDataBody{mapId, 0, 0});
+    options->Body(SyncBody());
     std::string address = options->address;
     Ref<WebSystem> self(this);
     requests->Post<::pixora::SyncData>(
@@ -278,6 +301,15 @@ void WebSystem::SyncData() {
                 web->ShowServerError(true, address, error.message);
             }
         });
+}
+
+// The own avatar's row and column, once it stands somewhere (a row of 0 or
+// -1 reads as no position: both are sent as 0).
+SyncDataBody WebSystem::SyncBody() const {
+    const CharacterControl* avatar = CharacterControl::Existing();
+    if (!avatar || avatar->currentX == 0 || avatar->currentX == -1)
+        return SyncDataBody{mapId, 0, 0};
+    return SyncDataBody{mapId, avatar->currentX, avatar->currentY};
 }
 
 void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
@@ -302,26 +334,28 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
         loadedMap.mapData = sync.map_data;
         userPosition = *sync.user_position;
         usersOnMap = sync.users_on_current_map;
-        // The other players' avatars are rebuilt from usersOnMap here once
-        // they exist (RealtimeCharacters::CreateUsersOptimized).
+        ++syncAnswers;
+        if (RealtimeCharacters* others = RealtimeCharacters::Existing())
+            others->CreateUsersOptimized();
         if (sync.mining_pixel_on_current_map == "true") {
             currentMining = GetPixelData(sync.mining_pixel->x, sync.mining_pixel->y);
             if (!focused) {
-                // The map view's mining focus turns on here once it exists
-                // (PixelFocusManager::PixelFocusMapState(true)).
+                if (PixelFocusManager* focus = PixelFocusManager::Existing())
+                    focus->PixelFocusMapState(true);
                 FocusOnCurrentMining();
                 focused = true;
             }
         } else if (focused) {
             currentMining = nullptr;
-            // ... and off here (PixelFocusMapState(false)).
+            if (PixelFocusManager* focus = PixelFocusManager::Existing())
+                focus->PixelFocusMapState(false);
             focused = false;
         }
     }
     if (Text* online = onlineUsers.Get())
         online->text = "Online: " + sync.users_online;
-    // The coin view (MapCoinsView) takes its lucky and aur texts here once it
-    // exists: map_rewards.coin_lucky and coin_aur as left + "/" + defined.
+    if (MapCoinsView* coins = MapCoinsView::Existing())
+        ShowCoinStocks(*coins, *sync.map_rewards);
     if (EnergyJams* jams = EnergyJams::Instance())
         jams->UpdateFruitsTexts(sync.user_rewards ? &*sync.user_rewards : nullptr);
     // A sync answer that comes before the full map of a new build must leave
@@ -340,9 +374,11 @@ void WebSystem::FocusOnCurrentMining() {
         PlaceAvatar(false, cell->x, cell->y);
 }
 
+// Without a stored position the avatar starts on a random cell away from the
+// edges: the row is drawn within the rows, the column within the columns.
 void WebSystem::UserStartPosition() {
-    int a = RandomInt(1, loadedMap.mapX_size - 2);
-    int b = RandomInt(1, loadedMap.mapY_size - 2);
+    int row = RandomInt(1, loadedMap.mapX_size - 2);
+    int column = RandomInt(1, loadedMap.mapY_size - 2);
     const auto& positions = userPosition.map_pos;
     if (defaultPos >= 0 && static_cast<size_t>(defaultPos) < positions.size()) {
         const auto& entry = positions[static_cast<size_t>(defaultPos)];
@@ -351,14 +387,14 @@ void WebSystem::UserStartPosition() {
             return;
         }
     }
-    PlaceAvatar(true, b, a);
+    PlaceAvatar(true, row, column);
 }
 
 void WebSystem::PlaceAvatar(bool sync, int32_t row, int32_t column) {
-    // The own avatar (CharacterControl::StartPosition) takes its cell here
-    // once it exists.
     Log::Info("WebSystem: the avatar's start cell is row " + std::to_string(row) + ", column " +
               std::to_string(column) + (sync ? " (synced)" : ""));
+    if (CharacterControl* avatar = CharacterControl::Existing())
+        avatar->StartPosition(sync, row, column);
 }
 
 // --- Mined pixels. ---
@@ -390,7 +426,8 @@ void WebSystem::OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const st
     Log::Info("Data Mined Pixels: " + dump);
     minedPixels = std::move(answer->pixels);
     UpdateMinedPixelsUI();
-    // The mining statistics (MiningStatsGenerate::UpdateUI) refresh here once they exist.
+    if (MiningStatsGenerate* stats = MiningStatsGenerate::Existing())
+        stats->UpdateUI();
     Log::Info("Succesfully Get Mined Pixels REQUEST! > " + address);
 }
 
@@ -456,17 +493,17 @@ void WebSystem::InstantiateMapBlocks() {
     mapPixelsCount = loadedMap.mapY_size * loadedMap.mapX_size;
     StartRenewLoop();
     GetMinedPixels();
-    if (disableScrollAfterBuild)
-        view->SetEnabled(false);
+    view->SetEnabled(false);
     Engine::Current().Assets().ReleaseUnreferenced();
     StartSyncLoop();
     if (EnergyJams* jams = EnergyJams::Instance())
         jams->GetUserRewardsServer();
-    Log::Info("Map Blocks Instatiated: " + std::to_string(content->ChildCount()));
+    Log::Notice("Map Blocks Instatiated: " + std::to_string(content->ChildCount()));
 }
 
 void WebSystem::RemoveAllMapBlocks() {
-    // The avatar layers (CharactersManager::CharacterState(false)) hide here once they exist.
+    if (CharactersManager* layers = CharactersManager::instance())
+        layers->CharacterState(false);
     GameObject* content = Content();
     loadedMap.mapBlocks.clear();
     currentMining = nullptr;

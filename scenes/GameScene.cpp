@@ -12,10 +12,13 @@
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
 #include "scenes/AdsBuilder.h"
+#include "scenes/AvatarSceneBuilder.h"
 #include "scenes/EconomyHudBuilder.h"
 #include "scenes/MapListMenuBuilder.h"
 #include "scenes/MapSceneBuilder.h"
+#include "scenes/MapViewBuilder.h"
 #include "scenes/MenuBuilder.h"
+#include "scenes/MiningHudBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SceneSounds.h"
 #include "scenes/SharedUi.h"
@@ -103,12 +106,15 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     BuildMenu(root, *ui, *user, services);
 
     MapSceneBuilder::Build(*mapArea, *ui, services, *web);
+    MapViewBuilder::Build(*mapArea, *ui, services, *web);
+    AvatarSceneBuilder::Build(*mapArea, services, *web);
     EconomyHudBuilder::Build(root, *ui, services, *web);
     MapListMenuBuilder::Build(root, *mapArea, *ui, services, *web, user->devObjects);
     // The economy bar belongs with the top bar: below the overlays, the
     // notification bar and every panel of the UI layer.
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
+    MiningHudBuilder::Build(root, *mapArea, services, *web, &sounds);
     SceneSounds::ListButtons(root, sounds, services.config);
     // Ads cover everything while they show.
     AdsBuilder::Build(root, services);

@@ -33,6 +33,30 @@ public:
             headers.emplace("Authorization", "Bearer " + token);
         return client.Post(path, headers, body, "application/json");
     }
+    // Registers name with password1; the record (with its token), or an id of 0.
+    User Register(const std::string& name) {
+        User user;
+        auto answer = Post("/register", R"({"username":")" + name + R"(","password":"password1","email":")" +
+                                            name + R"(@example.com"})");
+        if (!answer || answer->status != 200 || !RecordJson::Read(answer->body, user))
+            user.id = 0;
+        return user;
+    }
+    // Leaves the player's trail on a map starting at (row, column), where the
+    // player's avatar starts and the view centres, then puts the player back
+    // on map 1. False when the server refused a step.
+    bool StandAt(const std::string& token, int mapId, int row, int column) {
+        for (int step = 0; step < 5; ++step) {
+            std::string body = "{\"map_id\":" + std::to_string(mapId) +
+                               ",\"map_x\":" + std::to_string(row + step) +
+                               ",\"map_y\":" + std::to_string(column) + "}";
+            auto sync = Post("/sync", body, token);
+            if (!sync || sync->status != 200)
+                return false;
+        }
+        auto back = Post("/sync", R"({"map_id":1,"map_x":0,"map_y":0})", token);
+        return back && back->status == 200;
+    }
     // Signs in; the player's record (with its token), or an id of 0.
     User Login(const std::string& name) {
         User user;
@@ -78,11 +102,23 @@ void KeepShots(const std::vector<std::string>& files) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+std::string SkipTutorial() {
+    return "expect-shown GameScene/UI/TutorialPanel 60\nclick GameScene/UI/TutorialPanel/Card/SkipButton\n";
+}
+
 std::string Register(const std::string& name) {
     return "type @Username " + name + "\ntype @E-mail " + name +
            "@example.com\ntype @Password password1\n"
            "click LogScene/RegisterScreen/TermsToggle\n"
-           "click LogScene/RegisterScreen/RegisterButton\n";
+           "click LogScene/RegisterScreen/RegisterButton\n" +
+           SkipTutorial();
+}
+
+// Signs in on the sign-in screen and skips the first-time tutorial.
+std::string SignIn(const std::string& name) {
+    return "click LogScene/RegisterScreen/SwitchButton\ntype LogScene/SignInScreen/UserName " + name +
+           "\ntype LogScene/SignInScreen/Password password1\nclick LogScene/SignInScreen/SignInButton\n" +
+           SkipTutorial();
 }
 
 std::string CloseTheAdWhenItMay() {
@@ -99,27 +135,29 @@ TEST(MapListScenario, JoinsTheSecondMapAfterTheInterstitialAndMinesThere) {
     ServerProcess server;
     ASSERT_TRUE(server.StartFresh()) << server.ReadyLine();
     Api api(server.Port());
-    ASSERT_EQ(api.Post("/register", R"({"username":"bob","password":"password1","email":"bob@example.com"})")
-                  ->status,
-              200);
+    User ann = api.Register("ann");
+    ASSERT_NE(ann.id, 0);
     int ySize = 0;
-    std::vector<int> soil = api.SoilCells(2, api.Login("bob").token, &ySize);
+    std::vector<int> soil = api.SoilCells(2, ann.token, &ySize);
     ASSERT_FALSE(soil.empty());
+    // On the second map the player will stand on that soil cell, in view.
+    ASSERT_TRUE(api.StandAt(ann.token, 2, soil[0] / ySize, soil[0] % ySize));
 
     ClientRun client;
     client.SetServer(server.Url());
     const std::string shotList = (client.WorkDir() / "map-list.png").string();
     const std::string shotAd = (client.WorkDir() / "interstitial.png").string();
     const ClientRun::Outcome outcome = client.Play(
-        Register("ann") + "expect-log \"Map Blocks Instatiated: 10000\" 60\n" +
+        SignIn("ann") + "expect-log \"Map Blocks Instatiated: 10000\" 60\n" +
         "expect-log \"Sync Data Json\" 60\n" + "click GameScene/MapArea/MapsButton\n" +
         "expect-text \"Orchard 400\" 20\n" + "screenshot " + shotList + "\nclick " + std::string(list) +
         "/Canyon_2_id:3/JoinButton\nexpect-text Subscribed 20\nclick " + std::string(list) +
         "/Orchard_1_id:2/JoinButton\n" + "expect-shown " + std::string(ad) + " 20\nscreenshot " + shotAd +
         "\n" + CloseTheAdWhenItMay() + "expect-log \"JoinNewMap was caled!\" 20\n" +
         "expect-log \"Map Blocks Instatiated: 400\" 60\n" +
-        "expect-hidden GameScene/UI/PersistentLoading 60\n" + "tap-cell " + std::to_string(soil[0] / ySize) +
-        " " + std::to_string(soil[0] % ySize) + "\n" + "expect-log \"Mining Anim: True\" 20\nquit\n");
+        "expect-hidden GameScene/UI/PersistentLoading 60\n" + "wait 2\n" + "tap-cell " +
+        std::to_string(soil[0] / ySize) + " " + std::to_string(soil[0] % ySize) + "\n" +
+        "expect-log \"Mining Anim: True\" 20\nquit\n");
     ASSERT_EQ(outcome.exitCode, 0) << Tail(outcome.err);
     EXPECT_NE(outcome.err.find("INTERESTIAL AD PLACEMENT: JoinMap"), std::string::npos);
     KeepShots({shotList, shotAd});
@@ -158,14 +196,13 @@ TEST(MapListScenario, OutOfJamsTheVideoBringsTheBonus) {
     ASSERT_TRUE(server.StartFresh()) << server.ReadyLine();
     ClientRun client;
     client.SetServer(server.Url());
-    ASSERT_EQ(
-        client.Play(Register("ann") + "expect-log \"Map Blocks Instatiated: 10000\" 60\nquit\n").exitCode, 0);
-    // All eight jams go on minings from another device.
+    // All eight jams go on minings from another device; the player stands on a ninth soil cell.
     Api api(server.Port());
-    User ann = api.Login("ann");
+    User ann = api.Register("ann");
     int ySize = 0;
     std::vector<int> soil = api.SoilCells(1, ann.token, &ySize);
     ASSERT_GE(soil.size(), 9u);
+    ASSERT_TRUE(api.StandAt(ann.token, 1, soil[0] / ySize, soil[0] % ySize));
     for (size_t i = 1; i <= 8; ++i) {
         std::string body = "{\"user_id\":" + std::to_string(ann.id) +
                            ",\"map_id\":1,\"x\":" + std::to_string(soil[i] / ySize) +
@@ -180,8 +217,9 @@ TEST(MapListScenario, OutOfJamsTheVideoBringsTheBonus) {
         << "[economy]\nrandom_seed = 29\n";
     const std::string shot = (client.WorkDir() / "rewarded-video.png").string();
     const ClientRun::Outcome outcome =
-        client.Play("expect-log \"Map Blocks Instatiated: 10000\" 60\n"
-                    "expect-text 0/8 30\n"
+        client.Play(SignIn("ann") +
+                    "expect-log \"Map Blocks Instatiated: 10000\" 60\n"
+                    "expect-text 0/8 30\nwait 2\n"
                     "tap-cell " +
                     std::to_string(soil[0] / ySize) + " " + std::to_string(soil[0] % ySize) +
                     "\n"
@@ -213,10 +251,7 @@ TEST(MapListScenario, ADeveloperCreatesAMapSeesItListedAndDeactivatesIt) {
     const std::string tools = "GameScene/UI/MapToolsPanel/Card/";
     const std::string shot = (client.WorkDir() / "map-tools.png").string();
     const ClientRun::Outcome outcome = client.Play(
-        "click-text \"I have an account: sign in\"\n"
-        "type LogScene/SignInScreen/UserName devon\n"
-        "type LogScene/SignInScreen/Password password1\n"
-        "click LogScene/SignInScreen/SignInButton\n"
+        SignIn("devon") +
         "expect-log \"Map Blocks Instatiated: 10000\" 60\n"
         "click GameScene/MapArea/MapsButton\n"
         "click GameScene/UI/MapsListMenu/Card/MapToolsButton\n"

@@ -62,10 +62,13 @@ void ServerFixture::Stop() {
     store.reset();
 }
 
-Answer ServerFixture::Post(const std::string& path, const std::string& body, const std::string& token) {
+Answer ServerFixture::Post(const std::string& path, const std::string& body, const std::string& token,
+                           const std::string& idempotencyKey) {
     httplib::Headers headers;
     if (!token.empty())
         headers.emplace("Authorization", "Bearer " + token);
+    if (!idempotencyKey.empty())
+        headers.emplace("Idempotency-Key", idempotencyKey);
     auto result = client->Post(path.c_str(), headers, body, "application/json");
     if (!result)
         return {0, "transport error " + httplib::to_string(result.error())};
