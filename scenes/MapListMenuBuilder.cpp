@@ -119,18 +119,18 @@ void MapListMenuBuilder::Build(GameObject& root, GameObject& mapArea, UiUtils& u
     GameObject* menu = BuildMenu(ui, services, web);
     BuildMapTools(*layer, *menu->FindChild("Card"), ui, services, web, devObjects);
 
-    // The ways into the list: a button over the map's bottom-left corner and
-    // an entry of the game menu. Both fetch the list anew.
+    // The ways into the list: a button at the map's right edge, under the
+    // zoom buttons, and an entry of the game menu. Both fetch the list anew.
     Ref<WebSystem> webRef(&web);
     auto openList = [webRef] {
         OpenList(true);
         if (WebSystem* w = webRef.Get())
             w->AddMapsInGrid();
     };
-    float bottom = mapArea.Transform().SizeDelta().y;
+    float right = mapArea.Transform().SizeDelta().x;
     std::string caption = services.config.GetString("map_list.open", "Maps");
-    Button* open =
-        UiFactory::MakeButton(mapArea, "MapsButton", caption, {8, bottom - 48, 112, 40}, UiTheme::accent);
+    Button* open = UiFactory::MakeButton(mapArea, "MapsButton", caption, {right - 16 - 104, 380, 104, 44},
+                                         UiTheme::accent);
     open->onClick.AddPersistentListener(openList);
     MenuBuilder::AddEntry("MapsEntry", caption, openList);
 }
