@@ -22,7 +22,7 @@ HttpSettings TransportSettings(const Config& config) {
 
 } // namespace
 
-GameServices::GameServices(Engine& engine, Application& application, const Config& config)
+GameServices::GameServices(Engine& engine, Application& application, Config& config)
     : engine(engine), prefs(Prepared(application) / FilePrefsStore::defaultFileName),
       encryptedPrefs(application.DataDirectory() / EncryptedPrefsStore::defaultFileName,
                      application.DataDirectory() / EncryptedPrefsStore::defaultKeyFileName),
@@ -31,6 +31,8 @@ GameServices::GameServices(Engine& engine, Application& application, const Confi
       houseAds(HouseAds::Settings::FromConfig(config)),
       analytics(engine.GetClock(), &transport,
                 Analytics::Settings::FromConfig(config, application.DataDirectory())),
+      content(transport, config,
+              ContentPatcherSettings::FromConfig(config, application.DataDirectory() / "content")),
       services{application,
                device,
                prefs,
@@ -41,7 +43,8 @@ GameServices::GameServices(Engine& engine, Application& application, const Confi
                push,
                houseAds,
                analytics,
-               config.GetString("content.version", "1")} {
+               content.CurrentVersion().Text(),
+               &content} {
     device.SetServerAddress(endpoints.apiData.serverURL);
     if (application.IsMobilePlatform())
         device.SetType(DeviceType::Handheld);
@@ -49,10 +52,12 @@ GameServices::GameServices(Engine& engine, Application& application, const Confi
         transport.Poll();
         analytics.Poll();
     });
+    contentHook = engine.AddFrameHook(FramePhase::Update, [this] { content.Tick(); });
 }
 
 GameServices::~GameServices() {
     engine.RemoveFrameHook(pollHook);
+    engine.RemoveFrameHook(contentHook);
 }
 
 } // namespace pixora

@@ -9,6 +9,7 @@
 #include "scenes/SceneServices.h"
 #include "sdk/ads/HouseAds.h"
 #include "sdk/analytics/Analytics.h"
+#include "sdk/content/ContentPatcher.h"
 #include "sdk/push/PushNotifications.h"
 
 namespace pixora {
@@ -22,14 +23,15 @@ class Engine;
 // directory, the device (its reachability follows the route to the configured
 // game server), the HTTP transport polled in every frame's HTTP pass, the
 // request layer, the endpoint addresses, the local push layer, the house-ad
-// layer and the analytics layer (polled after the transport). It borrows
+// layer, the analytics layer (polled after the transport) and the content
+// patcher (installed content under DATA-DIR/content, ticked every frame). It borrows
 // the engine, the application and the settings, and must outlive the scenes.
 //
 //   GameServices services(engine, application, config);
 //   SceneCatalog::Register(engine.Scenes(), services.Services());
 class GameServices {
 public:
-    GameServices(Engine& engine, Application& application, const Config& config);
+    GameServices(Engine& engine, Application& application, Config& config);
     ~GameServices();
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;
@@ -40,6 +42,7 @@ public:
     RequestLayer& Requests() { return requests; }
     const EndpointConfig& Endpoints() const { return endpoints; }
     HouseAds& Ads() { return houseAds; }
+    ContentPatcher& Content() { return content; }
 
 private:
     Engine& engine;
@@ -52,8 +55,10 @@ private:
     PushNotifications push;
     HouseAds houseAds;
     Analytics analytics;
+    ContentPatcher content;
     SceneServices services;
     int pollHook = 0;
+    int contentHook = 0;
 };
 
 } // namespace pixora

@@ -2,6 +2,7 @@
 
 #include "protocol/records/AnalyticsBatch.h"
 #include "protocol/records/ChangePassBody.h"
+#include "protocol/records/ContentManifest.h"
 #include "protocol/records/CreateMapBody.h"
 #include "protocol/records/InviteFriendBody.h"
 #include "protocol/records/JamTimerJSON.h"
@@ -17,6 +18,7 @@
 #include "protocol/records/PixelBodyGet.h"
 #include "protocol/records/PlayerIdBody.h"
 #include "protocol/records/ServerDebug.h"
+#include "protocol/records/SignedManifest.h"
 #include "protocol/records/SyncData.h"
 #include "protocol/records/SyncDataBody.h"
 #include "protocol/records/User.h"
@@ -36,6 +38,7 @@ using AllRecords =
                SyncData, JamTimerJSON, ServerDebug, UserLoginBody, UserJsonReq, ChangePassBody,
                InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
                MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
-               MineTimerBody, AnalyticsEvent, AnalyticsBatch>;
+               MineTimerBody, ContentPackage, ContentManifest, SignedManifest, AnalyticsEvent,
+               AnalyticsBatch>;
 
 } // namespace pixora

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "server/store/AnalyticsTable.h"
+#include "server/store/IdempotencyTable.h"
 #include "server/store/InviteTable.h"
 #include "server/store/MapTable.h"
 #include "server/store/PixelTable.h"
 #include "server/store/PositionTable.h"
 #include "server/store/PresenceTable.h"
+#include "server/store/SignInTable.h"
 #include "server/store/TokenTable.h"
 #include "server/store/UserTable.h"
 
@@ -19,7 +21,7 @@ class StoreSession {
 public:
     StoreSession(Database& db, MapCellCache& cells, bool writer)
         : users(db), tokens(db), maps(db, cells, !writer), pixels(db), positions(db), invites(db),
-          presence(db), analytics(db), writer(writer) {}
+          presence(db), signIns(db), idempotency(db), analytics(db), writer(writer) {}
 
     bool IsWriter() const { return writer; }
 
@@ -30,6 +32,8 @@ public:
     PositionTable positions;
     InviteTable invites;
     PresenceTable presence;
+    SignInTable signIns;
+    IdempotencyTable idempotency;
     AnalyticsTable analytics;
 
 private:

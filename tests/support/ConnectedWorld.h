@@ -49,6 +49,8 @@ public:
     Analytics& GetAnalytics() { return analytics; }
     RequestLayer& Requests() { return requests; }
     SceneServices& Services() { return services; }
+    Config& Settings() { return config; }
+    HttpTransport& Transport() { return transport; }
     CaptureLogSink& Log() { return world.Log(); }
 
     // A map answer; the default is one soil cell.
