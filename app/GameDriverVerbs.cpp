@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/driver/ScriptDriver.h"
+#include "engine/math/Vector2.h"
 #include "map/WebSystem.h"
 #include "mining/MapBlock.h"
 #include "sdk/ads/HouseAds.h"
@@ -53,6 +54,24 @@ std::optional<Coordinate> ParseCoordinate(const std::string& word) {
     return Coordinate{*value, false};
 }
 
+// A cell is tapped once it stands still: a tap while the map view still
+// moves (centring on the avatar after the first sync) would press one cell
+// and lift over another, which is no click.
+class StillTarget {
+public:
+    bool Settled(GameObject& cell) {
+        const Vector2 centre = cell.Transform().WorldCenter();
+        const bool still = &cell == last && centre.x == lastCentre.x && centre.y == lastCentre.y;
+        last = &cell;
+        lastCentre = centre;
+        return still;
+    }
+
+private:
+    const GameObject* last = nullptr;
+    Vector2 lastCentre;
+};
+
 int32_t Resolve(Coordinate c, int32_t own) {
     return c.relative ? own + c.value : c.value;
 }
@@ -68,6 +87,7 @@ VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
     std::string where;
     std::string why;
     GameObject* cell = nullptr;
+    StillTarget still;
     // The map may still be loading: wait for the cell as click and type wait for theirs.
     const bool ready = d.WaitUntil(
         [&] {
@@ -83,7 +103,11 @@ VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
                 return false;
             }
             why = d.ClickBlocker(*cell).value_or("");
-            return why.empty();
+            if (!why.empty()) {
+                return false;
+            }
+            why = "the cell at " + where + " does not stand still";
+            return still.Settled(*cell);
         },
         d.Options().targetTimeout);
     if (!ready) {
@@ -99,6 +123,7 @@ VerbResult TapSoil(ScriptDriver& d, const ScriptCommand&) {
     constexpr int32_t reach = 6; // rings of cells looked at around the centre
     std::string why;
     GameObject* cell = nullptr;
+    StillTarget still;
     const bool ready = d.WaitUntil(
         [&] {
             WebSystem* web = WebSystem::Existing();
@@ -120,7 +145,9 @@ VerbResult TapSoil(ScriptDriver& d, const ScriptCommand&) {
                         MapBlock* block = web->GetPixelData(x0 + dx, y0 + dy);
                         if (block && block->value == 1 && !d.ClickBlocker(block->Object())) {
                             cell = &block->Object();
-                            return true;
+                            why = "the soil cell at row " + std::to_string(block->x) + ", column " +
+                                  std::to_string(block->y) + " does not stand still";
+                            return still.Settled(*cell);
                         }
                     }
                 }

@@ -35,7 +35,6 @@ TEST(ClientServerScenarioTest, RegistersThenStartsSignedInOnTheNextRun) {
                                                  "expect-shown GameScene/UI/TutorialPanel 60\n"
                                                  "click GameScene/UI/TutorialPanel/Card/SkipButton\n"
                                                  "expect-log \"start cell is row\" 60\n"
-                                                 "wait 1.5\n"
                                                  "tap-soil\n"
                                                  "expect-log \"MinePixelRequest > x:\" 60\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
