@@ -11,6 +11,7 @@
 #include "engine/http/HttpTransport.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "engine/sdl/SdlContext.h"
+#include "engine/sdl/SdlHapticsBackend.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/SoftwareFrame.h"
 #include "scenes/DemoScene.h"
@@ -124,6 +125,7 @@ int ClientApp::Run() {
     }
     if (!options.headless) {
         engine.SetAudioBackend(std::make_unique<SdlAudioBackend>());
+        engine.SetHapticsBackend(std::make_unique<SdlHapticsBackend>());
     }
     std::unique_ptr<GameServices> services;
     if (options.demo) {

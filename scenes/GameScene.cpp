@@ -16,10 +16,12 @@
 #include "scenes/MenuBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SceneSounds.h"
+#include "scenes/SettingsView.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
 #include "sdk/push/PushLogLevel.h"
+#include "ui/SettingsHandler.h"
 #include "ui/SoundsManager.h"
 #include "ui/TopNotificationScript.h"
 #include "ui/UiUtils.h"
@@ -112,6 +114,12 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
 // The top bar's menu: the account screens and whatever other rooms register.
 void GameScene::BuildMenu(GameObject& root, UiUtils& ui, UserDataManager& user, SceneServices& services) {
     MenuBuilder::BuildGameMenu(*root.FindChild("TopBar"), ui, services);
+    Ref<SettingsHandler> settings(&SettingsView::Build(ui, services));
+    MenuBuilder::AddEntry("SettingsEntry", services.config.GetString("settings.title", "Settings"),
+                          [settings] {
+                              if (SettingsHandler* s = settings.Get())
+                                  s->OpenView();
+                          });
     Ref<UserDataManager> ref(&user);
     MenuBuilder::AddEntry("ProfileEntry", services.config.GetString("game_scene.profile", "Profile"), [ref] {
         if (UserDataManager* u = ref.Get())

@@ -13,6 +13,7 @@
 #include "map/WebSystem.h"
 #include "ui/AspectRatioLabel.h"
 #include "ui/CheckInternet.h"
+#include "ui/PopupParts.h"
 #include "ui/TopNotificationScript.h"
 
 #include <cmath>
@@ -29,12 +30,6 @@ void SetShown(const Ref<GameObject>& object, bool shown) {
 void SetText(const Ref<Text>& label, std::string_view value) {
     if (Text* t = label.Get())
         t->text = value;
-}
-
-Text* FirstChildLabel(Button* button) {
-    if (!button || button->Object().ChildCount() == 0)
-        return nullptr;
-    return button->Object().Child(0)->GetComponent<Text>();
 }
 
 bool Unreserved(unsigned char c) {
@@ -60,38 +55,8 @@ void UiUtils::OnAttached() {
 
 void UiUtils::ShowPopup(bool state, std::string_view textValue, PopupYesBtnFunction yesFunction,
                         bool noBtnState) {
-    SetShown(_popupObj, state);
-    SetText(_popupText, textValue);
-    Button* yes = _popupYesBtn.Get();
-    Button* no = _popupNoBtn.Get();
-    if (yes)
-        yes->onClick.RemoveAllListeners();
-    // The No button's handler only ever closes; dropping the earlier ones
-    // keeps it at one instead of one more per confirmation popup.
-    if (no) {
-        no->onClick.RemoveAllListeners();
-        no->Object().SetActive(noBtnState);
-    }
-    Ref<UiUtils> self(this);
-    auto close = [self] {
-        if (UiUtils* ui = self.Get())
-            ui->ShowPopup(false, {}, nullptr, false);
-    };
-    if (noBtnState) {
-        if (no)
-            no->onClick.AddListener(close);
-        if (Text* label = FirstChildLabel(yes))
-            label->text = popupYesLabel;
-    } else {
-        if (yes)
-            yes->onClick.AddListener(close);
-        if (Text* label = FirstChildLabel(yes))
-            label->text = popupOkLabel;
-    }
-    if (yesFunction && yes) {
-        yes->onClick.AddListener(close);
-        yes->onClick.AddListener(std::move(yesFunction));
-    }
+    PopupParts{_popupObj, _popupText, _popupYesBtn, _popupNoBtn, popupOkLabel, popupYesLabel}.Show(
+        state, textValue, std::move(yesFunction), noBtnState);
 }
 
 void UiUtils::ShowLoadingVoid(bool show, double showTime, std::string value, AfterLoading functionDo) {
