@@ -6,14 +6,18 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/http/PercentEncoding.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "map/WebSystem.h"
+#include "protocol/FailurePath.h"
 #include "ui/AspectRatioLabel.h"
 #include "ui/CheckInternet.h"
 #include "ui/PopupParts.h"
+#include "ui/ProblemReport.h"
+#include "ui/ReportSender.h"
 #include "ui/TopNotificationScript.h"
 
 #include <cmath>
@@ -30,11 +34,6 @@ void SetShown(const Ref<GameObject>& object, bool shown) {
 void SetText(const Ref<Text>& label, std::string_view value) {
     if (Text* t = label.Get())
         t->text = value;
-}
-
-bool Unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || c == '.' || c == '~';
 }
 
 } // namespace
@@ -196,6 +195,14 @@ void UiUtils::OpenLink(std::string_view what, const std::string& url) {
 }
 
 void UiUtils::SendEmail() {
+    OpenSupportMail(supportBody);
+}
+
+void UiUtils::SendReport(std::string_view error) {
+    OpenSupportMail(error.empty() ? std::string_view(supportBody) : error);
+}
+
+void UiUtils::OpenSupportMail(std::string_view body) {
     if (!application || !device) {
         Log::Warning("UiUtils: no application or device for the support mail");
         return;
@@ -204,28 +211,35 @@ void UiUtils::SendEmail() {
                           device->OperatingSystem() + "/" + std::string(device->TypeName()) + ": " +
                           device->Model();
     application->OpenURL("mailto:" + supportMail + "?subject=" + MyEscapeURL(subject) +
-                         "&body=" + MyEscapeURL(supportBody));
+                         "&body=" + MyEscapeURL(body));
 }
 
 void UiUtils::SendErrorReport() {
-    Log::Info("Problem reports are not available yet; the error stays on the server-error panel");
+    if (Button* report = sendReport.Get())
+        report->SetInteractable(false);
+    if (!device) {
+        Log::Warning("UiUtils: no device for the problem report");
+        return;
+    }
+    SendReportToTelegram(ProblemReport::Text(errorMess.value_or(""), *device));
+}
+
+void UiUtils::SendReportToTelegram(const std::string& mess) {
+    ReportSender* sender = reportSender.Get();
+    if (!sender) {
+        Log::Warning("UiUtils: no report sender in this scene; the report is not sent");
+        return;
+    }
+    Ref<UiUtils> self(this);
+    sender->Send(mess, reportChannels, [self](const RequestError& error) {
+        std::string detail = FailurePath::Begin(error);
+        if (UiUtils* ui = self.Get())
+            ui->TopNotification((detail.empty() ? ui->reportNotDeliveredText : detail) + "!", 5.0, 0.0);
+    });
 }
 
 std::string UiUtils::MyEscapeURL(std::string_view url) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(url.size() * 3);
-    for (char ch : url) {
-        auto c = static_cast<unsigned char>(ch);
-        if (Unreserved(c)) {
-            escaped += ch;
-        } else {
-            escaped += '%';
-            escaped += hex[c >> 4];
-            escaped += hex[c & 0x0F];
-        }
-    }
-    return escaped;
+    return PercentEncode(url);
 }
 
 void UiUtils::Update() {

@@ -2,6 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
+#include "ui/ReportChannels.h"
 
 #include <functional>
 #include <optional>
@@ -16,6 +17,8 @@ class Device;
 class GameObject;
 class Image;
 class PrefsStore;
+class ReportSender;
+class RequestLayer;
 class Text;
 class TopNotificationScript;
 
@@ -73,6 +76,11 @@ public:
     std::string supportMail;
     std::string supportSubjectPrefix = "Pixora Network Support | Sent from: ";
     std::string supportBody = "Describe your problem here...";
+    // Shown when the chat-bot service refused a report without a detail.
+    std::string reportNotDeliveredText = "The report was not delivered; it is kept on this device";
+    // Where problem reports go, and what sends them.
+    ReportChannels reportChannels;
+    Ref<ReportSender> reportSender;
     Application* application = nullptr;
     Device* device = nullptr;
     PrefsStore* prefs = nullptr;
@@ -128,9 +136,14 @@ public:
     void InstaLink();
     // Opens a pre-filled support mail naming this device.
     void SendEmail();
-    // The send-report control. Problem reports are a later step; until they
-    // land the control only says so in the log.
+    // The same mail with error as its body (the usual invitation when empty).
+    void SendReport(std::string_view error);
+    // The send-report control: reports the last server error with the device
+    // data, and stays disabled until a different error arrives.
     void SendErrorReport();
+    // Sends a finished report text: the chat message, then the mail. A chat
+    // message the service refuses shows its detail as a 5 s notice.
+    void SendReportToTelegram(const std::string& mess);
 
     // Percent-encodes text for a mailto address: UTF-8 bytes outside the
     // unreserved set as %XX, spaces as "%20" (never "+").
@@ -144,6 +157,7 @@ protected:
 
 private:
     void OpenLink(std::string_view what, const std::string& url);
+    void OpenSupportMail(std::string_view body);
     void ShowNotificationBar(bool state, std::string_view value);
 };
 
