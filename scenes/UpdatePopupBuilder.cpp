@@ -14,8 +14,8 @@
 
 namespace pixora {
 
-LoaderMainUpdatePopup& UpdatePopupBuilder::Build(UiUtils& ui, SceneServices& services, std::string_view message,
-                                                 std::string_view reportCaption) {
+LoaderMainUpdatePopup& UpdatePopupBuilder::Build(UiUtils& ui, SceneServices& services,
+                                                 std::string_view message, std::string_view reportCaption) {
     const Config& config = services.config;
     GameObject* layer = MenuBuilder::Layer(ui, "UpdatePopup", 440, 380);
     GameObject* card = layer->FindChild("Card");
@@ -30,8 +30,8 @@ LoaderMainUpdatePopup& UpdatePopupBuilder::Build(UiUtils& ui, SceneServices& ser
 
     UiFactory::Label(*card, "Text", message, {28, 28, 384, 150}, UiTheme::bodySize, UiTheme::text,
                      Text::Alignment::MiddleCenter);
-    Button* report = UiFactory::MakeButton(*card, "ReportButton", reportCaption, {28, 200, 384, 58},
-                                           UiTheme::neutral);
+    Button* report =
+        UiFactory::MakeButton(*card, "ReportButton", reportCaption, {28, 200, 384, 58}, UiTheme::neutral);
     Button* update = UiFactory::MakeButton(*card, "UpdateButton", config.GetString("texts.update", "Update"),
                                            {28, 290, 384, 58}, UiTheme::accent);
     Ref<LoaderMainUpdatePopup> ref(popup);

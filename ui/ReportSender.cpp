@@ -78,14 +78,15 @@ void ReportSender::SendMail(const std::shared_ptr<Job>& job, const ReportChannel
     ++job->waiting;
     const std::string recipient = channels.supportMail;
     Ref<ReportSender> self(this);
-    mail.Submit(std::move(message), std::move(settings), [self, job, recipient](const MailTransport::Result& r) {
-        ReportSender* sender = self.Get();
-        if (!sender)
-            return;
-        if (r.sent)
-            Log::Info("Succesfully Sent! >>>" + recipient + " Body: " + job->text);
-        sender->Settle(job, r.sent ? std::string() : "the mail relay: " + r.error);
-    });
+    mail.Submit(std::move(message), std::move(settings),
+                [self, job, recipient](const MailTransport::Result& r) {
+                    ReportSender* sender = self.Get();
+                    if (!sender)
+                        return;
+                    if (r.sent)
+                        Log::Info("Succesfully Sent! >>>" + recipient + " Body: " + job->text);
+                    sender->Settle(job, r.sent ? std::string() : "the mail relay: " + r.error);
+                });
 }
 
 void ReportSender::Settle(const std::shared_ptr<Job>& job, std::string failure) {

@@ -68,7 +68,8 @@ std::string Reason(CURLcode code, const char* detail) {
 
 MailTransport::Result Submit(const MailMessage& message, const MailSettings& settings,
                              std::atomic<bool>& abort) {
-    if (!MailSettings::IsValidHost(settings.relayHost) || settings.relayPort <= 0 || settings.relayPort > 65535)
+    if (!MailSettings::IsValidHost(settings.relayHost) || settings.relayPort <= 0 ||
+        settings.relayPort > 65535)
         return {false, "the relay address is not usable"};
     std::optional<std::string> text = message.Format(std::time(nullptr));
     if (!text)

@@ -28,17 +28,18 @@ context.load_cert_chain(folder + "/cert.pem", folder + "/key.pem")
 
 def check(server, session, envelope, mechanism, auth_data):
     ok = isinstance(auth_data, LoginPassword) and auth_data.login == user and auth_data.password == password
-    return AuthResult(success=ok, handled=False)
+    return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
 class Recorder:
     async def handle_DATA(self, server, session, envelope):
         message = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
-        login = session.login_data.decode() if isinstance(session.login_data, bytes) else ""
+        data = session.auth_data
+        login = data.login.decode() if isinstance(data, LoginPassword) else ""
         head = [envelope.mail_from, ",".join(envelope.rcpt_tos), str(message["subject"]),
                 "1" if session.ssl is not None else "0", login]
         name = folder + "/mail-%03d.txt" % len([f for f in os.listdir(folder) if f.startswith("mail-")])
         with open(name + ".part", "w", newline="") as out:
-            out.write("\n".join(head) + "\n" + message.get_content())
+            out.write("\n".join(head) + "\n" + message.get_content().replace("\r\n", "\n"))
         os.rename(name + ".part", name)
         return "250 OK"
 

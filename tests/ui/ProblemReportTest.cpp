@@ -1,8 +1,8 @@
+#include "ui/ProblemReport.h"
 #include "engine/DeviceCulture.h"
 #include "engine/FakeDevice.h"
 #include "sdk/mail/ChatBotRequest.h"
 #include "sdk/mail/MailMessage.h"
-#include "ui/ProblemReport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,11 @@ TEST(ProblemReportTest, TextJoinsTheFourteenPiecesWithTheCountryRule) {
         FakeDevice device;
         device.SetCulture(DeviceCulture::FromLocale(c.locale));
         device.SetType(DeviceType::Handheld);
-        EXPECT_EQ(ProblemReport::Text("Map Not Found", device),
-                  std::string("Error/Warning Report: Map Not Found | Sent from: Device Unique ID -> fake-device-id"
-                              " | Device Country -> ") +
-                      c.expectedCulture + " | FakeOS 1.0/Handheld: Fake Model")
+        EXPECT_EQ(
+            ProblemReport::Text("Map Not Found", device),
+            std::string("Error/Warning Report: Map Not Found | Sent from: Device Unique ID -> fake-device-id"
+                        " | Device Country -> ") +
+                c.expectedCulture + " | FakeOS 1.0/Handheld: Fake Model")
             << c.locale;
     }
     // First "(" to last ")"; a broken pair gives no country.
@@ -41,7 +42,8 @@ TEST(ProblemReportTest, ChatBotAddressPercentEncodesTheQueryValues) {
     EXPECT_EQ(*address, "https://chat.example/bot123:AbC_d-e/sendMessage?chat_id=-100%207"
                         "&text=a%26b%20%23c%2Bd%20e%3Df%2F%C3%BC%3F");
     // A base without a slash gets one; settings that could change the address are refused.
-    EXPECT_EQ(ChatBotRequest::Address("http://h:1", "t", "1", "x"), "http://h:1/bott/sendMessage?chat_id=1&text=x");
+    EXPECT_EQ(ChatBotRequest::Address("http://h:1", "t", "1", "x"),
+              "http://h:1/bott/sendMessage?chat_id=1&text=x");
     for (const char* token : {"", "12/../x", "a?b", "a b", "a#b"})
         EXPECT_FALSE(ChatBotRequest::Address("https://chat.example/", token, "1", "x")) << token;
     EXPECT_FALSE(ChatBotRequest::Address("file:///etc/", "t", "1", "x"));
