@@ -4,7 +4,7 @@
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test test-asan fuzz play bench format clean
+.PHONY: deps configure build test test-asan fuzz play bench package format clean
 
 deps:
 	@scripts/deps.sh
@@ -33,6 +33,10 @@ play: deps build
 
 bench: deps build
 	@build/bin/pixora-bench $(BENCH_ARGS)
+
+# Debian packages pixora and pixora-server in build/packages/.
+package: deps build
+	@cd build && cpack -G DEB >/dev/null && ls -1 "$$PWD"/packages/*.deb
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -6,6 +6,7 @@
 #include "engine/Config.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/InstallPaths.h"
 #include "engine/Log.h"
 #include "engine/driver/ScriptDriver.h"
 #include "engine/http/HttpTransport.h"
@@ -41,17 +42,10 @@ std::optional<std::string> ReadScript(const std::string& source) {
     return text.str();
 }
 
-// The settings folder: the one asked for, else ./config when it holds the
-// client's file (a run from the source tree), else the source tree's own.
+// The settings folder: the one asked for, else the shipped defaults of this
+// installation (or of the source tree for a program in the build tree).
 std::filesystem::path ConfigDirectory(const std::filesystem::path& asked) {
-    if (!asked.empty()) {
-        return asked;
-    }
-    std::error_code ec;
-    if (std::filesystem::exists("config/client.toml", ec)) {
-        return "config";
-    }
-    return std::filesystem::path(PIXORA_SOURCE_DIR) / "config";
+    return asked.empty() ? InstallPaths::DefaultsDirectory("pixora") : asked;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 //
 //   pixora-server [--config F] [--host H] [--port N] [--db FILE] [--cert F --key F]
 //                 [--time-scale S --time-origin T]
-//   pixora-server user add NAME PASSWORD EMAIL [--dev] [--db FILE]
+//   pixora-server user add NAME PASSWORD|- EMAIL [--dev] [--db FILE]
+#include "engine/InstallPaths.h"
 #include "engine/Log.h"
 #include "server/game/Game.h"
 #include "server/http/ApiServer.h"
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <pthread.h>
 #include <thread>
 
@@ -46,8 +48,15 @@ double RealNow() {
 
 std::optional<ServerConfig> BuildConfig(const Options& o) {
     std::string path = o.configPath;
-    if (path.empty() && std::filesystem::exists("config/server.toml"))
-        path = "config/server.toml";
+    if (path.empty()) {
+        // An installed server reads the system settings file when there is
+        // one, else the defaults it shipped with (or the source tree's).
+        const std::optional<std::filesystem::path> etc =
+            InstallPaths::InstalledSettingsDirectory("pixora-server");
+        if (auto found = InstallPaths::FindIn(
+                {etc.value_or(""), InstallPaths::DefaultsDirectory("pixora-server")}, "server.toml"))
+            path = found->string();
+    }
     std::string error;
     std::optional<ServerConfig> config = ServerConfig::Load(path, &error);
     if (!config) {
@@ -105,7 +114,13 @@ GameClock ClockOf(const TimeScale& scale) {
     return [scale] { return scale.Apply(RealNow()); };
 }
 
-int AddUser(const Options& o, const ServerConfig& config) {
+int AddUser(Options o, const ServerConfig& config) {
+    // A password on the command line shows in the process list; "-" reads it
+    // from stdin instead (a pipe or a prompt).
+    if (o.userPassword == "-" && !std::getline(std::cin, o.userPassword)) {
+        Log::Error("pixora-server: no password on stdin");
+        return 2;
+    }
     std::unique_ptr<Store> store = OpenStore(config);
     if (!store)
         return 1;
@@ -210,7 +225,9 @@ int main(int argc, char** argv) {
 
     Options o;
     CLI::App app{"pixora-server: the Pixora game server"};
-    app.add_option("--config", o.configPath, "settings file (default config/server.toml when present)");
+    app.add_option(
+        "--config", o.configPath,
+        "settings file (default: /etc/pixora/server.toml when installed, else the shipped defaults)");
     app.add_option("--host", o.host, "address to listen on");
     app.add_option("--port", o.port, "port to listen on (0 picks a free one)")->check(CLI::Range(0, 65535));
     app.add_option("--db", o.db, "SQLite database file");
@@ -222,7 +239,8 @@ int main(int argc, char** argv) {
     CLI::App* user = app.add_subcommand("user", "manage accounts");
     CLI::App* add = user->add_subcommand("add", "make an account");
     add->add_option("NAME", o.userName)->required();
-    add->add_option("PASSWORD", o.userPassword)->required();
+    add->add_option("PASSWORD", o.userPassword, "the password, or - to read it from the first line of stdin")
+        ->required();
     add->add_option("EMAIL", o.userEmail)->required();
     add->add_flag("--dev", o.userDev, "a developer account");
     add->add_option("--db", o.db, "SQLite database file");

@@ -7,13 +7,11 @@
 #include "protocol/records/UserLoginBody.h"
 #include "server/http/RecordBuilder.h"
 
-#include <httplib.h>
-
 namespace pixora::server {
 
 void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
-    using Req = const httplib::Request&;
-    using Res = httplib::Response&;
+    using Req = const ApiRequest&;
+    using Res = ApiResponse&;
     AccountService& accounts = s.game.accounts;
     auto withToken = [&accounts](const AccountService::SignedIn& in) {
         return RecordBuilder::Profile(in.player, accounts.StateOf(in.player), in.token);

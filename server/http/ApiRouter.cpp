@@ -2,8 +2,6 @@
 
 #include "server/http/Reply.h"
 
-#include <httplib.h>
-
 namespace pixora::server {
 namespace {
 
@@ -24,7 +22,7 @@ void ApiRouter::Add(const std::string& path, bool post, Handler handler) {
     routes[path] = Route{post, std::move(handler)};
 }
 
-void ApiRouter::Dispatch(const httplib::Request& req, httplib::Response& res) const {
+void ApiRouter::Dispatch(const ApiRequest& req, ApiResponse& res) const {
     auto it = routes.find(req.path);
     if (it == routes.end())
         return Reply::Fail(res, 404, "Not Found");

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "server/http/ApiRequest.h"
+#include "server/http/ApiResponse.h"
+
 #include <functional>
 #include <string>
 #include <unordered_map>
-
-namespace httplib {
-struct Request;
-struct Response;
-} // namespace httplib
 
 namespace pixora::server {
 
@@ -15,12 +13,12 @@ namespace pixora::server {
 // pattern matching), and a clear answer for an unknown path or a wrong method.
 class ApiRouter {
 public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    using Handler = std::function<void(const ApiRequest&, ApiResponse&)>;
 
     // A path with "//" is also reachable with the slashes merged, since
     // proxies and clients disagree on whether to keep an empty segment.
     void Add(const std::string& path, bool post, Handler handler);
-    void Dispatch(const httplib::Request& req, httplib::Response& res) const;
+    void Dispatch(const ApiRequest& req, ApiResponse& res) const;
     bool Has(const std::string& path) const { return routes.count(path) > 0; }
 
 private:

@@ -40,6 +40,20 @@ std::string RefusalText(int status) {
     }
 }
 
+// Hands a finished answer to the HTTP library.
+void Send(ApiResponse& from, httplib::Response& to) {
+    to.status = from.status;
+    for (auto& [name, value] : from.headers)
+        to.set_header(name.c_str(), value);
+    to.body = std::move(from.body);
+}
+
+void SendRefusal(httplib::Response& to, int status, std::string_view detail) {
+    ApiResponse refusal;
+    Reply::Fail(refusal, status, detail);
+    Send(refusal, to);
+}
+
 } // namespace
 
 ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSettings& settings)
@@ -48,9 +62,8 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     SocialRoutes::Add(router, endpoints, support);
     MapRoutes::Add(router, endpoints, support);
     PlayRoutes::Add(router, endpoints, support);
-    router.Add(healthPath, false, [](const httplib::Request&, httplib::Response& res) {
-        Reply::Json(res, 200, R"({"status":"ok"})");
-    });
+    router.Add(healthPath, false,
+               [](const ApiRequest&, ApiResponse& res) { Reply::Json(res, 200, R"({"status":"ok"})"); });
     if (!settings.certFile.empty() || !settings.keyFile.empty())
         server = std::make_unique<httplib::SSLServer>(settings.certFile.c_str(), settings.keyFile.c_str());
     else
@@ -80,7 +93,16 @@ void ApiServer::Configure() {
     });
 
     auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
-        router.Dispatch(req, res);
+        ApiRequest request;
+        request.method = req.method;
+        request.path = req.path;
+        request.remote_addr = req.remote_addr;
+        request.body = req.body;
+        for (const auto& [name, value] : req.headers)
+            request.headers.emplace(name, value);
+        ApiResponse response;
+        router.Dispatch(request, response);
+        Send(response, res);
     };
     server->Get(".*", dispatch);
     server->Post(".*", dispatch);
@@ -95,7 +117,7 @@ void ApiServer::Configure() {
             } catch (...) {
             }
             Log::Error("server: " + req.method + " " + req.path + " failed: " + what);
-            Reply::Fail(res, 500, "Internal server error");
+            SendRefusal(res, 500, "Internal server error");
         });
     // Refusals made by the HTTP layer itself (too large, malformed request,
     // unsupported method) get the same kind of body as the game's own.
@@ -103,7 +125,7 @@ void ApiServer::Configure() {
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty())
                 return httplib::Server::HandlerResponse::Unhandled;
-            Reply::Fail(res, res.status, RefusalText(res.status));
+            SendRefusal(res, res.status, RefusalText(res.status));
             return httplib::Server::HandlerResponse::Handled;
         }));
     server->set_logger([](const httplib::Request& req, const httplib::Response& res) {

@@ -42,7 +42,7 @@ public:
     void Stop();
     // Answers one request without the network, exactly as a route would
     // (the fuzz target's way in). Exceptions pass through.
-    void Handle(const httplib::Request& req, httplib::Response& res) const { router.Dispatch(req, res); }
+    void Handle(const ApiRequest& req, ApiResponse& res) const { router.Dispatch(req, res); }
 
 private:
     void Configure();

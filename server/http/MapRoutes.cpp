@@ -9,13 +9,11 @@
 #include "protocol/records/MapsListBody.h"
 #include "server/http/RecordBuilder.h"
 
-#include <httplib.h>
-
 namespace pixora::server {
 
 void MapRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
-    using Req = const httplib::Request&;
-    using Res = httplib::Response&;
+    using Req = const ApiRequest&;
+    using Res = ApiResponse&;
 
     router.Add(endpoints.PathOf(Endpoint::Map), true, [&s](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);

@@ -11,15 +11,13 @@
 #include "server/http/RecordBuilder.h"
 #include "server/http/SyncAnswerWriter.h"
 
-#include <httplib.h>
-
 #include <memory>
 
 namespace pixora::server {
 namespace {
 
-using Req = const httplib::Request&;
-using Res = httplib::Response&;
+using Req = const ApiRequest&;
+using Res = ApiResponse&;
 
 MinePixelData PixelRecord(const MiningService::PixelView& view) {
     return RecordBuilder::Pixel(view.mining, view.map, view.now);

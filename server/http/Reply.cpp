@@ -2,8 +2,6 @@
 
 #include "protocol/records/ServerDebug.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -39,7 +37,7 @@ std::string Reply::Splice(std::string_view json, std::initializer_list<Insertion
     return out;
 }
 
-void Reply::Json(httplib::Response& res, int status, std::string body) {
+void Reply::Json(ApiResponse& res, int status, std::string body) {
     res.status = status;
     // What set_content does, without copying the body (map answers run to
     // megabytes).
@@ -48,13 +46,13 @@ void Reply::Json(httplib::Response& res, int status, std::string body) {
     res.body = std::move(body);
 }
 
-void Reply::Fail(httplib::Response& res, int status, std::string_view detail) {
+void Reply::Fail(ApiResponse& res, int status, std::string_view detail) {
     ServerDebug debug;
     debug.detail = std::string(detail);
     Json(res, status, RecordJson::Write(debug));
 }
 
-void Reply::Error(httplib::Response& res, const GameError& error) {
+void Reply::Error(ApiResponse& res, const GameError& error) {
     Fail(res, StatusOf(error.kind), error.detail);
 }
 

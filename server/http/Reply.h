@@ -2,14 +2,11 @@
 
 #include "protocol/records/RecordJson.h"
 #include "server/game/GameError.h"
+#include "server/http/ApiResponse.h"
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
-
-namespace httplib {
-struct Response;
-}
 
 namespace pixora::server {
 
@@ -17,7 +14,7 @@ namespace pixora::server {
 // detail the client shows.
 class Reply {
 public:
-    template <class R> static void Record(httplib::Response& res, const R& record) {
+    template <class R> static void Record(ApiResponse& res, const R& record) {
         Json(res, 200, RecordJson::Write(record));
     }
     // A text written into the empty value (`""` or `[]`) of the first member
@@ -38,9 +35,9 @@ public:
     // The JSON text with the insertions made in one pass; an insertion whose
     // member is missing is left out.
     static std::string Splice(std::string_view json, std::initializer_list<Insertion> insertions);
-    static void Json(httplib::Response& res, int status, std::string body);
-    static void Fail(httplib::Response& res, int status, std::string_view detail);
-    static void Error(httplib::Response& res, const GameError& error);
+    static void Json(ApiResponse& res, int status, std::string body);
+    static void Fail(ApiResponse& res, int status, std::string_view detail);
+    static void Error(ApiResponse& res, const GameError& error);
     static int StatusOf(GameError::Kind kind);
 };
 

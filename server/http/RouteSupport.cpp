@@ -1,16 +1,14 @@
 #include "server/http/RouteSupport.h"
 
-#include <httplib.h>
-
 #include <cctype>
 
 namespace pixora::server {
 
-std::string_view RouteSupport::Body(const httplib::Request& req) {
+std::string_view RouteSupport::Body(const ApiRequest& req) {
     return req.body;
 }
 
-std::string_view RouteSupport::BearerToken(const httplib::Request& req) {
+std::string_view RouteSupport::BearerToken(const ApiRequest& req) {
     auto it = req.headers.find("Authorization");
     if (it == req.headers.end())
         return {};
@@ -29,7 +27,7 @@ std::string_view RouteSupport::BearerToken(const httplib::Request& req) {
     return value;
 }
 
-std::optional<int> RouteSupport::Authenticate(const httplib::Request& req, httplib::Response& res) {
+std::optional<int> RouteSupport::Authenticate(const ApiRequest& req, ApiResponse& res) {
     Outcome<int> user = game.accounts.Authenticate(BearerToken(req));
     if (!user.Ok()) {
         Reply::Error(res, user.Error());
@@ -38,7 +36,7 @@ std::optional<int> RouteSupport::Authenticate(const httplib::Request& req, httpl
     return user.Value();
 }
 
-bool RouteSupport::RequireSelf(int bodyUserId, int userId, httplib::Response& res) {
+bool RouteSupport::RequireSelf(int bodyUserId, int userId, ApiResponse& res) {
     if (bodyUserId == userId)
         return true;
     Reply::Fail(res, 403, "You can only act for yourself");

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "server/game/Game.h"
+#include "server/http/ApiRequest.h"
+#include "server/http/ApiResponse.h"
 #include "server/http/Reply.h"
 #include "server/http/RequestBody.h"
 
 #include <optional>
 #include <string_view>
-
-namespace httplib {
-struct Request;
-struct Response;
-} // namespace httplib
 
 namespace pixora::server {
 
@@ -22,11 +19,11 @@ public:
     explicit RouteSupport(Game& game) : game(game) {}
 
     // The token of an "Authorization: Bearer <token>" header, or empty.
-    static std::string_view BearerToken(const httplib::Request& req);
-    std::optional<int> Authenticate(const httplib::Request& req, httplib::Response& res);
-    static bool RequireSelf(int bodyUserId, int userId, httplib::Response& res);
+    static std::string_view BearerToken(const ApiRequest& req);
+    std::optional<int> Authenticate(const ApiRequest& req, ApiResponse& res);
+    static bool RequireSelf(int bodyUserId, int userId, ApiResponse& res);
 
-    template <class R> static bool ReadBody(const httplib::Request& req, httplib::Response& res, R& out) {
+    template <class R> static bool ReadBody(const ApiRequest& req, ApiResponse& res, R& out) {
         std::optional<std::string> problem = RequestBody::Read(Body(req), out);
         if (problem)
             Reply::Fail(res, 400, *problem);
@@ -35,7 +32,7 @@ public:
 
     // Answers the value through toRecord, or the refusal.
     template <class T, class F>
-    static void Answer(httplib::Response& res, const Outcome<T>& outcome, F&& toRecord) {
+    static void Answer(ApiResponse& res, const Outcome<T>& outcome, F&& toRecord) {
         if (!outcome.Ok())
             return Reply::Error(res, outcome.Error());
         Reply::Record(res, toRecord(outcome.Value()));
@@ -44,7 +41,7 @@ public:
     Game& game;
 
 private:
-    static std::string_view Body(const httplib::Request& req);
+    static std::string_view Body(const ApiRequest& req);
 };
 
 } // namespace pixora::server

@@ -1,5 +1,7 @@
 #include "server/http/ServerConfig.h"
 
+#include "engine/InstallPaths.h"
+
 #include <toml++/toml.h>
 
 #include <cstdlib>
@@ -135,8 +137,9 @@ std::string ServerConfig::DefaultDbPath() {
 std::optional<ServerConfig> ServerConfig::Load(const std::string& path, std::string* error) {
     ServerConfig config;
     if (path.empty()) {
-        if (std::filesystem::exists("config/endpoints.toml"))
-            config.endpointsPath = "config/endpoints.toml";
+        if (auto found =
+                InstallPaths::FindIn({InstallPaths::DefaultsDirectory("pixora-server")}, "endpoints.toml"))
+            config.endpointsPath = found->string();
         return config;
     }
     toml::table root;

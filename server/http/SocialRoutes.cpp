@@ -6,8 +6,6 @@
 #include "server/game/IsoTime.h"
 #include "server/http/RecordBuilder.h"
 
-#include <httplib.h>
-
 namespace pixora::server {
 namespace {
 
@@ -48,8 +46,8 @@ std::string InvitedJson(const SocialService::InvitedList& list) {
 } // namespace
 
 void SocialRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
-    using Req = const httplib::Request&;
-    using Res = httplib::Response&;
+    using Req = const ApiRequest&;
+    using Res = ApiResponse&;
 
     // One path takes either body: an e-mail address (the invitation screen)
     // or a player id (a profile's invite button).

@@ -15,7 +15,6 @@
 #include "server/http/EndpointTable.h"
 #include "server/store/Store.h"
 
-#include <httplib.h>
 #include <simdjson.h>
 
 #include <atomic>
@@ -67,7 +66,7 @@ public:
             return;
         auto endpoint = static_cast<Endpoint>(static_cast<unsigned char>(input[0] - 'A') %
                                               static_cast<unsigned>(Endpoint::Count));
-        httplib::Request req;
+        ApiRequest req;
         req.path = endpoints.PathOf(endpoint);
         req.method = input[2] == 'P'              ? "POST"
                      : input[2] == 'G'            ? "GET"
@@ -90,7 +89,7 @@ public:
         }
         now.store(now.load() + 7.0);
 
-        httplib::Response res;
+        ApiResponse res;
         api->Handle(req, res);
         if (trace)
             std::fprintf(stderr, "%s %s -> %d %.120s\n", req.method.c_str(), req.path.c_str(), res.status,
@@ -99,13 +98,13 @@ public:
     }
 
 private:
-    static void Fail(const httplib::Request& req, const httplib::Response& res, const char* what) {
+    static void Fail(const ApiRequest& req, const ApiResponse& res, const char* what) {
         std::fprintf(stderr, "%s: %s %s -> %d %s\n", what, req.method.c_str(), req.path.c_str(), res.status,
                      res.body.c_str());
         std::abort();
     }
 
-    static void Check(const httplib::Request& req, const httplib::Response& res) {
+    static void Check(const ApiRequest& req, const ApiResponse& res) {
         if (res.status < 200 || res.status >= 500)
             Fail(req, res, "no answer or a server failure");
         simdjson::dom::parser parser;
