@@ -10,18 +10,6 @@
 
 namespace pixora {
 
-EnviroSoundsManager* EnviroSoundsManager::Instance() {
-    if (!Engine::Exists())
-        return nullptr;
-    return static_cast<EnviroSoundsManager*>(
-        Engine::Current().Scenes().ActiveScene().RegisteredSingleton(typeid(EnviroSoundsManager)));
-}
-
-void EnviroSoundsManager::OnAttached() {
-    if (Scene* scene = Object().OwnerScene())
-        scene->RegisterSingleton(typeid(EnviroSoundsManager), this);
-}
-
 void EnviroSoundsManager::Awake() {
     audioSource = Object().GetComponent<AudioSource>();
     if (!audioSource)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Behaviour.h"
+#include "engine/NewestInstance.h"
 #include "ui/SoundsPlayType.h"
 
 #include <memory>
@@ -26,11 +26,9 @@ struct EnviroSound {
 // The scene's ambient sounds on this object's own audio source, whose volume
 // it leaves as set. The newest one created is the instance. When first
 // enabled it plays "TreeCut".
-class EnviroSoundsManager : public Behaviour {
+class EnviroSoundsManager : public NewestInstance<EnviroSoundsManager> {
 public:
     static constexpr std::string_view startSound = "TreeCut";
-
-    static EnviroSoundsManager* Instance();
 
     // Set in the scene.
     std::vector<EnviroSound> soundsToPlay;
@@ -42,9 +40,6 @@ public:
 
     void Awake() override;
     void OnEnable() override;
-
-protected:
-    void OnAttached() override;
 
 private:
     AudioSource* audioSource = nullptr;

@@ -12,18 +12,6 @@
 
 namespace pixora {
 
-SoundsManager* SoundsManager::Instance() {
-    if (!Engine::Exists())
-        return nullptr;
-    return static_cast<SoundsManager*>(
-        Engine::Current().Scenes().ActiveScene().RegisteredSingleton(typeid(SoundsManager)));
-}
-
-void SoundsManager::OnAttached() {
-    if (Scene* scene = Object().OwnerScene())
-        scene->RegisterSingleton(typeid(SoundsManager), this);
-}
-
 void SoundsManager::Awake() {
     audioSource = Object().GetComponent<AudioSource>();
     if (!audioSource)

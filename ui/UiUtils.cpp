@@ -38,20 +38,6 @@ void SetText(const Ref<Text>& label, std::string_view value) {
 
 } // namespace
 
-UiUtils* UiUtils::Instance() {
-    if (!Engine::Exists())
-        return nullptr;
-    return static_cast<UiUtils*>(
-        Engine::Current().Scenes().ActiveScene().RegisteredSingleton(typeid(UiUtils)));
-}
-
-// The newest instance wins: each scene brings its own, and the one of the
-// scene just loaded replaces the last.
-void UiUtils::OnAttached() {
-    if (Scene* scene = Object().OwnerScene())
-        scene->RegisterSingleton(typeid(UiUtils), this);
-}
-
 void UiUtils::ShowPopup(bool state, std::string_view textValue, PopupYesBtnFunction yesFunction,
                         bool noBtnState) {
     PopupParts{_popupObj, _popupText, _popupYesBtn, _popupNoBtn, popupOkLabel, popupYesLabel}.Show(

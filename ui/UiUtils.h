@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Behaviour.h"
+#include "engine/NewestInstance.h"
 #include "engine/Ref.h"
 #include "ui/ReportChannels.h"
 
@@ -31,15 +31,12 @@ class TopNotificationScript;
 //
 // Nothing here queues or cancels: overlapping calls each run to their end and
 // the last one to act decides what is shown.
-class UiUtils : public Behaviour {
+class UiUtils : public NewestInstance<UiUtils> {
 public:
     // Run after the popup's positive button closed the popup.
     using PopupYesBtnFunction = std::function<void()>;
     // Run when a loading overlay's show time is over.
     using AfterLoading = std::function<void()>;
-
-    // The UiUtils of the active scene (the newest created), or nullptr.
-    static UiUtils* Instance();
 
     // --- Set in the scene. ---
     std::string _logScene;
@@ -151,9 +148,6 @@ public:
 
     void Update() override;
     void OnApplicationFocus(bool hasFocus) override;
-
-protected:
-    void OnAttached() override;
 
 private:
     void OpenLink(std::string_view what, const std::string& url);
