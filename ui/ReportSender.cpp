@@ -16,6 +16,7 @@ struct ReportSender::Job {
     int waiting = 0; // channels not yet answered
     bool anyChannel = false;
     std::vector<std::string> failures;
+    std::string keepError; // why the report could not be written, if it could not
 };
 
 void ReportSender::Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure) {
@@ -24,7 +25,7 @@ void ReportSender::Send(const std::string& text, const ReportChannels& channels,
     std::string error;
     job->file = ReportArchive::Keep(reportsFolder, text, Engine::Current().GetClock().UtcNow(), error);
     if (!job->file)
-        job->failures.push_back("it could not be kept on the device either (" + error + ")");
+        job->keepError = error;
     jobs.push_back(job);
     if (channels.ChatConfigured())
         SendChat(job, channels, std::move(onChatFailure));
@@ -99,13 +100,16 @@ void ReportSender::Settle(const std::shared_ptr<Job>& job, std::string failure) 
 void ReportSender::Finish(const std::shared_ptr<Job>& job) {
     std::erase(jobs, job);
     if (job->failures.empty()) {
-        ReportArchive::Drop(*job->file);
+        if (job->file)
+            ReportArchive::Drop(*job->file);
         return;
     }
     std::string line = job->file ? "Report kept in " + job->file->string() : "Report lost";
     line += ": ";
     for (size_t i = 0; i < job->failures.size(); ++i)
         line += (i ? "; " : "") + job->failures[i];
+    if (!job->file)
+        line += "; it could not be kept on the device (" + job->keepError + ")";
     Log::Warning(line);
 }
 

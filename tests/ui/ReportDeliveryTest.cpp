@@ -209,5 +209,16 @@ TEST(ReportDeliveryTest, UndeliveredReportsAreKeptWithOneLogLine) {
     }
 }
 
+// A data directory that cannot take the file: the loss is said, nothing crashes.
+TEST(ReportDeliveryTest, AReportThatCannotBeKeptIsReportedLost) {
+    ReportWorld world;
+    std::filesystem::create_directories(world.folder);
+    std::ofstream(world.folder / "blocker") << "a file where the folder should be";
+    world.Sender().reportsFolder = world.folder / "blocker";
+    world.ReportFromPanel();
+    EXPECT_TRUE(world.Log().Contains("Report lost: no report channel is configured; it could not be kept"));
+    EXPECT_EQ(world.ActiveScene(), "Reports");
+}
+
 } // namespace
 } // namespace pixora
