@@ -108,7 +108,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     // notification bar and every panel of the UI layer.
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
-    SceneSounds::ListButtons(root, sounds, services.config);
+    SceneSounds::ListButtons(root, sounds);
 }
 
 // The top bar's menu: the account screens and whatever other rooms register.

@@ -11,6 +11,7 @@
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "ui/SoundsManager.h"
 #include "ui/UIMenus.h"
 #include "ui/UiUtils.h"
 
@@ -125,6 +126,9 @@ Button* MenuBuilder::AddEntry(std::string_view buttonName, std::string_view capt
         return nullptr;
     }
     Button* button = Entry(*entries, buttonName, caption, UiTheme::accent);
+    // An entry added once the scene runs clicks like the rest.
+    if (SoundsManager* sounds = SoundsManager::Instance())
+        sounds->ListButton(button);
     button->onClick.AddPersistentListener([action = std::move(action)] {
         if (UIMenus* menus = UIMenus::Instance())
             menus->CloseMenuByName(gameMenuName);

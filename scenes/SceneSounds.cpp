@@ -36,6 +36,10 @@ SoundsManager& SceneSounds::Build(GameObject& root, const Config& config) {
     object->AddComponent<AudioSource>();
     auto* sounds = object->AddComponent<SoundsManager>();
     sounds->standartVolume = static_cast<float>(config.GetDouble("sounds.standart_volume", 0.6));
+    const std::string clipName = config.GetString("sounds.button_clip", "Click");
+    sounds->buttonClip = Engine::Current().Assets().Get<AudioClip>(clipName);
+    if (!sounds->buttonClip)
+        Log::Warning("Sounds: no clip " + clipName + " for the buttons");
 
     GameObject* ambient = GameObject::Create("EnviroSoundsManager", &root);
     ambient->AddComponent<AudioSource>()->SetVolume(
@@ -50,20 +54,14 @@ SoundsManager& SceneSounds::Build(GameObject& root, const Config& config) {
     return *sounds;
 }
 
-void SceneSounds::ListButtons(GameObject& root, SoundsManager& sounds, const Config& config) {
-    const std::string clipName = config.GetString("sounds.button_clip", "Click");
-    std::shared_ptr<AudioClip> clip = Engine::Current().Assets().Get<AudioClip>(clipName);
-    if (!clip) {
-        Log::Warning("Sounds: no clip " + clipName + " for the buttons");
-        return;
-    }
+void SceneSounds::ListButtons(GameObject& root, SoundsManager& sounds) {
     std::vector<Button*> buttons;
     for (GameObject* child : root.BuiltChildren()) {
         if (child->Name() != "MapArea")
             child->GetComponentsInChildren<Button>(buttons, true);
     }
     for (Button* button : buttons)
-        sounds.AddButton({button, clip, SoundsPlayType::OneShot});
+        sounds.ListButton(button);
 }
 
 } // namespace pixora

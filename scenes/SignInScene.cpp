@@ -111,7 +111,7 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
     auto* check = GameObject::Create("UserLogSceneCheck", &root)->AddComponent<UserLogSceneCheck>();
     check->loadingLabel = services.config.GetString("texts.loading", "Loading...");
     check->encryptedPrefs = &services.encryptedPrefs;
-    SceneSounds::ListButtons(root, SceneSounds::Build(root, services.config), services.config);
+    SceneSounds::ListButtons(root, SceneSounds::Build(root, services.config));
 }
 
 GameObject* SignInScene::BuildSignIn(GameObject& parent, SceneServices& services) {

@@ -41,9 +41,14 @@ public:
     // --- Set in the scene. ---
     float standartVolume = 0.6f;
     std::vector<BtnSoundType> sceneButtons;
+    // The click of buttons listed with ListButton.
+    std::shared_ptr<AudioClip> buttonClip;
 
-    // Lists a button with its sound (binding it when the manager already runs).
+    // Lists a button with its sound (binding it when the manager already
+    // runs); a button already listed keeps its first entry.
     void AddButton(BtnSoundType entry);
+    // Lists a button with buttonClip as a one-shot.
+    void ListButton(Button* button);
 
     // Plays every listed entry whose clip is named clipNameToPlay, in list
     // order, each by its play type. Names no entry has play nothing.

@@ -74,9 +74,9 @@ TEST_F(GameMenuTest, MenuButtonEntriesAndBackdropWithClickSounds) {
     EXPECT_FALSE(maps->ActiveInHierarchy());
     ASSERT_TRUE(game.World().Click(std::string(menu) + "/Card/Entries/ProfileEntry"));
     EXPECT_FALSE(game.Shown(menu));
-    // Menu button twice, backdrop, profile entry: the entry added after the
-    // scene build is not on the scene's list.
-    EXPECT_EQ(Clicks(), before + 4);
+    // Menu button twice, backdrop, both entries: one click each, the entry
+    // added after the scene build too.
+    EXPECT_EQ(Clicks(), before + 5);
 }
 
 TEST_F(GameMenuTest, HapticSwitchFollowsAndWritesTheStoredSetting) {
