@@ -3,21 +3,19 @@
 #include "engine/Config.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
-#include "scenes/MenuBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
 #include "ui/LoaderMainUpdatePopup.h"
 #include "ui/ReportSender.h"
-#include "ui/UiUtils.h"
 
 namespace pixora {
 
-LoaderMainUpdatePopup& UpdatePopupBuilder::Build(UiUtils& ui, SceneServices& services,
+LoaderMainUpdatePopup& UpdatePopupBuilder::Build(GameObject& parent, SceneServices& services,
                                                  std::string_view message, std::string_view reportCaption) {
     const Config& config = services.config;
-    GameObject* layer = MenuBuilder::Layer(ui, "UpdatePopup", 440, 380);
+    GameObject* layer = UiFactory::Modal(parent, "UpdatePopup", 440, 380);
     GameObject* card = layer->FindChild("Card");
     auto* popup = layer->AddComponent<LoaderMainUpdatePopup>();
     popup->reportChannels = SharedUi::ReportChannelsFrom(config);
@@ -26,7 +24,7 @@ LoaderMainUpdatePopup& UpdatePopupBuilder::Build(UiUtils& ui, SceneServices& ser
     popup->appStoreAppUrl = config.GetString("links.ios_store_url", config.GetString("links.site_url"));
     popup->application = &services.application;
     popup->device = &services.device;
-    popup->reportSender = &SharedUi::ReportSenderOn(ui.Object(), services);
+    popup->reportSender = &SharedUi::ReportSenderOn(parent, services);
 
     UiFactory::Label(*card, "Text", message, {28, 28, 384, 150}, UiTheme::bodySize, UiTheme::text,
                      Text::Alignment::MiddleCenter);

@@ -24,13 +24,13 @@ protected:
     void SetUp() override {
         world.World().GetEngine().Scenes().Register("Startup", [this](Scene& scene) {
             UiUtils* ui = SharedUi::Build(scene.Root(), world.Services(), true, 0.0f);
-            popup =
-                &UpdatePopupBuilder::Build(*ui, world.Services(), "A new version is out", "Content error 7");
+            popup = &UpdatePopupBuilder::Build(ui->Object(), world.Services(), "A new version is out",
+                                               "Content error 7");
         });
         world.LoadScene("Startup");
         std::random_device random;
         folder = std::filesystem::temp_directory_path() / ("pixora-reports-" + std::to_string(random()));
-        UiUtils::Instance()->reportSender->reportsFolder = folder;
+        UiUtils::Instance()->reportSender->reportsFolder = folder; // the popup shares the layer's sender
         popup->reportChannels = {};
         popup->reportChannels.chatBaseUrl = world.Server().BaseUrl();
         popup->reportChannels.botToken = "1:t";
@@ -74,7 +74,7 @@ TEST_F(UpdatePopupTest, ReportButtonSendsItsTextAndLocksForTenSeconds) {
     EXPECT_EQ(Reports(), 2u);
 
     // A button without a label reports nothing.
-    popup->ReportError(world.World().Find("Startup/UI/UpdatePopup/Background")->GetComponent<Button>());
+    popup->ReportError(GameObject::Create("Bare", &world.World().Root())->AddComponent<Button>());
     world.Frames(2);
     EXPECT_EQ(Reports(), 2u);
 }
