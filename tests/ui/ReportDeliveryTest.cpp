@@ -209,6 +209,29 @@ TEST(ReportDeliveryTest, UndeliveredReportsAreKeptWithOneLogLine) {
     }
 }
 
+// A relay that takes the connection and never greets: the frame never waits
+// on it, and leaving (the transport's end) does not either.
+TEST(ReportDeliveryTest, MailTransportNeverHoldsTheCaller) {
+    ScriptedServer silent; // speaks HTTP: it waits for a request, the client for a greeting
+    bool done = false;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        MailTransport mail;
+        MailSettings settings;
+        settings.relayHost = "127.0.0.1";
+        settings.relayPort = silent.Port();
+        settings.user = sender;
+        settings.password = password;
+        mail.Submit({sender, support, "Report Mail", "body"}, settings,
+                    [&](const MailTransport::Result&) { done = true; });
+        EXPECT_FALSE(mail.WaitForOne(300));
+        mail.Poll();
+        EXPECT_EQ(mail.Pending(), 1u);
+    }
+    EXPECT_FALSE(done); // an aborted mail has no outcome to hand over
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 // A data directory that cannot take the file: the loss is said, nothing crashes.
 TEST(ReportDeliveryTest, AReportThatCannotBeKeptIsReportedLost) {
     ReportWorld world;
