@@ -123,7 +123,11 @@ bool MailSettings::IsValidHost(const std::string& host) {
     });
 }
 
-MailTransport::MailTransport() = default;
+// libcurl's global state is set up here, on the caller's thread, before any
+// worker uses it (it counts users, so the HTTP transport's stays as it is).
+MailTransport::MailTransport() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
 
 MailTransport::~MailTransport() {
     for (const auto& job : jobs)
@@ -132,6 +136,7 @@ MailTransport::~MailTransport() {
         if (job->worker.joinable())
             job->worker.join();
     }
+    curl_global_cleanup();
 }
 
 void MailTransport::Submit(MailMessage message, MailSettings settings, Done done) {
