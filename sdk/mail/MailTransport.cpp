@@ -38,7 +38,19 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
-std::string Reason(CURLcode code, const char* detail) {
+// The relay host and the login are secrets too: they are masked wherever
+// libcurl's own words name them.
+std::string Masked(std::string text, const MailSettings& settings) {
+    for (const std::string& secret : {settings.relayHost, settings.user, settings.password}) {
+        if (secret.empty())
+            continue;
+        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+            text.replace(at, secret.size(), "***");
+    }
+    return text;
+}
+
+std::string Reason(CURLcode code, const char* detail, const MailSettings& settings) {
     std::string reason;
     switch (code) {
     case CURLE_LOGIN_DENIED:
@@ -62,7 +74,7 @@ std::string Reason(CURLcode code, const char* detail) {
         break;
     }
     if (detail && *detail)
-        reason += std::string(" (") + detail + ")";
+        reason += " (" + Masked(detail, settings) + ")";
     return reason;
 }
 
@@ -109,7 +121,7 @@ MailTransport::Result Submit(const MailMessage& message, const MailSettings& set
     curl_easy_cleanup(curl);
     if (code == CURLE_OK)
         return {true, {}};
-    return {false, Reason(code, error)};
+    return {false, Reason(code, error, settings)};
 }
 
 } // namespace

@@ -75,6 +75,7 @@ TEST_F(ReportScriptTest, SettingsFileChannelsDeliverTheReport) {
     EXPECT_EQ(KeptReports(), 0u);
     EXPECT_EQ(o.err.find("Scenario-Token"), std::string::npos);
     EXPECT_EQ(o.err.find(password), std::string::npos);
+    EXPECT_EQ(o.err.find("reports@pixora.test"), std::string::npos);
 }
 
 TEST_F(ReportScriptTest, RefusedLoginKeepsTheReportInTheDataDirectory) {
@@ -85,6 +86,7 @@ TEST_F(ReportScriptTest, RefusedLoginKeepsTheReportInTheDataDirectory) {
     EXPECT_TRUE(relay.Received().empty());
     EXPECT_EQ(o.err.find("Scenario-Token"), std::string::npos);
     EXPECT_EQ(o.err.find("not-the-password"), std::string::npos);
+    EXPECT_EQ(o.err.find("reports@pixora.test"), std::string::npos);
 }
 
 } // namespace

@@ -98,14 +98,16 @@ public:
         }
         return texts;
     }
-    // The token, the chat id and the password, in no log line (the request
-    // is logged, with its address masked).
+    // The token, the chat id, the relay, its login and password, in no log
+    // line (the chat request is logged, with its address masked).
     void ExpectNoSecretInLog() {
         EXPECT_EQ(Log().Contains("/bot***/sendMessage"), !Ui().reportChannels.botToken.empty());
         for (const std::string& line : Log().Lines()) {
             EXPECT_EQ(line.find("Secret-Bot"), std::string::npos) << line;
             EXPECT_EQ(line.find(password), std::string::npos) << line;
             EXPECT_EQ(line.find(chatId), std::string::npos) << line;
+            EXPECT_EQ(line.find(sender), std::string::npos) << line;
+            EXPECT_EQ(line.find("localhost"), std::string::npos) << line; // the relay host
         }
     }
 
