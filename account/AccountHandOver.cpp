@@ -4,7 +4,6 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/prefs/PrefsStore.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "protocol/records/User.h"
@@ -19,11 +18,10 @@ void AccountHandOver::PaintField(InputField* field, bool acceptable, Color inact
         face->color = acceptable ? Color::White() : inactiveColor;
 }
 
-bool AccountHandOver::CarriesToken(const User& user, Button* retry) {
+bool AccountHandOver::CarriesToken(const User& user) {
     if (!user.token.empty())
         return true;
     Log::Warning("Sign-in: the server's answer carries no token");
-    ShowRefusal(retry, "The server sent no sign-in token");
     return false;
 }
 
@@ -43,9 +41,7 @@ void AccountHandOver::LoadGameScene(bool loadPatcherScene) {
     scenes.LoadScene(loadPatcherScene ? gameSceneIndex : scenes.ActiveSceneIndex() + 1);
 }
 
-void AccountHandOver::ShowRefusal(Button* retry, const std::string& detail) {
-    if (retry)
-        retry->SetInteractable(true);
+void AccountHandOver::ShowRefusal(const std::string& detail) {
     if (UiUtils* ui = UiUtils::Instance())
         ui->ShowPopup(true, detail + "!", nullptr, false);
 }

@@ -6,7 +6,6 @@
 
 namespace pixora {
 
-class Button;
 class InputField;
 class PrefsStore;
 struct RequestError;
@@ -27,18 +26,16 @@ public:
     static void PaintField(InputField* field, bool acceptable, Color inactiveColor);
 
     // Whether an answer can sign the player in: one without a token would only
-    // send the player round a circle of refused validations. When not, logs
-    // why and refuses (see ShowRefusal).
-    static bool CarriesToken(const User& user, Button* retry);
+    // send the player round a circle of refused validations. When not, logs why.
+    static bool CarriesToken(const User& user);
     // Writes "UserJoined" = 1 and "UserTokenData" = the token (never logged)
     // and shows "Welcome <username>!" on the persistent loading overlay for 2 s.
     static void Store(PrefsStore* encryptedPrefs, const User& user);
     // The game scene: through the content loader (build index 1) or, without
     // it, the scene after the active one.
     static void LoadGameScene(bool loadPatcherScene);
-    // Makes the send button usable again and shows the message popup with the
-    // server's detail + "!".
-    static void ShowRefusal(Button* retry, const std::string& detail);
+    // Shows the message popup with the server's detail + "!".
+    static void ShowRefusal(const std::string& detail);
 };
 
 } // namespace pixora

@@ -30,7 +30,7 @@ void LoginManager::PasswordFieldCheck(const std::string& value) {
 
 void LoginManager::CheckAllToLogin() {
     if (Button* b = loginBtn.Get())
-        b->SetInteractable(passwordCheck && usernameCheck);
+        b->SetInteractable(passwordCheck && usernameCheck && !waitingForServer);
 }
 
 void LoginManager::LoginNow() {
@@ -41,6 +41,9 @@ void LoginManager::LoginNow() {
         return;
     if (!serverRequestURL.empty())
         options->address = serverRequestURL;
+    if (waitingForServer)
+        return;
+    waitingForServer = true;
     if (Button* b = loginBtn.Get())
         b->SetInteractable(false);
     UserLoginBody body;
@@ -59,17 +62,23 @@ void LoginManager::LoginNow() {
             LoginManager* me = self.Get();
             if (!me)
                 return;
-            AccountHandOver::ShowRefusal(me->loginBtn.Get(), FailurePath::Begin(error, FailureLog::Error));
+            me->Refused(FailurePath::Begin(error, FailureLog::Error));
         });
 }
 
 void LoginManager::Answered(const User& user) {
-    if (!AccountHandOver::CarriesToken(user, loginBtn.Get()))
-        return;
+    if (!AccountHandOver::CarriesToken(user))
+        return Refused("The server sent no sign-in token");
     userData = user;
     StartRoutine(StartLoading(0.8));
     if (InputField* f = passwordField.Get())
         f->SetText("");
+}
+
+void LoginManager::Refused(const std::string& detail) {
+    waitingForServer = false;
+    CheckAllToLogin();
+    AccountHandOver::ShowRefusal(detail);
 }
 
 Routine LoginManager::StartLoading(double time) {

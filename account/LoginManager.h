@@ -35,6 +35,9 @@ public:
     PrefsStore* encryptedPrefs = nullptr;
 
     // --- State. ---
+    // A request is in flight or its success is leading on: the button stays
+    // disabled whatever the field checks say, so one request goes out at a time.
+    bool waitingForServer = false;
     bool usernameCheck = false;
     bool passwordCheck = false;
     User userData;
@@ -50,6 +53,8 @@ public:
 
 private:
     void Answered(const User& user);
+    // Back to editing after a refusal: the button follows the checks again.
+    void Refused(const std::string& detail);
 };
 
 } // namespace pixora

@@ -57,7 +57,7 @@ bool RegisterManager::IsValid(const std::string& emailaddress) {
 
 void RegisterManager::CheckAllToRegister() {
     bool terms = termsAcceptToggle && termsAcceptToggle->IsOn();
-    SetButton(passwordCheck && usernameCheck && emailCheck && terms);
+    SetButton(passwordCheck && usernameCheck && emailCheck && terms && !waitingForServer);
 }
 
 void RegisterManager::SetButton(bool enabled) {
@@ -75,6 +75,9 @@ void RegisterManager::RegisterNow() {
         return;
     if (!serverRequestURL.empty())
         options->address = serverRequestURL;
+    if (waitingForServer)
+        return;
+    waitingForServer = true;
     if (Button* b = registerBtn.Get())
         b->SetInteractable(false);
     UserJsonReq body;
@@ -94,18 +97,23 @@ void RegisterManager::RegisterNow() {
             RegisterManager* me = self.Get();
             if (!me)
                 return;
-            AccountHandOver::ShowRefusal(me->registerBtn.Get(),
-                                         FailurePath::Begin(error, FailureLog::ErrorResponse));
+            me->Refused(FailurePath::Begin(error, FailureLog::ErrorResponse));
         });
 }
 
 void RegisterManager::Answered(const User& user) {
-    if (!AccountHandOver::CarriesToken(user, registerBtn.Get()))
-        return;
+    if (!AccountHandOver::CarriesToken(user))
+        return Refused("The server sent no sign-in token");
     userData = user;
     StartRoutine(StartLoading(1.0));
     if (InputField* f = passwordField.Get())
         f->SetText("");
+}
+
+void RegisterManager::Refused(const std::string& detail) {
+    waitingForServer = false;
+    CheckAllToRegister();
+    AccountHandOver::ShowRefusal(detail);
 }
 
 Routine RegisterManager::StartLoading(double time) {

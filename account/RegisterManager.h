@@ -47,6 +47,9 @@ public:
     PrefsStore* encryptedPrefs = nullptr;
 
     // --- State. ---
+    // A request is in flight or its success is leading on: the button stays
+    // disabled whatever the field checks say, so one request goes out at a time.
+    bool waitingForServer = false;
     bool usernameCheck = false;
     bool emailCheck = false;
     bool passwordCheck = false;
@@ -67,6 +70,8 @@ public:
 
 private:
     void Answered(const User& user);
+    // Back to editing after a refusal: the button follows the checks again.
+    void Refused(const std::string& detail);
     void SetButton(bool enabled);
 };
 

@@ -5,6 +5,7 @@
 #include "engine/Application.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
+#include "engine/FileLogSink.h"
 #include "engine/GameObject.h"
 #include "engine/InstallPaths.h"
 #include "engine/Log.h"
@@ -19,6 +20,8 @@
 #include "scenes/GameServices.h"
 #include "scenes/SceneCatalog.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -92,6 +95,25 @@ bool ClientApp::LoadConfig(Config& config) const {
     return true;
 }
 
+void ClientApp::StartLog(const Config& config, const Application& application) const {
+    // The terminal shows warnings, errors and the key lines; every line goes
+    // to the file (log.terminal = "all" shows every line on the terminal too).
+    const bool everything = config.GetString("log.terminal", "key") == "all";
+    Log::ClearSinks();
+    Log::AddSink(std::make_shared<StderrLogSink>(everything ? LogLevel::Info : LogLevel::Notice));
+    application.EnsureDataDirectory();
+    const auto maxBytes =
+        static_cast<size_t>(std::max<int64_t>(4096, config.GetInt("log.file_max_bytes", 4 << 20)));
+    const int keep = static_cast<int>(std::clamp<int64_t>(config.GetInt("log.file_keep", 3), 1, 20));
+    auto file =
+        std::make_shared<FileLogSink>(application.DataDirectory() / "logs" / "pixora.log", maxBytes, keep);
+    if (file->Open()) {
+        Log::AddSink(file);
+    }
+    Log::Notice("Pixora " + std::string(application.Version()) + (options.headless ? " (headless)" : "") +
+                "; the whole log is in " + (file->Open() ? file->Path().string() : std::string("no file")));
+}
+
 int ClientApp::Run() {
     // The context outlives the engine: the engine's audio backend and the
     // window's textures are released before SDL goes down.
@@ -104,6 +126,7 @@ int ClientApp::Run() {
     if (!LoadConfig(config)) {
         return 2;
     }
+    StartLog(config, application);
     const std::string platformName =
         options.platform.empty() ? config.GetString("app.platform", "desktop") : options.platform;
     if (const std::optional<RuntimePlatform> platform = ParseRuntimePlatform(platformName)) {

@@ -33,6 +33,8 @@ private:
     // The default files, the user's file and the environment, with --server
     // on top; false when the command line's address is unusable.
     bool LoadConfig(Config& config) const;
+    // Sinks for the terminal and for the log file under the data directory.
+    void StartLog(const Config& config, const Application& application) const;
     // services is null for the demo. Headless, the driver's waits follow the
     // game's HTTP transfers; in the window, the device's screen follows it.
     int RunHeadless(Engine& engine, Application& application, GameServices* services);

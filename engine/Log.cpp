@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -198,28 +197,10 @@ void Log::ClearSinks() {
 }
 
 void StderrLogSink::Write(LogLevel level, std::string_view line) {
+    if (level < minimum)
+        return;
     const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
     std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(line.size()), line.data());
-}
-
-FileLogSink::FileLogSink(const std::string& path) : file(std::fopen(path.c_str(), "a")) {
-    // Not through the log: this sink may be the only one and is not working.
-    if (!file)
-        std::fprintf(stderr, "pixora: cannot open the log file %s: %s\n", path.c_str(), std::strerror(errno));
-}
-
-FileLogSink::~FileLogSink() {
-    if (file)
-        std::fclose(file);
-}
-
-void FileLogSink::Write(LogLevel, std::string_view line) {
-    std::lock_guard lock(mutex);
-    if (!file)
-        return;
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fputc('\n', file);
-    std::fflush(file);
 }
 
 void CaptureLogSink::Write(LogLevel, std::string_view line) {

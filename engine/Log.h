@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,7 +8,9 @@
 
 namespace pixora {
 
-enum class LogLevel { Info, Warning, Error };
+// Notice: a key line that the player's terminal shows with the warnings and
+// errors (the program's start, the window, where screenshots and the log go).
+enum class LogLevel { Info, Notice, Warning, Error };
 
 // Receives every log line after redaction.
 class LogSink {
@@ -23,6 +24,7 @@ public:
 class Log {
 public:
     static void Info(std::string_view line) { Write(LogLevel::Info, line); }
+    static void Notice(std::string_view line) { Write(LogLevel::Notice, line); }
     static void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
     static void Error(std::string_view line) { Write(LogLevel::Error, line); }
     static void Write(LogLevel level, std::string_view line);
@@ -40,21 +42,14 @@ public:
     static std::string Redact(std::string_view line);
 };
 
+// Writes lines of at least the given level to standard error.
 class StderrLogSink : public LogSink {
 public:
-    void Write(LogLevel level, std::string_view line) override;
-};
-
-// Appends lines to a file, one per line.
-class FileLogSink : public LogSink {
-public:
-    explicit FileLogSink(const std::string& path);
-    ~FileLogSink() override;
+    explicit StderrLogSink(LogLevel minimum = LogLevel::Info) : minimum(minimum) {}
     void Write(LogLevel level, std::string_view line) override;
 
 private:
-    std::FILE* file = nullptr;
-    std::mutex mutex;
+    LogLevel minimum;
 };
 
 // Keeps lines in memory for tests and the headless driver's expect-log.

@@ -41,6 +41,10 @@ struct MapBlockLayout {
     Part minutesText;
     Part secondsText;
     Part imgFill;
+    // The timer shown over the check-reward overlay in the finish window, where
+    // the mining overlay with its own timer is hidden. Ground: the template has none.
+    Part finishMinutesText{Part::Kind::Ground};
+    Part finishSecondsText{Part::Kind::Ground};
     Part fruitsView; // object with the FruitsState
 
     // The cells' timing settings (seconds, and the percent count's speed).

@@ -1,5 +1,6 @@
 #include "protocol/EndpointTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 
@@ -41,6 +42,11 @@ const std::array<Endpoint, EndpointTable::count> table = {{
 }};
 // clang-format on
 
+// Referral, invitation, sign-in (it issues a token), registration, password
+// change, map creation and deactivation, push id, subscription, mining,
+// tap-tap reduction, jam bonus.
+constexpr int stateChanging[] = {4, 5, 6, 7, 8, 10, 11, 15, 16, 18, 19, 21};
+
 } // namespace
 
 std::span<const Endpoint> EndpointTable::All() {
@@ -67,6 +73,10 @@ std::optional<std::string> EndpointTable::Address(const Endpoint& endpoint, cons
     return std::nullopt;
 }
 
+bool EndpointTable::ChangesState(int number) {
+    return std::find(std::begin(stateChanging), std::end(stateChanging), number) != std::end(stateChanging);
+}
+
 std::optional<RequestOptions> EndpointTable::Options(int number, const EndpointConfig& endpoints) {
     const Endpoint& endpoint = Get(number);
     auto address = Address(endpoint, endpoints);
@@ -78,6 +88,7 @@ std::optional<RequestOptions> EndpointTable::Options(int number, const EndpointC
     options.retries = endpoint.retries;
     options.retrySecondsDelay = endpoint.retrySecondsDelay;
     options.enableDebug = endpoint.enableDebug;
+    options.changesState = endpoint.method == HttpMethod::Post && ChangesState(number);
     return options;
 }
 

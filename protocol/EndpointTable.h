@@ -63,6 +63,10 @@ public:
     // The endpoint's address from the settings; nothing when it names a
     // request-list position the list lacks (logged once; nothing is sent).
     static std::optional<std::string> Address(const Endpoint& endpoint, const EndpointConfig& endpoints);
+    // Whether the endpoint's POST changes state on the server (a mining, a
+    // jam bonus, an account...); reads and the sync, which only records a
+    // position, do not.
+    static bool ChangesState(int number);
     // Fresh options for one call: address, method, repeats, delay, logging.
     static std::optional<RequestOptions> Options(int number, const EndpointConfig& endpoints);
 };

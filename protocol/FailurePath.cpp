@@ -15,15 +15,16 @@ std::string FailurePath::Detail(const RequestError& error) {
 
 std::string FailurePath::Begin(const RequestError& error, FailureLog form) {
     std::string detail = Detail(error);
+    // A failed server call is a warning: the player's terminal shows it.
     switch (form) {
     case FailureLog::Error:
-        Log::Info("Error: " + error.body + " > " + error.message);
+        Log::Warning("Error: " + error.body + " > " + error.message);
         break;
     case FailureLog::ErrorResponse:
-        Log::Info("Error Response: " + error.body + " Message > " + error.message);
+        Log::Warning("Error Response: " + error.body + " Message > " + error.message);
         break;
     case FailureLog::ErrorWithDetail:
-        Log::Info("Error: " + error.body + " > " + error.message + " > " + detail);
+        Log::Warning("Error: " + error.body + " > " + error.message + " > " + detail);
         break;
     }
     return detail;

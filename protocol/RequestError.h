@@ -7,7 +7,8 @@ namespace pixora {
 // What a failure continuation receives.
 struct RequestError {
     // The request layer's message: for an HTTP error status the status with
-    // its reason phrase ("HTTP/1.1 401 Unauthorized"); otherwise the network
+    // its standard reason phrase ("HTTP/1.1 401 Unauthorized", also when the
+    // server wrote another); otherwise the network
     // failure or the reason the answer could not be read.
     std::string message;
     // The answer body the server sent with an error status; empty when no
@@ -15,9 +16,6 @@ struct RequestError {
     std::string body;
     // HTTP status, 0 when no HTTP answer came.
     int status = 0;
-
-    // The message followed by the body, for the server error panel.
-    std::string FullText() const { return body.empty() ? message : message + ": " + body; }
 };
 
 } // namespace pixora

@@ -4,12 +4,17 @@
 #include "engine/Log.h"
 #include "protocol/records/JsonWriter.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <random>
+
 namespace pixora {
 
 struct RequestLayer::State {
     HttpTransport& transport;
     const Clock& clock;
     DefaultHeaders headers;
+    std::mt19937_64 random{std::random_device{}()};
 };
 
 struct RequestLayer::Call {
@@ -18,6 +23,8 @@ struct RequestLayer::Call {
     AnswerHandler answer;
     Failure failure;
     int repeatsDone = 0;
+    // Made once per call, so every repeat of it carries the same key.
+    std::string idempotencyKey;
 
     std::string_view Method() const { return options.method == HttpMethod::Post ? "POST" : "GET"; }
     std::string Line() const { return std::string(Method()) + " " + options.address; }
@@ -49,6 +56,19 @@ void Debug(const RequestOptions& options, const std::string& line) {
         Log::Info(line);
 }
 
+// 128 random bits in the form of a UUID (version 4).
+std::string NewKey(std::mt19937_64& random) {
+    uint64_t high = random();
+    uint64_t low = random();
+    high = (high & ~0xF000ull) | 0x4000ull;
+    low = (low & ~(3ull << 62)) | (2ull << 62);
+    char text[37];
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(high >> 32),
+                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
+                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
 } // namespace
 
 RequestLayer::RequestLayer(HttpTransport& transport, const Clock& clock)
@@ -63,6 +83,8 @@ DefaultHeaders& RequestLayer::Headers() {
 void RequestLayer::Send(RequestOptions options, Owner owner, AnswerHandler answer, Failure failure) {
     auto call = std::make_shared<Call>(
         Call{std::move(options), std::move(owner), std::move(answer), std::move(failure)});
+    if (call->options.changesState && call->options.method == HttpMethod::Post)
+        call->idempotencyKey = NewKey(state->random);
     Attempt(state, std::move(call), state->clock.Time());
 }
 
@@ -78,6 +100,8 @@ void RequestLayer::Attempt(const std::shared_ptr<State>& state, std::shared_ptr<
         request.headers.emplace_back("Content-Type", "application/json");
         request.body = *call->options.body;
     }
+    if (!call->idempotencyKey.empty())
+        request.headers.emplace_back("Idempotency-Key", call->idempotencyKey);
 
     if (call->options.enableDebug) {
         std::string line = "Request: " + call->Line() + " headers ";

@@ -24,6 +24,10 @@ struct RequestOptions {
     // Requests to the game server carry the default headers; others (the
     // report channel) do not.
     bool gameServer = true;
+    // A POST that changes state on the server: it carries an
+    // "Idempotency-Key" header, the same on each of its repeats, so a server
+    // that saw an attempt answer the repeat with its first answer.
+    bool changesState = false;
 
     template <class R> RequestOptions& Body(const R& record) {
         body = RecordJson::Write(record);

@@ -80,15 +80,16 @@ void UserDataManager::ValidateUser(bool showProfile) {
                 return;
             me->signedIn = false;
             std::string detail = FailurePath::Begin(error);
-            if (detail.find("Not authenticated") != std::string::npos ||
+            if (detail.find("Not authenticated") != std::string::npos || error.status == 401 ||
                 error.message.find("Unauthorized") != std::string::npos) {
                 me->StartRoutine(me->LogOut());
                 return;
             }
-            // The panel's text is what a problem report sends: it names the
-            // address, the failure and the server's body when there is one.
+            // The panel's text is what a problem report sends: the address and
+            // the failure. The body stays in the log line above; in the text it
+            // would make every failure a new error (and the report usable again).
             if (UiUtils* ui = UiUtils::Instance())
-                ui->ServerErrorState(true, "Uri: " + address + " | " + error.FullText());
+                ui->ServerErrorState(true, "Uri: " + address + " | " + error.message);
         });
 }
 

@@ -70,6 +70,21 @@ void RewardOverlay(GameObject& overlay, const char* icon, Color tint, bool withC
     }
 }
 
+// "00" ":" "07": minutes and seconds are two texts around a colon.
+GameObject* TimerView(GameObject& parent, const char* minutesText, const char* secondsText) {
+    GameObject* timer = UiFactory::Stretch(parent, "TimerView");
+    GameObject* minutes = UiFactory::Stretch(*timer, "Minutes");
+    minutes->Transform().SetAnchors({0, 0}, {0.46f, 1});
+    UiFactory::AddText(*minutes, minutesText, 17, UiTheme::text, Align::MiddleRight, true);
+    GameObject* colon = UiFactory::Stretch(*timer, "Colon");
+    colon->Transform().SetAnchors({0.46f, 0}, {0.54f, 1});
+    UiFactory::AddText(*colon, ":", 17, UiTheme::text, Align::MiddleCenter, true);
+    GameObject* seconds = UiFactory::Stretch(*timer, "Seconds");
+    seconds->Transform().SetAnchors({0.54f, 0}, {1, 1});
+    UiFactory::AddText(*seconds, secondsText, 17, UiTheme::text, Align::MiddleLeft, true);
+    return timer;
+}
+
 // The own mining overlay: the progress fill, the percent view and the timer
 // view (shown in turn while the cell counts).
 void MiningOverlay(GameObject& overlay) {
@@ -82,17 +97,7 @@ void MiningOverlay(GameObject& overlay) {
     GameObject* percents = UiFactory::Stretch(overlay, "PercentsView");
     UiFactory::AddText(*UiFactory::Stretch(*percents, "Percents"), "0", 20, UiTheme::text,
                        Align::MiddleCenter, true);
-    GameObject* timer = Hidden(UiFactory::Stretch(overlay, "TimerView"));
-    // "00" ":" "07": minutes and seconds are two texts around a colon.
-    GameObject* minutes = UiFactory::Stretch(*timer, "Minutes");
-    minutes->Transform().SetAnchors({0, 0}, {0.46f, 1});
-    UiFactory::AddText(*minutes, "00:00", 17, UiTheme::text, Align::MiddleRight, true);
-    GameObject* colon = UiFactory::Stretch(*timer, "Colon");
-    colon->Transform().SetAnchors({0.46f, 0}, {0.54f, 1});
-    UiFactory::AddText(*colon, ":", 17, UiTheme::text, Align::MiddleCenter, true);
-    GameObject* seconds = UiFactory::Stretch(*timer, "Seconds");
-    seconds->Transform().SetAnchors({0.54f, 0}, {1, 1});
-    UiFactory::AddText(*seconds, "", 17, UiTheme::text, Align::MiddleLeft, true);
+    Hidden(TimerView(overlay, "00:00", ""));
 }
 
 void QueuedOverlay(GameObject& overlay, Color tint) {
@@ -164,7 +169,11 @@ void BuildOverlays(GameObject& root) {
     }
     GameObject* check = Hidden(UiFactory::Stretch(root, "CheckReward"));
     Picture(*check, "", Color::FromRgba8(20, 24, 30, 170));
-    UiFactory::AddText(*UiFactory::Stretch(*check, "Label"), "?", 28, coinGold, Align::MiddleCenter, true);
+    // The reward is being checked: a "?" over the timer, which counts on (00, 01, 02).
+    GameObject* label = UiFactory::Stretch(*check, "Label");
+    label->Transform().SetAnchors({0, 0.45f}, {1, 1});
+    UiFactory::AddText(*label, "?", 28, coinGold, Align::MiddleCenter, true);
+    TimerView(*check, "00", "00")->Transform().SetAnchors({0, 0}, {1, 0.5f});
     GameObject* dig = Hidden(UiFactory::Stretch(root, "DigAnim", 10));
     Picture(*dig, "Circle", Color::FromRgba8(255, 236, 200, 160))->raycastTarget = false;
     auto* animation = dig->AddComponent<AnimationController>();
@@ -195,6 +204,8 @@ std::shared_ptr<MapBlockLayout> MapSceneBuilder::Layout() {
     layout->minutesText = inOverlays("Mining/TimerView/Minutes");
     layout->secondsText = inOverlays("Mining/TimerView/Seconds");
     layout->imgFill = inOverlays("Mining/Fill");
+    layout->finishMinutesText = inOverlays("CheckReward/TimerView/Minutes");
+    layout->finishSecondsText = inOverlays("CheckReward/TimerView/Seconds");
     layout->fruitsView = Part{Kind::Slot, FruitSlot, nullptr, nullptr};
     return layout;
 }

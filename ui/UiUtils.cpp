@@ -1,5 +1,7 @@
 #include "ui/UiUtils.h"
 
+#include "protocol/UserDataManager.h"
+
 #include "engine/Application.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -138,6 +140,14 @@ void UiUtils::CheckConnection() {
 }
 
 void UiUtils::CheckServerConnection() {
+    // Before any validation got through (the server was down at start-up)
+    // the player's map is unknown: validate first, which starts the map
+    // world once it succeeds.
+    UserDataManager* user = UserDataManager::Existing();
+    if (user && !user->userData) {
+        user->ValidateUser(false);
+        return;
+    }
     WebSystem::Instance()->GetAllData();
 }
 

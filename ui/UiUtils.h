@@ -120,7 +120,8 @@ public:
     void ShowNoInternet(bool state);
     // The no-internet panel's retry: check now, reload the scene, hide the panel.
     void CheckConnection();
-    // The server-error panel's retry: the map world fetches everything again.
+    // The server-error panel's retry: the map world fetches everything again
+    // (a validation first when none has succeeded yet).
     void CheckServerConnection();
     // Erases both preference stores and goes to the sign-in scene.
     void BackToLogScene();

@@ -22,8 +22,10 @@ std::string HttpResponse::StatusText() const {
                 reason = line.substr(reasonAt + 1);
         }
     }
-    if (reason.empty())
-        reason = HttpStatus::ReasonPhrase(status);
+    // The standard phrase whatever the server wrote ("401 Token Expired" is
+    // still "Unauthorized"); a code without one keeps the server's.
+    if (std::string_view standard = HttpStatus::ReasonPhrase(status); !standard.empty())
+        reason = standard;
     std::string text(version);
     text.append(" ").append(std::to_string(status));
     if (!reason.empty())

@@ -17,8 +17,9 @@ struct HttpResponse {
     std::string body;
 
     bool Success() const { return !networkFailure && status >= 200 && status < 300; }
-    // "HTTP/<version> <status> <reason>", with the standard reason phrase when
-    // the server sent none (HTTP/2 never does).
+    // "HTTP/<version> <status> <reason>" with the status's standard reason
+    // phrase, whatever phrase the server sent (HTTP/2 sends none); the
+    // server's own only for a status without a standard phrase.
     std::string StatusText() const;
 };
 

@@ -19,6 +19,8 @@ struct HttpTransport::Transfer {
     curl_slist* headers = nullptr;
     HttpResponse response;
     char errorText[CURL_ERROR_SIZE] = {};
+    // Times libcurl was about to put the request on the wire.
+    int attempts = 0;
 
     ~Transfer() {
         if (headers)
@@ -49,6 +51,16 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         static_cast<HttpResponse*>(user)->statusLine.assign(line);
     }
     return size * count;
+}
+
+// libcurl sends a request again, on its own, when a reused connection closes
+// before any answer (up to five times, one for each dead connection in the
+// pool). The server may have applied the first one: a mining costs a jam. So
+// an attempt goes out once and its failure is reported; repeats are the
+// request layer's, as each endpoint allows.
+int OnceOnTheWire(void* user, char*, char*, int, int) {
+    auto* attempts = static_cast<int*>(user);
+    return ++*attempts == 1 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
 // A header value comes partly from outside (the stored sign-in token); a line
@@ -124,12 +136,18 @@ void HttpTransport::Start(std::unique_ptr<Transfer> transfer) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caFile.c_str());
     if (settings.connectTimeoutMs > 0)
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
+    if (settings.timeoutMs > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings.timeoutMs);
+    if (!settings.reuseConnections)
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     // "" = every encoding this libcurl can decode (gzip, deflate, ...).
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t.response);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t.response);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnceOnTheWire);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t.attempts);
 
     for (const auto& [name, value] : t.request.headers) {
         if (!SafeHeader(name, value)) {
@@ -165,6 +183,10 @@ void HttpTransport::Finish(Transfer& t, int curlResult) {
     if (curlResult != CURLE_OK) {
         t.response.networkFailure = true;
         t.response.status = 0;
+        if (t.attempts > 1) {
+            t.response.error = "Connection closed before an answer came";
+            return;
+        }
         t.response.error = curl_easy_strerror(static_cast<CURLcode>(curlResult));
         if (t.errorText[0] != '\0')
             t.response.error.append(": ").append(t.errorText);

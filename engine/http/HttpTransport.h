@@ -19,7 +19,9 @@ class Clock;
 // the completions of the finished ones on the calling (main) thread, in the
 // order they finished. Each request is bound to an owner; when the owner's
 // alive token has expired by the time the answer arrives, its completion does
-// not run. TLS peers and host names are always verified.
+// not run. TLS peers and host names are always verified. A request reaches
+// the wire at most once: a connection that dies before answering fails it,
+// and any repeat is the caller's decision.
 class HttpTransport {
 public:
     using Settings = HttpSettings;

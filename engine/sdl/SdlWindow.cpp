@@ -78,8 +78,8 @@ SdlWindow::SdlWindow(Engine& engine, Application& application, std::filesystem::
     SDL_GetRendererInfo(renderer, &info);
     vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     const char* driver = SDL_GetCurrentVideoDriver();
-    Log::Info(std::string("Window: ") + (driver ? driver : "?") + " video, " + (info.name ? info.name : "?") +
-              " renderer" + (vsync ? ", vsync" : ""));
+    Log::Notice(std::string("Window: ") + (driver ? driver : "?") + " video, " +
+                (info.name ? info.name : "?") + " renderer" + (vsync ? ", vsync" : ""));
     tree = std::make_unique<TreeRenderer>(renderer);
     SDL_StopTextInput();
 }
@@ -112,6 +112,7 @@ void SdlWindow::NotifyResize() {
 void SdlWindow::Run() {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    auto due = last;
     while (Open()) {
         const auto frameStart = Clock::now();
         // A long stall (a dragged window, a debugger) counts as one slow frame, not a jump.
@@ -120,12 +121,17 @@ void SdlWindow::Run() {
         if (!RunFrame(delta)) {
             break;
         }
-        // Without vsync, sleep to the frame-rate target instead of spinning.
+        // Frames are paced to the target by the clock in every case: vsync may
+        // do nothing (the dummy driver, some X servers) and a skipped present
+        // never waits for it. A frame that ran late starts the count afresh
+        // rather than hurrying to catch up.
         const int target = std::max(1, engine.GetClock().targetFrameRate);
-        const auto budget = std::chrono::duration<double>(1.0 / target);
-        const auto spent = Clock::now() - frameStart;
-        if (!vsync && spent < budget) {
-            std::this_thread::sleep_for(budget - spent);
+        due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+        const auto now = Clock::now();
+        if (due > now) {
+            std::this_thread::sleep_until(due);
+        } else {
+            due = now;
         }
     }
 }
@@ -145,8 +151,21 @@ bool SdlWindow::RunFrame(double realDeltaSeconds) {
 }
 
 void SdlWindow::Draw() {
-    tree->Render(engine.Scenes().ActiveScene().Root(), CurrentLetterbox(), engine.GetClock().Time());
+    GameObject& root = engine.Scenes().ActiveScene().Root();
+    const Letterbox box = CurrentLetterbox();
+    const double time = engine.GetClock().Time();
+    // A frame that would look as the last one is not drawn: an idle screen
+    // costs a walk of the visible tree, not a redraw and a present.
+    const uint64_t signature = tree->Signature(root, box, time);
+    if (!redraw && signature == shownSignature) {
+        ++skippedFrames;
+        return;
+    }
+    redraw = false;
+    shownSignature = signature;
+    tree->Render(root, box, time);
     SDL_RenderPresent(renderer);
+    ++presentedFrames;
 }
 
 Letterbox SdlWindow::CurrentLetterbox() const {
@@ -251,9 +270,14 @@ void SdlWindow::Handle(const SDL_Event& e) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             application.RaiseFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            redraw = true;
             NotifyResize();
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            // The window system lost what was shown: draw it again.
+            redraw = true;
         } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                    e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            redraw = true;
             application.RaisePause(e.window.event == SDL_WINDOWEVENT_MINIMIZED);
         }
         break;
@@ -285,7 +309,7 @@ void SdlWindow::SaveScreenshot() {
     } while (std::filesystem::exists(file, ec));
     std::string error;
     if (frame.SavePng(file, error)) {
-        Log::Info("Screenshot: " + file.string());
+        Log::Notice("Screenshot: " + file.string());
     } else {
         Log::Warning("Screenshot not written: " + error);
     }

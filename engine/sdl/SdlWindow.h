@@ -19,7 +19,8 @@ class Application;
 class Engine;
 
 // The player's window: the portrait canvas letterboxed into a resizable
-// window, drawn every frame with vsync at the engine's frame-rate target, and
+// window, frames paced to the engine's frame-rate target (vsync or not), a
+// frame drawn and presented only when it differs from the one on screen, and
 // mouse, touch, wheel and keyboard fed to the event system. F12 writes a
 // screenshot into the screenshot directory.
 class SdlWindow {
@@ -36,6 +37,9 @@ public:
     void Run();
     // One frame: events, engine frame, drawing. False once the window should close.
     bool RunFrame(double realDeltaSeconds);
+    // Frames drawn and presented, and frames skipped as unchanged.
+    int64_t PresentedFrames() const { return presentedFrames; }
+    int64_t SkippedFrames() const { return skippedFrames; }
 
 private:
     void Handle(const SDL_Event& event);
@@ -60,6 +64,11 @@ private:
     bool textInputOn = false;
     bool vsync = false;
     bool closing = false;
+    // The next frame is drawn even when unchanged (exposed, resized, restored).
+    bool redraw = true;
+    uint64_t shownSignature = 0;
+    int64_t presentedFrames = 0;
+    int64_t skippedFrames = 0;
     int screenshotCount = 0;
 };
 

@@ -52,6 +52,10 @@ void SoftwareFrame::Render(GameObject& root, double time) {
     SDL_RenderPresent(renderer);
 }
 
+uint64_t SoftwareFrame::Signature(GameObject& root, double time) {
+    return tree ? tree->Signature(root, Letterbox(CanvasRect(), width, height), time) : 0;
+}
+
 bool SoftwareFrame::SavePng(const std::filesystem::path& file, std::string& error) const {
     if (!surface || !renderer) {
         error = "no software renderer";

@@ -4,6 +4,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/sdl/TreeRenderer.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ public:
 
     // Draws root's subtree; time drives the caret blink.
     void Render(GameObject& root, double time = 0.0);
+    // What Render would draw, as a hash (see TreeRenderer::Signature).
+    uint64_t Signature(GameObject& root, double time = 0.0);
     // Writes the last rendered frame; false with a reason.
     bool SavePng(const std::filesystem::path& file, std::string& error) const;
     // The colour at a canvas point (y up) of the last frame.

@@ -66,11 +66,7 @@ TreeRenderer::TreeRenderer(SDL_Renderer* renderer)
       textPainter(renderer, texts) {}
 
 void TreeRenderer::Render(GameObject& root, const Letterbox& letterbox, double time) {
-    stats = {};
-    box = &letterbox;
-    caretVisible = std::fmod(time, 1.0) < 0.5;
     SDL_RenderSetClipRect(renderer, nullptr);
-    activeClip = Rect{-1, -1, -1, -1};
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SetDrawColor(renderer, barColor);
     SDL_RenderClear(renderer);
@@ -78,16 +74,45 @@ void TreeRenderer::Render(GameObject& root, const Letterbox& letterbox, double t
     const SDL_FRect canvasPixels{viewport.x, viewport.y, viewport.width, viewport.height};
     SetDrawColor(renderer, canvasColor);
     SDL_RenderFillRectF(renderer, &canvasPixels);
+    Walk(root, letterbox, time);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    texts.EndFrame();
+}
 
+uint64_t TreeRenderer::Signature(GameObject& root, const Letterbox& letterbox, double time) {
+    signing = true;
+    signature = 14695981039346656037ull; // FNV-1a
+    MixRect(letterbox.Viewport());
+    Walk(root, letterbox, time);
+    signing = false;
+    return signature;
+}
+
+void TreeRenderer::Walk(GameObject& root, const Letterbox& letterbox, double time) {
+    stats = {};
+    box = &letterbox;
+    caretVisible = std::fmod(time, 1.0) < 0.5;
+    activeClip = Rect{-1, -1, -1, -1};
     if (root.ActiveInHierarchy() && !root.IsDestroyed()) {
         // A scene root has no parent and its local matrix is its world matrix; a
         // subtree drawn on its own composes on its parent's.
         const GameObject* parent = root.Parent();
         Visit(root, parent ? parent->Transform().WorldMatrix() : Affine2D::Identity(), letterbox.Canvas());
     }
-    SDL_RenderSetClipRect(renderer, nullptr);
-    texts.EndFrame();
     box = nullptr;
+}
+
+void TreeRenderer::Mix(const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        signature = (signature ^ bytes[i]) * 1099511628211ull;
+}
+
+void TreeRenderer::MixRect(const Rect& r) {
+    Mix(r.x);
+    Mix(r.y);
+    Mix(r.width);
+    Mix(r.height);
 }
 
 void TreeRenderer::Visit(GameObject& node, const Affine2D& parentWorld, Rect clip) {
@@ -177,17 +202,25 @@ void TreeRenderer::DrawGraphics(GameObject& node, const Rect& worldRect, float o
         }
         if (const auto* image = dynamic_cast<const Image*>(component)) {
             UseClip(clip);
+            ++stats.drawn;
+            if (signing) {
+                MixImage(*image, box->ToWindow(worldRect), pixelsPerUnit, widgetTint);
+                continue;
+            }
             const SpriteTexture* sprite = image->sprite.empty() ? nullptr : sprites.Get(image->sprite);
             images.Draw(*image, sprite, box->ToWindow(worldRect), pixelsPerUnit, widgetTint);
-            ++stats.drawn;
         } else if (const auto* text = dynamic_cast<const Text*>(component)) {
             UseClip(clip);
             Rect dst = box->ToWindow(worldRect);
             if (text == slidLabel) {
                 dst.x -= slide;
             }
-            textPainter.Draw(*text, dst, pixelsPerUnit);
             ++stats.drawn;
+            if (signing) {
+                MixText(*text, dst, pixelsPerUnit);
+                continue;
+            }
+            textPainter.Draw(*text, dst, pixelsPerUnit);
         } else if (const auto* field = dynamic_cast<const InputField*>(component)) {
             if (caretVisible && field->IsFocused()) {
                 DrawCaret(*field, clip);
@@ -234,6 +267,10 @@ void TreeRenderer::DrawCaret(const InputField& field, const Rect& clip) {
         caret.x -= SlideToShow(caret, label);
     }
     UseClip(clip);
+    if (signing) {
+        MixRect(caret);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SetDrawColor(renderer, field.textComponent.Get()->color);
     const SDL_FRect r{caret.x, caret.y, caret.width, caret.height};
@@ -245,6 +282,10 @@ void TreeRenderer::UseClip(const Rect& worldClip) {
         return;
     }
     activeClip = worldClip;
+    if (signing) {
+        MixRect(worldClip);
+        return;
+    }
     const Rect px = box->ToWindow(worldClip);
     const int x0 = static_cast<int>(std::floor(px.x + 0.5f));
     const int y0 = static_cast<int>(std::floor(px.y + 0.5f));
@@ -252,6 +293,34 @@ void TreeRenderer::UseClip(const Rect& worldClip) {
     const int y1 = static_cast<int>(std::floor(px.YMax() + 0.5f));
     const SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     SDL_RenderSetClipRect(renderer, &r);
+}
+
+void TreeRenderer::MixImage(const Image& image, const Rect& dst, float pixelsPerUnit, Color tint) {
+    const void* which = &image;
+    Mix(which);
+    Mix(image.sprite.data(), image.sprite.size());
+    Mix(image.color);
+    Mix(tint);
+    Mix(image.FillAmount());
+    Mix(image.fillMethod);
+    Mix(image.fillOrigin);
+    Mix(image.fillClockwise);
+    Mix(image.preserveAspect);
+    MixRect(dst);
+    Mix(pixelsPerUnit);
+}
+
+void TreeRenderer::MixText(const Text& text, const Rect& dst, float pixelsPerUnit) {
+    const void* which = &text;
+    Mix(which);
+    Mix(text.text.data(), text.text.size());
+    Mix(text.color);
+    Mix(text.fontSize);
+    Mix(text.alignment);
+    Mix(text.wrap);
+    Mix(text.bold);
+    MixRect(dst);
+    Mix(pixelsPerUnit);
 }
 
 } // namespace pixora

@@ -16,6 +16,7 @@ struct SDL_Renderer;
 namespace pixora {
 
 class GameObject;
+class Image;
 class InputField;
 class Text;
 
@@ -43,6 +44,10 @@ public:
     // Clears the target and draws root's subtree (root may be any object; its
     // ancestors' masks do not apply). time (seconds) drives the caret blink.
     void Render(GameObject& root, const Letterbox& letterbox, double time = 0.0);
+    // A hash of everything Render would draw (what, where, how, clipped how),
+    // found by the same walk without touching a pixel: two equal signatures
+    // mean the frame would look the same, so a window can skip drawing it.
+    uint64_t Signature(GameObject& root, const Letterbox& letterbox, double time = 0.0);
     const Stats& LastStats() const { return stats; }
     TextCache& Texts() { return texts; }
 
@@ -57,6 +62,12 @@ private:
     // How far a focused field's label slides left (window pixels) to show its caret.
     float FieldScroll(const InputField& field);
     void UseClip(const Rect& worldClip);
+    void Walk(GameObject& root, const Letterbox& letterbox, double time);
+    void Mix(const void* data, size_t size);
+    template <class T> void Mix(const T& value) { Mix(&value, sizeof value); }
+    void MixRect(const Rect& r);
+    void MixImage(const Image& image, const Rect& dst, float pixelsPerUnit, Color tint);
+    void MixText(const Text& text, const Rect& dst, float pixelsPerUnit);
 
     SDL_Renderer* renderer;
     FontLibrary fonts;
@@ -71,6 +82,9 @@ private:
     const Text* slidLabel = nullptr;
     float slide = 0.0f;
     Stats stats;
+    // Set while Signature walks: graphics are hashed into signature, not drawn.
+    bool signing = false;
+    uint64_t signature = 0;
 };
 
 } // namespace pixora

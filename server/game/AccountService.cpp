@@ -19,6 +19,11 @@ std::optional<int> AccountService::FindAccount(StoreSession& session, std::strin
     return HasAt(credential) ? session.users.FindIdByEmailKey(key) : session.users.FindIdByUsernameKey(key);
 }
 
+std::string AccountService::LimiterKey(std::optional<int> account, std::string_view credential) {
+    // Two prefixes, so no credential can name another account's count.
+    return account ? "id:" + std::to_string(*account) : "name:" + AccountRules::Key(credential);
+}
+
 Outcome<AccountService::SignedIn> AccountService::Register(std::string_view username,
                                                            std::string_view password, std::string_view email,
                                                            bool dev) {
@@ -72,9 +77,6 @@ Outcome<AccountService::SignedIn> AccountService::Register(std::string_view user
 Outcome<AccountService::SignedIn>
 AccountService::SignIn(std::string_view credential, std::string_view password, std::string_view address) {
     double now = context.Now();
-    std::string accountKey = AccountRules::Key(credential);
-    if (!context.limiter.Allowed(accountKey, address, now))
-        return GameError::TooMany("Too many sign-in attempts, try again later");
     struct Found {
         int id = 0;
         std::string hash;
@@ -85,6 +87,9 @@ AccountService::SignIn(std::string_view credential, std::string_view password, s
             return std::nullopt;
         return Found{*id, s.users.PasswordHash(*id)};
     });
+    std::string accountKey = LimiterKey(found ? std::optional<int>(found->id) : std::nullopt, credential);
+    if (!context.limiter.Allowed(accountKey, address, now))
+        return GameError::TooMany("Too many sign-in attempts, try again later");
     // An unknown name costs as much time as a wrong password, so answers do
     // not tell which names exist.
     static const std::string decoy = context.hasher.Hash("decoy password for unknown accounts");
@@ -156,7 +161,7 @@ Outcome<Player> AccountService::ChangePassword(int userId, std::string_view toke
                                                std::string_view newPassword, std::string_view confirmation,
                                                std::string_view address) {
     double now = context.Now();
-    std::string accountKey = AccountRules::Key(credential);
+    std::string accountKey = LimiterKey(userId, credential);
     if (!context.limiter.Allowed(accountKey, address, now))
         return GameError::TooMany("Too many attempts, try again later");
     struct Found {

@@ -44,6 +44,9 @@ public:
 
 private:
     std::optional<int> FindAccount(StoreSession& session, std::string_view credential);
+    // The sign-in limiter's key: the account whichever credential names it
+    // (its name or its e-mail count as one), else the credential itself.
+    static std::string LimiterKey(std::optional<int> account, std::string_view credential);
     void ForgetTokens();
 
     GameContext& context;

@@ -297,6 +297,51 @@ TEST(SignInFlow, RefusalShowsTheDetailAndLetsThePlayerRetry) {
     }
 }
 
+// A field check while the request is in flight leaves the button disabled, and
+// a second press sends nothing: one request per screen at a time. A success
+// keeps it disabled on the way to the game scene.
+TEST(SignInFlow, TheButtonStaysDisabledWhileItsRequestIsInFlight) {
+    for (bool login : {true, false}) {
+        SCOPED_TRACE(login ? "sign-in" : "registration");
+        SignInWorld w;
+        const std::string target = login ? "/login" : "/register";
+        w.Server().Script(target, {ScriptedServer::Json(409, R"({"detail":"Taken"})"),
+                                   ScriptedServer::Json(200, UserAnswer("tok", "ann"))});
+        w.Load();
+        const std::string screen = login ? signIn : registration;
+        if (login)
+            w.ToSignIn();
+        w.Type(screen + "/UserName", "ann");
+        w.Type(screen + "/Password", "password1");
+        if (!login) {
+            w.Type(screen + "/Email", "ann@example.com");
+            ASSERT_TRUE(w.World().Click(screen + "/TermsToggle"));
+        }
+        Button* button = ButtonAt(w, screen + (login ? "/SignInButton" : "/RegisterButton"));
+        auto press = [&] {
+            login ? LoginManager::Existing()->LoginNow() : RegisterManager::Existing()->RegisterNow();
+        };
+        auto edit = [&] {
+            login ? LoginManager::Existing()->UsernameFieldCheck("anne")
+                  : RegisterManager::Existing()->UsernameFieldCheck("anne");
+        };
+        ASSERT_TRUE(button->Interactable());
+        press();
+        edit();
+        EXPECT_FALSE(button->Interactable());
+        press();
+        w.World().StepFrames(1);
+        EXPECT_EQ(w.Server().Count(target), 1u);
+        // The refusal returns to editing.
+        EXPECT_TRUE(button->Interactable());
+        press();
+        w.World().StepFrames(1);
+        edit();
+        EXPECT_FALSE(button->Interactable()) << "leaving for the game scene";
+        EXPECT_EQ(w.Server().Count(target), 2u);
+    }
+}
+
 TEST(PasswordEye, SwitchesBetweenMaskedAndPlainAndStartsMasked) {
     SignInWorld w;
     w.Load();

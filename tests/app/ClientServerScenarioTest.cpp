@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace pixora {
 namespace {
 
@@ -64,6 +68,36 @@ TEST(ClientServerScenarioTest, ExpectTimeoutsHoldForASlowServer) {
                                              "expect-log \"register -> HTTP/1.1 200\" 4\n");
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(server.Count("/register"), 1u);
+}
+
+// By default the terminal shows warnings, errors and the key lines; the whole
+// log, secrets redacted, is in the file under the data directory.
+TEST(ClientServerScenarioTest, TerminalShowsKeyLinesAndTheFileHoldsTheWholeLog) {
+    if (!ClientRun::BinaryExists()) {
+        GTEST_SKIP() << "needs " << ClientRun::Binary();
+    }
+    ScriptedServer server;
+    server.Script("/register", {ScriptedServer::Json(409, R"({"detail":"Name taken"})")});
+    ClientRun client;
+    client.SetServer(server.BaseUrl());
+    client.SetEnvironment("PIXORA_LOG_TERMINAL", "key");
+    const ClientRun::Outcome o = client.Play("type @Username quiet1\n"
+                                             "type @E-mail quiet1@example.com\n"
+                                             "type @Password long-enough-secret\n"
+                                             "click LogScene/RegisterScreen/TermsToggle\n"
+                                             "click-text Register\n"
+                                             "expect-log \"Request: POST\" 10\n"
+                                             "expect-text \"Name taken!\" 10\n");
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::filesystem::path file = client.DataDir() / "logs" / "pixora.log";
+    EXPECT_NE(o.err.find("the whole log is in " + file.string()), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("warning: Error Response: {\"detail\":\"Name taken\"}"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("Request: POST"), std::string::npos) << o.err;
+    std::ifstream in(file);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("info: Request: POST " + server.BaseUrl() + "register"), std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("long-enough-secret"), std::string::npos);
 }
 
 } // namespace

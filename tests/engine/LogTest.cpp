@@ -1,6 +1,12 @@
 #include "engine/Log.h"
+#include "engine/FileLogSink.h"
+#include "tests/engine/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace pixora {
 namespace {
@@ -41,6 +47,53 @@ TEST(LogTest, CaptureSeesRedactedLinesOnly) {
     Log::Info(R"(Response: {"token":"s3cr3t"})");
     EXPECT_TRUE(capture.Sink().Contains(R"("token":"***")"));
     EXPECT_FALSE(capture.Sink().Contains("s3cr3t"));
+}
+
+std::string Slurp(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The file holds every line with its time and level; past the cap the file
+// moves to .1 (and .1 to .2 ...), the oldest beyond `keep` is dropped, and no
+// file ever passes the cap.
+TEST(FileLogSinkTest, KeepsEveryLineUnderTheCapAndRotates) {
+    ScratchDirectory dir;
+    const std::filesystem::path path = dir / "logs" / "pixora.log";
+    {
+        FileLogSink sink(path, 200, 2);
+        ASSERT_TRUE(sink.Open());
+        for (int i = 0; i < 20; ++i)
+            sink.Write(i % 2 ? LogLevel::Warning : LogLevel::Info, "line " + std::to_string(i));
+        sink.Write(LogLevel::Info, std::string(500, 'x'));
+    }
+    std::string current = Slurp(path);
+    EXPECT_NE(current.find("info: xxx"), std::string::npos) << current;
+    for (const auto& file :
+         {path, std::filesystem::path(path.string() + ".1"), std::filesystem::path(path.string() + ".2")}) {
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        EXPECT_LE(std::filesystem::file_size(file), 200u) << file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".3"));
+    const std::string older = Slurp(path.string() + ".1") + Slurp(path.string() + ".2");
+    EXPECT_NE(older.find("warning: line 19"), std::string::npos) << older;
+    EXPECT_EQ(older.find("line 0\n"), std::string::npos) << "the oldest file was dropped";
+    // A line reads "2026-12-24T22:30:01.123Z info: ...".
+    EXPECT_EQ(current[4], '-');
+    EXPECT_EQ(current[23], 'Z');
+}
+
+// The terminal sink shows notices, warnings and errors only when asked to.
+TEST(FileLogSinkTest, TerminalSinkFiltersByLevel) {
+    testing::internal::CaptureStderr();
+    StderrLogSink terminal(LogLevel::Notice);
+    terminal.Write(LogLevel::Info, "Sync Data Json: {}");
+    terminal.Write(LogLevel::Notice, "Pixora started");
+    terminal.Write(LogLevel::Warning, "slow");
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shown, "Pixora started\nwarning: slow\n");
 }
 
 } // namespace

@@ -152,6 +152,25 @@ protected:
     std::string submitted;
 };
 
+// An idle window presents nothing; a change on screen is presented at once.
+TEST_F(SdlWindowInputTest, UnchangedFramesAreNotPresented) {
+    Frame();
+    const int64_t presented = window->PresentedFrames();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_EQ(window->PresentedFrames(), presented);
+    EXPECT_GE(window->SkippedFrames(), 30);
+    first->textComponent->text = "changed";
+    Frame();
+    EXPECT_EQ(window->PresentedFrames(), presented + 1);
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    Frame();
+    EXPECT_EQ(window->PresentedFrames(), presented + 2) << "an exposed window is drawn again";
+}
+
 TEST_F(SdlWindowInputTest, MouseClicksOnReleaseOverTheSameWidgetDragsAndWheels) {
     Mouse(SDL_MOUSEBUTTONDOWN, {120, 850});
     Mouse(SDL_MOUSEBUTTONUP, {120, 850});

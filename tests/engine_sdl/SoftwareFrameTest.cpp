@@ -2,6 +2,9 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/Text.h"
+
+#include <functional>
 
 #include <SDL2/SDL_image.h>
 
@@ -34,6 +37,48 @@ TEST_F(SoftwareFrameTest, DrawsFlatColoursInTreeOrderAndSkipsHiddenObjects) {
     Draw();
     EXPECT_COLOR(At(270, 955), green);
     EXPECT_COLOR(At(270, 945), white);
+}
+
+// The window skips frames whose signature is unchanged: every change a player
+// could see must change it, and an idle tree must keep it.
+TEST_F(SoftwareFrameTest, SignatureChangesWithWhatIsDrawnAndOnlyWithThat) {
+    Paint(*Box(Root(), "Back", {0, 0, 540, 960}), white);
+    GameObject* box = Box(Root(), "Box", {10, 10, 100, 100});
+    Image* image = Paint(*box, red);
+    GameObject* label = Box(Root(), "Label", {10, 200, 200, 40});
+    auto* text = label->AddComponent<Text>();
+    text->text = "00:07";
+    GameObject* offScreen = Box(Root(), "Off", {2000, 10, 10, 10});
+    Paint(*offScreen, blue);
+    const uint64_t idle = frame.Signature(Root());
+    EXPECT_EQ(frame.Signature(Root()), idle);
+    offScreen->Transform().SetAnchoredPosition({2100, 10});
+    EXPECT_EQ(frame.Signature(Root()), idle) << "nothing drawn moved";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make, undo;
+    };
+    const Change changes[] = {
+        {"text", [&] { text->text = "00:08"; }, [&] { text->text = "00:07"; }},
+        {"colour", [&] { image->color = green; }, [&] { image->color = red; }},
+        {"fill", [&] { image->SetFillAmount(0.5f); }, [&] { image->SetFillAmount(1.0f); }},
+        {"sprite", [&] { image->sprite = "Circle"; }, [&] { image->sprite = ""; }},
+        {"place",
+         [&] {
+             box->Transform().SetAnchoredPosition({11, 10});
+         },
+         [&] {
+             box->Transform().SetAnchoredPosition({10, 10});
+         }},
+        {"shown", [&] { box->SetActive(false); }, [&] { box->SetActive(true); }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        EXPECT_NE(frame.Signature(Root()), idle) << c.what;
+        c.undo();
+        EXPECT_EQ(frame.Signature(Root()), idle) << c.what;
+    }
 }
 
 TEST_F(SoftwareFrameTest, MaskClipsDescendantsAndItsGraphicIsOptional) {

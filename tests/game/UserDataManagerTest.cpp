@@ -91,8 +91,11 @@ TEST_F(UserDataManagerTest, AuthenticationFailuresSignOutAndEraseBothStores) {
         const char* what;
         Answer answer;
     };
+    Answer expired = ScriptedServer::Json(401, R"({"detail":"token expired"})");
+    expired.reason = "Token Expired";
     const Case cases[] = {
         {"401 with an empty body", ScriptedServer::Json(401, "")},
+        {"401 with another reason phrase", expired},
         {"Not authenticated with another status",
          ScriptedServer::Json(403, R"({"detail":"Not authenticated"})")},
     };
@@ -139,8 +142,7 @@ TEST_F(UserDataManagerTest, ServerErrorStatusShowsTheErrorPanelAtOnceAndStays) {
     EXPECT_TRUE(game->Shown(serverError));
     ASSERT_TRUE(game->Ui().errorMess);
     EXPECT_EQ(*game->Ui().errorMess,
-              "Uri: " + game->Server().BaseUrl() +
-                  R"(validate | HTTP/1.1 500 Internal Server Error: {"detail":"database down"})");
+              "Uri: " + game->Server().BaseUrl() + "validate | HTTP/1.1 500 Internal Server Error");
     EXPECT_TRUE(game->Log().Contains(R"(Error: {"detail":"database down"} > )"));
     game->Step(2.0);
     EXPECT_EQ(game->ActiveScene(), GameWorld::gameScene);
@@ -161,6 +163,27 @@ TEST_F(UserDataManagerTest, NetworkFailureIsRepeatedThreeTimesThreeSecondsApart)
     EXPECT_TRUE(game->Shown(serverError));
     game->Step(10.0);
     EXPECT_EQ(Validations(), 4u);
+}
+
+// The server was down at start-up: Retry on the error panel validates first,
+// and the map world then starts on the player's own map.
+TEST_F(UserDataManagerTest, RetryBeforeAnyValidationValidatesFirst) {
+    Validates({ScriptedServer::Drop()});
+    game->StartGame();
+    game->Step(10.0);
+    ASSERT_TRUE(game->Shown(serverError));
+    EXPECT_EQ(game->MapWorldStarts(), 0u);
+    Validates({ScriptedServer::Json(200, GameWorld::UserJson(9, "carol", false))});
+    ASSERT_TRUE(game->World().Click(std::string(serverError) + "/Card/RetryButton"));
+    game->Frames(3);
+    EXPECT_EQ(Validations(), 5u);
+    EXPECT_TRUE(game->User().signedIn);
+    ASSERT_EQ(game->MapWorldStarts(), 1u);
+    for (const auto& r : game->Server().Requests()) {
+        if (r.target == "/map") {
+            EXPECT_EQ(r.body, R"({"map_id":5})");
+        }
+    }
 }
 
 TEST_F(UserDataManagerTest, ARepeatThatGetsThroughSignsIn) {

@@ -144,9 +144,20 @@ TEST_F(MapBlockTest, FinishWindowOpensAtSixtySecondsAndTheEndComesAtSixtyThree) 
     EXPECT_TRUE(Shown(Parts().emptyPixel));
     EXPECT_TRUE(Cell()._timeStampMining);
     size_t minedRequests = map.Server().Count("/mined_pixels");
-    map.Step(1.5); // 61.6 s: the timer counts up from 00 in the window
-    EXPECT_EQ(TextOf(Cell(), Parts().secondsText), "01");
-    map.Step(1.3);
+    // The timer over the check-reward overlay counts up from 00 in the window, shown.
+    auto finishTimer = [&] {
+        GameObject* seconds = Cell().PartObject(Parts().finishSecondsText, false);
+        EXPECT_TRUE(seconds && seconds->ActiveInHierarchy());
+        return TextOf(Cell(), Parts().finishSecondsText);
+    };
+    std::vector<std::string> counted;
+    counted.push_back(finishTimer()); // 60.1 s
+    for (int i = 0; i < 2; ++i) {
+        map.Step(1.0);
+        counted.push_back(finishTimer());
+    }
+    EXPECT_EQ(counted, (std::vector<std::string>{"00", "01", "02"}));
+    map.Step(0.8); // 62.9 s
     EXPECT_FALSE(map.Log().Contains("runningTime == miningTime > "));
     map.Step(0.3);
     EXPECT_EQ(map.Log().Count("runningTime == miningTime > "), 1u);

@@ -68,6 +68,9 @@ TEST(HttpTransport, StatusLineAndBodyOfAnErrorAnswerAreKept) {
     auto custom = ScriptedServer::Json(499, "");
     custom.reason = "Client Gone";
     server.Script("/odd", {custom});
+    auto expired = ScriptedServer::Json(401, "");
+    expired.reason = "Token Expired";
+    server.Script("/validate", {expired});
 
     Clock clock;
     HttpTransport transport(clock);
@@ -81,6 +84,10 @@ TEST(HttpTransport, StatusLineAndBodyOfAnErrorAnswerAreKept) {
     response = SendAndWait(transport, Get(server.BaseUrl() + "odd"));
     ASSERT_TRUE(response);
     EXPECT_EQ(response->StatusText(), "HTTP/1.1 499 Client Gone");
+    // A standard status reads with its standard phrase, whatever the server wrote.
+    response = SendAndWait(transport, Get(server.BaseUrl() + "validate"));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->StatusText(), "HTTP/1.1 401 Unauthorized");
 }
 
 // A loopback HTTPS server with a throw-away certificate for 127.0.0.1 only.
@@ -195,6 +202,45 @@ TEST(HttpTransport, ConnectTimeoutSettingEndsAnUnansweredConnect) {
     ASSERT_TRUE(response) << "the connect limit did not apply";
     EXPECT_TRUE(response->networkFailure);
     EXPECT_NE(response->error.find("imeout"), std::string::npos) << response->error;
+}
+
+// A server that closes kept-alive connections without answering: the request
+// that meets a dead connection goes out once and fails, whether it is a POST
+// or a GET and however many idle connections the pool holds. Counted on the
+// server's side, where a resend would show.
+TEST(HttpTransport, ARequestMeetingDeadKeptAliveConnectionsReachesTheWireOnce) {
+    for (HttpMethod method : {HttpMethod::Post, HttpMethod::Get}) {
+        ScriptedServer server;
+        server.SetKeepAlive(true);
+        ScriptedServer::Answer slow = ScriptedServer::Json(200, "{}");
+        slow.delayMs = 150;
+        server.Script("/warm", {slow});
+        server.Script("/mine_pixel", {ScriptedServer::Drop()});
+        Clock clock;
+        HttpTransport transport(clock);
+        // Six answers at once leave six kept-alive connections in the pool.
+        int answered = 0;
+        for (int i = 0; i < 6; ++i)
+            transport.Send(Get(server.BaseUrl() + "warm"), HttpTransport::Unowned(),
+                           [&](HttpResponse& r) { answered += r.Success() ? 1 : 0; });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (answered < 6 && std::chrono::steady_clock::now() < deadline) {
+            transport.WaitForActivity(20);
+            transport.Poll();
+        }
+        ASSERT_EQ(answered, 6);
+        ASSERT_EQ(server.Connections(), 6u);
+
+        HttpRequest mine = Get(server.BaseUrl() + "mine_pixel");
+        mine.method = method;
+        mine.body = R"({"x":1})";
+        auto response = SendAndWait(transport, mine);
+        ASSERT_TRUE(response);
+        EXPECT_TRUE(response->networkFailure);
+        EXPECT_EQ(server.Count("/mine_pixel"), 1u) << (method == HttpMethod::Post ? "POST" : "GET");
+        // The pool still works for the next request.
+        EXPECT_TRUE(SendAndWait(transport, Get(server.BaseUrl() + "warm"))->Success());
+    }
 }
 
 TEST(HttpTransport, OnlyWebSchemesAreFetched) {

@@ -155,6 +155,31 @@ TEST_F(RequestLayerTest, RepeatThatSucceedsEndsWithSuccessOnly) {
     EXPECT_EQ(server.Count("/map"), 2u);
 }
 
+// A state-changing POST carries one key across its own repeats; the next call
+// gets a new one, and reads carry none.
+TEST_F(RequestLayerTest, IdempotencyKeyIsKeptAcrossRepeatsOfOneCall) {
+    server.Script("/mine_pixel", {ScriptedServer::Drop(), ScriptedServer::Json(200, "{}")});
+    auto options = Options("mine_pixel");
+    options.retries = 1;
+    options.changesState = true;
+    Outcome<std::string> outcome;
+    layer.Post<std::string>(options, owner, outcome.Success(), outcome.Failure());
+    Pump();
+    Step(0.1);
+    layer.Post<std::string>(options, owner, outcome.Success(), outcome.Failure());
+    Pump();
+    layer.Post<std::string>(Options("mine_pixel"), owner, outcome.Success(), outcome.Failure());
+    Pump();
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    std::string key = requests[0].headers["idempotency-key"];
+    EXPECT_EQ(key.size(), 36u) << key;
+    EXPECT_EQ(requests[1].headers["idempotency-key"], key);
+    EXPECT_NE(requests[2].headers["idempotency-key"], key);
+    EXPECT_EQ(requests[2].headers["idempotency-key"].size(), 36u);
+    EXPECT_EQ(requests[3].headers.count("idempotency-key"), 0u);
+}
+
 TEST_F(RequestLayerTest, RefusedConnectionIsANetworkFailure) {
     Outcome<User> outcome;
     RequestOptions options;

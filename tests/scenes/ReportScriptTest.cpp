@@ -67,7 +67,10 @@ TEST_F(ReportScriptTest, SettingsFileChannelsDeliverTheReport) {
     const ClientRun::Outcome o = Report("Succesfully Sent! >>>support@pixora.example");
     ASSERT_EQ(o.exitCode, 0) << o.err;
     ASSERT_EQ(relay.Received().size(), 1u);
-    EXPECT_NE(relay.Received()[0].body.find("Database down"), std::string::npos);
+    // The panel's error: the address that failed and its status.
+    EXPECT_TRUE(relay.Received()[0].body.starts_with("Error/Warning Report: Uri: " + server.BaseUrl() +
+                                                     "validate | "))
+        << relay.Received()[0].body;
     size_t chats = 0;
     for (const auto& r : server.Requests())
         chats += r.target.starts_with(std::string("/bot") + token + "/sendMessage?chat_id=-42&text=");

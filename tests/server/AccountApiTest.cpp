@@ -111,10 +111,12 @@ TEST_F(AccountApi, SignInByNameOrEmailGivesAFreshToken) {
 
 TEST_F(AccountApi, SignInAttemptsAreLimitedPerAccount) {
     Register("Ann");
+    // The name and the e-mail name one account: their failures count together.
     for (int i = 0; i < settings.accounts.failuresPerAccount; ++i)
-        EXPECT_EQ(SignIn("Ann", "wrong-password").status, 401);
+        EXPECT_EQ(SignIn(i % 2 ? "ann@example.com" : "Ann", "wrong-password").status, 401);
     Answer blocked = SignIn("Ann", "password1");
     EXPECT_EQ(blocked.status, 429) << "even the right password waits out the window";
+    EXPECT_EQ(SignIn("ann@example.com", "password1").status, 429) << "the e-mail is locked with the name";
     clock.Advance(settings.accounts.failureWindowSeconds + 1);
     EXPECT_EQ(SignIn("Ann", "password1").status, 200);
 }

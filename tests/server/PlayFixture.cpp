@@ -26,11 +26,11 @@ int PlayFixture::CellValueAt(int mapId, int x, int y) {
     return static_cast<unsigned char>(view.Value().cells->bytes[view.Value().map.CellIndex(x, y)]);
 }
 
-Answer PlayFixture::Mine(const TestPlayer& p, int x, int y, int mapId) {
+Answer PlayFixture::Mine(const TestPlayer& p, int x, int y, int mapId, const std::string& idempotencyKey) {
     return Post(PathOf(Endpoint::MinePixel),
                 R"({"user_id":)" + std::to_string(p.id) + R"(,"map_id":)" + std::to_string(mapId) +
                     R"(,"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}",
-                p.token);
+                p.token, idempotencyKey);
 }
 
 MinePixelData PlayFixture::MineOk(const TestPlayer& p, int x, int y, int mapId) {

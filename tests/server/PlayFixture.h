@@ -19,7 +19,7 @@ protected:
     std::vector<std::pair<int, int>> CellsWith(int mapId, CellValue value, size_t count);
     int CellValueAt(int mapId, int x, int y);
 
-    Answer Mine(const TestPlayer& p, int x, int y, int mapId = 1);
+    Answer Mine(const TestPlayer& p, int x, int y, int mapId = 1, const std::string& idempotencyKey = {});
     MinePixelData MineOk(const TestPlayer& p, int x, int y, int mapId = 1);
     UserRewards Rewards(const TestPlayer& p);
     std::vector<MinePixelData> MinedPixels(const TestPlayer& p, int mapId = 1);

@@ -4,6 +4,7 @@
 #include "protocol/records/RecordJson.h"
 #include "protocol/records/ServerDebug.h"
 #include "protocol/records/User.h"
+#include "tests/support/PostgresCluster.h"
 
 #include <random>
 
@@ -31,7 +32,11 @@ void ServerFixture::TearDown() {
 
 void ServerFixture::Start() {
     random = std::make_unique<SystemRandom>(42);
-    store = std::make_unique<Store>(StoreOptions{(dir / "server.db").string()});
+    if (databaseAddress.empty())
+        databaseAddress = PostgresCluster::StoreForTest(dir / "server.db");
+    if (databaseAddress.empty())
+        GTEST_SKIP() << PostgresCluster::WhyNot();
+    store = std::make_unique<Store>(StoreOptions{databaseAddress});
     game = std::make_unique<Game>(
         *store, settings, [this] { return clock.Now(); }, *random);
     game->maps.SeedIfEmpty();
@@ -57,10 +62,13 @@ void ServerFixture::Stop() {
     store.reset();
 }
 
-Answer ServerFixture::Post(const std::string& path, const std::string& body, const std::string& token) {
+Answer ServerFixture::Post(const std::string& path, const std::string& body, const std::string& token,
+                           const std::string& idempotencyKey) {
     httplib::Headers headers;
     if (!token.empty())
         headers.emplace("Authorization", "Bearer " + token);
+    if (!idempotencyKey.empty())
+        headers.emplace("Idempotency-Key", idempotencyKey);
     auto result = client->Post(path.c_str(), headers, body, "application/json");
     if (!result)
         return {0, "transport error " + httplib::to_string(result.error())};

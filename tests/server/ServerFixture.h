@@ -51,7 +51,8 @@ protected:
     void Start();
     void Stop();
 
-    Answer Post(const std::string& path, const std::string& body, const std::string& token = {});
+    Answer Post(const std::string& path, const std::string& body, const std::string& token = {},
+                const std::string& idempotencyKey = {});
     Answer Get(const std::string& path, const std::string& token = {});
     // Registers "name" with password "password1" and e-mail name@example.com.
     TestPlayer Register(const std::string& name, bool dev = false);
@@ -67,6 +68,8 @@ protected:
     bool startInSetUp = true;
     TestClock clock;
     std::filesystem::path dir;
+    // The database of this test (a file, or a PostgreSQL address), kept across a restart.
+    std::string databaseAddress;
     std::unique_ptr<SystemRandom> random;
     std::unique_ptr<Store> store;
     std::unique_ptr<Game> game;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
@@ -113,13 +114,23 @@ ClientRun::Outcome ClientRun::Play(std::string_view script, double timeoutSecond
     }
     argv.push_back(nullptr);
     // The environment is made here: a forked child of a threaded test may only exec.
-    std::vector<std::string> environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                            // Keep the machine's own client settings out of the run.
-                                            "XDG_CONFIG_HOME=" + (WorkDir() / "config-home").string()};
+    std::map<std::string, std::string> chosen = {{"SDL_VIDEODRIVER", "dummy"},
+                                                 {"SDL_AUDIODRIVER", "dummy"},
+                                                 // Keep the machine's own client settings out of the run.
+                                                 {"XDG_CONFIG_HOME", (WorkDir() / "config-home").string()},
+                                                 // Tests read the whole log on standard error.
+                                                 {"PIXORA_LOG_TERMINAL", "all"}};
+    for (const auto& [name, value] : extraEnvironment) {
+        chosen[name] = value;
+    }
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : chosen) {
+        environment.push_back(name + "=" + value);
+    }
     for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
-        const std::string_view name = entry.substr(0, entry.find('='));
-        if (name != "SDL_VIDEODRIVER" && name != "SDL_AUDIODRIVER" && name != "XDG_CONFIG_HOME") {
+        const std::string name(entry.substr(0, entry.find('=')));
+        if (!chosen.count(name)) {
             environment.emplace_back(entry);
         }
     }

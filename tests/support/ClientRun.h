@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,12 @@ public:
     // More command-line words for every run, e.g. {"--demo"} or
     // {"--time-scale", "10", "--time-origin", T}.
     void SetExtraArgs(std::vector<std::string> args) { extraArgs = std::move(args); }
+    // An environment variable for every run. By default the client runs with
+    // SDL's dummy drivers and PIXORA_LOG_TERMINAL=all (the whole log on
+    // standard error); a variable set here replaces the default.
+    void SetEnvironment(std::string name, std::string value) {
+        extraEnvironment[std::move(name)] = std::move(value);
+    }
 
     // Runs `pixora --headless --script FILE` on script and waits for its end;
     // past timeoutSeconds of real time the client is killed.
@@ -59,6 +66,7 @@ public:
 private:
     std::string server;
     std::vector<std::string> extraArgs;
+    std::map<std::string, std::string> extraEnvironment;
     std::filesystem::path dataDir;
     std::filesystem::path workDir;
     int runs = 0;

@@ -18,18 +18,6 @@ namespace {
 // Every read waits at most this long, so a stuck client cannot hang a test.
 constexpr int ioTimeoutMs = 5000;
 
-bool ReadMore(int connection, std::string& into) {
-    pollfd pfd{connection, POLLIN, 0};
-    if (poll(&pfd, 1, ioTimeoutMs) <= 0)
-        return false;
-    char buffer[16384];
-    ssize_t n = recv(connection, buffer, sizeof buffer, 0);
-    if (n <= 0)
-        return false;
-    into.append(buffer, static_cast<size_t>(n));
-    return true;
-}
-
 void SendAll(int connection, const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
@@ -129,6 +117,7 @@ void ScriptedServer::Serve() {
         int connection = accept(listener, nullptr, nullptr);
         if (connection < 0)
             continue;
+        ++accepted;
         std::erase_if(workers, [](Worker& w) {
             if (!*w.done)
                 return false;
@@ -153,14 +142,63 @@ void ScriptedServer::Pause(int ms) const {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+bool ScriptedServer::ReadMore(int connection, std::string& into) const {
+    // Short polls, so a kept-alive connection waiting for its next request
+    // does not hold up the server's end.
+    for (int waited = 0; waited < ioTimeoutMs && !stopping; waited += 20) {
+        pollfd pfd{connection, POLLIN, 0};
+        int ready = poll(&pfd, 1, 20);
+        if (ready < 0)
+            return false;
+        if (ready == 0)
+            continue;
+        char buffer[16384];
+        ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return false;
+        into.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+    return false;
+}
+
 void ScriptedServer::Handle(int connection) {
     std::string data;
+    while (true) {
+        Received request;
+        if (!ReadRequest(connection, data, request))
+            return;
+        const std::string target = request.target;
+        {
+            std::lock_guard lock(mutex);
+            received.push_back(std::move(request));
+        }
+        Answer answer = Next(target);
+        if (answer.delayMs > 0)
+            Pause(answer.delayMs);
+        if (answer.drop)
+            return;
+        const bool open = keepAlive;
+        std::string reason =
+            answer.reason.empty() ? std::string(HttpStatus::ReasonPhrase(answer.status)) : answer.reason;
+        std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + reason + "\r\n";
+        for (const auto& [name, value] : answer.headers)
+            out += name + ": " + value + "\r\n";
+        out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+        out += open ? "\r\n" : "Connection: close\r\n\r\n";
+        out += answer.body;
+        SendAll(connection, out);
+        if (!open)
+            return;
+    }
+}
+
+bool ScriptedServer::ReadRequest(int connection, std::string& data, Received& request) const {
     size_t headerEnd;
     while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
         if (!ReadMore(connection, data))
-            return;
+            return false;
     }
-    Received request;
     std::string head = data.substr(0, headerEnd);
     size_t lineEnd = head.find("\r\n");
     std::string first = head.substr(0, lineEnd);
@@ -188,28 +226,12 @@ void ScriptedServer::Handle(int connection) {
     std::string body = data.substr(headerEnd + 4);
     while (body.size() < length) {
         if (!ReadMore(connection, body))
-            return;
+            return false;
     }
     request.body = body.substr(0, length);
-    const std::string target = request.target;
-    {
-        std::lock_guard lock(mutex);
-        received.push_back(std::move(request));
-    }
-
-    Answer answer = Next(target);
-    if (answer.delayMs > 0)
-        Pause(answer.delayMs);
-    if (answer.drop)
-        return;
-    std::string reason =
-        answer.reason.empty() ? std::string(HttpStatus::ReasonPhrase(answer.status)) : answer.reason;
-    std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + reason + "\r\n";
-    for (const auto& [name, value] : answer.headers)
-        out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
-    out += answer.body;
-    SendAll(connection, out);
+    // What follows this request's body is the start of the next one.
+    data = body.substr(length);
+    return true;
 }
 
 } // namespace pixora

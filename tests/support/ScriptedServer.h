@@ -15,7 +15,10 @@ namespace pixora {
 // A loopback HTTP/1.1 server that answers from a script, for the faults a
 // real server never produces: error statuses, garbage bodies, slow answers,
 // dropped connections. Each connection is served on a thread of its own (so a
-// slow answer holds back no other) and closed after one answer.
+// slow answer holds back no other) and closed after one answer, unless
+// keep-alive is on: then a connection serves request after request until the
+// client closes it or a dropped answer closes it without a word, as a server
+// does that times out kept-alive connections.
 class ScriptedServer {
 public:
     struct Answer {
@@ -52,6 +55,10 @@ public:
     void Script(const std::string& target, std::vector<Answer> answers);
     // The answer for targets without a script (404 by default).
     void SetFallback(Answer answer);
+    // Keep connections open between answers (off by default).
+    void SetKeepAlive(bool on) { keepAlive = on; }
+    // Connections accepted so far.
+    size_t Connections() const { return accepted; }
 
     std::vector<Received> Requests() const;
     size_t Count(const std::string& target) const;
@@ -64,6 +71,11 @@ private:
 
     void Serve();
     void Handle(int connection);
+    // Reads one request from the connection into request; false when the
+    // connection closed or stayed silent.
+    bool ReadRequest(int connection, std::string& data, Received& request) const;
+    // Waits (bounded, and no longer than the server runs) for more bytes.
+    bool ReadMore(int connection, std::string& into) const;
     Answer Next(const std::string& target);
     // Sleeps up to ms, less when the server is stopping.
     void Pause(int ms) const;
@@ -71,6 +83,8 @@ private:
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> keepAlive{false};
+    std::atomic<size_t> accepted{0};
     mutable std::mutex mutex;
     std::map<std::string, std::vector<Answer>> scripts;
     std::map<std::string, size_t> served;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "bots/Bot.h"
+#include "bots/BotOptions.h"
+#include "bots/LatencyBook.h"
+#include "bots/SwarmCheck.h"
+#include "engine/Clock.h"
+#include "protocol/EndpointConfig.h"
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace pixora::bots {
+
+// Runs the bots for the chosen time against one server, then checks what the
+// server holds against what each bot was told, and reports both.
+class BotSwarm {
+public:
+    BotSwarm(BotOptions options, EndpointConfig endpoints);
+
+    // 0 when the checks passed, 1 when they did not, 2 when no bot could play.
+    int Run(std::ostream& out);
+
+private:
+    // Polls every bot's transfers (and ticks the bots when tick is set) until
+    // done says so or realSeconds have passed; false on the time limit.
+    bool Pump(double realSeconds, const std::function<bool()>& done, bool tick);
+    // The checks' view of each bot, from one round of reads: the map's mined
+    // pixels, every bot's counters, the mined pixels again. A bot whose
+    // minings ended between the two reads of the pixels is read again.
+    SwarmCheck::Result Verify(std::ostream& out);
+
+    BotOptions options;
+    EndpointConfig endpoints;
+    Clock clock;
+    LatencyBook book;
+    std::vector<std::unique_ptr<Bot>> bots;
+    double startedAt = 0;
+};
+
+} // namespace pixora::bots

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace pixora::server {
+
+// The first answer to each state-changing request that carries an
+// Idempotency-Key, so that a repeat of that request (the same caller, key and
+// path) gets the first answer again instead of being applied again. A repeat
+// that arrives while the first is still being handled waits for its answer.
+//
+// Memory is bounded: at most maxEntries answers of at most maxBytes in all
+// are kept, the oldest go first, and every answer expires after ttl seconds.
+// Answers with a 5xx status are not kept: nothing was applied, so a repeat
+// runs again. The cache knows nothing of HTTP types; the router adapts.
+class IdempotencyCache {
+public:
+    struct Answer {
+        int status = 0;
+        std::string contentType;
+        std::string body;
+    };
+    struct Limits {
+        size_t maxEntries = 50000;
+        size_t maxBytes = 32 * 1024 * 1024;
+        double ttlSeconds = 600;
+        // How long a repeat waits for a first request still in progress.
+        double waitSeconds = 30;
+    };
+    using Now = std::function<double()>;
+
+    IdempotencyCache();
+    IdempotencyCache(Limits limits, Now now);
+
+    // Whether a header value can be a key: 1 to 255 visible ASCII characters.
+    static bool UsableKey(std::string_view key);
+
+    // The answer of handle, run once for (scope, key); a repeat with the same
+    // request body gets the kept answer. A repeat whose body differs is
+    // refused with 422, one that waited in vain for the first with 409.
+    // replayed tells whether the answer is a kept one.
+    Answer Run(std::string_view scope, std::string_view key, std::string_view body,
+               const std::function<Answer()>& handle, bool* replayed = nullptr);
+
+    size_t Size() const;
+
+    static double SteadySeconds();
+
+private:
+    struct Entry {
+        std::string fingerprint;
+        bool done = false;
+        Answer answer;
+        double storedAt = 0;
+    };
+
+    void Store(const std::string& id, const std::shared_ptr<Entry>& entry, Answer answer);
+    void Forget(const std::string& id, const std::shared_ptr<Entry>& entry);
+    void Trim(double now);
+
+    Limits limits;
+    Now now;
+    mutable std::mutex mutex;
+    std::condition_variable finished;
+    std::unordered_map<std::string, std::shared_ptr<Entry>> entries;
+    // Ids in the order their answers were stored, for expiry and eviction.
+    std::deque<std::pair<std::string, std::weak_ptr<Entry>>> order;
+    size_t bytes = 0;
+};
+
+} // namespace pixora::server

@@ -1,0 +1,104 @@
+#include "bots/SwarmCheck.h"
+#include "bots/BotSwarm.h"
+#include "engine/Config.h"
+#include "engine/InstallPaths.h"
+#include "engine/Log.h"
+#include "tests/support/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+
+namespace pixora::bots {
+namespace {
+
+MinePixelData Pixel(int x, int y, int user, bool mining, const char* reward = "", int quantity = 0) {
+    MinePixelData p;
+    p.x = x;
+    p.y = y;
+    p.user_id = user;
+    p.mining = mining;
+    if (*reward) {
+        p.content = ContentRewards{PixelRewards{}, quantity};
+        p.content->reward->name = reward;
+    }
+    return p;
+}
+
+// One bot that mined three cells (one still running) and collected 2 fruits:
+// the server's counters and pixels as they should be, then each fault.
+TEST(SwarmCheckTest, FindsMissingMinesDoubleAppliesAndCounterMismatches) {
+    SwarmCheck::BotView bot;
+    bot.name = "bot0";
+    bot.id = 7;
+    bot.start = UserRewards{8, 0, 0, 6}; // jam, Aur coins, Lucky coins, fruit
+    bot.acknowledged = {{1, 1}, {1, 2}, {1, 3}};
+    bot.fruitsCollected = 2;
+    bot.bonuses = 1;
+    // jams + fruits: 14 - 3 minings + 1 jam + 2 fruits collected + 3 bonus = 17.
+    bot.final = UserRewards{5, 3, 0, 12}; // jam, Aur coins, Lucky coins, fruit
+    const std::vector<MinePixelData> pixels = {Pixel(1, 1, 7, false, "Aur Coin", 3),
+                                               Pixel(1, 2, 7, false, "Jam", 1), Pixel(1, 3, 7, true),
+                                               Pixel(5, 5, 9, false, "Lucky Coin", 2)};
+    struct Case {
+        const char* what;
+        std::function<void(SwarmCheck::BotView&, std::vector<MinePixelData>&)> fault;
+        size_t missing, duplicates, mismatches, unanswered;
+    };
+    const Case cases[] = {
+        {"all as it should be", [](auto&, auto&) {}, 0, 0, 0, 0},
+        {"an acknowledged mine the server lost", [](auto&, auto& p) { p.erase(p.begin() + 2); }, 1, 0, 1, 0},
+        {"a mine applied twice", [](auto&, auto& p) { p.push_back(Pixel(1, 3, 7, true)); }, 0, 1, 1, 1},
+        {"a jam spent twice", [](auto& b, auto&) { b.final.jam -= 1; }, 0, 0, 1, 0},
+        {"coins not paid", [](auto& b, auto&) { b.final.coin_aur = 0; }, 0, 0, 1, 0},
+        {"a mining whose answer was lost", [](auto& b, auto&) { b.acknowledged.pop_back(); }, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SwarmCheck::BotView view = bot;
+        std::vector<MinePixelData> held = pixels;
+        c.fault(view, held);
+        const SwarmCheck::Result r = SwarmCheck::Run({view}, held);
+        EXPECT_EQ(r.missing, c.missing);
+        EXPECT_EQ(r.duplicates, c.duplicates);
+        EXPECT_EQ(r.counterMismatches, c.mismatches);
+        EXPECT_EQ(r.unanswered, c.unanswered);
+        EXPECT_EQ(r.Passed(), c.missing + c.duplicates + c.mismatches == 0);
+    }
+}
+
+// A few bots play a few seconds against the real server on a fast clock; the
+// report names the endpoints and the checks pass.
+TEST(BotSwarmTest, AShortRunAgainstTheRealServerPassesItsChecks) {
+    if (!ServerProcess::BinaryExists())
+        GTEST_SKIP() << "needs " << ServerProcess::Binary();
+    ServerProcess server;
+    const auto origin =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    ASSERT_TRUE(server.StartFresh({"--time-scale", "30", "--time-origin", std::to_string(origin)}))
+        << server.ReadyLine();
+    ScopedLogCapture quiet;
+    BotOptions options;
+    options.server = server.Url();
+    options.bots = 4;
+    options.seconds = 4;
+    options.timeScale = 30;
+    options.rampSeconds = 0.5;
+    options.seed = 11;
+    Config config;
+    config.AddDefaultsFile(InstallPaths::DefaultsDirectory("pixora") / "endpoints.toml");
+    config.SetEnvironment({{Config::EnvironmentName("endpoints.server_url"), options.server}});
+    BotSwarm swarm(options, EndpointConfig::FromConfig(config));
+    std::ostringstream report;
+    EXPECT_EQ(swarm.Run(report), 0) << report.str();
+    for (const char* endpoint : {"register", "sync", "mine_pixel", "mined_pixels", "map"})
+        EXPECT_NE(report.str().find(std::string("\n") + endpoint + " "), std::string::npos) << report.str();
+    EXPECT_NE(report.str().find("PASSED"), std::string::npos) << report.str();
+    EXPECT_NE(report.str().find("5xx answers: 0, network errors: 0"), std::string::npos) << report.str();
+}
+
+} // namespace
+} // namespace pixora::bots
