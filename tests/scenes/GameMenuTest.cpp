@@ -27,6 +27,8 @@ protected:
                              {ScriptedServer::Json(200, R"({"id":1,"username":"ann","rewards":{}})")});
         SceneCatalog::Register(game.World().GetEngine().Scenes(), game.Services());
         game.World().EncryptedPrefs().SetString("UserTokenData", "tok-1");
+        // A player who has seen the map tutorial: its panel would cover the scene.
+        game.World().EncryptedPrefs().SetInt("MapTutorialPassed", 1);
         game.LoadScene("GameScene");
         game.Frames(3);
     }

@@ -2,6 +2,8 @@
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SmtpRelay.h"
 
+#include "engine/prefs/EncryptedPrefsStore.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,6 +30,10 @@ protected:
         server.Script("/validate", {ScriptedServer::Json(500, R"({"detail":"Database down"})")});
         server.SetFallback(ScriptedServer::Json(200, R"({"ok":true})"));
         client.SetServer(server.BaseUrl());
+        // A player who has seen the map tutorial: its panel would cover the scene.
+        EncryptedPrefsStore prefs(client.DataDir() / EncryptedPrefsStore::defaultFileName,
+                                  client.DataDir() / EncryptedPrefsStore::defaultKeyFileName);
+        prefs.SetInt("MapTutorialPassed", 1);
     }
     void Settings(const std::string& relayPassword) {
         const auto folder = client.WorkDir() / "config-home" / "pixora";
