@@ -10,15 +10,6 @@
 #include "ui/UiHelper.h"
 
 namespace pixora {
-namespace {
-
-void SetShown(const Ref<GameObject>& object, bool shown) {
-    if (GameObject* o = object.Get())
-        o->SetActive(shown);
-}
-
-} // namespace
-
 bool SettingsHandler::IsHaptic(const PrefsStore& store) {
     return store.GetInt(HapticId, 1) != 0;
 }
@@ -37,20 +28,20 @@ void SettingsHandler::OpenView() {
         CloseView();
         return;
     }
-    SetShown(_view, true);
+    GameObject::SetShown(_view, true);
     _isOpen = true;
     UpdateView();
 }
 
 void SettingsHandler::CloseView() {
-    SetShown(_view, false);
+    GameObject::SetShown(_view, false);
     _isOpen = false;
 }
 
 void SettingsHandler::UpdateView() {
     const bool on = prefs && IsHaptic(*prefs);
-    SetShown(_hapticOn, on);
-    SetShown(_hapticOff, !on);
+    GameObject::SetShown(_hapticOn, on);
+    GameObject::SetShown(_hapticOff, !on);
 }
 
 void SettingsHandler::OnEnableHaptic() {

@@ -28,11 +28,6 @@
 namespace pixora {
 namespace {
 
-void SetShown(const Ref<GameObject>& object, bool shown) {
-    if (GameObject* o = object.Get())
-        o->SetActive(shown);
-}
-
 void SetText(const Ref<Text>& label, std::string_view value) {
     if (Text* t = label.Get())
         t->text = value;
@@ -51,7 +46,7 @@ void UiUtils::ShowLoadingVoid(bool show, double showTime, std::string value, Aft
 }
 
 Routine UiUtils::ShowLoading(bool show, std::string value, double showTime, AfterLoading functionDo) {
-    SetShown(loadingObject, show);
+    GameObject::SetShown(loadingObject, show);
     SetText(_loadingText, value);
     _loadingTime = 0.0;
     _loadingShowTime = showTime;
@@ -62,7 +57,7 @@ Routine UiUtils::ShowLoading(bool show, std::string value, double showTime, Afte
     co_await WaitSeconds(showTime);
     if (alive.expired())
         co_return;
-    SetShown(loadingObject, false);
+    GameObject::SetShown(loadingObject, false);
     loadingActive = false;
     if (functionDo)
         functionDo();
@@ -74,7 +69,7 @@ void UiUtils::PersistentLoadingVoid(bool show, std::string value, double showTim
 
 Routine UiUtils::PersistentLoading(bool show, std::string value, double showTime, AfterLoading functionDo) {
     ShowLoadingVoid(false, 0.0, loadingLabel, nullptr);
-    SetShown(_persistentLoadingObj, show);
+    GameObject::SetShown(_persistentLoadingObj, show);
     SetText(_persistentLoadingText, value);
     if (showTime <= 0.0)
         co_return;
@@ -87,7 +82,7 @@ Routine UiUtils::PersistentLoading(bool show, std::string value, double showTime
     co_await WaitSeconds(0.4);
     if (alive.expired())
         co_return;
-    SetShown(_persistentLoadingObj, false);
+    GameObject::SetShown(_persistentLoadingObj, false);
 }
 
 void UiUtils::TopNotification(std::string value, double showTime, double showAfterTime) {
@@ -113,7 +108,7 @@ void UiUtils::ShowNotificationBar(bool state, std::string_view value) {
         presenter->ShowTopNotification(state, value);
         return;
     }
-    SetShown(notificationObject, state);
+    GameObject::SetShown(notificationObject, state);
     if (state)
         SetText(notificationText, value);
 }
@@ -124,11 +119,11 @@ void UiUtils::ServerErrorState(bool state, std::optional<std::string> error) {
         if (Button* report = sendReport.Get())
             report->SetInteractable(true);
     }
-    SetShown(serverErrorUI, state);
+    GameObject::SetShown(serverErrorUI, state);
 }
 
 void UiUtils::ShowNoInternet(bool state) {
-    SetShown(networkUI, state);
+    GameObject::SetShown(networkUI, state);
 }
 
 void UiUtils::CheckConnection() {
@@ -136,7 +131,7 @@ void UiUtils::CheckConnection() {
         check->CheckConnection();
     SceneManager& scenes = Engine::Current().Scenes();
     scenes.LoadScene(scenes.ActiveSceneIndex());
-    SetShown(networkUI, false);
+    GameObject::SetShown(networkUI, false);
 }
 
 void UiUtils::CheckServerConnection() {
