@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "server/game/Game.h"
 #include "server/http/ApiServer.h"
+#include "server/http/DescriptorLimit.h"
 #include "server/http/EndpointTable.h"
 #include "server/http/ServerConfig.h"
 #include "server/store/Store.h"
@@ -192,6 +193,7 @@ int Serve(const ServerConfig& config) {
         Log::Info("pixora-server: new database " + store->Path() + ", made " + std::to_string(seeded) +
                   " maps");
 
+    DescriptorLimit::RaiseToHard();
     ApiServer api(game, endpoints, config.http);
     std::string error;
     if (!api.Bind(&error)) {
