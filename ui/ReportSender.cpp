@@ -77,6 +77,7 @@ void ReportSender::SendMail(const std::shared_ptr<Job>& job, const ReportChannel
     settings.password = channels.password;
     settings.caFile = channels.caFile;
     ++job->waiting;
+    SetFrameUpdates(true);
     const std::string recipient = channels.supportMail;
     Ref<ReportSender> self(this);
     mail.Submit(std::move(message), std::move(settings),
@@ -113,8 +114,11 @@ void ReportSender::Finish(const std::shared_ptr<Job>& job) {
     Log::Warning(line);
 }
 
+// Polls only while a mail is on its way (the first frame finds none).
 void ReportSender::Update() {
     mail.Poll();
+    if (mail.Pending() == 0)
+        SetFrameUpdates(false);
 }
 
 // Leaving the scene aborts the mails still on their way; their reports stay kept.
