@@ -1,24 +1,20 @@
 #pragma once
 
-#include <string_view>
-
 namespace pixora {
 
 class GameObject;
 class LoaderMainUpdatePopup;
 struct SceneServices;
 
-// The start-up scene's update popup: a message, the update button (quit for
-// the store page) and the report button, whose caption is the text a report
-// sends. Built hidden under parent (which stays active: it carries the
-// reports' sender) as "UpdatePopup":
+// The start-up scene's report and update actions on one of its windows: the
+// report channels, the lock time and the store pages from the settings, and
+// the sender of reports on senderHost (an object that stays active, so a mail
+// on its way is seen through while the window is hidden).
 //
-//   LoaderMainUpdatePopup& popup = UpdatePopupBuilder::Build(root, services, "A new version is out", error);
-//   popup.Object().SetActive(true);
+//   LoaderMainUpdatePopup& popup = UpdatePopupBuilder::Attach(*errorWindow, root, services);
 class UpdatePopupBuilder {
 public:
-    static LoaderMainUpdatePopup& Build(GameObject& parent, SceneServices& services, std::string_view message,
-                                        std::string_view reportCaption);
+    static LoaderMainUpdatePopup& Attach(GameObject& window, GameObject& senderHost, SceneServices& services);
 };
 
 } // namespace pixora

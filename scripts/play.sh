@@ -108,7 +108,9 @@ mkdir -p "$shots"
 tour_dir=$(mktemp -d "${TMPDIR:-/tmp}/pixora-tour.XXXXXX")
 tourist=tour$(date +%s)
 cat >"$tour_dir/tour.txt" <<EOF
-# The account screens, then a new account, the game scene and a first dig.
+# The account screens (after the content update check), then a new account,
+# the game scene and a first dig.
+expect-shown LogScene/RegisterScreen 20
 wait 1
 screenshot 1-register.png
 type @Username $tourist

@@ -234,6 +234,17 @@ TEST(ReportDeliveryTest, MailTransportNeverHoldsTheCaller) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+TEST(ReportDeliveryTest, PrefilledReportMailCarriesTheErrorOrTheInvitation) {
+    ReportWorld world;
+    world.Ui().SendReport("");
+    world.Ui().SendReport("Bad & worse");
+    const auto& opened = world.World().App().OpenedUrls();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(opened[0].starts_with("mailto:support@pixora.example?subject=Pixora%20Network%20Support"));
+    EXPECT_TRUE(opened[0].ends_with("&body=Describe%20your%20problem%20here..."));
+    EXPECT_TRUE(opened[1].ends_with("&body=Bad%20%26%20worse"));
+}
+
 // A data directory that cannot take the file: the loss is said, nothing crashes.
 TEST(ReportDeliveryTest, AReportThatCannotBeKeptIsReportedLost) {
     ReportWorld world;

@@ -1,10 +1,8 @@
-#include "tests/support/ConnectedWorld.h"
+#include "tests/support/ContentWorld.h"
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
-#include "scenes/SharedUi.h"
-#include "scenes/UpdatePopupBuilder.h"
 #include "ui/LoaderMainUpdatePopup.h"
 #include "ui/ReportSender.h"
 #include "ui/UiUtils.h"
@@ -16,50 +14,66 @@
 namespace pixora {
 namespace {
 
-constexpr const char* reportButton = "Startup/UI/UpdatePopup/Card/ReportButton";
+constexpr std::string_view errorWindow = "UpdateScene/ErrorWindow";
+constexpr const char* reportButton = "UpdateScene/ErrorWindow/Card/ReportButton";
 
-// The update popup on a scene of its own; reports go to the chat-bot stand-in.
+// The update scene's error window after a failed download, with reports to
+// the chat-bot stand-in (which refuses them) and kept in a folder of the test's.
 class UpdatePopupTest : public testing::Test {
 protected:
     void SetUp() override {
-        world.World().GetEngine().Scenes().Register("Startup", [this](Scene& scene) {
-            UiUtils* ui = SharedUi::Build(scene.Root(), world.Services(), true, 0.0f);
-            popup = &UpdatePopupBuilder::Build(ui->Object(), world.Services(), "A new version is out",
-                                               "Content error 7");
-        });
-        world.LoadScene("Startup");
+        const std::string archive =
+            ContentFixture::Archive({{"content.toml", "[sign_in]\nsubtitle = \"x\"\n"}});
+        world.Serve(ContentFixture::Manifest("2", {ContentFixture::Package("main", archive)}),
+                    {{"main.tar.gz", archive}});
+        world.Server().Script("/content/packages/main.tar.gz", {ScriptedServer::Json(404, "{}")});
+        world.Server().SetFallback(ScriptedServer::Json(500, "{}"));
+        world.LoadScene("UpdateScene");
+        world.Frames(2);
+        ASSERT_TRUE(world.World().Click("UpdateScene/UpdateInfoWindow/Card/OkButton"));
+        world.Frames(3);
+        ASSERT_TRUE(world.Shown(errorWindow));
+        popup = world.World().Find(errorWindow)->GetComponent<LoaderMainUpdatePopup>();
+        ASSERT_NE(popup, nullptr);
         std::random_device random;
         folder = std::filesystem::temp_directory_path() / ("pixora-reports-" + std::to_string(random()));
-        UiUtils::Instance()->reportSender->reportsFolder = folder; // the popup shares the layer's sender
+        popup->reportSender->reportsFolder = folder;
         popup->reportChannels = {};
         popup->reportChannels.chatBaseUrl = world.Server().BaseUrl();
         popup->reportChannels.botToken = "1:t";
         popup->reportChannels.chatId = "5";
-        popup->Object().SetActive(true);
-        world.Server().SetFallback(ScriptedServer::Json(500, "{}"));
-        world.Frames(1);
     }
     void TearDown() override {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
-    size_t Reports() { return world.Server().Requests().size(); }
+    size_t Reports() {
+        size_t n = 0;
+        for (const auto& r : world.Server().Requests())
+            n += r.target.starts_with("/bot1:t/sendMessage");
+        return n;
+    }
 
-    ConnectedWorld world;
+    ContentWorld world;
     LoaderMainUpdatePopup* popup = nullptr;
     std::filesystem::path folder;
 };
 
-TEST_F(UpdatePopupTest, ReportButtonSendsItsTextAndLocksForTenSeconds) {
+TEST_F(UpdatePopupTest, ReportButtonSendsTheErrorAndLocksForTenSeconds) {
     ASSERT_TRUE(world.World().Click(reportButton));
     world.Frames(2);
     ASSERT_EQ(Reports(), 1u);
+    std::string target;
+    for (const auto& r : world.Server().Requests())
+        target = r.target.starts_with("/bot") ? r.target : target;
     EXPECT_NE(
-        world.Server().Requests()[0].target.find("text=Error%2FWarning%20Report%3A%20Content%20error%207"),
-        std::string::npos);
-    // A refused message is logged; the popup shows nothing of it.
+        target.find(
+            "text=Error%2FWarning%20Report%3A%20The%20server%20has%20no%20download%20for%20content%202"),
+        std::string::npos)
+        << target;
+    // A refused message is logged and the report kept; the window shows nothing of it.
     EXPECT_TRUE(world.Log().Contains("Error: {} > HTTP/1.1 500 Internal Server Error"));
-    EXPECT_FALSE(world.Shown("Startup/UI/Notification"));
+    EXPECT_TRUE(world.Log().Contains("Report kept in " + folder.string()));
 
     Button* button = world.World().Find(reportButton)->GetComponent<Button>();
     EXPECT_FALSE(button->Interactable());
@@ -73,7 +87,7 @@ TEST_F(UpdatePopupTest, ReportButtonSendsItsTextAndLocksForTenSeconds) {
     world.Frames(2);
     EXPECT_EQ(Reports(), 2u);
 
-    // A button without a label reports nothing.
+    // ReportError reads a button's own label; a button without one reports nothing.
     popup->ReportError(GameObject::Create("Bare", &world.World().Root())->AddComponent<Button>());
     world.Frames(2);
     EXPECT_EQ(Reports(), 2u);
@@ -92,21 +106,10 @@ TEST_F(UpdatePopupTest, UpdateButtonQuitsAndOpensTheStorePageOfThePlatform) {
     for (const Case& c : cases) {
         world.World().App().SetPlatform(c.platform);
         world.World().App().ClearOpenedUrls();
-        popup->CloseAndUpdateMain();
+        ASSERT_TRUE(world.World().Click("UpdateScene/ErrorWindow/Card/UpdateButton"));
         EXPECT_TRUE(world.World().App().QuitRequested());
         EXPECT_EQ(world.World().App().OpenedUrls(), c.opened) << RuntimePlatformName(c.platform);
     }
-}
-
-TEST_F(UpdatePopupTest, PrefilledReportMailCarriesTheErrorOrTheInvitation) {
-    UiUtils& ui = *UiUtils::Instance();
-    ui.SendReport("");
-    ui.SendReport("Bad & worse");
-    const auto& opened = world.World().App().OpenedUrls();
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_TRUE(opened[0].starts_with("mailto:support@pixora.example?subject=Pixora%20Network%20Support"));
-    EXPECT_TRUE(opened[0].ends_with("&body=Describe%20your%20problem%20here..."));
-    EXPECT_TRUE(opened[1].ends_with("&body=Bad%20%26%20worse"));
 }
 
 } // namespace
