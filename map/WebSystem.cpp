@@ -1,5 +1,8 @@
 #include "map/WebSystem.h"
 
+#include "avatars/CharacterControl.h"
+#include "avatars/CharactersManager.h"
+#include "avatars/RealtimeCharacters.h"
 #include "economy/EnergyJams.h"
 #include "engine/AssetCache.h"
 #include "engine/Engine.h"
@@ -9,6 +12,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
 #include "mining/MiningStatsGenerate.h"
@@ -226,9 +230,7 @@ void WebSystem::SyncData() {
     auto options = EndpointTable::Options(syncEndpoint, *endpoints);
     if (!options)
         return;
-    // The own avatar's cell rides along once the avatar exists; until then it
-    // is "no position" (0, 0).
-    options->Body(SyncDataBody{mapId, 0, 0});
+    options->Body(SyncBody());
     std::string address = options->address;
     Ref<WebSystem> self(this);
     requests->Post<::pixora::SyncData>(
@@ -243,6 +245,15 @@ void WebSystem::SyncData() {
                 web->ShowServerError(true, address, error.message);
             }
         });
+}
+
+// The own avatar's row and column, once it stands somewhere (a row of 0 or
+// -1 reads as no position: both are sent as 0).
+SyncDataBody WebSystem::SyncBody() const {
+    const CharacterControl* avatar = CharacterControl::Existing();
+    if (!avatar || avatar->currentX == 0 || avatar->currentX == -1)
+        return SyncDataBody{mapId, 0, 0};
+    return SyncDataBody{mapId, avatar->currentX, avatar->currentY};
 }
 
 void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
@@ -267,19 +278,21 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
         loadedMap.mapData = sync.map_data;
         userPosition = *sync.user_position;
         usersOnMap = sync.users_on_current_map;
-        // The other players' avatars are rebuilt from usersOnMap here once
-        // they exist (RealtimeCharacters::CreateUsersOptimized).
+        ++syncAnswers;
+        if (RealtimeCharacters* others = RealtimeCharacters::Existing())
+            others->CreateUsersOptimized();
         if (sync.mining_pixel_on_current_map == "true") {
             currentMining = GetPixelData(sync.mining_pixel->x, sync.mining_pixel->y);
             if (!focused) {
-                // The map view's mining focus turns on here once it exists
-                // (PixelFocusManager::PixelFocusMapState(true)).
+                if (PixelFocusManager* focus = PixelFocusManager::Existing())
+                    focus->PixelFocusMapState(true);
                 FocusOnCurrentMining();
                 focused = true;
             }
         } else if (focused) {
             currentMining = nullptr;
-            // ... and off here (PixelFocusMapState(false)).
+            if (PixelFocusManager* focus = PixelFocusManager::Existing())
+                focus->PixelFocusMapState(false);
             focused = false;
         }
     }
@@ -305,9 +318,11 @@ void WebSystem::FocusOnCurrentMining() {
         PlaceAvatar(false, cell->x, cell->y);
 }
 
+// Without a stored position the avatar starts on a random cell away from the
+// edges: the row is drawn within the rows, the column within the columns.
 void WebSystem::UserStartPosition() {
-    int a = RandomInt(1, loadedMap.mapX_size - 2);
-    int b = RandomInt(1, loadedMap.mapY_size - 2);
+    int row = RandomInt(1, loadedMap.mapX_size - 2);
+    int column = RandomInt(1, loadedMap.mapY_size - 2);
     const auto& positions = userPosition.map_pos;
     if (defaultPos >= 0 && static_cast<size_t>(defaultPos) < positions.size()) {
         const auto& entry = positions[static_cast<size_t>(defaultPos)];
@@ -316,14 +331,14 @@ void WebSystem::UserStartPosition() {
             return;
         }
     }
-    PlaceAvatar(true, b, a);
+    PlaceAvatar(true, row, column);
 }
 
 void WebSystem::PlaceAvatar(bool sync, int32_t row, int32_t column) {
-    // The own avatar (CharacterControl::StartPosition) takes its cell here
-    // once it exists.
     Log::Info("WebSystem: the avatar's start cell is row " + std::to_string(row) + ", column " +
               std::to_string(column) + (sync ? " (synced)" : ""));
+    if (CharacterControl* avatar = CharacterControl::Existing())
+        avatar->StartPosition(sync, row, column);
 }
 
 // --- Mined pixels. ---
@@ -422,8 +437,7 @@ void WebSystem::InstantiateMapBlocks() {
     mapPixelsCount = loadedMap.mapY_size * loadedMap.mapX_size;
     StartRenewLoop();
     GetMinedPixels();
-    if (disableScrollAfterBuild)
-        view->SetEnabled(false);
+    view->SetEnabled(false);
     Engine::Current().Assets().ReleaseUnreferenced();
     StartSyncLoop();
     if (EnergyJams* jams = EnergyJams::Instance())
@@ -432,7 +446,8 @@ void WebSystem::InstantiateMapBlocks() {
 }
 
 void WebSystem::RemoveAllMapBlocks() {
-    // The avatar layers (CharactersManager::CharacterState(false)) hide here once they exist.
+    if (CharactersManager* layers = CharactersManager::instance())
+        layers->CharacterState(false);
     GameObject* content = Content();
     loadedMap.mapBlocks.clear();
     currentMining = nullptr;

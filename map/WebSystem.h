@@ -6,6 +6,7 @@
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/SyncData.h"
+#include "protocol/records/SyncDataBody.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,9 +54,6 @@ public:
     // Grid side: the scroll view whose content holds the cells, and the cell template.
     Ref<ScrollView> mapScrollView;
     std::shared_ptr<const Template> blockTemplate;
-    // Switch the scroll view's own scrolling off after a build (the map view
-    // then moves the map).
-    bool disableScrollAfterBuild = false;
     // Opens a menu by name (the map list after "Map Not Found"); wired by the
     // scene to the menus.
     std::function<void(std::string_view menu)> openMenuByName;
@@ -76,6 +74,8 @@ public:
     std::vector<UsersOnMap> usersOnMap;
     UserPosition userPosition;
     bool focused = false;
+    // Sync answers applied to the map so far.
+    int64_t syncAnswers = 0;
     // Grid build counters and the loaded map's size in cells.
     int32_t pixelY = 1;
     int32_t pixelX = 0;
@@ -141,6 +141,7 @@ private:
     void OnFullMapFailed(const RequestError& error, const std::string& address);
     void OnSync(std::shared_ptr<::pixora::SyncData> answer);
     void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
+    SyncDataBody SyncBody() const;
     void ShowServerError(bool state, const std::string& address, const std::string& message);
     void PlaceAvatar(bool sync, int32_t row, int32_t column);
     void AddMapsInGrid();

@@ -11,9 +11,11 @@
 #include "engine/ui/Mask.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
+#include "scenes/AvatarSceneBuilder.h"
 #include "scenes/ContentPackageRow.h"
 #include "scenes/EconomyHudBuilder.h"
 #include "scenes/MapSceneBuilder.h"
+#include "scenes/MapViewBuilder.h"
 #include "scenes/MenuBuilder.h"
 #include "scenes/MiningHudBuilder.h"
 #include "scenes/SceneServices.h"
@@ -106,6 +108,8 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     BuildMenu(root, *ui, *user, services);
 
     MapSceneBuilder::Build(*mapArea, *ui, services, *web);
+    MapViewBuilder::Build(*mapArea, services, *web);
+    AvatarSceneBuilder::Build(*mapArea, services);
     EconomyHudBuilder::Build(root, *ui, services, *web);
     // The economy bar belongs with the top bar: below the overlays, the
     // notification bar and every panel of the UI layer.
