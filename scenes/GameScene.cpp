@@ -1,5 +1,7 @@
 #include "scenes/GameScene.h"
 
+#include "account/UserProfilePopup.h"
+#include "avatars/CharactersManager.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/Mask.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
+#include "scenes/AccountScreens.h"
 #include "scenes/AvatarSceneBuilder.h"
 #include "scenes/ContentPackageRow.h"
 #include "scenes/EconomyHudBuilder.h"
@@ -110,6 +113,11 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     MapSceneBuilder::Build(*mapArea, *ui, services, *web);
     MapViewBuilder::Build(*mapArea, services, *web);
     AvatarSceneBuilder::Build(*mapArea, services);
+    // A tap on another player's avatar opens that player's profile.
+    if (GameObject* avatars = mapArea->FindChild("CharactersManager"))
+        avatars->GetComponent<CharactersManager>()->onAvatarTapped = [](int32_t userId) {
+            UserProfilePopup::Instance()->UserFetchData(userId);
+        };
     EconomyHudBuilder::Build(root, *ui, services, *web);
     // The economy bar belongs with the top bar: below the overlays, the
     // notification bar and every panel of the UI layer.
@@ -133,6 +141,7 @@ void GameScene::BuildMenu(GameObject& root, UiUtils& ui, UserDataManager& user, 
         if (UserDataManager* u = ref.Get())
             u->ValidateUser(true);
     });
+    AccountScreens::Build(ui, user, services);
 }
 
 void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {
@@ -208,10 +217,11 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
     Button* invited =
         UiFactory::MakeButton(*card, "InvitedFriendsButton",
                               services.config.GetString("game_scene.invited_friends", "Invited friends"),
-                              {28, 158, 384, 58}, UiTheme::warning);
+                              {28, 158, 184, 58}, UiTheme::warning);
     OnClick(invited, user, &UserDataManager::GetInvitedFriends);
     invited->Object().SetActive(false);
     user.devObjects.emplace_back(&invited->Object());
+    AccountScreens::AddDeveloperOpener(*card, 228, 158, *panel, user, services);
 
     struct Link {
         std::string_view name, key, fallback;
