@@ -1,10 +1,10 @@
 #include "scenes/SceneSounds.h"
 
+#include "engine/CommaList.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/TrimSpace.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
@@ -14,22 +14,6 @@
 #include <vector>
 
 namespace pixora {
-namespace {
-
-// "TreeCut, Coin" -> {"TreeCut", "Coin"}.
-std::vector<std::string> ClipNames(std::string_view list) {
-    std::vector<std::string> names;
-    while (!list.empty()) {
-        const size_t comma = list.find(',');
-        std::string_view name = TrimSpace(list.substr(0, comma));
-        if (!name.empty())
-            names.emplace_back(name);
-        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
-    }
-    return names;
-}
-
-} // namespace
 
 SoundsManager& SceneSounds::Build(GameObject& root, const Config& config) {
     GameObject* object = GameObject::Create("SoundsManager", &root);
@@ -45,7 +29,7 @@ SoundsManager& SceneSounds::Build(GameObject& root, const Config& config) {
     ambient->AddComponent<AudioSource>()->SetVolume(
         static_cast<float>(config.GetDouble("sounds.ambient_volume", 0.5)));
     auto* enviro = ambient->AddComponent<EnviroSoundsManager>();
-    for (const std::string& name : ClipNames(config.GetString("sounds.ambient_clips", "TreeCut"))) {
+    for (const std::string& name : CommaList(config.GetString("sounds.ambient_clips", "TreeCut"))) {
         if (auto clip = Engine::Current().Assets().Get<AudioClip>(name))
             enviro->soundsToPlay.push_back({clip, name, SoundsPlayType::OneShot});
         else
