@@ -9,6 +9,7 @@
 #include "engine/driver/ScriptDriver.h"
 #include "map/WebSystem.h"
 #include "mining/MapBlock.h"
+#include "sdk/ads/HouseAds.h"
 
 #include <charconv>
 #include <optional>
@@ -196,10 +197,26 @@ VerbResult Joystick(ScriptDriver& d, const ScriptCommand& c) {
     return VerbResult::Ok();
 }
 
+VerbResult AdStock(HouseAds* ads, const ScriptCommand& c) {
+    const std::string& kind = c.args[0];
+    const std::string& state = c.args[1];
+    if ((kind != "rewarded" && kind != "interstitial") || (state != "on" && state != "off")) {
+        return VerbResult::Fail("ad-stock takes rewarded|interstitial and on|off: \"" + c.Join() + "\"");
+    }
+    if (!ads) {
+        return VerbResult::Fail("this run has no ad layer");
+    }
+    ads->SetStock(kind == "rewarded" ? AdUnit::RewardedVideo : AdUnit::Interstitial, state == "on");
+    return VerbResult::Ok();
+}
+
 } // namespace
 
-void GameDriverVerbs::Register(ScriptDriver& driver) {
+void GameDriverVerbs::Register(ScriptDriver& driver, HouseAds* ads) {
     driver.RegisterVerb("tap-cell", {"tap-cell ROW COL", 2, 2, TapCell});
+    driver.RegisterVerb("ad-stock",
+                        {"ad-stock KIND on|off", 2, 2,
+                         [ads](ScriptDriver&, const ScriptCommand& c) { return AdStock(ads, c); }});
     driver.RegisterVerb("joystick", {"joystick DX DY | joystick release", 1, 2, Joystick});
     driver.RegisterVerb("expect-avatar", {"expect-avatar PLAYER ROW COL [TIMEOUT]", 3, 4, ExpectAvatar});
 }

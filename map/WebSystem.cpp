@@ -12,6 +12,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "map/MapsListEntries.h"
 #include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
@@ -24,6 +25,8 @@
 #include "protocol/records/AnswerCheck.h"
 #include "protocol/records/MapDataBody.h"
 #include "protocol/records/MapStringSplit.h"
+#include "protocol/records/Maps.h"
+#include "protocol/records/MapsListBody.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "protocol/records/SyncDataBody.h"
@@ -39,6 +42,8 @@ namespace {
 constexpr int fullMapEndpoint = 9;
 constexpr int syncEndpoint = 13;
 constexpr int minedPixelsEndpoint = 14;
+constexpr int mapsListEndpoint = 12;
+constexpr size_t mapsListEntry = 6;
 constexpr size_t maxDumpBytes = 16 * 1024;
 
 // A big map's answers run to megabytes (its map string, its mined pixels) and
@@ -101,6 +106,13 @@ void WebSystem::GetAllData() {
 void WebSystem::JoinNewMap(int32_t id) {
     mapId = id;
     focused = false;
+    // The avatar's cell was on the map it leaves: the new map's syncs carry no
+    // position until the avatar is placed there (a cell outside the new map
+    // is refused, and the join would never finish).
+    if (CharacterControl* avatar = CharacterControl::Existing()) {
+        avatar->currentX = 0;
+        avatar->currentY = 0;
+    }
     rebuildUI = true;
     buildPending = true;
     StartFullMapLoop();
@@ -217,9 +229,53 @@ void WebSystem::ShowServerError(bool state, const std::string& address, const st
         ui->ServerErrorState(false, std::nullopt);
 }
 
+// --- Map list. ---
+
 void WebSystem::AddMapsInGrid() {
-    // The map list (its entries and joining) is the map-list side of the hub,
-    // the next step of the map world; its refresh goes here.
+    RemoveMapsList();
+    GetMapsList("true");
+}
+
+void WebSystem::RemoveMapsList() {
+    GameObject* content = mapsGridContent.Get();
+    if (!content)
+        return;
+    auto built = content->BuiltChildren();
+    std::vector<GameObject*> entries(built.begin(), built.end());
+    for (GameObject* entry : entries)
+        entry->Destroy();
+}
+
+void WebSystem::GetMapsList(const std::string& value) {
+    if (!endpoints)
+        return;
+    auto uri = endpoints->apiData.ListAddress(mapsListEntry);
+    if (uri && value == "true")
+        GetMapsRequest(*uri, value);
+}
+
+void WebSystem::GetMapsRequest(const std::string& uri, const std::string& value) {
+    if (!Wired())
+        return;
+    auto options = EndpointTable::Options(mapsListEndpoint, *endpoints);
+    if (!options)
+        return;
+    options->address = uri;
+    options->Body(MapsListBody{value});
+    Ref<WebSystem> self(this);
+    requests->Post<Maps>(std::move(*options), AliveToken(), [self, uri, value](std::shared_ptr<Maps> answer) {
+        WebSystem* web = self.Get();
+        if (!web)
+            return;
+        if (value == "true")
+            web->GetActiveMapsJson(*answer);
+        Log::Info("Succesfully Get Maps List > REQUEST! > " + uri);
+    });
+}
+
+void WebSystem::GetActiveMapsJson(const Maps& data) {
+    MapsListEntries::Build(data, mapId, {mapsGridContent.Get(), activeMap, inactiveMap});
+    Log::Info("Loaded Maps: " + std::to_string(data.maps.size()));
 }
 
 // --- Sync. ---

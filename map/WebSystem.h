@@ -19,11 +19,13 @@
 
 namespace pixora {
 
+class GameObject;
 class MapBlock;
 class RequestLayer;
 class ScrollView;
 class Text;
 struct EndpointConfig;
+struct Maps;
 struct MinedPixelsOnMap;
 struct RequestError;
 
@@ -57,6 +59,12 @@ public:
     // Opens a menu by name (the map list after "Map Not Found"); wired by the
     // scene to the menus.
     std::function<void(std::string_view menu)> openMenuByName;
+    // Map list side: the parent of the list entries (the scroll list of the
+    // menu "MapsListMenu"), the entry template of open maps and the current
+    // one, and that of maps that open later.
+    Ref<GameObject> mapsGridContent;
+    std::shared_ptr<const Template> activeMap;
+    std::shared_ptr<const Template> inactiveMap;
 
     // --- State. ---
     // The next full-map answer builds the grid; the next sync answer after
@@ -98,6 +106,16 @@ public:
     void FocusOnCurrentMining();
     // Stops the three loops (and every other routine of the hub).
     void StopLoops() { StopAllRoutines(); }
+
+    // --- Map list side. ---
+    // Empties the list and fetches it anew.
+    void AddMapsInGrid();
+    void RemoveMapsList();
+    // Fetches the list; only the value "true" sends a request.
+    void GetMapsList(const std::string& value);
+    void GetMapsRequest(const std::string& uri, const std::string& value);
+    // Builds the entries: the current map, the open maps, the upcoming ones.
+    void GetActiveMapsJson(const Maps& data);
 
     // --- Grid side. ---
     void InstantiateMapBlocks();
@@ -144,7 +162,6 @@ private:
     SyncDataBody SyncBody() const;
     void ShowServerError(bool state, const std::string& address, const std::string& message);
     void PlaceAvatar(bool sync, int32_t row, int32_t column);
-    void AddMapsInGrid();
     int RandomInt(int low, int highExclusive);
     GameObject* Content() const;
 

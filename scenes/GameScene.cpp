@@ -14,9 +14,11 @@
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
 #include "scenes/AccountScreens.h"
+#include "scenes/AdsBuilder.h"
 #include "scenes/AvatarSceneBuilder.h"
 #include "scenes/ContentPackageRow.h"
 #include "scenes/EconomyHudBuilder.h"
+#include "scenes/MapListMenuBuilder.h"
 #include "scenes/MapSceneBuilder.h"
 #include "scenes/MapViewBuilder.h"
 #include "scenes/MenuBuilder.h"
@@ -119,12 +121,15 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
             UserProfilePopup::Instance()->UserFetchData(userId);
         };
     EconomyHudBuilder::Build(root, *ui, services, *web);
+    MapListMenuBuilder::Build(root, *mapArea, *ui, services, *web, user->devObjects);
     // The economy bar belongs with the top bar: below the overlays, the
     // notification bar and every panel of the UI layer.
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
     MiningHudBuilder::Build(root, *mapArea, services, *web, &sounds);
     SceneSounds::ListButtons(root, sounds);
+    // Ads cover everything while they show.
+    AdsBuilder::Build(root, services);
 }
 
 // The top bar's menu: the account screens and whatever other rooms register.
