@@ -227,11 +227,7 @@ TEST(FaultTableTest, ServerKilledMidMiningAndRestarted) {
     int columns = 0;
     const int cell = SoilCellOnScreen(server.Port(), columns);
     ASSERT_GE(cell, 0);
-    std::vector<std::string> again = server.FreshArgs();
-    for (size_t i = 0; i + 1 < again.size(); ++i)
-        if (again[i] == "--port")
-            again[i + 1] = std::to_string(server.Port());
-    again.insert(again.end(), clock.begin(), clock.end());
+    const std::vector<std::string> again = server.SamePortArgs(clock);
 
     ClientRun client;
     client.SetServer(server.Url());
