@@ -10,6 +10,8 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "mining/MapBlock.h"
+#include "mining/MapCoinsView.h"
+#include "mining/MiningStatsGenerate.h"
 #include "protocol/EndpointConfig.h"
 #include "protocol/EndpointTable.h"
 #include "protocol/FailurePath.h"
@@ -43,6 +45,18 @@ std::string DumpText(std::string json) {
     size_t whole = json.size();
     json.resize(maxDumpBytes);
     return json + "... (" + std::to_string(whole) + " bytes)";
+}
+
+// A map's stock of one coin kind: what is left of what it holds.
+std::string Stock(const Coins& coins) {
+    return std::to_string(coins.left) + "/" + std::to_string(coins.defined);
+}
+
+void ShowCoinStocks(MapCoinsView& view, const MapRewards& rewards) {
+    if (Text* aur = view.aurText.Get())
+        aur->text = Stock(*rewards.coin_aur);
+    if (Text* lucky = view.luckyText.Get())
+        lucky->text = Stock(*rewards.coin_lucky);
 }
 
 } // namespace
@@ -272,8 +286,8 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
     }
     if (Text* online = onlineUsers.Get())
         online->text = "Online: " + sync.users_online;
-    // The coin view (MapCoinsView) takes its lucky and aur texts here once it
-    // exists: map_rewards.coin_lucky and coin_aur as left + "/" + defined.
+    if (MapCoinsView* coins = MapCoinsView::Existing())
+        ShowCoinStocks(*coins, *sync.map_rewards);
     if (EnergyJams* jams = EnergyJams::Instance())
         jams->UpdateFruitsTexts(sync.user_rewards ? &*sync.user_rewards : nullptr);
     // A sync answer that comes before the full map of a new build must leave
@@ -348,7 +362,8 @@ void WebSystem::OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const st
     Log::Info("Data Mined Pixels: " + dump);
     minedPixels = std::move(answer->pixels);
     UpdateMinedPixelsUI();
-    // The mining statistics (MiningStatsGenerate::UpdateUI) refresh here once they exist.
+    if (MiningStatsGenerate* stats = MiningStatsGenerate::Existing())
+        stats->UpdateUI();
     Log::Info("Succesfully Get Mined Pixels REQUEST! > " + address);
 }
 

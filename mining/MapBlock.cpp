@@ -8,6 +8,9 @@
 #include "engine/ui/Text.h"
 #include "map/WebSystem.h"
 #include "mining/FruitsState.h"
+#include "mining/ItemsAnimManager.h"
+#include "mining/MineTimerReducer.h"
+#include "mining/MiningStatsGenerate.h"
 #include "protocol/EndpointTable.h"
 #include "protocol/FailurePath.h"
 #include "protocol/RequestLayer.h"
@@ -34,6 +37,7 @@ constexpr std::string_view logOtherEmpty = "Successfully Get Mine Pixel REQUEST!
 constexpr float viewAlternationSeconds = 8.0f;
 constexpr float digSeconds = 4.0f;
 constexpr float fruitCollectDelay = 0.8f;
+constexpr float tapTapSeconds = 8.0f;
 
 // The shortest text that reads back as the same number ("3.5", "-0.25", "63").
 std::string NumberText(float number) {
@@ -487,8 +491,8 @@ void MapBlock::DisplayTime() {
 void MapBlock::TapTapShow() {
     if (timesShown != 0)
         return;
-    // The tap-tap panel (MineTimerReducer) is the next step of the game: once
-    // it exists the cell starts its ShowTapTap(true, 8) as a routine of its own here.
+    if (MineTimerReducer* reducer = MineTimerReducer::Instance())
+        StartRoutine(reducer->ShowTapTap(true, tapTapSeconds));
     Notify("Tap Tap Fast to reduce mining time!", 3.0);
     timesShown = 1;
     Log::Info("runningTime == randomShowTimeReducer");
@@ -500,8 +504,8 @@ void MapBlock::FinishedMining() {
         web->GetMinedPixels();
     if (UiUtils* ui = UiUtils::Instance())
         StartRoutine(ui->ShowTopNotification("Your pixel is mined!", 4.0, 0.0));
-    // The mining statistics (MiningStatsGenerate::NewMining) count the mining
-    // here once they exist.
+    if (MiningStatsGenerate* stats = MiningStatsGenerate::Existing())
+        stats->NewMining();
     startedMining = false;
     Log::Info("runningTime == miningTime > " + NumberText(RunningTime()));
 }
@@ -605,8 +609,11 @@ Routine MapBlock::FruitsCollectAnim(MinePixelData data, float delayTime) {
     }
     if (FruitsState* fruits = _fruitsScript())
         fruits->State(true, this, false, quantity);
-    // The reward animations (ItemsAnimManager::AddCoinsAfterTime) fly the
-    // fruits to their counter from here once they exist.
+    if (ItemsAnimManager* items = ItemsAnimManager::Existing()) {
+        if (GameObject* grid = Object().Parent())
+            grid->EnsureLayout();
+        StartRoutine(items->AddCoinsAfterTime(Transform().WorldCenter(), quantity, delayTime));
+    }
     co_await WaitSeconds(delayTime + 0.6f);
     SetViewByValue(1);
     Log::Info("Fruits Collected Anim!");

@@ -67,6 +67,10 @@ EnergyJams* EconomyHudBuilder::Build(GameObject& root, UiUtils& ui, SceneService
     auto* timer = holder->AddComponent<WebTimersManager>();
     // The period until the server's first timer answer says otherwise.
     timer->maxJamTimer = static_cast<float>(services.config.GetDouble("economy.jam_period_seconds", 120.0));
+    timer->jamTimeRequest = services.endpoints.paths.jamTimer;
+    timer->requests = &services.requests;
+    timer->endpoints = &services.endpoints;
+    timer->webSystem = &web;
     auto* jams = holder->AddComponent<EnergyJams>();
     jams->jamsTimerManager = timer;
     jams->webSystem = &web;
@@ -100,6 +104,11 @@ void EconomyHudBuilder::BuildBar(GameObject& root, EnergyJams& jams, SceneServic
     fill->raycastTarget = false;
     jams.jamsActive = fill;
     jams.jamsWarning = WarningBadge(*jamGroup, "JamsWarning", {180, 14, 28, 28});
+    // The countdown to the next jam, beside the count (the change popup covers it briefly).
+    if (WebTimersManager* timer = jams.jamsTimerManager.Get())
+        timer->jamText.emplace_back(UiFactory::Label(*jamGroup, "JamTimer", "00:00", {124, 4, 56, 30},
+                                                     UiTheme::smallSize, UiTheme::muted,
+                                                     Align::MiddleCenter));
 
     // "+1" / "-1" beside the count for a few seconds after a change.
     GameObject* change = UiFactory::Place(*jamGroup, "Change", {126, 4, 48, 28});
@@ -160,7 +169,7 @@ void EconomyHudBuilder::BuildNoJamsPopup(GameObject& layer, UiUtils& ui, EnergyJ
 
 void EconomyHudBuilder::BuildFruitsPanel(GameObject& layer, UiUtils& ui, EnergyJams& jams,
                                          SceneServices& services) {
-    GameObject* panel = UiFactory::Modal(layer, "FruitsPanel", 440, 360);
+    GameObject* panel = UiFactory::Modal(layer, "FruitsPanel", 440, 410);
     GameObject* card = panel->FindChild("Card");
     Icon(*card, "Icon", "IconFruit", {28, 24, 56, 56});
     UiFactory::Label(*card, "Title", services.config.GetString("economy.fruits_title", "Fruits"),
@@ -169,6 +178,13 @@ void EconomyHudBuilder::BuildFruitsPanel(GameObject& layer, UiUtils& ui, EnergyJ
                      {28, 92, 150, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleLeft);
     jams._fruits.emplace_back(UiFactory::Label(*card, "Count", "0/24", {180, 92, 232, 36}, UiTheme::bodySize,
                                                UiTheme::text, Align::MiddleLeft, true));
+    // "Next jam in" rides on the countdown's object: both hide while no jam comes back.
+    Text* nextJam = UiFactory::Label(*card, "NextJam", "00:00", {300, 270, 112, 36}, UiTheme::bodySize,
+                                     UiTheme::text, Align::MiddleRight, true);
+    UiFactory::Label(nextJam->Object(), "Label", services.config.GetString("economy.next_jam", "Next jam in"),
+                     {-272, 0, 272, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleLeft);
+    if (WebTimersManager* timer = jams.jamsTimerManager.Get())
+        timer->jamText.emplace_back(nextJam);
     UiFactory::Label(
         *card, "Text",
         services.config.GetString(
@@ -178,7 +194,7 @@ void EconomyHudBuilder::BuildFruitsPanel(GameObject& layer, UiUtils& ui, EnergyJ
         {28, 134, 384, 130}, UiTheme::bodySize, UiTheme::muted, Align::UpperLeft);
     Button* close =
         UiFactory::MakeButton(*card, "CloseButton", services.config.GetString("economy.close", "Close"),
-                              {28, 276, 384, 58}, UiTheme::accent);
+                              {28, 326, 384, 58}, UiTheme::accent);
     OnClick(close, Call(jams, &EnergyJams::FruitsPanelStatsShow, false));
     jams.noFruitsPopup = panel;
     SharedUi::InsertBelowPopup(ui, *panel);

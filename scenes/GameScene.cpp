@@ -14,6 +14,7 @@
 #include "scenes/EconomyHudBuilder.h"
 #include "scenes/MapSceneBuilder.h"
 #include "scenes/MenuBuilder.h"
+#include "scenes/MiningHudBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SceneSounds.h"
 #include "scenes/SharedUi.h"
@@ -106,6 +107,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     // notification bar and every panel of the UI layer.
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
+    MiningHudBuilder::Build(root, *mapArea, services, *web, &sounds);
     SceneSounds::ListButtons(root, sounds, services.config);
 }
 

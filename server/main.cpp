@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "server/game/Game.h"
 #include "server/http/ApiServer.h"
+#include "server/http/DescriptorLimit.h"
 #include "server/http/EndpointTable.h"
 #include "server/http/ServerConfig.h"
 #include "server/store/Store.h"
@@ -100,9 +101,11 @@ std::optional<ServerConfig> BuildConfig(const Options& o) {
 
 std::unique_ptr<Store> OpenStore(const ServerConfig& config) {
     try {
-        std::filesystem::path parent = std::filesystem::path(config.dbPath).parent_path();
-        if (!parent.empty())
-            std::filesystem::create_directories(parent);
+        if (!Database::IsPostgresAddress(config.dbPath)) {
+            std::filesystem::path parent = std::filesystem::path(config.dbPath).parent_path();
+            if (!parent.empty())
+                std::filesystem::create_directories(parent);
+        }
         return std::make_unique<Store>(StoreOptions{config.dbPath, config.durability});
     } catch (const std::exception& e) {
         Log::Error(std::string("pixora-server: ") + e.what());
@@ -187,9 +190,10 @@ int Serve(const ServerConfig& config) {
     SystemRandom random;
     Game game(*store, config.game, ClockOf(config.timeScale), random);
     if (int seeded = game.maps.SeedIfEmpty())
-        Log::Info("pixora-server: new database " + config.dbPath + ", made " + std::to_string(seeded) +
+        Log::Info("pixora-server: new database " + store->Path() + ", made " + std::to_string(seeded) +
                   " maps");
 
+    DescriptorLimit::RaiseToHard();
     ApiServer api(game, endpoints, config.http);
     std::string error;
     if (!api.Bind(&error)) {
@@ -230,7 +234,7 @@ int main(int argc, char** argv) {
         "settings file (default: /etc/pixora/server.toml when installed, else the shipped defaults)");
     app.add_option("--host", o.host, "address to listen on");
     app.add_option("--port", o.port, "port to listen on (0 picks a free one)")->check(CLI::Range(0, 65535));
-    app.add_option("--db", o.db, "SQLite database file");
+    app.add_option("--db", o.db, "SQLite database file or postgresql:// address");
     app.add_option("--cert", o.cert, "TLS certificate (PEM); serves HTTPS with --key");
     app.add_option("--key", o.key, "TLS private key (PEM)");
     app.add_option("--time-scale", o.timeScale, "game seconds per real second");
@@ -243,7 +247,7 @@ int main(int argc, char** argv) {
         ->required();
     add->add_option("EMAIL", o.userEmail)->required();
     add->add_flag("--dev", o.userDev, "a developer account");
-    add->add_option("--db", o.db, "SQLite database file");
+    add->add_option("--db", o.db, "SQLite database file or postgresql:// address");
     add->add_option("--config", o.configPath, "settings file");
     user->require_subcommand(1);
 

@@ -25,11 +25,15 @@ public:
                  settings.accounts.parallelHashes),
           limiter(settings.accounts.failuresPerAccount, settings.accounts.failuresPerAddress,
                   settings.accounts.failureWindowSeconds),
-          energy(this->settings.energy), mining(this->settings.mining), accounts(this->settings.accounts) {}
+          energy(this->settings.energy), mining(this->settings.mining), accounts(this->settings.accounts) {
+        ShareIfStoreIsShared();
+    }
     GameContext(const GameContext&) = delete;
     GameContext& operator=(const GameContext&) = delete;
 
     double Now() const { return clock(); }
+    // Servers that share their database share who is online through it.
+    void ShareIfStoreIsShared();
 
     Store& store;
     const GameSettings settings;

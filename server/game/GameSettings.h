@@ -20,8 +20,11 @@ struct EnergySettings {
 
 struct MiningSettings {
     int miningSeconds = 60;
-    int maxInFlight = 15;      // pixels a player mines or queues at once
-    int maxReduceSeconds = 30; // tap-tap: most seconds one request, and one mining in all, can lose
+    int maxInFlight = 15; // pixels a player mines or queues at once
+    // Tap-tap: one request takes 1 to this many seconds off (the wire rule of
+    // MineTimerBody, whatever the total below says).
+    static constexpr int maxReduceSecondsPerRequest = 30;
+    int maxReduceSeconds = 30; // tap-tap: most seconds one mining can lose in all
     int fruitCellLow = 1;      // fruits a fruit cell gives
     int fruitCellHigh = 3;
 };

@@ -114,7 +114,7 @@ Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId) {
 }
 
 Outcome<MiningService::PixelView> MiningService::Reduce(int userId, int seconds) {
-    int most = context.settings.mining.maxReduceSeconds;
+    int most = MiningSettings::maxReduceSecondsPerRequest;
     if (seconds < 1 || seconds > most)
         return GameError::BadInput("seconds must be 1 to " + std::to_string(most));
     double now = context.Now();

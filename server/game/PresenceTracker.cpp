@@ -1,11 +1,34 @@
 #include "server/game/PresenceTracker.h"
 
+#include "server/store/Store.h"
+
 #include <algorithm>
 
 namespace pixora::server {
 
+namespace {
+
+PresenceTracker::Entry EntryOf(const PresenceTable::Row& row) {
+    return {row.userId, row.mapId, row.lastSeen, row.persistedAt, row.trail};
+}
+
+std::vector<PresenceTracker::Entry> EntriesOf(const std::vector<PresenceTable::Row>& rows) {
+    std::vector<PresenceTracker::Entry> entries;
+    entries.reserve(rows.size());
+    for (const PresenceTable::Row& row : rows)
+        entries.push_back(EntryOf(row));
+    return entries;
+}
+
+} // namespace
+
 std::optional<PresenceTracker::Entry> PresenceTracker::Seen(int userId, int mapId, const PositionTrail& trail,
                                                             double now) {
+    if (store) {
+        std::optional<Entry> previous = Find(userId);
+        store->Bookkeep([&](StoreSession& s) { s.presence.Put({userId, mapId, now, 0, trail}); });
+        return previous;
+    }
     std::lock_guard lock(mutex);
     std::optional<Entry> previous;
     auto it = entries.find(userId);
@@ -20,6 +43,10 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Seen(int userId, int mapI
 }
 
 std::optional<PresenceTracker::Entry> PresenceTracker::Find(int userId) const {
+    if (store) {
+        auto row = store->Read([&](StoreSession& s) { return s.presence.Find(userId); });
+        return row ? std::optional(EntryOf(*row)) : std::nullopt;
+    }
     std::lock_guard lock(mutex);
     auto it = entries.find(userId);
     if (it == entries.end())
@@ -29,6 +56,18 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Find(int userId) const {
 
 PresenceTracker::Around PresenceTracker::SeenOnMap(const Report& report) {
     Around around;
+    if (store) {
+        std::vector<PresenceTable::Row> rows = store->Bookkeep([&](StoreSession& s) {
+            s.presence.Put(
+                {report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0, report.trail});
+            return s.presence.OnMap(report.mapId, report.listSince);
+        });
+        for (const PresenceTable::Row& row : rows)
+            if (row.lastSeen >= report.onlineSince)
+                ++around.online;
+        around.players = EntriesOf(rows);
+        return around;
+    }
     {
         std::lock_guard lock(mutex);
         Entry& entry = entries[report.userId];
@@ -54,6 +93,10 @@ PresenceTracker::Around PresenceTracker::SeenOnMap(const Report& report) {
 }
 
 void PresenceTracker::MarkPersisted(int userId, double at) {
+    if (store) {
+        store->Bookkeep([&](StoreSession& s) { s.presence.MarkPersisted(userId, at); });
+        return;
+    }
     std::lock_guard lock(mutex);
     auto it = entries.find(userId);
     if (it != entries.end())
@@ -61,6 +104,8 @@ void PresenceTracker::MarkPersisted(int userId, double at) {
 }
 
 std::vector<PresenceTracker::Entry> PresenceTracker::OnMap(int mapId, double since) const {
+    if (store)
+        return EntriesOf(store->Read([&](StoreSession& s) { return s.presence.OnMap(mapId, since); }));
     std::vector<Entry> found;
     {
         std::lock_guard lock(mutex);
@@ -73,6 +118,8 @@ std::vector<PresenceTracker::Entry> PresenceTracker::OnMap(int mapId, double sin
 }
 
 int PresenceTracker::CountOnMap(int mapId, double since) const {
+    if (store)
+        return store->Read([&](StoreSession& s) { return s.presence.CountOnMap(mapId, since); });
     std::lock_guard lock(mutex);
     return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const auto& item) {
         return item.second.mapId == mapId && item.second.lastSeen >= since;
@@ -80,6 +127,8 @@ int PresenceTracker::CountOnMap(int mapId, double since) const {
 }
 
 std::vector<PresenceTracker::Entry> PresenceTracker::Unpersisted() const {
+    if (store)
+        return EntriesOf(store->Read([&](StoreSession& s) { return s.presence.Unpersisted(); }));
     std::lock_guard lock(mutex);
     std::vector<Entry> found;
     for (const auto& [id, entry] : entries)
@@ -89,6 +138,10 @@ std::vector<PresenceTracker::Entry> PresenceTracker::Unpersisted() const {
 }
 
 void PresenceTracker::Prune(double before) {
+    if (store) {
+        store->Bookkeep([&](StoreSession& s) { s.presence.Prune(before); });
+        return;
+    }
     std::lock_guard lock(mutex);
     std::erase_if(entries, [&](const auto& item) {
         return item.second.lastSeen < before && item.second.persistedAt >= item.second.lastSeen;

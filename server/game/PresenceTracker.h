@@ -9,11 +9,19 @@
 
 namespace pixora::server {
 
+class Store;
+
 // Who was seen where, and when: every sync reports in here. Presence is
-// short-lived by nature, so it lives in memory; the database gets a player's
-// "last online" time now and then, and the trail whenever it changes.
+// short-lived by nature, so a lone server keeps it in memory; the database
+// gets a player's "last online" time now and then, and the trail whenever it
+// changes. Servers that share one database keep it in that database instead
+// (ShareThrough), so each sees the players of all.
 class PresenceTracker {
 public:
+    // From now on sightings are written to and read from the store's
+    // presence table.
+    void ShareThrough(Store& shared) { store = &shared; }
+
     struct Entry {
         int userId = 0;
         int mapId = 0;
@@ -55,6 +63,7 @@ public:
     void Prune(double before);
 
 private:
+    Store* store = nullptr;
     mutable std::mutex mutex;
     std::unordered_map<int, Entry> entries;
 };

@@ -30,7 +30,7 @@ void TrailWriter::Put(int userId, int mapId, const PositionTrail& trail) {
 
 void TrailWriter::Commit(std::vector<Item>& batch) {
     try {
-        store.Write([&](StoreSession& s) {
+        store.Bookkeep([&](StoreSession& s) {
             for (const Item& item : batch)
                 s.positions.Put(item.userId, item.mapId, item.trail);
         });
@@ -40,7 +40,7 @@ void TrailWriter::Commit(std::vector<Item>& batch) {
     // One bad step must not cost the others theirs: each on its own.
     for (Item& item : batch) {
         try {
-            store.Write([&](StoreSession& s) { s.positions.Put(item.userId, item.mapId, item.trail); });
+            store.Bookkeep([&](StoreSession& s) { s.positions.Put(item.userId, item.mapId, item.trail); });
         } catch (...) {
             item.ticket->error = std::current_exception();
         }

@@ -16,6 +16,23 @@ void ApiResponse::set_header(std::string_view name, std::string_view value) {
 void ApiResponse::set_content(std::string content, std::string_view contentType) {
     set_header("Content-Type", contentType);
     body = std::move(content);
+    parts.clear();
+}
+
+std::string ApiResponse::Content() const {
+    std::string content;
+    content.reserve(ContentSize());
+    content.append(body);
+    for (const BodyPart& part : parts)
+        content.append(part.Text());
+    return content;
+}
+
+size_t ApiResponse::ContentSize() const {
+    size_t size = body.size();
+    for (const BodyPart& part : parts)
+        size += part.Text().size();
+    return size;
 }
 
 } // namespace pixora::server

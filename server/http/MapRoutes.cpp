@@ -25,10 +25,9 @@ void MapRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupp
         if (!found.Ok())
             return Reply::Error(res, found.Error());
         const MapService::MapView& view = found.Value();
-        Reply::Json(
-            res, 200,
-            Reply::WithPlainText(RecordBuilder::Map(view.map, now, nullptr), "data",
-                                 view.cells ? std::string_view(view.cells->text) : std::string_view()));
+        Reply::Parts(res, 200,
+                     Reply::Splice(RecordJson::Write(RecordBuilder::Map(view.map, now, nullptr)),
+                                   {{"data", "\"\"", s.mapTexts.PiecesOf(view.map.id, view.cells)}}));
     });
 
     router.Add(endpoints.PathOf(Endpoint::Maps), true, [&s](Req req, Res res) {

@@ -29,7 +29,7 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
     AddMining(router, endpoints, s);
     AddEnergy(router, endpoints, s);
 
-    auto answers = std::make_shared<SyncAnswerWriter>();
+    auto answers = std::make_shared<SyncAnswerWriter>(s.mapTexts);
     router.Add(endpoints.PathOf(Endpoint::Sync), true, [&s, answers](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         SyncDataBody body;
@@ -38,7 +38,7 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
         Outcome<SyncService::SyncView> synced = s.game.sync.Sync(*user, body.map_id, body.map_x, body.map_y);
         if (!synced.Ok())
             return Reply::Error(res, synced.Error());
-        Reply::Json(res, 200, answers->Write(synced.Value()));
+        Reply::Parts(res, 200, answers->Write(synced.Value()));
     });
 }
 

@@ -7,34 +7,37 @@
 
 namespace pixora::server {
 
-std::string Reply::Splice(std::string_view json, std::initializer_list<Insertion> insertions) {
+std::vector<BodyPart> Reply::Splice(std::string_view json, std::vector<Insertion> insertions) {
     struct Place {
         size_t at;
-        std::string_view inner;
+        std::vector<BodyPart>* inner;
     };
     std::vector<Place> places;
-    size_t size = json.size();
-    for (const Insertion& insertion : insertions) {
+    for (Insertion& insertion : insertions) {
         // Inside a JSON string every quote is escaped, so `"key":""` or
         // `"key":[]` only matches the member itself.
         std::string marker = "\"" + std::string(insertion.key) + "\":" + std::string(insertion.emptyValue);
         size_t at = json.find(marker);
         if (at == std::string_view::npos || insertion.inner.empty())
             continue;
-        places.push_back({at + marker.size() - 1, insertion.inner});
-        size += insertion.inner.size();
+        places.push_back({at + marker.size() - 1, &insertion.inner});
     }
     std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
-    std::string out;
-    out.reserve(size);
+    std::vector<BodyPart> parts;
     size_t from = 0;
     for (const Place& place : places) {
-        out.append(json.substr(from, place.at - from));
-        out.append(place.inner);
+        parts.push_back(BodyPart{std::string(json.substr(from, place.at - from)), nullptr});
+        for (BodyPart& part : *place.inner)
+            parts.push_back(std::move(part));
         from = place.at;
     }
-    out.append(json.substr(from));
-    return out;
+    parts.push_back(BodyPart{std::string(json.substr(from)), nullptr});
+    return parts;
+}
+
+void Reply::Parts(ApiResponse& res, int status, std::vector<BodyPart> parts) {
+    Json(res, status, {});
+    res.parts = std::move(parts);
 }
 
 void Reply::Json(ApiResponse& res, int status, std::string body) {
@@ -44,6 +47,7 @@ void Reply::Json(ApiResponse& res, int status, std::string body) {
     res.headers.erase("Content-Type");
     res.set_header("Content-Type", "application/json");
     res.body = std::move(body);
+    res.parts.clear();
 }
 
 void Reply::Fail(ApiResponse& res, int status, std::string_view detail) {

@@ -3,6 +3,7 @@
 #include "server/game/Game.h"
 #include "server/http/ApiRequest.h"
 #include "server/http/ApiResponse.h"
+#include "server/http/MapTextCache.h"
 #include "server/http/Reply.h"
 #include "server/http/RequestBody.h"
 
@@ -39,6 +40,8 @@ public:
     }
 
     Game& game;
+    // The map strings of map and sync answers, shared by every connection.
+    MapTextCache mapTexts;
 
 private:
     static std::string_view Body(const ApiRequest& req);

@@ -6,38 +6,57 @@
 
 namespace pixora::server {
 
-std::shared_ptr<const std::string>
-SyncAnswerWriter::PlayersText(int mapId, const std::vector<PresenceTracker::Entry>& players) {
-    ListKey key;
-    key.reserve(players.size());
-    for (const PresenceTracker::Entry& entry : players)
-        key.emplace_back(entry.userId, entry.trail);
-    std::lock_guard lock(mutex);
-    Slot& slot = slots[mapId];
-    if (slot.text && slot.key == key)
-        return slot.text;
-    // Players who stopped syncing leave their entries behind; a full table
-    // is simply started again.
-    if (fragments.size() > 100000)
-        fragments.clear();
-    auto text = std::make_shared<std::string>();
-    for (const PresenceTracker::Entry& entry : players) {
-        Fragment& fragment = fragments[entry.userId];
-        if (fragment.text.empty() || fragment.mapId != entry.mapId || fragment.trail != entry.trail)
-            fragment = Fragment{entry.mapId, entry.trail, RecordJson::Write(RecordBuilder::OnMap(entry))};
-        if (!text->empty())
-            text->push_back(',');
-        text->append(fragment.text);
+const SyncAnswerWriter::Group& SyncAnswerWriter::GroupOf(int mapId, const PresenceTracker::Entry* begin,
+                                                         const PresenceTracker::Entry* end) {
+    GroupKey key;
+    key.reserve(static_cast<size_t>(end - begin));
+    for (const PresenceTracker::Entry* e = begin; e != end; ++e)
+        key.emplace_back(e->userId, e->trail);
+    int64_t slot = (static_cast<int64_t>(mapId) << 32) | static_cast<uint32_t>(begin->userId / groupSpan);
+    Group& group = groups[slot];
+    if (group.first && group.key == key)
+        return group;
+    std::string text;
+    for (const PresenceTracker::Entry* e = begin; e != end; ++e) {
+        Fragment& fragment = fragments[e->userId];
+        if (fragment.text.empty() || fragment.mapId != e->mapId || fragment.trail != e->trail)
+            fragment = Fragment{e->mapId, e->trail, RecordJson::Write(RecordBuilder::OnMap(*e))};
+        if (!text.empty())
+            text.push_back(',');
+        text.append(fragment.text);
     }
-    slot = Slot{std::move(key), text};
-    return text;
+    group.key = std::move(key);
+    group.later = std::make_shared<SharedText>("," + text, false);
+    group.first = std::make_shared<SharedText>(std::move(text), false);
+    return group;
 }
 
-std::string SyncAnswerWriter::Write(const SyncService::SyncView& view) {
-    std::shared_ptr<const std::string> players = PlayersText(view.map.id, view.players);
-    std::string_view mapString = view.cells ? std::string_view(view.cells->text) : std::string_view();
+std::vector<BodyPart> SyncAnswerWriter::PlayersParts(int mapId,
+                                                     const std::vector<PresenceTracker::Entry>& players) {
+    std::vector<BodyPart> parts;
+    std::lock_guard lock(mutex);
+    // Players who stopped syncing leave their entries behind; a full table
+    // is simply started again.
+    if (fragments.size() > 100000 || groups.size() > 100000) {
+        fragments.clear();
+        groups.clear();
+    }
+    const PresenceTracker::Entry* all = players.data();
+    for (size_t from = 0; from < players.size();) {
+        size_t to = from + 1;
+        while (to < players.size() && players[to].userId / groupSpan == players[from].userId / groupSpan)
+            ++to;
+        const Group& group = GroupOf(mapId, all + from, all + to);
+        parts.push_back(BodyPart{{}, from == 0 ? group.first : group.later});
+        from = to;
+    }
+    return parts;
+}
+
+std::vector<BodyPart> SyncAnswerWriter::Write(const SyncService::SyncView& view) {
     return Reply::Splice(RecordJson::Write(RecordBuilder::Sync(view, false)),
-                         {{"map_data", "\"\"", mapString}, {"users_on_current_map", "[]", *players}});
+                         {{"map_data", "\"\"", maps.PiecesOf(view.map.id, view.cells)},
+                          {"users_on_current_map", "[]", PlayersParts(view.map.id, view.players)}});
 }
 
 } // namespace pixora::server

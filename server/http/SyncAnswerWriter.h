@@ -3,7 +3,10 @@
 #include "server/game/PositionTrail.h"
 #include "server/game/PresenceTracker.h"
 #include "server/game/SyncService.h"
+#include "server/http/ApiResponse.h"
+#include "server/http/MapTextCache.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,19 +18,26 @@ namespace pixora::server {
 
 // Writes sync answers, the server's most frequent and among its largest.
 // Two parts are the same for every player on a map and make up most of the
-// text: the map string (cached with the cells) and the list of players on
-// the map, kept here as JSON until someone on the map moves, arrives or
-// leaves (and then only that player's entry is written again). Both are written into the rest of the answer
-// instead of being copied into the record and written again for every request.
+// text: the map string (in the map text cache's pieces) and the list of
+// players on the map. The list is kept in shared groups of players by id,
+// and a group is written (and compressed) again only when one of its
+// players moves, arrives or leaves; within it, only that player's entry is
+// written again. Both go into the answer as shared parts.
 class SyncAnswerWriter {
 public:
-    std::string Write(const SyncService::SyncView& view);
+    explicit SyncAnswerWriter(MapTextCache& maps) : maps(maps) {}
+
+    std::vector<BodyPart> Write(const SyncService::SyncView& view);
 
 private:
-    using ListKey = std::vector<std::pair<int, PositionTrail>>;
-    struct Slot {
-        ListKey key;
-        std::shared_ptr<const std::string> text; // the array's members, without brackets
+    // Players whose ids share a span of this size share a group.
+    static constexpr int groupSpan = 64;
+
+    using GroupKey = std::vector<std::pair<int, PositionTrail>>;
+    struct Group {
+        GroupKey key;
+        std::shared_ptr<const SharedText> first; // the members, comma-separated
+        std::shared_ptr<const SharedText> later; // the same after a comma
     };
 
     // One player's entry of the list, rewritten only when the player moves.
@@ -37,11 +47,12 @@ private:
         std::string text;
     };
 
-    std::shared_ptr<const std::string> PlayersText(int mapId,
-                                                   const std::vector<PresenceTracker::Entry>& players);
+    std::vector<BodyPart> PlayersParts(int mapId, const std::vector<PresenceTracker::Entry>& players);
+    const Group& GroupOf(int mapId, const PresenceTracker::Entry* begin, const PresenceTracker::Entry* end);
 
+    MapTextCache& maps;
     std::mutex mutex;
-    std::unordered_map<int, Slot> slots;         // by map
+    std::unordered_map<int64_t, Group> groups;   // by map and span of ids
     std::unordered_map<int, Fragment> fragments; // by player
 };
 

@@ -15,8 +15,8 @@ constexpr int pagesBeforeCheckpoint = 1000;
 
 } // namespace
 
-Checkpointer::Checkpointer(const std::string& path, Database::Durability durability, Database& writer)
-    : db(std::make_unique<Database>(path, Database::Mode::ReadWrite, durability)), writer(writer) {
+Checkpointer::Checkpointer(const std::string& path, Database::Durability durability, SqliteDatabase& writer)
+    : db(std::make_unique<SqliteDatabase>(path, Database::Mode::ReadWrite, durability)), writer(writer) {
     // Replaces the writer's automatic checkpoint, which would copy the log
     // inside the commit of whichever request crossed the threshold.
     sqlite3_wal_hook(writer.Handle(), &Checkpointer::OnCommit, this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/store/Database.h"
+#include "server/store/SqliteDatabase.h"
 
 #include <condition_variable>
 #include <memory>
@@ -17,7 +17,7 @@ namespace pixora::server {
 // the log has grown; it also looks now and then on its own.
 class Checkpointer {
 public:
-    Checkpointer(const std::string& path, Database::Durability durability, Database& writer);
+    Checkpointer(const std::string& path, Database::Durability durability, SqliteDatabase& writer);
     ~Checkpointer();
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
@@ -26,8 +26,8 @@ private:
     static int OnCommit(void* self, struct sqlite3* db, const char* name, int pages);
     void Loop();
 
-    std::unique_ptr<Database> db;
-    Database& writer;
+    std::unique_ptr<SqliteDatabase> db;
+    SqliteDatabase& writer;
     std::mutex mutex;
     std::condition_variable wake;
     bool due = false;

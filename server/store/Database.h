@@ -2,42 +2,71 @@
 
 #include "server/store/Query.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-struct sqlite3;
-
 namespace pixora::server {
 
-// One SQLite connection with its prepared statements, cached by their text so
-// each statement is compiled once per connection.
+// Read: one committed state, no writes. Write: as if it ran alone, so the
+// rules that read and then write hold. Bookkeeping: writes that keep no rule
+// between players (who was seen where) and so need not lose races.
+enum class TransactionKind { Read, Write, Bookkeeping };
+
+// One connection to the game's database, SQLite or PostgreSQL, with its
+// prepared statements, cached by their text so each statement is compiled
+// once per connection. The tables speak through this class only, in SQL that
+// both engines read (`?` parameters, ON CONFLICT, no engine-only functions).
 class Database {
 public:
     enum class Mode { ReadWrite, ReadOnly };
     enum class Durability { Normal, Full };
+    enum class Engine { Sqlite, Postgres };
 
-    // Opens (and for ReadWrite creates) the file, in WAL mode with foreign
-    // keys on. Throws StoreError when the file cannot be opened.
-    Database(const std::string& path, Mode mode, Durability durability);
-    ~Database();
+    // A PostgreSQL address (postgresql://...) or an SQLite file path.
+    static bool IsPostgresAddress(std::string_view where);
+    // Opens a connection of the engine that `where` names. Throws StoreError
+    // when it cannot be opened.
+    static std::unique_ptr<Database> Open(const std::string& where, Mode mode, Durability durability);
+
+    virtual ~Database() = default;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    virtual Engine Kind() const = 0;
+    // False once the connection is lost for good.
+    virtual bool Healthy() const { return true; }
     // The cached statement for this text, ready for binding.
     Query Prepare(std::string_view sql);
-    // Runs a statement without parameters or rows (schema changes, pragmas).
-    void Execute(std::string_view sql);
+    // Runs a statement without parameters or rows (schema changes, settings).
+    virtual void Execute(std::string_view sql) = 0;
 
-    int64_t LastInsertId() const;
-    int Changes() const;
-    sqlite3* Handle() const { return db; }
+    virtual void Begin(TransactionKind kind) = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+
+    // The id given to the row the last INSERT made on this connection.
+    virtual int64_t LastInsertId() = 0;
+    // Rows changed by the last INSERT, UPDATE or DELETE on this connection.
+    virtual int Changes() const = 0;
+    // Overwrites one byte of a binary column in place (one map cell), without
+    // reading and writing back the whole value.
+    virtual void OverwriteByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
+                               uint8_t value) = 0;
+
+    // Where the connection points; for PostgreSQL without its password.
     const std::string& Path() const { return path; }
 
+protected:
+    explicit Database(std::string path) : path(std::move(path)) {}
+    virtual std::unique_ptr<Statement> Compile(std::string_view sql) = 0;
+    // Drops the cached statements (before the connection closes).
+    void ForgetStatements() { statements.clear(); }
+
 private:
-    sqlite3* db = nullptr;
     std::string path;
     // Looked up by the text as given, without making a string of it first.
     struct TextHash {

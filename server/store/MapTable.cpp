@@ -3,8 +3,6 @@
 #include "server/store/Database.h"
 #include "server/store/StoreError.h"
 
-#include <sqlite3.h>
-
 namespace pixora::server {
 namespace {
 
@@ -149,18 +147,7 @@ std::shared_ptr<const MapCells> MapTable::Cells(int mapId) {
 }
 
 void MapTable::SetCell(int mapId, int64_t index, uint8_t value) {
-    sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(db.Handle(), "main", "maps", "cells", mapId, 1, &blob) != SQLITE_OK) {
-        std::string message = sqlite3_errmsg(db.Handle());
-        sqlite3_blob_close(blob);
-        throw StoreError("cannot open the cells of map " + std::to_string(mapId) + ": " + message);
-    }
-    int rc = SQLITE_RANGE;
-    if (index >= 0 && index < sqlite3_blob_bytes(blob))
-        rc = sqlite3_blob_write(blob, &value, 1, static_cast<int>(index));
-    sqlite3_blob_close(blob);
-    if (rc != SQLITE_OK)
-        throw StoreError("cannot write cell " + std::to_string(index) + " of map " + std::to_string(mapId));
+    db.OverwriteByte("maps", "cells", mapId, index, value);
     db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Run();
 }
 

@@ -5,49 +5,50 @@
 #include <string>
 #include <string_view>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace pixora::server {
 
-// One prepared SQLite statement. Values only ever reach SQL through Bind, so
-// no text from a request is ever part of a statement's text.
+// One prepared statement of either database engine. Values only ever reach
+// SQL through Bind, so no text from a request is ever part of a statement's
+// text. Parameters are written `?` (numbered in order) or `?N`, and numbered
+// from 1; columns from 0.
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql);
-    ~Statement();
+    virtual ~Statement() = default;
+    Statement() = default;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    // Parameters are numbered from 1, as in SQLite.
-    Statement& Bind(int index, int64_t value);
+    virtual Statement& Bind(int index, int64_t value) = 0;
     Statement& Bind(int index, int value) { return Bind(index, static_cast<int64_t>(value)); }
-    Statement& Bind(int index, double value);
-    Statement& Bind(int index, std::string_view value);
-    Statement& Bind(int index, const std::optional<double>& value);
-    Statement& BindBlob(int index, std::string_view bytes);
-    Statement& BindNull(int index);
+    virtual Statement& Bind(int index, double value) = 0;
+    virtual Statement& Bind(int index, std::string_view value) = 0;
+    Statement& Bind(int index, const std::optional<double>& value) {
+        return value ? Bind(index, *value) : BindNull(index);
+    }
+    virtual Statement& BindBlob(int index, std::string_view bytes) = 0;
+    virtual Statement& BindNull(int index) = 0;
 
-    // Advances to the next row; false when the statement is done.
-    bool Step();
+    // Advances to the next row; false when the statement is done. The first
+    // call runs the statement.
+    virtual bool Step() = 0;
     // Runs a statement that returns no rows.
-    void Run();
+    void Run() {
+        while (Step()) {
+        }
+    }
     // Makes the statement ready for new bindings.
-    void Reset();
+    virtual void Reset() = 0;
 
-    int64_t Int(int column) const;
-    double Real(int column) const;
-    std::string Text(int column) const;
-    std::string Blob(int column) const;
-    bool IsNull(int column) const;
-    std::optional<double> OptionalReal(int column) const;
-
-private:
-    void Check(int rc, const char* what) const;
-
-    sqlite3* db;
-    sqlite3_stmt* stmt = nullptr;
-    std::string sql;
+    virtual int64_t Int(int column) const = 0;
+    virtual double Real(int column) const = 0;
+    virtual std::string Text(int column) const = 0;
+    virtual std::string Blob(int column) const = 0;
+    virtual bool IsNull(int column) const = 0;
+    std::optional<double> OptionalReal(int column) const {
+        if (IsNull(column))
+            return std::nullopt;
+        return Real(column);
+    }
 };
 
 } // namespace pixora::server

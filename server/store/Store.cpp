@@ -1,13 +1,27 @@
 #include "server/store/Store.h"
 
+#include "server/store/PgDatabase.h"
 #include "server/store/SchemaMigrator.h"
+#include "server/store/SqliteDatabase.h"
+
+#include <chrono>
+#include <random>
+#include <thread>
 
 namespace pixora::server {
 
 Store::Store(const StoreOptions& options) : options(options) {
-    writer = std::make_unique<Database>(options.path, Database::Mode::ReadWrite, options.durability);
+    shared = Database::IsPostgresAddress(options.path);
+    writer = Database::Open(options.path, Database::Mode::ReadWrite, options.durability);
     versionBefore = SchemaMigrator::Migrate(*writer);
-    checkpointer = std::make_unique<Checkpointer>(options.path, options.durability, *writer);
+    if (shared) {
+        // Every connection serves reads and writes alike: the first goes to the pool.
+        std::lock_guard lock(readersMutex);
+        idleReaders.push_back(std::move(writer));
+        return;
+    }
+    checkpointer = std::make_unique<Checkpointer>(options.path, options.durability,
+                                                  static_cast<SqliteDatabase&>(*writer));
 }
 
 Store::~Store() {
@@ -20,6 +34,19 @@ Store::~Store() {
     writer.reset();
 }
 
+std::string Store::Path() const {
+    return shared ? PgDatabase::Redacted(options.path) : options.path;
+}
+
+void Store::BackOff(int attempt) {
+    // A short random pause, growing with the attempts, so two transactions
+    // that keep meeting stop meeting.
+    thread_local std::minstd_rand random(std::random_device{}());
+    const int ceiling = std::min(50, 1 << std::min(attempt, 6));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, ceiling)(random)));
+}
+
 Store::Lease::Lease(Store& store) : store(store) {
     {
         std::lock_guard lock(store.readersMutex);
@@ -29,11 +56,15 @@ Store::Lease::Lease(Store& store) : store(store) {
         }
     }
     if (!db)
-        db = std::make_unique<Database>(store.options.path, Database::Mode::ReadOnly,
-                                        store.options.durability);
+        db = Database::Open(store.options.path,
+                            store.shared ? Database::Mode::ReadWrite : Database::Mode::ReadOnly,
+                            store.options.durability);
 }
 
 Store::Lease::~Lease() {
+    // A connection that broke (the database restarted) is closed, not pooled.
+    if (!db->Healthy())
+        return;
     std::lock_guard lock(store.readersMutex);
     store.idleReaders.push_back(std::move(db));
 }

@@ -3,6 +3,7 @@
 #include "server/store/Checkpointer.h"
 #include "server/store/Database.h"
 #include "server/store/MapCellCache.h"
+#include "server/store/StoreError.h"
 #include "server/store/StoreSession.h"
 #include "server/store/Transaction.h"
 
@@ -16,25 +17,54 @@
 namespace pixora::server {
 
 struct StoreOptions {
+    // An SQLite file path, or a postgresql:// address.
     std::string path;
     Database::Durability durability = Database::Durability::Normal;
 };
 
-// The game's database: one writer connection that requests take in turn, and
-// reader connections (one per concurrent reader, made on demand) that see the
-// last committed state. A write commits before its caller answers, so an
+// The game's database. A write commits before its caller answers, so an
 // acknowledged change survives a crash of the process.
+// - SQLite (a file): one writer connection that requests take in turn, and
+//   reader connections (one per concurrent reader, made on demand) that see
+//   the last committed state.
+// - PostgreSQL (an address): pooled connections for writes and reads alike;
+//   writes are serializable, so several server processes may share one
+//   database, and a write that loses a race with another is run again from
+//   the start (fn must keep its effects to the session until it returns).
 class Store {
 public:
-    // Opens or creates the file and brings its schema up to date.
+    // Opens or creates the database and brings its schema up to date.
     explicit Store(const StoreOptions& options);
     ~Store();
 
     // Runs fn(StoreSession&) in one write transaction; commits when fn
     // returns, rolls back when it throws.
     template <class F> auto Write(F&& fn) {
+        if (shared) {
+            for (int attempt = 1;; ++attempt) {
+                Lease lease(*this);
+                try {
+                    return RunIn(*lease.db, Transaction::Kind::Write, fn);
+                } catch (const StoreConflict&) {
+                    if (attempt >= maxAttempts)
+                        throw;
+                    BackOff(attempt);
+                }
+            }
+        }
         std::lock_guard lock(writeMutex);
         return RunIn(*writer, Transaction::Kind::Write, std::forward<F>(fn));
+    }
+
+    // Runs fn(StoreSession&) in a write transaction that keeps no rule between
+    // players (presence): on PostgreSQL it sees the latest commits and never
+    // loses a race; on SQLite it is a plain write.
+    template <class F> auto Bookkeep(F&& fn) {
+        if (shared) {
+            Lease lease(*this);
+            return RunIn(*lease.db, Transaction::Kind::Bookkeeping, std::forward<F>(fn));
+        }
+        return Write(std::forward<F>(fn));
     }
 
     // Runs fn(StoreSession&) on a consistent snapshot without writing.
@@ -43,14 +73,17 @@ public:
         return RunIn(*lease.db, Transaction::Kind::Read, std::forward<F>(fn));
     }
 
-    const std::string& Path() const { return options.path; }
+    // The file, or the PostgreSQL address without its password.
+    std::string Path() const;
     int SchemaVersionBefore() const { return versionBefore; }
+    // True when several server processes may share this database.
+    bool Shared() const { return shared; }
 
 private:
     // Runs fn(StoreSession&) in one transaction of the given kind on db.
     template <class F> auto RunIn(Database& db, Transaction::Kind kind, F&& fn) {
         Transaction tx(db, kind);
-        StoreSession session(db, cells, kind == Transaction::Kind::Write);
+        StoreSession session(db, cells, kind != Transaction::Kind::Read);
         if constexpr (std::is_void_v<decltype(fn(session))>) {
             fn(session);
             tx.Commit();
@@ -67,9 +100,12 @@ private:
         Store& store;
         std::unique_ptr<Database> db;
     };
+    static constexpr int maxAttempts = 20;
+    static void BackOff(int attempt);
 
     StoreOptions options;
     MapCellCache cells;
+    bool shared = false;
     std::unique_ptr<Database> writer;
     std::unique_ptr<Checkpointer> checkpointer;
     std::mutex writeMutex;

@@ -14,3 +14,15 @@ public:
 };
 
 } // namespace pixora::server
+
+namespace pixora::server {
+
+// A transaction that lost a race with another connection (a serialization
+// failure, a deadlock, or a unique key another transaction took first). Its
+// changes are rolled back and running it again from the start is safe.
+class StoreConflict : public StoreError {
+public:
+    explicit StoreConflict(const std::string& what) : StoreError(what) {}
+};
+
+} // namespace pixora::server

@@ -4,6 +4,7 @@
 #include "server/store/MapTable.h"
 #include "server/store/PixelTable.h"
 #include "server/store/PositionTable.h"
+#include "server/store/PresenceTable.h"
 #include "server/store/TokenTable.h"
 #include "server/store/UserTable.h"
 
@@ -17,7 +18,7 @@ class StoreSession {
 public:
     StoreSession(Database& db, MapCellCache& cells, bool writer)
         : users(db), tokens(db), maps(db, cells, !writer), pixels(db), positions(db), invites(db),
-          writer(writer) {}
+          presence(db), writer(writer) {}
 
     bool IsWriter() const { return writer; }
 
@@ -27,6 +28,7 @@ public:
     PixelTable pixels;
     PositionTable positions;
     InviteTable invites;
+    PresenceTable presence;
 
 private:
     bool writer;

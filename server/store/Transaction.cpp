@@ -5,16 +5,14 @@
 namespace pixora::server {
 
 Transaction::Transaction(Database& db, Kind kind) : db(db) {
-    // IMMEDIATE takes the write lock up front, so a writer never finds out
-    // half-way through that another connection got there first.
-    db.Prepare(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN")->Run();
+    db.Begin(kind);
 }
 
 Transaction::~Transaction() {
     if (!open)
         return;
     try {
-        db.Prepare("ROLLBACK")->Run();
+        db.Rollback();
     } catch (...) {
         // The connection already rolled back on its own (for example after
         // an I/O error); nothing is left to undo.
@@ -22,7 +20,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
-    db.Prepare("COMMIT")->Run();
+    db.Commit();
     open = false;
 }
 

@@ -3,12 +3,13 @@
 namespace pixora::server {
 
 class Database;
+enum class TransactionKind;
 
 // A transaction that rolls back unless committed, so an exception thrown in
 // the middle of a request leaves the database as it was.
 class Transaction {
 public:
-    enum class Kind { Read, Write };
+    using Kind = TransactionKind;
 
     Transaction(Database& db, Kind kind);
     ~Transaction();

@@ -10,6 +10,8 @@
 namespace pixora {
 
 EconomyWorld::EconomyWorld() {
+    // A timer that runs whenever the jams manager switches it on.
+    Server().Script("/jam_timer", {ScriptedServer::Json(200, R"({"timer":"100|20|120"})")});
     World().GetEngine().Scenes().Register("GameScene", [this](Scene& scene) {
         GameObject& root = scene.Root();
         web = GameObject::Create("WebSystem", &root)->AddComponent<WebSystem>();

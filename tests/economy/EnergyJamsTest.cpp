@@ -247,6 +247,7 @@ TEST(EnergyJams, RewardsAnswerReplacesTheCountsAndAFailureKeepsThem) {
     jams.GetUserRewardsServer();
     w.World().StepFrames(2);
     auto requests = w.Server().Requests();
+    std::erase_if(requests, [](const ScriptedServer::Received& r) { return r.target != "/rewards"; });
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].body, R"({"user_id":42})");

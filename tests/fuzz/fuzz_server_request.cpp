@@ -93,14 +93,14 @@ public:
         api->Handle(req, res);
         if (trace)
             std::fprintf(stderr, "%s %s -> %d %.120s\n", req.method.c_str(), req.path.c_str(), res.status,
-                         res.body.c_str());
+                         res.Content().c_str());
         Check(req, res);
     }
 
 private:
     static void Fail(const ApiRequest& req, const ApiResponse& res, const char* what) {
         std::fprintf(stderr, "%s: %s %s -> %d %s\n", what, req.method.c_str(), req.path.c_str(), res.status,
-                     res.body.c_str());
+                     res.Content().c_str());
         std::abort();
     }
 
@@ -109,11 +109,11 @@ private:
             Fail(req, res, "no answer or a server failure");
         simdjson::dom::parser parser;
         simdjson::dom::object object;
-        if (parser.parse(res.body).get_object().get(object))
+        if (parser.parse(res.Content()).get_object().get(object))
             Fail(req, res, "the answer is not a JSON object");
         if (res.status >= 400) {
             ServerDebug debug;
-            if (!RecordJson::Read(res.body, debug) || debug.detail.empty())
+            if (!RecordJson::Read(res.Content(), debug) || debug.detail.empty())
                 Fail(req, res, "a refusal without a detail");
         }
     }

@@ -34,6 +34,20 @@ TEST_F(EnergyApi, OneJamPerCycleWhileFruitsLast) {
     EXPECT_EQ(JamTimer(ann), "120|0|120") << "a full stock has no jam on its way";
 }
 
+// A client counts the first number down from the answer: the jam must be
+// there when it reaches 0, and not a second before the true end.
+TEST_F(EnergyApi, TheJamComesAtTheEndOfTheCountdownTheTextShows) {
+    StartWith(5, 6);
+    TestPlayer ann = Register("Ann");
+    clock.Advance(50.4);
+    EXPECT_EQ(JamTimer(ann), "70|50|120") << "the time left rounds up";
+    clock.Advance(69.5);
+    EXPECT_EQ(Rewards(ann).jam, 5) << "0.1 s before the true end";
+    clock.Advance(0.5); // 70 s after the answer, past the true end
+    EXPECT_EQ(Rewards(ann).jam, 6);
+    EXPECT_EQ(JamTimer(ann), "120|0|120") << "the next cycle runs from the true end (0.4 s ago)";
+}
+
 TEST_F(EnergyApi, TooFewFruitsStopTheCycle) {
     StartWith(5, 3);
     TestPlayer ann = Register("Ann");

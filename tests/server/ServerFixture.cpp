@@ -4,6 +4,7 @@
 #include "protocol/records/RecordJson.h"
 #include "protocol/records/ServerDebug.h"
 #include "protocol/records/User.h"
+#include "tests/support/PostgresCluster.h"
 
 #include <random>
 
@@ -31,7 +32,11 @@ void ServerFixture::TearDown() {
 
 void ServerFixture::Start() {
     random = std::make_unique<SystemRandom>(42);
-    store = std::make_unique<Store>(StoreOptions{(dir / "server.db").string()});
+    if (databaseAddress.empty())
+        databaseAddress = PostgresCluster::StoreForTest(dir / "server.db");
+    if (databaseAddress.empty())
+        GTEST_SKIP() << PostgresCluster::WhyNot();
+    store = std::make_unique<Store>(StoreOptions{databaseAddress});
     game = std::make_unique<Game>(
         *store, settings, [this] { return clock.Now(); }, *random);
     game->maps.SeedIfEmpty();

@@ -68,6 +68,8 @@ protected:
     bool startInSetUp = true;
     TestClock clock;
     std::filesystem::path dir;
+    // The database of this test (a file, or a PostgreSQL address), kept across a restart.
+    std::string databaseAddress;
     std::unique_ptr<SystemRandom> random;
     std::unique_ptr<Store> store;
     std::unique_ptr<Game> game;

@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "tests/support/PostgresCluster.h"
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+
 #include <random>
 #include <thread>
 
@@ -31,7 +33,9 @@ protected:
         dir = std::filesystem::temp_directory_path() /
               ("pixora-process-test-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir);
-        db = (dir / "server.db").string();
+        db = PostgresCluster::StoreForTest(dir / "server.db");
+        if (db.empty())
+            GTEST_SKIP() << PostgresCluster::WhyNot();
         std::string error;
         auto loaded = EndpointTable::Load("config/endpoints.toml", &error);
         ASSERT_TRUE(loaded) << error;

@@ -1,4 +1,4 @@
-#include "server/store/Statement.h"
+#include "server/store/SqliteStatement.h"
 
 #include "server/store/StoreError.h"
 
@@ -6,53 +6,49 @@
 
 namespace pixora::server {
 
-Statement::Statement(sqlite3* db, std::string_view sqlText) : db(db), sql(sqlText) {
+SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sqlText) : db(db), sql(sqlText) {
     int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                 &stmt, nullptr);
     Check(rc, "prepare");
 }
 
-Statement::~Statement() {
+SqliteStatement::~SqliteStatement() {
     sqlite3_finalize(stmt);
 }
 
-void Statement::Check(int rc, const char* what) const {
+void SqliteStatement::Check(int rc, const char* what) const {
     if (rc != SQLITE_OK)
         throw StoreError(std::string("sqlite ") + what + " failed (" + sqlite3_errmsg(db) + ") in: " + sql);
 }
 
-Statement& Statement::Bind(int index, int64_t value) {
+Statement& SqliteStatement::Bind(int index, int64_t value) {
     Check(sqlite3_bind_int64(stmt, index, value), "bind");
     return *this;
 }
 
-Statement& Statement::Bind(int index, double value) {
+Statement& SqliteStatement::Bind(int index, double value) {
     Check(sqlite3_bind_double(stmt, index, value), "bind");
     return *this;
 }
 
-Statement& Statement::Bind(int index, std::string_view value) {
+Statement& SqliteStatement::Bind(int index, std::string_view value) {
     Check(sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT),
           "bind");
     return *this;
 }
 
-Statement& Statement::Bind(int index, const std::optional<double>& value) {
-    return value ? Bind(index, *value) : BindNull(index);
-}
-
-Statement& Statement::BindBlob(int index, std::string_view bytes) {
+Statement& SqliteStatement::BindBlob(int index, std::string_view bytes) {
     Check(sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT),
           "bind");
     return *this;
 }
 
-Statement& Statement::BindNull(int index) {
+Statement& SqliteStatement::BindNull(int index) {
     Check(sqlite3_bind_null(stmt, index), "bind");
     return *this;
 }
 
-bool Statement::Step() {
+bool SqliteStatement::Step() {
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -61,44 +57,33 @@ bool Statement::Step() {
     throw StoreError(std::string("sqlite step failed (") + sqlite3_errmsg(db) + ") in: " + sql);
 }
 
-void Statement::Run() {
-    while (Step()) {
-    }
-}
-
-void Statement::Reset() {
+void SqliteStatement::Reset() {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
 }
 
-int64_t Statement::Int(int column) const {
+int64_t SqliteStatement::Int(int column) const {
     return sqlite3_column_int64(stmt, column);
 }
 
-double Statement::Real(int column) const {
+double SqliteStatement::Real(int column) const {
     return sqlite3_column_double(stmt, column);
 }
 
-std::string Statement::Text(int column) const {
+std::string SqliteStatement::Text(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt, column);
     int size = sqlite3_column_bytes(stmt, column);
     return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size)) : std::string();
 }
 
-std::string Statement::Blob(int column) const {
+std::string SqliteStatement::Blob(int column) const {
     const void* bytes = sqlite3_column_blob(stmt, column);
     int size = sqlite3_column_bytes(stmt, column);
     return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)) : std::string();
 }
 
-bool Statement::IsNull(int column) const {
+bool SqliteStatement::IsNull(int column) const {
     return sqlite3_column_type(stmt, column) == SQLITE_NULL;
-}
-
-std::optional<double> Statement::OptionalReal(int column) const {
-    if (IsNull(column))
-        return std::nullopt;
-    return Real(column);
 }
 
 } // namespace pixora::server

@@ -1,0 +1,343 @@
+// The game server as players load it: pixora-server runs as its own
+// process (its cores are its own), and this process drives kept-alive
+// connections that send what the game client sends, Accept-Encoding
+// included. Each benchmark starts a fresh server on a database made once
+// (2,000 players, the first maps and a 1000 x 1000 map) and measures, side
+// by side in one run, a trivial handler and the sync: requests/s, p50 and
+// p99, server CPU per answer (from /proc) and body bytes per answer.
+//
+// PIXORA_BIN=dir runs dir/pixora-server instead of the build's (to compare
+// with an older server); PIXORA_BENCH_THREADS sets the server's threads
+// (default 8) and PIXORA_BENCH_SECONDS a phase's length (default 3).
+#include "bench/LoadClient.h"
+#include "protocol/records/RecordJson.h"
+#include "protocol/records/SyncDataBody.h"
+#include "server/game/Game.h"
+#include "server/http/ApiServer.h"
+#include "server/http/EndpointTable.h"
+#include "server/store/Store.h"
+#include "tests/support/ServerProcess.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pixora::server {
+namespace {
+
+using bench::LoadClient;
+using bench::LoadResult;
+
+// What libcurl 7.88 (the client's HTTP library) sends with its default
+// Accept-Encoding list.
+constexpr const char* clientAccept = "deflate, gzip, br, zstd";
+constexpr int playerCount = 2000;
+constexpr int loadThreads = 4;
+
+double EnvNumber(const char* name, double fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::atof(value) : fallback;
+}
+
+double PhaseSeconds() {
+    return EnvNumber("PIXORA_BENCH_SECONDS", 3);
+}
+
+// The database every benchmark's server starts from, made once.
+class LoadWorld {
+public:
+    static LoadWorld& Get() {
+        static LoadWorld world;
+        return world;
+    }
+
+    std::filesystem::path dir;
+    std::string db;
+    std::vector<std::string> tokens;
+    int bigMapId = 0;
+    EndpointTable endpoints = EndpointTable::Defaults();
+
+private:
+    LoadWorld() {
+        dir = std::filesystem::temp_directory_path() / ("pixora-load-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        db = (dir / "server.db").string();
+        GameSettings settings;
+        settings.accounts.fastHashing = true;
+        SystemRandom random{11};
+        Store store(StoreOptions{db});
+        Game game(
+            store, settings,
+            [] {
+                return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+            },
+            random);
+        game.maps.SeedIfEmpty();
+        std::string developer =
+            game.accounts.Register("Builder", "password1", "builder@example.com", true).Value().token;
+        bigMapId = game.maps.Create(game.accounts.Authenticate(developer).Value(), "Plains", 1000, 1000, 1000)
+                       .Value()
+                       .id;
+        for (int i = 0; i < playerCount; ++i) {
+            auto made = game.accounts.Register("Loader" + std::to_string(i), "password1",
+                                               "loader" + std::to_string(i) + "@example.com");
+            tokens.push_back(made.Value().token);
+        }
+    }
+    ~LoadWorld() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+// One pixora-server process on the world's database.
+class ServerUnderTest {
+public:
+    ServerUnderTest() {
+        LoadWorld& world = LoadWorld::Get();
+        std::filesystem::path config = process.DataDir() / "server.toml";
+        std::ofstream(config) << "[server]\nthreads = "
+                              << static_cast<int>(EnvNumber("PIXORA_BENCH_THREADS", 8))
+                              << "\nkeep_alive_seconds = 120\nread_timeout_seconds = 30\nendpoints = \"\"\n";
+        if (!process.Start(
+                {"--config", config.string(), "--host", "127.0.0.1", "--port", "0", "--db", world.db})) {
+            std::fprintf(stderr, "bench: the server did not start: %s\n", process.ReadyLine().c_str());
+            std::abort();
+        }
+        pid = ReadPid();
+    }
+    ~ServerUnderTest() { process.Signal(SIGTERM); }
+
+    int Port() const { return process.Port(); }
+    // User and system CPU seconds the server has used.
+    double CpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string skip;
+        for (int i = 0; i < 11; ++i)
+            fields >> skip;
+        double user = 0, system = 0;
+        fields >> user >> system;
+        return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    // "VmHWM" (peak) or "VmRSS" in MB.
+    double MemoryMb(const std::string& key) const {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind(key + ":", 0) == 0)
+                return std::atof(line.c_str() + key.size() + 1) / 1024.0;
+        return 0;
+    }
+
+private:
+    // The server process is the child whose port answers: the newest child
+    // of this process.
+    static int ReadPid() {
+        int newest = -1;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            int id = std::atoi(entry.path().filename().c_str());
+            if (id <= 0)
+                continue;
+            std::ifstream stat(entry.path() / "stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            size_t close = text.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            std::istringstream fields(text.substr(close + 2));
+            std::string state;
+            int parent = 0;
+            fields >> state >> parent;
+            if (parent == getpid() && id > newest)
+                newest = id;
+        }
+        return newest;
+    }
+
+    ServerProcess process;
+    int pid = -1;
+};
+
+std::string Request(const std::string& method, const std::string& path, const std::string& token,
+                    const std::string& body, const char* accept) {
+    std::string head = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n";
+    if (accept)
+        head += std::string("Accept-Encoding: ") + accept + "\r\n";
+    if (!token.empty())
+        head += "Authorization: Bearer " + token + "\r\n";
+    if (method == "POST")
+        head += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    return head + "\r\n" + body;
+}
+
+// Sync requests per player: four cells of a short walk on the map.
+std::vector<std::string> SyncRequests(int mapId, int players, const char* accept) {
+    LoadWorld& world = LoadWorld::Get();
+    std::vector<std::string> out;
+    for (int c = 0; c < players; ++c)
+        for (int step = 0; step < 4; ++step) {
+            SyncDataBody body;
+            body.map_id = mapId;
+            body.map_x = 1 + c % 98;
+            body.map_y = 1 + (c / 98) % 90 + step;
+            out.push_back(Request("POST", world.endpoints.PathOf(Endpoint::Sync),
+                                  world.tokens[static_cast<size_t>(c)], RecordJson::Write(body), accept));
+        }
+    return out;
+}
+
+struct Phase {
+    LoadResult result;
+    double cpuUsPerAnswer = 0;
+};
+
+Phase Measure(ServerUnderTest& server, LoadClient& client, const LoadClient::RequestOf& request,
+              double seconds, double period = 0) {
+    double cpuBefore = server.CpuSeconds();
+    Phase phase;
+    phase.result = client.Run(request, seconds, period);
+    double answers = static_cast<double>(std::max<int64_t>(1, phase.result.answers + phase.result.failures));
+    phase.cpuUsPerAnswer = (server.CpuSeconds() - cpuBefore) * 1e6 / answers;
+    return phase;
+}
+
+void Report(benchmark::State& state, const std::string& name, const Phase& phase) {
+    const LoadResult& r = phase.result;
+    state.counters[name + "_rps"] = r.Rate();
+    state.counters[name + "_p50_ms"] = r.Percentile(0.50) / 1000;
+    state.counters[name + "_p99_ms"] = r.Percentile(0.99) / 1000;
+    state.counters[name + "_cpu_us"] = phase.cpuUsPerAnswer;
+    state.counters[name + "_bytes"] =
+        static_cast<double>(r.bodyBytes) / static_cast<double>(std::max<int64_t>(1, r.answers + r.failures));
+    state.counters[name + "_failures"] = static_cast<double>(r.failures);
+}
+
+// The body size of an answer as it is without compression.
+double RawBytes(int port, const std::string& identityRequest) {
+    LoadClient one(port, 1, 1);
+    LoadResult r = one.Run([&](int, int64_t) -> const std::string& { return identityRequest; }, 0.2);
+    return static_cast<double>(r.bodyBytes) / static_cast<double>(std::max<int64_t>(1, r.answers));
+}
+
+std::string IdentitySync(int mapId) {
+    LoadWorld& world = LoadWorld::Get();
+    return Request("POST", world.endpoints.PathOf(Endpoint::Sync), world.tokens[0],
+                   R"({"map_id":)" + std::to_string(mapId) + R"(,"map_x":1,"map_y":1})", nullptr);
+}
+
+// range(0): connections (one player each). Phases on the 100 x 100 map:
+// trivial handler, standing sync (a read), moving sync (a step every sync,
+// a write); ratios are sync over trivial requests/s.
+void BM_ServerSyncUnderLoad(benchmark::State& state) {
+    const int connections = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ServerUnderTest server;
+        LoadClient client(server.Port(), connections, loadThreads);
+        if (client.Connected() != connections)
+            state.SkipWithError("not every connection was made");
+        const std::string health = Request("GET", ApiServer::healthPath, "", "", clientAccept);
+        std::vector<std::string> syncs = SyncRequests(1, connections, clientAccept);
+        auto trivial = [&](int, int64_t) -> const std::string& { return health; };
+        auto standing = [&](int c, int64_t) -> const std::string& {
+            return syncs[static_cast<size_t>(c) * 4];
+        };
+        auto moving = [&](int c, int64_t n) -> const std::string& {
+            return syncs[static_cast<size_t>(c) * 4 + static_cast<size_t>(n % 4)];
+        };
+        Measure(server, client, standing, 0.5); // every player stands on the map once
+        Phase base = Measure(server, client, trivial, PhaseSeconds());
+        Phase stand = Measure(server, client, standing, PhaseSeconds());
+        Phase move = Measure(server, client, moving, PhaseSeconds());
+        state.SetIterationTime(base.result.seconds + stand.result.seconds + move.result.seconds);
+        Report(state, "trivial", base);
+        Report(state, "standing", stand);
+        Report(state, "moving", move);
+        state.counters["ratio_standing"] = stand.result.Rate() / base.result.Rate();
+        state.counters["ratio_moving"] = move.result.Rate() / base.result.Rate();
+        state.counters["raw_bytes"] = RawBytes(server.Port(), IdentitySync(1));
+    }
+}
+BENCHMARK(BM_ServerSyncUnderLoad)
+    ->ArgName("connections")
+    ->Arg(32)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// The 1000 x 1000 map next to the 100 x 100 one, 32 connections standing:
+// server CPU per answer and bytes on the wire against the raw answer.
+void BM_ServerSyncOnAMillionCells(benchmark::State& state) {
+    constexpr int connections = 32;
+    LoadWorld& world = LoadWorld::Get();
+    for (auto _ : state) {
+        ServerUnderTest server;
+        LoadClient client(server.Port(), connections, loadThreads);
+        std::vector<std::string> small = SyncRequests(1, connections, clientAccept);
+        std::vector<std::string> big = SyncRequests(world.bigMapId, connections, clientAccept);
+        auto on = [](const std::vector<std::string>& list) {
+            return [&list](int c, int64_t) -> const std::string& { return list[static_cast<size_t>(c) * 4]; };
+        };
+        Measure(server, client, on(small), 0.5);
+        Measure(server, client, on(big), 0.5);
+        Phase smallPhase = Measure(server, client, on(small), PhaseSeconds());
+        Phase bigPhase = Measure(server, client, on(big), PhaseSeconds());
+        state.SetIterationTime(smallPhase.result.seconds + bigPhase.result.seconds);
+        Report(state, "small", smallPhase);
+        Report(state, "big", bigPhase);
+        state.counters["cpu_big_over_small"] = bigPhase.cpuUsPerAnswer / smallPhase.cpuUsPerAnswer;
+        double raw = RawBytes(server.Port(), IdentitySync(world.bigMapId));
+        state.counters["big_raw_bytes"] = raw;
+        state.counters["big_wire_share"] = state.counters["big_bytes"] / raw;
+        state.counters["rss_peak_mb"] = server.MemoryMb("VmHWM");
+    }
+}
+BENCHMARK(BM_ServerSyncOnAMillionCells)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// 2,000 players, each on its own kept-alive connection syncing every 3 s
+// while walking, as the game does; range(0) = 0: the 100 x 100 map, 1: the
+// 1000 x 1000 one. Latency of every sync and the server's peak memory.
+void BM_ServerPlayersSyncingEvery3s(benchmark::State& state) {
+    LoadWorld& world = LoadWorld::Get();
+    int mapId = state.range(0) ? world.bigMapId : 1;
+    for (auto _ : state) {
+        ServerUnderTest server;
+        LoadClient client(server.Port(), playerCount, loadThreads);
+        if (client.Connected() != playerCount)
+            state.SkipWithError("not every connection was made");
+        std::vector<std::string> syncs = SyncRequests(mapId, playerCount, clientAccept);
+        auto walking = [&](int c, int64_t n) -> const std::string& {
+            return syncs[static_cast<size_t>(c) * 4 + static_cast<size_t>(n % 4)];
+        };
+        Phase phase = Measure(server, client, walking, 4 * PhaseSeconds(), 3.0);
+        state.SetIterationTime(phase.result.seconds);
+        Report(state, "sync", phase);
+        state.counters["sync_max_ms"] =
+            phase.result.latenciesUs.empty()
+                ? 0
+                : *std::max_element(phase.result.latenciesUs.begin(), phase.result.latenciesUs.end()) / 1000;
+        state.counters["rss_peak_mb"] = server.MemoryMb("VmHWM");
+    }
+}
+BENCHMARK(BM_ServerPlayersSyncingEvery3s)
+    ->ArgName("big_map")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+} // namespace
+} // namespace pixora::server

@@ -1,0 +1,96 @@
+#include "mining/MiningStatsGenerate.h"
+
+#include "engine/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "map/WebSystem.h"
+#include "mining/MapBlock.h"
+#include "mining/MiningTimerPixel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace pixora {
+
+void MiningStatsGenerate::OnDisable() {
+    // Routines end with the object's activity: the loop starts again on enable.
+    loopStarted = false;
+}
+
+void MiningStatsGenerate::OnEnable() {
+    // One loop for the life of the panel, however often it is enabled again.
+    if (loopStarted)
+        return;
+    loopStarted = true;
+    StartRoutine(RefreshLoop());
+}
+
+Routine MiningStatsGenerate::RefreshLoop() {
+    while (true) {
+        Refresh();
+        co_await WaitSeconds(1.0);
+    }
+}
+
+void MiningStatsGenerate::UpdateUI() {
+    Refresh();
+}
+
+void MiningStatsGenerate::NewMining() {
+    StartRoutine(Popup(true, 1, popupSeconds));
+    Refresh();
+}
+
+Routine MiningStatsGenerate::Popup(bool state, int32_t count, double time) {
+    if (GameObject* popup = popupObj.Get())
+        popup->SetActive(state);
+    if (Text* t = newInfo.Get())
+        t->text = "+" + std::to_string(count);
+    co_await WaitSeconds(time);
+    if (GameObject* popup = popupObj.Get())
+        popup->SetActive(false);
+}
+
+int32_t MiningStatsGenerate::FreeSlots() const {
+    const WebSystem* web = webSystem.Get();
+    if (!web)
+        return maxMiningQ;
+    auto mining =
+        std::count_if(web->minedPixels.begin(), web->minedPixels.end(),
+                      [web](const MinePixelData& p) { return p.user_id == web->userId && p.mining; });
+    return maxMiningQ - static_cast<int32_t>(mining);
+}
+
+void MiningStatsGenerate::Refresh() {
+    if (Text* t = miningPixels.Get())
+        t->text = std::to_string(FreeSlots()) + "/" + std::to_string(maxMiningQ);
+    const WebSystem* web = webSystem.Get();
+    const MapBlock* cell = web ? web->currentMining.Get() : nullptr;
+    Text* percent = percentsValue.Get();
+    Image* bar = fillActiveImg.Get();
+    if (cell) {
+        if (percent) {
+            percent->Object().SetActive(true);
+            int value =
+                static_cast<int>(std::floor(std::fmod(cell->RunningTime() * coeficientMiningTime, 100.0f)));
+            percent->text = std::to_string(value) + "%";
+        }
+        if (bar)
+            bar->SetFillAmount(cell->Percents());
+    } else {
+        if (percent)
+            percent->Object().SetActive(false);
+        // A fill amount is capped at 1: the bar shows full.
+        if (bar)
+            bar->SetFillAmount(static_cast<float>(miningTime));
+    }
+    // The scene's countdown display runs while a pixel of the player's mines here.
+    bool mining = cell != nullptr;
+    if (MiningTimerPixel* timer = miningTimer.Get(); timer && mining != timerOn) {
+        timerOn = mining;
+        timer->SetTimerState(mining);
+    }
+}
+
+} // namespace pixora

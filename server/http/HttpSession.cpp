@@ -1,0 +1,228 @@
+#include "server/http/HttpSession.h"
+
+#include "engine/Log.h"
+#include "server/http/AnswerEncoding.h"
+
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <chrono>
+#include <optional>
+
+namespace pixora::server {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+
+constexpr size_t headerLimit = 16 * 1024;
+// After a refused body, at most this much more of it is read (and thrown
+// away) so that the refusal reaches a client still sending, then the
+// connection is closed.
+constexpr size_t drainLimit = 64 * 1024;
+
+template <class Stream>
+class Session : public HttpSession, public std::enable_shared_from_this<Session<Stream>> {
+public:
+    template <class... Args>
+    Session(SessionHost& host, Args&&... args) : host(host), stream(std::forward<Args>(args)...) {
+        boost::system::error_code ec;
+        auto endpoint = Lowest().socket().remote_endpoint(ec);
+        if (!ec)
+            remote = endpoint.address().to_string();
+    }
+    ~Session() override { host.Closed(this); }
+
+    void Start() {
+        host.Opened(this->shared_from_this());
+        if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+            net::dispatch(stream.get_executor(), [self = this->shared_from_this()] { self->ReadHeader(); });
+        } else {
+            Lowest().expires_after(std::chrono::seconds(Settings().readTimeoutSeconds));
+            stream.async_handshake(ssl::stream_base::server,
+                                   [self = this->shared_from_this()](beast::error_code ec) {
+                                       if (ec)
+                                           return self->Close();
+                                       self->ReadHeader();
+                                   });
+        }
+    }
+
+    void StopIfIdle() override {
+        net::post(stream.get_executor(), [self = this->shared_from_this()] {
+            if (self->waiting)
+                self->Lowest().cancel();
+        });
+    }
+
+private:
+    const HttpSettings& Settings() const { return host.Settings(); }
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream); }
+
+    void ReadHeader() {
+        if (host.Stopping())
+            return Close();
+        parser.emplace();
+        parser->header_limit(headerLimit);
+        parser->body_limit(Settings().maxBodyBytes);
+        waiting = true;
+        Lowest().expires_after(
+            std::chrono::seconds(served == 0 ? Settings().readTimeoutSeconds : Settings().keepAliveSeconds));
+        http::async_read_header(stream, buffer, *parser,
+                                [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                                    self->waiting = false;
+                                    self->OnHeader(ec);
+                                });
+    }
+
+    void OnHeader(beast::error_code ec) {
+        if (ec)
+            return OnReadError(ec);
+        // The whole request, body included, must come within the read
+        // timeout: a client sending a byte now and then is cut off.
+        Lowest().expires_after(std::chrono::seconds(Settings().readTimeoutSeconds));
+        if (parser->is_done())
+            return Answer();
+        auto expect = parser->get().find(http::field::expect);
+        if (expect != parser->get().end() && beast::iequals(expect->value(), "100-continue")) {
+            static const std::string goOn = "HTTP/1.1 100 Continue\r\n\r\n";
+            return net::async_write(stream, net::buffer(goOn),
+                                    [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                                        if (ec)
+                                            return self->Close();
+                                        self->ReadBody();
+                                    });
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        http::async_read(stream, buffer, *parser,
+                         [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                             if (ec)
+                                 return self->OnReadError(ec);
+                             self->Answer();
+                         });
+    }
+
+    void OnReadError(beast::error_code ec) {
+        if (ec == http::error::body_limit)
+            return Refuse(413, "Request body is too large");
+        if (ec == http::error::header_limit)
+            return Refuse(431, "Request headers are too large");
+        if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+            ec == net::error::operation_aborted || ec == net::error::connection_reset ||
+            ec == net::error::eof || ec == ssl::error::stream_truncated || ec == http::error::partial_message)
+            return Close();
+        Refuse(400, "Bad Request");
+    }
+
+    // The request as the routes see it; the parser gives up its body.
+    ApiRequest TakeRequest() {
+        auto& message = parser->get();
+        ApiRequest req;
+        req.method = std::string(message.method_string());
+        std::string_view target(message.target().data(), message.target().size());
+        req.path = std::string(target.substr(0, target.find('?')));
+        for (const auto& field : message)
+            req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+        req.body = std::move(message.body());
+        req.remote_addr = remote;
+        return req;
+    }
+
+    void Answer() {
+        ++served;
+        bool keepAlive = parser->get().keep_alive() && served < Settings().keepAliveMaxRequests;
+        ApiRequest req = TakeRequest();
+        ApiResponse res;
+        host.RequestHandler()(req, res);
+        Send(AnswerEncoding::Encode(req, std::move(res)), keepAlive && !host.Stopping());
+    }
+
+    // A refusal of the HTTP layer itself; the connection closes after it.
+    void Refuse(int status, std::string_view detail) {
+        refused = true;
+        Send(AnswerEncoding::Refusal(status, detail), false);
+    }
+
+    void Send(AnswerEncoding::Encoded encoded, bool keepAlive) {
+        answer = {};
+        answer.version(parser && parser->get().version() ? parser->get().version() : 11);
+        answer.result(static_cast<unsigned>(encoded.status));
+        for (auto& [name, value] : encoded.headers)
+            answer.insert(name, value);
+        answer.body() = std::move(encoded.body);
+        answer.keep_alive(keepAlive);
+        answer.prepare_payload();
+        Lowest().expires_after(std::chrono::seconds(Settings().writeTimeoutSeconds));
+        http::async_write(stream, answer,
+                          [self = this->shared_from_this(), keepAlive](beast::error_code ec, size_t) {
+                              if (ec || !keepAlive)
+                                  return self->Close();
+                              self->answer = {};
+                              self->ReadHeader();
+                          });
+    }
+
+    void Close() {
+        Lowest().expires_after(std::chrono::seconds(1));
+        if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+            beast::error_code ignored;
+            Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            if (refused)
+                return Drain();
+            Lowest().close();
+        } else {
+            stream.async_shutdown(
+                [self = this->shared_from_this()](beast::error_code) { self->Lowest().close(); });
+        }
+    }
+
+    // Reads what a refused client still sends, up to a bound, so that it
+    // sees the refusal instead of a reset.
+    void Drain() {
+        if (drained >= drainLimit)
+            return Lowest().close();
+        Lowest().async_read_some(net::buffer(scratch),
+                                 [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+                                     self->drained += n;
+                                     if (ec)
+                                         return self->Lowest().close();
+                                     self->Drain();
+                                 });
+    }
+
+    SessionHost& host;
+    Stream stream;
+    std::string remote;
+    beast::flat_buffer buffer;
+    std::optional<http::request_parser<http::string_body>> parser;
+    http::response<http::string_body> answer;
+    int served = 0;
+    bool waiting = false;
+    bool refused = false;
+    size_t drained = 0;
+    char scratch[4096];
+};
+
+} // namespace
+
+void HttpSession::Serve(tcp::socket socket, ssl::context* tls, SessionHost& host) {
+    if (tls) {
+        auto session =
+            std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(host, std::move(socket), *tls);
+        session->Start();
+    } else {
+        auto session = std::make_shared<Session<beast::tcp_stream>>(host, std::move(socket));
+        session->Start();
+    }
+}
+
+} // namespace pixora::server

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "server/http/ApiRequest.h"
+#include "server/http/ApiResponse.h"
+#include "server/http/HttpSettings.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include <functional>
+#include <memory>
+
+namespace pixora::server {
+
+// What a connection needs from the server that accepted it.
+class SessionHost {
+public:
+    using Handler = std::function<void(const ApiRequest&, ApiResponse&)>;
+
+    virtual ~SessionHost() = default;
+    virtual const HttpSettings& Settings() const = 0;
+    virtual const Handler& RequestHandler() const = 0;
+    virtual bool Stopping() const = 0;
+    // A connection tells when it opens and when it is gone.
+    virtual void Opened(const std::shared_ptr<class HttpSession>& session) = 0;
+    virtual void Closed(const HttpSession* session) = 0;
+};
+
+// One kept-alive connection, served by events on a strand of its own: read
+// a request (a deadline for the wait and one for the request), answer it
+// on the thread that read it, write the answer (with a deadline), again. A
+// body above the limit is refused with 413 as soon as it passes the limit,
+// and the connection is closed without reading the rest of it.
+class HttpSession {
+public:
+    virtual ~HttpSession() = default;
+    // Starts serving an accepted socket, over TLS when `tls` is given.
+    static void Serve(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context* tls, SessionHost& host);
+    // Closes the connection if it waits for a request; a request being
+    // answered is finished first.
+    virtual void StopIfIdle() = 0;
+};
+
+} // namespace pixora::server

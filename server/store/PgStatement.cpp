@@ -1,0 +1,176 @@
+#include "server/store/PgStatement.h"
+
+#include "server/store/PgDatabase.h"
+#include "server/store/StoreError.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+namespace pixora::server {
+
+std::string PgStatement::TranslatePlaceholders(std::string_view sql, int* count) {
+    std::string out;
+    out.reserve(sql.size() + 8);
+    int next = 0, highest = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == '\'')
+            quoted = !quoted;
+        if (c != '?' || quoted) {
+            out += c;
+            continue;
+        }
+        size_t digits = i + 1;
+        while (digits < sql.size() && sql[digits] >= '0' && sql[digits] <= '9')
+            ++digits;
+        int number = 0;
+        if (digits > i + 1) {
+            std::from_chars(sql.data() + i + 1, sql.data() + digits, number);
+            i = digits - 1;
+        } else {
+            number = ++next;
+        }
+        highest = std::max(highest, number);
+        out += '$';
+        out += std::to_string(number);
+    }
+    *count = highest;
+    return out;
+}
+
+std::string PgStatement::Translate(std::string_view sql, int* count) {
+    // SQLite's INSERT OR IGNORE is PostgreSQL's ON CONFLICT DO NOTHING.
+    constexpr std::string_view orIgnore = "INSERT OR IGNORE INTO";
+    if (sql.starts_with(orIgnore))
+        return TranslatePlaceholders(
+            "INSERT INTO" + std::string(sql.substr(orIgnore.size())) + " ON CONFLICT DO NOTHING", count);
+    return TranslatePlaceholders(sql, count);
+}
+
+PgStatement::PgStatement(pg_conn* conn, std::string name, std::string_view text, int* changes)
+    : conn(conn), name(std::move(name)), sql(text), changes(changes) {
+    int count = 0;
+    const std::string translated = Translate(text, &count);
+    values.resize(static_cast<size_t>(count));
+    pg_result* prepared = PQprepare(conn, this->name.c_str(), translated.c_str(), count, nullptr);
+    PgDatabase::Check(prepared, conn, sql);
+    PQclear(prepared);
+}
+
+PgStatement::~PgStatement() {
+    PQclear(result);
+    // The prepared statement goes with its connection; nothing to send.
+}
+
+PgStatement::Value& PgStatement::Slot(int index) {
+    if (index < 1 || static_cast<size_t>(index) > values.size())
+        throw StoreError("parameter " + std::to_string(index) + " out of range in: " + sql);
+    return values[static_cast<size_t>(index - 1)];
+}
+
+Statement& PgStatement::Bind(int index, int64_t value) {
+    Slot(index) = {std::to_string(value), false};
+    return *this;
+}
+
+Statement& PgStatement::Bind(int index, double value) {
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%.17g", value);
+    Slot(index) = {std::string(text, static_cast<size_t>(n)), false};
+    return *this;
+}
+
+Statement& PgStatement::Bind(int index, std::string_view value) {
+    Slot(index) = {std::string(value), false};
+    return *this;
+}
+
+Statement& PgStatement::BindBlob(int index, std::string_view bytes) {
+    Slot(index) = {std::string(bytes), true};
+    return *this;
+}
+
+Statement& PgStatement::BindNull(int index) {
+    Slot(index) = {};
+    return *this;
+}
+
+bool PgStatement::Step() {
+    if (!result) {
+        std::vector<const char*> data(values.size());
+        std::vector<int> lengths(values.size()), formats(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (values[i].bytes) {
+                data[i] = values[i].bytes->data();
+                lengths[i] = static_cast<int>(values[i].bytes->size());
+            }
+            formats[i] = values[i].binary ? 1 : 0;
+        }
+        pg_result* r = PQexecPrepared(conn, name.c_str(), static_cast<int>(values.size()), data.data(),
+                                      lengths.data(), formats.data(), 0);
+        PgDatabase::Check(r, conn, sql);
+        result = r;
+        const char* tuples = PQcmdTuples(result);
+        *changes = tuples && *tuples ? std::atoi(tuples) : 0;
+        row = -1;
+    }
+    ++row;
+    return row < PQntuples(result);
+}
+
+void PgStatement::Reset() {
+    PQclear(result);
+    result = nullptr;
+    row = -1;
+    for (Value& value : values)
+        value = {};
+}
+
+const char* PgStatement::Cell(int column) const {
+    if (!result || row < 0 || row >= PQntuples(result) || column < 0 || column >= PQnfields(result))
+        throw StoreError("no column " + std::to_string(column) + " in this row of: " + sql);
+    return PQgetvalue(result, row, column);
+}
+
+int64_t PgStatement::Int(int column) const {
+    const char* text = Cell(column);
+    // Booleans (EXISTS, comparisons) read as 1 and 0, as SQLite gives them.
+    if (text[0] == 't' && text[1] == '\0')
+        return 1;
+    if (text[0] == 'f' && text[1] == '\0')
+        return 0;
+    return std::strtoll(text, nullptr, 10);
+}
+
+double PgStatement::Real(int column) const {
+    return std::strtod(Cell(column), nullptr);
+}
+
+std::string PgStatement::Text(int column) const {
+    const char* text = Cell(column);
+    return std::string(text, static_cast<size_t>(PQgetlength(result, row, column)));
+}
+
+std::string PgStatement::Blob(int column) const {
+    const char* text = Cell(column);
+    if (PQgetisnull(result, row, column))
+        return {};
+    size_t size = 0;
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+    if (!bytes)
+        throw StoreError("cannot decode a binary column of: " + sql);
+    std::string out(reinterpret_cast<const char*>(bytes), size);
+    PQfreemem(bytes);
+    return out;
+}
+
+bool PgStatement::IsNull(int column) const {
+    Cell(column);
+    return PQgetisnull(result, row, column) != 0;
+}
+
+} // namespace pixora::server

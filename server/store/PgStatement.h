@@ -1,0 +1,62 @@
+#pragma once
+
+#include "server/store/Statement.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace pixora::server {
+
+// A statement prepared on a PostgreSQL connection. `?` and `?N` parameters
+// become `$N`; values travel apart from the text (text format, binary for
+// blobs), rows come back in text format and are converted on reading.
+class PgStatement final : public Statement {
+public:
+    // Prepares `sql` under `name` on the connection. Throws StoreError.
+    PgStatement(pg_conn* conn, std::string name, std::string_view sql, int* changes);
+    ~PgStatement() override;
+
+    Statement& Bind(int index, int64_t value) override;
+    Statement& Bind(int index, double value) override;
+    Statement& Bind(int index, std::string_view value) override;
+    Statement& BindBlob(int index, std::string_view bytes) override;
+    Statement& BindNull(int index) override;
+    using Statement::Bind;
+
+    bool Step() override;
+    void Reset() override;
+
+    int64_t Int(int column) const override;
+    double Real(int column) const override;
+    std::string Text(int column) const override;
+    std::string Blob(int column) const override;
+    bool IsNull(int column) const override;
+
+    // The statement in PostgreSQL's words: `?` / `?N` placeholders as `$N`
+    // (*count is set to the highest number) and INSERT OR IGNORE as
+    // ON CONFLICT DO NOTHING.
+    static std::string Translate(std::string_view sql, int* count);
+    static std::string TranslatePlaceholders(std::string_view sql, int* count);
+
+private:
+    struct Value {
+        std::optional<std::string> bytes;
+        bool binary = false;
+    };
+    Value& Slot(int index);
+    const char* Cell(int column) const;
+
+    pg_conn* conn;
+    std::string name;
+    std::string sql;
+    int* changes;
+    std::vector<Value> values;
+    pg_result* result = nullptr;
+    int row = -1;
+};
+
+} // namespace pixora::server

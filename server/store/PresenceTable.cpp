@@ -1,0 +1,85 @@
+#include "server/store/PresenceTable.h"
+
+#include "server/store/Database.h"
+#include "server/store/PositionTable.h"
+
+namespace pixora::server {
+
+namespace {
+
+constexpr const char* selectRow = "SELECT user_id, map_id, last_seen, persisted_at, trail FROM presence ";
+
+PresenceTable::Row ReadRow(const Statement& q) {
+    PresenceTable::Row row;
+    row.userId = static_cast<int>(q.Int(0));
+    row.mapId = static_cast<int>(q.Int(1));
+    row.lastSeen = q.Real(2);
+    row.persistedAt = q.Real(3);
+    row.trail = PositionTable::Decode(q.Text(4)).value_or(PositionTrail{});
+    return row;
+}
+
+std::vector<PresenceTable::Row> ReadRows(Query& q) {
+    std::vector<PresenceTable::Row> rows;
+    while (q->Step())
+        rows.push_back(ReadRow(*q));
+    return rows;
+}
+
+} // namespace
+
+void PresenceTable::Put(const Row& row) {
+    db.Prepare(
+          "INSERT INTO presence(user_id, map_id, last_seen, persisted_at, trail) VALUES (?1, ?2, ?3, ?4, ?5) "
+          "ON CONFLICT(user_id) DO UPDATE SET map_id = excluded.map_id, trail = excluded.trail, "
+          "last_seen = CASE WHEN excluded.last_seen > presence.last_seen THEN excluded.last_seen "
+          "ELSE presence.last_seen END, "
+          "persisted_at = CASE WHEN excluded.persisted_at > presence.persisted_at THEN excluded.persisted_at "
+          "ELSE presence.persisted_at END")
+        ->Bind(1, row.userId)
+        .Bind(2, row.mapId)
+        .Bind(3, row.lastSeen)
+        .Bind(4, row.persistedAt)
+        .Bind(5, PositionTable::Encode(row.trail))
+        .Run();
+}
+
+std::optional<PresenceTable::Row> PresenceTable::Find(int userId) {
+    auto q = db.Prepare(std::string(selectRow) + "WHERE user_id = ?");
+    q->Bind(1, userId);
+    if (!q->Step())
+        return std::nullopt;
+    return ReadRow(*q);
+}
+
+std::vector<PresenceTable::Row> PresenceTable::OnMap(int mapId, double since) {
+    auto q = db.Prepare(std::string(selectRow) + "WHERE map_id = ? AND last_seen >= ? ORDER BY user_id");
+    q->Bind(1, mapId).Bind(2, since);
+    return ReadRows(q);
+}
+
+int PresenceTable::CountOnMap(int mapId, double since) {
+    auto q = db.Prepare("SELECT count(*) FROM presence WHERE map_id = ? AND last_seen >= ?");
+    q->Bind(1, mapId).Bind(2, since);
+    return q->Step() ? static_cast<int>(q->Int(0)) : 0;
+}
+
+std::vector<PresenceTable::Row> PresenceTable::Unpersisted() {
+    auto q = db.Prepare(std::string(selectRow) + "WHERE persisted_at < last_seen ORDER BY user_id");
+    return ReadRows(q);
+}
+
+void PresenceTable::MarkPersisted(int userId, double at) {
+    db.Prepare("UPDATE presence SET persisted_at = ?1 WHERE user_id = ?2 AND persisted_at < ?1")
+        ->Bind(1, at)
+        .Bind(2, userId)
+        .Run();
+}
+
+void PresenceTable::Prune(double before) {
+    db.Prepare("DELETE FROM presence WHERE last_seen < ? AND persisted_at >= last_seen")
+        ->Bind(1, before)
+        .Run();
+}
+
+} // namespace pixora::server

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "server/game/PositionTrail.h"
+
+#include <optional>
+#include <vector>
+
+namespace pixora::server {
+
+class Database;
+
+// Who was seen where, and when, for servers that share one database: every
+// process writes its players' sightings here and reads everyone's.
+class PresenceTable {
+public:
+    struct Row {
+        int userId = 0;
+        int mapId = 0;
+        double lastSeen = 0;
+        double persistedAt = 0;
+        PositionTrail trail;
+    };
+
+    explicit PresenceTable(Database& db) : db(db) {}
+
+    // Records a sighting; times only move forward.
+    void Put(const Row& row);
+    std::optional<Row> Find(int userId);
+    // Players on the map seen since `since`, in order of id.
+    std::vector<Row> OnMap(int mapId, double since);
+    int CountOnMap(int mapId, double since);
+    std::vector<Row> Unpersisted();
+    void MarkPersisted(int userId, double at);
+    // Forgets players not seen since `before` whose last sighting is stored.
+    void Prune(double before);
+
+private:
+    Database& db;
+};
+
+} // namespace pixora::server

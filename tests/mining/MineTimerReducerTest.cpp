@@ -1,0 +1,189 @@
+#include "tests/mining/MiningHudWorld.h"
+
+#include "engine/AnimationController.h"
+#include "engine/ui/Image.h"
+#include "mining/MiningTimerPixel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pixora {
+namespace {
+
+// Runs a routine for the test as a cell would: its own, stopped at will.
+class RoutineOwner : public Behaviour {};
+
+class MineTimerReducerTest : public ::testing::Test {
+protected:
+    MineTimerReducer& R() { return map.Reducer(); }
+    bool PanelShown() { return map.Shown(MiningHudWorld::panel); }
+    void Tap(int times) {
+        for (int i = 0; i < times; ++i)
+            R().MineTimerReduce();
+    }
+    // Reduction requests the server got, by body.
+    std::vector<std::string> Sent() {
+        std::vector<std::string> bodies;
+        for (const auto& r : map.Server().Requests())
+            if (r.target == "/reduce_timer")
+                bodies.push_back(r.body);
+        return bodies;
+    }
+
+    MiningHudWorld map;
+};
+
+// Starting at 0.1 without drain, six taps reach 0.94 and the seventh sends
+// them; the answer refreshes the grid, tells the count and closes the panel.
+TEST_F(MineTimerReducerTest, SeventhTapSendsSixSeconds) {
+    R().TestTapTap();
+    EXPECT_TRUE(PanelShown());
+    EXPECT_FLOAT_EQ(R().Level(), 0.1f);
+    Tap(6);
+    EXPECT_EQ(R().timeToReduce, 6);
+    EXPECT_NEAR(R().Level(), 0.94f, 1e-5f);
+    EXPECT_EQ(map.TextAt(std::string(MiningHudWorld::panel) + "/Count"), "-6 s");
+    size_t fetches = map.Server().Count("/mined_pixels");
+    Tap(1);
+    EXPECT_EQ(R().timeToReduce, 6) << "the sending tap is not counted";
+    EXPECT_TRUE(map.Log().Contains("TapTap Reduce Time: 6"));
+    map.Frames(2);
+    ASSERT_EQ(Sent(), std::vector<std::string>{R"({"user_id":7,"seconds":6})"});
+    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 6sec!");
+    EXPECT_EQ(map.Server().Count("/mined_pixels"), fetches + 1);
+    EXPECT_FALSE(PanelShown());
+    EXPECT_EQ(R().timeToReduce, 0);
+    EXPECT_FLOAT_EQ(R().Level(), 0.1f);
+
+    // A tap on the panel's target counts and sounds.
+    R().TestTapTap();
+    ASSERT_TRUE(map.World().Click(std::string(MiningHudWorld::panel) + "/TapButton"));
+    EXPECT_EQ(R().timeToReduce, 1);
+    size_t sounds = 0;
+    for (const auto& voice : map.World().Audio().Voices())
+        sounds += voice.clip == "Pop";
+    EXPECT_EQ(sounds, 1u);
+}
+
+// Slow taps are drained away: 29 of them keep the meter low, six quick ones
+// fill it; the 35 counted taps send 10 s and the notice says 35.
+TEST_F(MineTimerReducerTest, ThirtyFiveTapsSendTenSecondsAndSayThirtyFive) {
+    R().TestTapTap();
+    for (int i = 0; i < 29; ++i) {
+        Tap(1);
+        map.Frames(14); // 14 drain steps of 0.01 take the tap's 0.14 back
+    }
+    EXPECT_EQ(R().timeToReduce, 29);
+    EXPECT_LT(R().Level(), 0.2f);
+    Tap(6);
+    Tap(1);
+    map.Frames(2);
+    ASSERT_EQ(Sent(), std::vector<std::string>{R"({"user_id":7,"seconds":10})"});
+    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 35sec!");
+}
+
+TEST_F(MineTimerReducerTest, OpeningResetsAndALateSuccessSaysZero) {
+    R().TestTapTap();
+    Tap(3);
+    ASSERT_EQ(R().timeToReduce, 3);
+    auto* owner = GameObject::Create("Cell", &map.World().Root())->AddComponent<RoutineOwner>();
+    owner->StartRoutine(R().ShowTapTap(true, 8));
+    EXPECT_EQ(R().timeToReduce, 0);
+    EXPECT_FLOAT_EQ(R().Level(), 0.1f);
+
+    // The request goes out, then the routine that opened the panel ends
+    // before the answer comes (its cell went away): the panel closes with it.
+    Tap(7);
+    owner->StopAllRoutines();
+    EXPECT_FALSE(PanelShown());
+    map.Frames(2);
+    EXPECT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 0sec!");
+
+    // The panel's own time: 8 s, with the meter draining while it shows.
+    owner->StartRoutine(R().ShowTapTap(true, 0)); // 0: the scene's showTime
+    Tap(5);
+    float level = R().Level();
+    map.Frames(10);
+    EXPECT_NEAR(R().Level(), level - 0.1f, 1e-4f);
+    map.Step(7.7);
+    EXPECT_TRUE(PanelShown());
+    map.Step(0.2);
+    EXPECT_FALSE(PanelShown());
+}
+
+TEST_F(MineTimerReducerTest, RefusalShowsTheDetailAndKeepsThePanel) {
+    map.Server().Script("/reduce_timer",
+                        {ScriptedServer::Json(409, R"({"detail":"No pixel is being mined"})")});
+    R().TestTapTap();
+    size_t fetches = map.Server().Count("/mined_pixels");
+    Tap(7);
+    map.Frames(2);
+    EXPECT_EQ(map.Notice(), "No pixel is being mined!");
+    EXPECT_TRUE(map.Log().Contains("Error: {\"detail\":\"No pixel is being mined\"} > "));
+    EXPECT_TRUE(PanelShown());
+    EXPECT_EQ(R().timeToReduce, 6);
+    EXPECT_EQ(map.Server().Count("/mined_pixels"), fetches) << "no refresh after a refusal";
+    map.Step(4.1);
+    EXPECT_EQ(map.Notice(), "");
+}
+
+// The cell offers the panel at its drawn second, once.
+TEST_F(MineTimerReducerTest, TheMiningCellOpensThePanelOnce) {
+    map.Build(2, 1, "1|1");
+    map.Step(0.1);
+    MapBlock& cell = map.Cell(0, 0);
+    cell.randomShowTimeReducer = 3;
+    cell.CheckDataAndSetUI(MapWorld::Pixel(0, 0, MapWorld::playerId, true, false, map.Now() - 2.5));
+    map.Step(0.4);
+    EXPECT_FALSE(PanelShown());
+    map.Step(0.2);
+    EXPECT_TRUE(PanelShown());
+    EXPECT_EQ(map.Notice(), "Tap Tap Fast to reduce mining time!");
+    map.Step(8.0);
+    EXPECT_FALSE(PanelShown());
+    cell.CheckDataAndSetUI(MapWorld::Pixel(0, 0, MapWorld::playerId, true, false, map.Now() - 3.0));
+    map.Step(1.0);
+    EXPECT_FALSE(PanelShown()) << "never twice for one cell";
+}
+
+TEST(MiningTimerPixel, RedAndAnimatedInTheLastMinute) {
+    MiningHudWorld map;
+    MiningTimerPixel& timer = *MiningTimerPixel::Instance();
+    Text& text = *timer.timerText;
+    const Color normal = text.color;
+    EXPECT_EQ(text.text, "00:00");
+    EXPECT_FALSE(timer.timerObjects->ActiveSelf()) << "hidden until the scene starts it";
+    EXPECT_TRUE(map.Log().Contains("Miner Timer Awake"));
+
+    timer.targetTime = 61.5f;
+    timer.SetTimerState(true);
+    map.Frames(1);
+    EXPECT_EQ(text.text, "01:01");
+    EXPECT_EQ(text.color, normal);
+    EXPECT_FALSE(timer.played);
+
+    timer.targetTime = 60.01f;
+    map.Frames(1);
+    EXPECT_EQ(text.text, "00:59");
+    EXPECT_EQ(text.color, (Color{1, 0, 0, 1}));
+    EXPECT_TRUE(timer.played);
+    EXPECT_TRUE(timer.textAnim->IsPlaying());
+
+    timer.targetTime = 90.0f; // back above a minute: the saved colour returns
+    map.Frames(1);
+    EXPECT_EQ(text.color, normal);
+    EXPECT_FALSE(timer.textAnim->IsPlaying());
+
+    timer.targetTime = 0.01f;
+    map.Frames(1);
+    EXPECT_FALSE(timer.startMiningTimer);
+    EXPECT_FALSE(timer.timerObjects->ActiveSelf());
+    timer.SetTimerState(true); // never reset: it stops again on the next frame
+    map.Frames(1);
+    EXPECT_FALSE(timer.startMiningTimer);
+}
+
+} // namespace
+} // namespace pixora

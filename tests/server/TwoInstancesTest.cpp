@@ -1,0 +1,146 @@
+// Two server processes' worth of game (store, rules, HTTP) on one PostgreSQL
+// database, as behind a load balancer: each sees the players of the other,
+// and the rules that must not race hold across them.
+#include "tests/server/PlayFixture.h"
+#include "tests/support/PostgresCluster.h"
+
+#include <barrier>
+
+namespace pixora::server::test {
+namespace {
+
+class TwoInstances : public PlayFixture {
+protected:
+    void SetUp() override {
+        if (!PostgresCluster::TestsUsePostgres())
+            GTEST_SKIP() << "runs with the PostgreSQL store";
+        PlayFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        secondStore = std::make_unique<Store>(StoreOptions{databaseAddress});
+        secondGame = std::make_unique<Game>(
+            *secondStore, settings, [this] { return clock.Now(); }, *random);
+        second = std::make_unique<ApiServer>(*secondGame, endpoints, http);
+        std::string error;
+        ASSERT_TRUE(second->Bind(&error)) << error;
+        secondServing = std::thread([this] { second->Run(); });
+    }
+    void TearDown() override {
+        if (second)
+            second->Stop();
+        if (secondServing.joinable())
+            secondServing.join();
+        second.reset();
+        secondGame.reset();
+        secondStore.reset();
+        PlayFixture::TearDown();
+    }
+
+    // A POST through one of the two instances, on a connection of its own.
+    Answer PostTo(int instance, const std::string& path, const std::string& body, const std::string& token) {
+        httplib::Client own("127.0.0.1", instance == 0 ? api->Port() : second->Port());
+        own.set_read_timeout(20, 0);
+        httplib::Headers headers{{"Authorization", "Bearer " + token}};
+        auto res = own.Post(path.c_str(), headers, body, "application/json");
+        return res ? Answer{res->status, res->body} : Answer{0, "transport error"};
+    }
+    Answer MineThrough(int instance, const TestPlayer& p, int x, int y) {
+        return PostTo(instance, PathOf(Endpoint::MinePixel),
+                      R"({"user_id":)" + std::to_string(p.id) + R"(,"map_id":1,"x":)" + std::to_string(x) +
+                          R"(,"y":)" + std::to_string(y) + "}",
+                      p.token);
+    }
+    SyncData SyncThrough(int instance, const TestPlayer& p, int x, int y) {
+        return Read<SyncData>(
+            PostTo(instance, PathOf(Endpoint::Sync),
+                   R"({"map_id":1,"map_x":)" + std::to_string(x) + R"(,"map_y":)" + std::to_string(y) + "}",
+                   p.token));
+    }
+
+    std::unique_ptr<Store> secondStore;
+    std::unique_ptr<Game> secondGame;
+    std::unique_ptr<ApiServer> second;
+    std::thread secondServing;
+};
+
+TEST_F(TwoInstances, PlayersOnEitherSeeEachOther) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    SyncThrough(0, ann, 4, 5);
+    SyncData seen = SyncThrough(1, bob, 7, 8);
+    EXPECT_EQ(seen.users_online, "2");
+    ASSERT_EQ(seen.users_on_current_map.size(), 2u);
+    EXPECT_EQ(seen.users_on_current_map[0].user_id, ann.id);
+    EXPECT_EQ(seen.users_on_current_map[0].map_pos.back(), (UserPosCoordinates{4, 5}));
+    clock.Advance(1);
+    SyncData back = SyncThrough(0, ann, 4, 6);
+    ASSERT_EQ(back.users_on_current_map.size(), 2u);
+    EXPECT_EQ(back.users_on_current_map[1].user_id, bob.id);
+    EXPECT_EQ(back.users_on_current_map[1].map_pos.back(), (UserPosCoordinates{7, 8}));
+}
+
+// Two players tap the same cell at once, one through each instance: exactly
+// one gets it, and exactly one jam is spent.
+TEST_F(TwoInstances, OnePixelIsMinedOnceAcrossInstances) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    const int before = Rewards(ann).jam + Rewards(bob).jam;
+    constexpr size_t rounds = 6;
+    const std::vector<std::pair<int, int>> cells = CellsWith(1, CellValue::Soil, rounds);
+    int won = 0;
+    for (const auto& [x, y] : cells) {
+        std::barrier start(2);
+        Answer answers[2];
+        std::thread a([&, x = x, y = y] {
+            start.arrive_and_wait();
+            answers[0] = MineThrough(0, ann, x, y);
+        });
+        std::thread b([&, x = x, y = y] {
+            start.arrive_and_wait();
+            answers[1] = MineThrough(1, bob, x, y);
+        });
+        a.join();
+        b.join();
+        const int wins = (answers[0].status == 200) + (answers[1].status == 200);
+        EXPECT_EQ(wins, 1) << answers[0].status << " " << answers[0].body << " / " << answers[1].status << " "
+                           << answers[1].body;
+        for (const Answer& answer : answers) {
+            if (answer.status != 200) {
+                EXPECT_EQ(answer.status, 409) << answer.body;
+            }
+        }
+        won += wins;
+    }
+    EXPECT_EQ(Rewards(ann).jam + Rewards(bob).jam, before - won);
+}
+
+// A player with one jam taps two cells at once through both instances: one
+// mining starts, the other is refused, and the jam is spent once.
+TEST_F(TwoInstances, OneJamIsSpentOnceAcrossInstances) {
+    TestPlayer ann = Register("Ann");
+    const std::vector<std::pair<int, int>> cells = CellsWith(1, CellValue::Soil, 16);
+    // Spend all jams but one.
+    size_t next = 0;
+    while (Rewards(ann).jam > 1) {
+        ASSERT_EQ(Mine(ann, cells[next].first, cells[next].second).status, 200);
+        ++next;
+    }
+    std::barrier start(2);
+    Answer answers[2];
+    std::thread a([&] {
+        start.arrive_and_wait();
+        answers[0] = MineThrough(0, ann, cells[next].first, cells[next].second);
+    });
+    std::thread b([&] {
+        start.arrive_and_wait();
+        answers[1] = MineThrough(1, ann, cells[next + 1].first, cells[next + 1].second);
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ((answers[0].status == 200) + (answers[1].status == 200), 1)
+        << answers[0].body << " / " << answers[1].body;
+    EXPECT_EQ(Rewards(ann).jam, 0);
+}
+
+} // namespace
+} // namespace pixora::server::test
