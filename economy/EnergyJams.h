@@ -75,6 +75,9 @@ public:
     std::function<double()> random;
 
     // --- State. ---
+    // The jam bonus request is on its way: no second one goes out and the
+    // offer is not shown again until it is answered.
+    bool bonusInFlight = false;
     int32_t enabledJams = 0;
     UserRewards userRewards;
     float jamTimerFill = 0.0f;
