@@ -1,6 +1,7 @@
 #include "account/UserLogSceneCheck.h"
 
 #include "account/AccountHandOver.h"
+#include "engine/Engine.h"
 #include "engine/prefs/PrefsStore.h"
 #include "ui/UiUtils.h"
 
@@ -27,6 +28,23 @@ void UserLogSceneCheck::Start() {
 
 void UserLogSceneCheck::LoadNextScene() {
     AccountHandOver::LoadGameScene(loadPatcherScene);
+}
+
+void UserLogSceneCheck::LoadScene(const std::string& sceneName) {
+    Ref<UserLogSceneCheck> self(this);
+    auto then = [self, sceneName] {
+        UserLogSceneCheck* me = self.Get();
+        if (!me)
+            return;
+        if (me->loadPatcherScene)
+            AccountHandOver::LoadGameScene(true);
+        else
+            Engine::Current().Scenes().LoadScene(sceneName);
+    };
+    if (UiUtils* ui = UiUtils::Instance())
+        ui->PersistentLoadingVoid(true, "Back to update window...", backToUpdateDelay, then);
+    else
+        then();
 }
 
 } // namespace pixora

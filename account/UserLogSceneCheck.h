@@ -14,6 +14,7 @@ class PrefsStore;
 class UserLogSceneCheck : public Behaviour {
 public:
     static constexpr double storedTokenDelay = 0.8;
+    static constexpr double backToUpdateDelay = 1.0;
 
     // --- Set in the scene. ---
     bool loadPatcherScene = true;
@@ -22,6 +23,9 @@ public:
 
     // The game scene (content scene 1, or the next in the build).
     void LoadNextScene();
+    // After "Back to update window..." for 1 s: the game scene through the
+    // content loader, or else the scene named sceneName.
+    void LoadScene(const std::string& sceneName);
 
     void Start() override;
 };

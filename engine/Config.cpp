@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/prefs/AtomicFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -43,6 +44,7 @@ struct Config::Layer {
     toml::table table;
     std::string source;
     bool user = false;
+    bool content = false;
 };
 
 namespace {
@@ -74,7 +76,8 @@ bool Config::AddFile(const std::filesystem::path& file, bool userLayer) {
     return AddText(read.bytes, file.string(), userLayer);
 }
 
-bool Config::AddText(std::string_view toml, std::string_view sourceName, bool userLayer) {
+std::shared_ptr<Config::Layer> Config::ParseLayer(std::string_view toml, std::string_view sourceName,
+                                                  bool userLayer) {
     auto layer = std::make_shared<Layer>();
     layer->source = std::string(sourceName);
     layer->user = userLayer;
@@ -89,9 +92,32 @@ bool Config::AddText(std::string_view toml, std::string_view sourceName, bool us
         std::string what = userLayer ? std::string() : ": " + std::string(error.description());
         Log::Warning("Config: " + layer->source + " is not valid TOML" + where + what +
                      "; its settings are not used");
-        return false;
+        return nullptr;
     }
+    return layer;
+}
+
+bool Config::AddText(std::string_view toml, std::string_view sourceName, bool userLayer) {
+    std::shared_ptr<Layer> layer = ParseLayer(toml, sourceName, userLayer);
+    if (!layer)
+        return false;
     layers.push_back(std::move(layer));
+    return true;
+}
+
+bool Config::SetContentText(std::string_view toml, std::string_view sourceName) {
+    std::shared_ptr<Layer> layer;
+    if (!toml.empty()) {
+        layer = ParseLayer(toml, sourceName, false);
+        if (!layer)
+            return false;
+        layer->content = true;
+    }
+    std::erase_if(layers, [](const auto& l) { return l->content; });
+    if (layer) {
+        auto firstUser = std::find_if(layers.begin(), layers.end(), [](const auto& l) { return l->user; });
+        layers.insert(firstUser, std::move(layer));
+    }
     return true;
 }
 

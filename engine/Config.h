@@ -29,6 +29,11 @@ public:
     // A layer from text; user layers may hold secrets, defaults may not.
     bool AddText(std::string_view toml, std::string_view sourceName, bool userLayer);
     void SetEnvironment(Environment env) { environment = std::move(env); }
+    // The installed content's data (texts, colours, sound settings): a layer
+    // above the default files and below the user's file and the environment.
+    // Replaces the previous content layer; empty text only removes it. Text
+    // that is not valid TOML is logged and leaves the old layer in place.
+    bool SetContentText(std::string_view toml, std::string_view sourceName);
 
     bool Has(std::string_view path) const;
     std::string GetString(std::string_view path, std::string_view fallback = {}) const;
@@ -52,6 +57,7 @@ private:
     enum class Kind { String, Int, Double, Bool };
     template <typename T> T Get(std::string_view path, Kind kind, T fallback) const;
     bool AddFile(const std::filesystem::path& file, bool userLayer);
+    std::shared_ptr<Layer> ParseLayer(std::string_view toml, std::string_view sourceName, bool userLayer);
     void LogOnce(const std::string& key, const std::string& line) const;
 
     std::vector<std::shared_ptr<const Layer>> layers; // lowest first

@@ -11,6 +11,7 @@
 #include "engine/ui/Mask.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
+#include "scenes/ContentPackageRow.h"
 #include "scenes/EconomyHudBuilder.h"
 #include "scenes/MapSceneBuilder.h"
 #include "scenes/MenuBuilder.h"
@@ -20,6 +21,7 @@
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "sdk/content/ContentPatcher.h"
 #include "sdk/push/PushLogLevel.h"
 #include "ui/SoundsManager.h"
 #include "ui/TopNotificationScript.h"
@@ -129,7 +131,8 @@ void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {
     user.RequireUserConsent = config.GetBool("push.require_user_consent", false);
     user.ShareLocation = config.GetBool("push.share_location", false);
     user._logScene = config.GetString("scenes.sign_in", "LogScene");
-    user.contentVersion = services.contentVersion;
+    user.contentVersion =
+        services.content ? services.content->CurrentVersion().Text() : services.contentVersion;
     user.application = &services.application;
     user.requests = &services.requests;
     user.endpoints = &services.endpoints;
@@ -219,6 +222,8 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
             *card, link.name, services.config.GetString(link.key, link.fallback), link.box, UiTheme::neutral);
         OnClick(button, ui, link.open);
     }
+
+    ContentPackageRow::Build(*card, ui, services, {28, 424, 384, 44});
 
     Button* close =
         UiFactory::MakeButton(*card, "CloseButton", services.config.GetString("game_scene.close", "Close"),

@@ -22,23 +22,28 @@ HttpSettings TransportSettings(const Config& config) {
 
 } // namespace
 
-GameServices::GameServices(Engine& engine, Application& application, const Config& config)
+GameServices::GameServices(Engine& engine, Application& application, Config& config)
     : engine(engine), prefs(Prepared(application) / FilePrefsStore::defaultFileName),
       encryptedPrefs(application.DataDirectory() / EncryptedPrefsStore::defaultFileName,
                      application.DataDirectory() / EncryptedPrefsStore::defaultKeyFileName),
       device(application.DataDirectory()), transport(engine.GetClock(), TransportSettings(config)),
       requests(transport, engine.GetClock()), endpoints(EndpointConfig::FromConfig(config)),
+      content(transport, config,
+              ContentPatcherSettings::FromConfig(config, application.DataDirectory() / "content")),
       services{application,    device, prefs,
                encryptedPrefs, config, requests,
-               endpoints,      push,   config.GetString("content.version", "1")} {
+               endpoints,      push,   content.CurrentVersion().Text(),
+               &content} {
     device.SetServerAddress(endpoints.apiData.serverURL);
     if (application.IsMobilePlatform())
         device.SetType(DeviceType::Handheld);
     pollHook = engine.AddFrameHook(FramePhase::Http, [this] { transport.Poll(); });
+    contentHook = engine.AddFrameHook(FramePhase::Update, [this] { content.Tick(); });
 }
 
 GameServices::~GameServices() {
     engine.RemoveFrameHook(pollHook);
+    engine.RemoveFrameHook(contentHook);
 }
 
 } // namespace pixora

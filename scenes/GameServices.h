@@ -7,6 +7,7 @@
 #include "protocol/EndpointConfig.h"
 #include "protocol/RequestLayer.h"
 #include "scenes/SceneServices.h"
+#include "sdk/content/ContentPatcher.h"
 #include "sdk/push/PushNotifications.h"
 
 namespace pixora {
@@ -19,14 +20,15 @@ class Engine;
 // the plain and the encrypted preference store in the application's data
 // directory, the device (its reachability follows the route to the configured
 // game server), the HTTP transport polled in every frame's HTTP pass, the
-// request layer, the endpoint addresses and the local push layer. It borrows
+// request layer, the endpoint addresses, the local push layer and the content
+// patcher (installed content under DATA-DIR/content, ticked every frame). It borrows
 // the engine, the application and the settings, and must outlive the scenes.
 //
 //   GameServices services(engine, application, config);
 //   SceneCatalog::Register(engine.Scenes(), services.Services());
 class GameServices {
 public:
-    GameServices(Engine& engine, Application& application, const Config& config);
+    GameServices(Engine& engine, Application& application, Config& config);
     ~GameServices();
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;
@@ -36,6 +38,7 @@ public:
     HttpTransport& Transport() { return transport; }
     RequestLayer& Requests() { return requests; }
     const EndpointConfig& Endpoints() const { return endpoints; }
+    ContentPatcher& Content() { return content; }
 
 private:
     Engine& engine;
@@ -46,8 +49,10 @@ private:
     RequestLayer requests;
     EndpointConfig endpoints;
     PushNotifications push;
+    ContentPatcher content;
     SceneServices services;
     int pollHook = 0;
+    int contentHook = 0;
 };
 
 } // namespace pixora

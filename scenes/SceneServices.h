@@ -6,6 +6,7 @@ namespace pixora {
 
 class Application;
 class Config;
+class ContentPatcher;
 class Device;
 class PrefsStore;
 class PushNotifications;
@@ -14,7 +15,8 @@ struct EndpointConfig;
 
 // What the scene builders hand to the behaviours they create, as a scene
 // editor sets references: the app, the device, both preference stores, the
-// settings, the request layer with its addresses and the push layer. The
+// settings, the request layer with its addresses, the push layer and the
+// content patcher. The
 // program (GameServices) or a test owns them; they outlive every scene.
 struct SceneServices {
     Application& application;
@@ -25,8 +27,12 @@ struct SceneServices {
     RequestLayer& requests;
     const EndpointConfig& endpoints;
     PushNotifications& push;
-    // The content version shown in the version label.
+    // The content version shown in the version label when there is no
+    // content patcher.
     std::string contentVersion;
+    // The content patcher: the update scene's decision, the installed
+    // content's version and data. None in tests that do not need it.
+    ContentPatcher* content = nullptr;
 };
 
 } // namespace pixora

@@ -5,12 +5,16 @@
 #include "account/ShowHidePasswordBtn.h"
 #include "account/UserLogSceneCheck.h"
 #include "engine/Config.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
 #include "protocol/EndpointConfig.h"
+#include "protocol/startup/TrackingActionManager.h"
+#include "protocol/startup/TrackingScreenActionIos.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SceneSounds.h"
 #include "scenes/SharedUi.h"
@@ -112,6 +116,33 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
     check->loadingLabel = services.config.GetString("texts.loading", "Loading...");
     check->encryptedPrefs = &services.encryptedPrefs;
     SceneSounds::ListButtons(root, SceneSounds::Build(root, services.config), services.config);
+    auto* tracking =
+        GameObject::Create("TrackingActionManager", &root)->AddComponent<TrackingActionManager>();
+    tracking->application = &services.application;
+    tracking->contextScreenTemplate = TrackingScreen(services);
+}
+
+std::shared_ptr<const Template> SignInScene::TrackingScreen(SceneServices& services) {
+    SceneServices* s = &services;
+    return Template::Make("TrackingScreen", [s](GameObject& root) {
+        const Config& config = s->config;
+        root.Transform().SetSizeDelta({Engine::canvasWidth, Engine::canvasHeight});
+        UiFactory::Fill(root, UiTheme::scrim);
+        GameObject* card = UiFactory::Place(root, "Card", {40, 330, 460, 250});
+        UiFactory::Panel(*card, UiTheme::surfaceRaised);
+        UiFactory::Label(
+            *card, "Body",
+            config.GetString("sign_in.tracking_body",
+                             "Pixora asks your permission to measure which ads bring new players."),
+            {28, 24, 404, 110}, UiTheme::bodySize, UiTheme::text, Align::UpperLeft);
+        auto* action = root.AddComponent<TrackingScreenActionIos>();
+        action->application = &s->application;
+        Button* go = UiFactory::MakeButton(*card, "ContinueButton",
+                                           config.GetString("sign_in.tracking_continue", "Continue"),
+                                           {28, 160, 404, 60}, UiTheme::accent);
+        go->onClick.AddPersistentListener(
+            Bound(*action, &TrackingScreenActionIos::RequestAuthorizationTracking));
+    });
 }
 
 GameObject* SignInScene::BuildSignIn(GameObject& parent, SceneServices& services) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 namespace pixora {
@@ -7,6 +8,7 @@ namespace pixora {
 class GameObject;
 class InputField;
 class Scene;
+class Template;
 class Toggle;
 struct SceneServices;
 
@@ -27,6 +29,8 @@ private:
     static void AddPasswordEye(InputField& field, SceneServices& services);
     static GameObject* CheckMark(GameObject& parent, std::string_view name, float y);
     static Toggle* TermsSwitch(GameObject& parent, float y);
+    // The tracking-consent screen (shown on iOS only).
+    static std::shared_ptr<const Template> TrackingScreen(SceneServices& services);
 };
 
 } // namespace pixora

@@ -108,7 +108,9 @@ mkdir -p "$shots"
 tour_dir=$(mktemp -d "${TMPDIR:-/tmp}/pixora-tour.XXXXXX")
 tourist=tour$(date +%s)
 cat >"$tour_dir/tour.txt" <<EOF
-# The account screens, then a new account, the game scene and a first dig.
+# The account screens (after the content update check), then a new account,
+# the game scene and a first dig.
+expect-shown LogScene/RegisterScreen 20
 wait 1
 screenshot 1-register.png
 type @Username $tourist
@@ -125,16 +127,18 @@ wait 2
 screenshot 4-mining.png
 quit
 EOF
-# The client's log (every request and answer) goes to a file beside the screenshots.
+# The client's terminal output and its whole log (every request and answer,
+# kept in its data directory) are copied beside the screenshots.
 log=$shots/tour.log
 status=0
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$bin/pixora" --headless --script "$tour_dir/tour.txt" \
-    --data-dir "$tour_dir/data" --screenshot-dir "$shots" "${client_args[@]}" 2>"$log" || status=$?
+    --data-dir "$tour_dir/data" --screenshot-dir "$shots" "${client_args[@]}" 2>"$shots/tour-terminal.log" || status=$?
+cat "$tour_dir"/data/logs/pixora.log* >"$log" 2>/dev/null || cp "$shots/tour-terminal.log" "$log"
 if [[ $status -eq 0 ]]; then
     echo "play: tour done; screenshots are in $shots (the client's log: $log)"
 else
     echo "play: the tour stopped early (exit $status); its report:" >&2
-    grep -A1 '^FAILED at line\|^Script error' "$log" >&2 || tail -n 5 "$log" >&2
+    grep -A1 '^FAILED at line\|^Script error' "$shots/tour-terminal.log" >&2 || tail -n 5 "$shots/tour-terminal.log" >&2
     echo "play: the screenshots it took are in $shots (the client's log: $log)" >&2
 fi
 exit "$status"

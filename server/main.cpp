@@ -3,8 +3,11 @@
 //   pixora-server [--config F] [--host H] [--port N] [--db FILE] [--cert F --key F]
 //                 [--time-scale S --time-origin T]
 //   pixora-server user add NAME PASSWORD|- EMAIL [--dev] [--db FILE]
+//   pixora-server content keygen [--key-file F]
+//   pixora-server content publish DIR --version V [--min-build B] [--notes TEXT] [--key-file F]
 #include "engine/InstallPaths.h"
 #include "engine/Log.h"
+#include "server/content/ContentPublisher.h"
 #include "server/game/Game.h"
 #include "server/http/ApiServer.h"
 #include "server/http/DescriptorLimit.h"
@@ -40,6 +43,9 @@ struct Options {
     std::optional<double> timeOrigin;
     std::string userName, userPassword, userEmail;
     bool userDev = false;
+    std::optional<std::string> keyFile;
+    std::optional<std::string> contentDir;
+    ContentPublisher::Options publish;
 };
 
 double RealNow() {
@@ -80,6 +86,17 @@ std::optional<ServerConfig> BuildConfig(const Options& o) {
     }
     if (config->dbPath.empty())
         config->dbPath = ServerConfig::DefaultDbPath();
+    if (o.contentDir)
+        config->http.contentDir = *o.contentDir;
+    // Content lives beside a database file; with a PostgreSQL address, in
+    // the folder the default database file would have.
+    if (config->http.contentDir.empty()) {
+        const std::string beside =
+            Database::IsPostgresAddress(config->dbPath) ? ServerConfig::DefaultDbPath() : config->dbPath;
+        config->http.contentDir = (std::filesystem::path(beside).parent_path() / "content").string();
+    }
+    if (o.keyFile)
+        config->contentKeyFile = *o.keyFile;
     if (o.timeScale) {
         if (!(*o.timeScale > 0)) {
             Log::Error("pixora-server: --time-scale must be above 0");
@@ -137,6 +154,46 @@ int AddUser(Options o, const ServerConfig& config) {
     }
     std::printf("added %s%s (id %d)\n", o.userDev ? "developer " : "", made.Value().player.username.c_str(),
                 made.Value().player.id);
+    return 0;
+}
+
+std::optional<std::string> KeyFile(const ServerConfig& config) {
+    if (config.contentKeyFile.empty()) {
+        Log::Error("pixora-server: name the signing key file with --key-file or content.signing_key_file");
+        return std::nullopt;
+    }
+    return config.contentKeyFile;
+}
+
+int ContentKeyGen(const ServerConfig& config) {
+    std::optional<std::string> keyFile = KeyFile(config);
+    if (!keyFile)
+        return 2;
+    std::string publicKey, error;
+    if (!ContentPublisher::KeyGen(*keyFile, publicKey, error)) {
+        Log::Error("pixora-server: " + error);
+        return 1;
+    }
+    std::printf("signing key written to %s\npublic key (the client's content.public_key): %s\n",
+                keyFile->c_str(), publicKey.c_str());
+    return 0;
+}
+
+int ContentPublish(const Options& o, const ServerConfig& config) {
+    std::optional<std::string> keyFile = KeyFile(config);
+    if (!keyFile)
+        return 2;
+    ContentManifest manifest;
+    std::string error;
+    if (!ContentPublisher::Publish(config.http.contentDir, *keyFile, o.publish, manifest, error)) {
+        Log::Error("pixora-server: cannot publish: " + error);
+        return 1;
+    }
+    std::printf("published content %s (main build %d or newer) in %s:\n", manifest.content_version.c_str(),
+                manifest.min_build, config.http.contentDir.c_str());
+    for (const ContentPackage& p : manifest.packages)
+        std::printf("  %s%s: %s, %d bytes, sha256 %s\n", p.name.c_str(), p.optional ? " (optional)" : "",
+                    p.file.c_str(), p.size, p.sha256.c_str());
     return 0;
 }
 
@@ -251,6 +308,23 @@ int main(int argc, char** argv) {
     add->add_option("--config", o.configPath, "settings file");
     user->require_subcommand(1);
 
+    CLI::App* content = app.add_subcommand("content", "publish content for the client's content patcher");
+    content->add_option("--config", o.configPath, "settings file");
+    CLI::App* keygen = content->add_subcommand("keygen", "make the publisher's signing key");
+    keygen->add_option("--key-file", o.keyFile,
+                       "where the secret key goes (default content.signing_key_file)");
+    CLI::App* publish = content->add_subcommand("publish", "sign and serve a content folder");
+    publish->add_option("DIR", o.publish.source, "content folder: content.toml, packages/NAME/...")
+        ->required();
+    publish->add_option("--version", o.publish.version, "content version, e.g. 2 or 1.4")->required();
+    publish->add_option("--min-build", o.publish.minBuild, "lowest main build of the app that may use it")
+        ->check(CLI::Range(0, 1000000000));
+    publish->add_option("--notes", o.publish.notes, "release notes shown to the player");
+    publish->add_option("--key-file", o.keyFile, "the signing key (default content.signing_key_file)");
+    publish->add_option("--content-dir", o.contentDir, "the served content folder (default content.dir)");
+    publish->add_option("--db", o.db, "database file, whose folder holds the default content folder");
+    content->require_subcommand(1);
+
     CLI11_PARSE(app, argc, argv);
 
     std::optional<ServerConfig> config = BuildConfig(o);
@@ -258,5 +332,9 @@ int main(int argc, char** argv) {
         return 2;
     if (add->parsed())
         return AddUser(o, *config);
+    if (keygen->parsed())
+        return ContentKeyGen(*config);
+    if (publish->parsed())
+        return ContentPublish(o, *config);
     return Serve(*config);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,12 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     // Sent only with POST; a POST without body sends an empty one.
     std::string body;
+    // Called on the main thread (inside the transport's Poll) as the answer's
+    // body arrives: bytes received so far and the announced length (0 when
+    // none). Returning false ends the transfer as a network failure.
+    std::function<bool(uint64_t received, uint64_t announced)> onProgress;
+    // Limit for the whole transfer in milliseconds; 0 = none.
+    long timeoutMs = 0;
 };
 
 } // namespace pixora

@@ -36,10 +36,7 @@ CURLM* Multi(void* handle) {
     return static_cast<CURLM*>(handle);
 }
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<HttpResponse*>(user)->body.append(data, size * count);
-    return size * count;
-}
+size_t OnBody(char* data, size_t size, size_t count, void* user);
 
 // Keeps the last status line, so an interim "100 Continue" is replaced by
 // the final answer's line.
@@ -78,6 +75,23 @@ std::string SafeName(std::string_view name) {
     for (char& c : shown)
         c = static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     return shown;
+}
+
+} // namespace
+
+namespace {
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<HttpTransport::Transfer*>(user);
+    t.response.body.append(data, size * count);
+    if (t.request.onProgress) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (!t.request.onProgress(t.response.body.size(),
+                                  announced > 0 ? static_cast<uint64_t>(announced) : 0))
+            return 0; // libcurl ends the transfer with a write error
+    }
+    return size * count;
 }
 
 } // namespace
@@ -138,12 +152,15 @@ void HttpTransport::Start(std::unique_ptr<Transfer> transfer) {
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
     if (settings.timeoutMs > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings.timeoutMs);
+    // A request's own limit replaces the transport's.
+    if (t.request.timeoutMs > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.request.timeoutMs);
     if (!settings.reuseConnections)
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     // "" = every encoding this libcurl can decode (gzip, deflate, ...).
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t.response);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t.response);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnceOnTheWire);

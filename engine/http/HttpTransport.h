@@ -57,9 +57,10 @@ public:
     // An owner that never expires, for requests no object owns.
     static Owner Unowned();
 
-private:
+    // One request on its way (internal to the transport).
     struct Transfer;
 
+private:
     void Start(std::unique_ptr<Transfer> transfer);
     void Finish(Transfer& transfer, int curlResult);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/records/ChangePassBody.h"
+#include "protocol/records/ContentManifest.h"
 #include "protocol/records/CreateMapBody.h"
 #include "protocol/records/InviteFriendBody.h"
 #include "protocol/records/JamTimerJSON.h"
@@ -16,6 +17,7 @@
 #include "protocol/records/PixelBodyGet.h"
 #include "protocol/records/PlayerIdBody.h"
 #include "protocol/records/ServerDebug.h"
+#include "protocol/records/SignedManifest.h"
 #include "protocol/records/SyncData.h"
 #include "protocol/records/SyncDataBody.h"
 #include "protocol/records/User.h"
@@ -35,6 +37,6 @@ using AllRecords =
                SyncData, JamTimerJSON, ServerDebug, UserLoginBody, UserJsonReq, ChangePassBody,
                InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
                MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
-               MineTimerBody>;
+               MineTimerBody, ContentPackage, ContentManifest, SignedManifest>;
 
 } // namespace pixora

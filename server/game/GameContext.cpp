@@ -5,8 +5,10 @@
 namespace pixora::server {
 
 void GameContext::ShareIfStoreIsShared() {
-    if (store.Shared())
-        presence.ShareThrough(store);
+    if (!store.Shared())
+        return;
+    presence.ShareThrough(store);
+    limiter.ShareThrough(store);
 }
 
 } // namespace pixora::server

@@ -32,7 +32,8 @@ public:
     GameContext& operator=(const GameContext&) = delete;
 
     double Now() const { return clock(); }
-    // Servers that share their database share who is online through it.
+    // Servers that share their database share who is online and the
+    // sign-in failure counts through it.
     void ShareIfStoreIsShared();
 
     Store& store;

@@ -7,13 +7,19 @@
 
 namespace pixora::server {
 
+class Store;
+
 // Counts failed sign-ins per account and per address in fixed windows. Once
 // either count is used up, further attempts are refused before any password
 // is hashed, so guessing costs the guesser time and the server nothing.
+// A lone server counts in memory; servers that share one database count in
+// it (ShareThrough), so the allowance is the same whichever one is asked.
 class SignInLimiter {
 public:
     SignInLimiter(int perAccount, int perAddress, double windowSeconds)
         : perAccount(perAccount), perAddress(perAddress), window(windowSeconds) {}
+
+    void ShareThrough(Store& shared) { store = &shared; }
 
     bool Allowed(std::string_view accountKey, std::string_view address, double now);
     void Failed(std::string_view accountKey, std::string_view address, double now);
@@ -30,6 +36,9 @@ private:
     bool Exhausted(Buckets& buckets, std::string_view key, int limit, double now);
     void Count(Buckets& buckets, std::string_view key, double now);
 
+    bool SharedAllowed(std::string_view accountKey, std::string_view address, double now);
+
+    Store* store = nullptr;
     int perAccount;
     int perAddress;
     double window;

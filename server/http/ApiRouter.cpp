@@ -25,16 +25,26 @@ void ApiRouter::Add(const std::string& path, bool post, Handler handler) {
     routes[path] = Route{post, std::move(handler)};
 }
 
+void ApiRouter::AddFolder(const std::string& prefix, Handler handler) {
+    folders.emplace_back(prefix, Route{false, std::move(handler)});
+}
+
 void ApiRouter::Dispatch(const ApiRequest& req, ApiResponse& res) const {
-    auto it = routes.find(req.path);
-    if (it == routes.end())
+    const Route* route = nullptr;
+    if (auto it = routes.find(req.path); it != routes.end()) {
+        route = &it->second;
+    } else {
+        for (const auto& [prefix, folder] : folders)
+            if (req.path.size() > prefix.size() && req.path.starts_with(prefix))
+                route = &folder;
+    }
+    if (!route)
         return Reply::Fail(res, 404, "Not Found");
-    if ((req.method == "POST") != it->second.post)
-        return Reply::Fail(res, 405,
-                           "Method Not Allowed: use " + std::string(it->second.post ? "POST" : "GET"));
-    if (it->second.post && req.has_header(idempotencyHeader))
-        return DispatchOnce(it->second, req, res);
-    it->second.handler(req, res);
+    if ((req.method == "POST") != route->post)
+        return Reply::Fail(res, 405, "Method Not Allowed: use " + std::string(route->post ? "POST" : "GET"));
+    if (route->post && req.has_header(idempotencyHeader))
+        return DispatchOnce(*route, req, res);
+    route->handler(req, res);
 }
 
 void ApiRouter::DispatchOnce(const Route& route, const ApiRequest& req, ApiResponse& res) const {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace pixora::server {
 
@@ -22,6 +24,9 @@ public:
     // A path with "//" is also reachable with the slashes merged, since
     // proxies and clients disagree on whether to keep an empty segment.
     void Add(const std::string& path, bool post, Handler handler);
+    // GET paths that start with prefix (a folder, ending in "/") and go on
+    // past it, when no exact path matches; the handler reads the rest.
+    void AddFolder(const std::string& prefix, Handler handler);
     void Dispatch(const ApiRequest& req, ApiResponse& res) const;
     bool Has(const std::string& path) const { return routes.count(path) > 0; }
     IdempotencyCache& Idempotency() { return *idempotency; }
@@ -34,6 +39,7 @@ private:
     void DispatchOnce(const Route& route, const ApiRequest& req, ApiResponse& res) const;
 
     std::unordered_map<std::string, Route> routes;
+    std::vector<std::pair<std::string, Route>> folders;
     std::unique_ptr<IdempotencyCache> idempotency = std::make_unique<IdempotencyCache>();
 };
 

@@ -2,10 +2,14 @@
 
 #include "engine/Log.h"
 #include "server/http/AccountRoutes.h"
+#include "server/http/ContentRoutes.h"
 #include "server/http/MapRoutes.h"
 #include "server/http/PlayRoutes.h"
 #include "server/http/Reply.h"
 #include "server/http/SocialRoutes.h"
+#include "server/store/Store.h"
+
+#include <chrono>
 
 namespace pixora::server {
 
@@ -16,8 +20,15 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     SocialRoutes::Add(router, endpoints, support);
     MapRoutes::Add(router, endpoints, support);
     PlayRoutes::Add(router, endpoints, support);
+    if (!settings.contentDir.empty())
+        ContentRoutes::Add(router, settings.contentDir);
     router.Add(healthPath, false,
                [](const ApiRequest&, ApiResponse& res) { Reply::Json(res, 200, R"({"status":"ok"})"); });
+    // Instances on one database answer each other's repeats too.
+    if (game.context.store.Shared())
+        router.Idempotency().ShareThrough(game.context.store, [] {
+            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        });
 }
 
 void ApiServer::Serve(const ApiRequest& req, ApiResponse& res) const {

@@ -19,6 +19,8 @@ struct HttpSettings {
     int readTimeoutSeconds = 5;
     int writeTimeoutSeconds = 5;
     size_t maxBodyBytes = 64 * 1024;
+    // The published content served to the client's content patcher.
+    std::string contentDir;
 };
 
 } // namespace pixora::server

@@ -1,5 +1,7 @@
 #include "server/http/IdempotencyCache.h"
 
+#include "server/store/Store.h"
+
 #include <sodium.h>
 
 namespace pixora::server {
@@ -36,6 +38,32 @@ bool IdempotencyCache::UsableKey(std::string_view key) {
         if (c < 0x21 || c > 0x7e)
             return false;
     return true;
+}
+
+void IdempotencyCache::ShareThrough(server::Store& shared, Now wall) {
+    store = &shared;
+    wallNow = std::move(wall);
+}
+
+std::optional<IdempotencyCache::Answer> IdempotencyCache::SharedAnswer(const std::string& id,
+                                                                       const std::string& fingerprint) {
+    const double notBefore = wallNow() - limits.ttlSeconds;
+    std::optional<IdempotencyTable::Kept> kept =
+        store->Read([&](StoreSession& s) { return s.idempotency.Find(id, notBefore); });
+    if (!kept)
+        return std::nullopt;
+    if (kept->fingerprint != fingerprint)
+        return Refusal(422, "Idempotency-Key was already used with another request");
+    return Answer{kept->status, kept->contentType, kept->body};
+}
+
+void IdempotencyCache::ShareAnswer(const std::string& id, const std::string& fingerprint,
+                                   const Answer& answer) {
+    const double at = wallNow();
+    store->Bookkeep([&](StoreSession& s) {
+        s.idempotency.Prune(at - limits.ttlSeconds);
+        s.idempotency.Keep(id, {fingerprint, answer.status, answer.contentType, answer.body}, at);
+    });
 }
 
 size_t IdempotencyCache::Size() const {
@@ -76,17 +104,23 @@ IdempotencyCache::Answer IdempotencyCache::Run(std::string_view scope, std::stri
             // The first failed without an answer worth keeping: this one runs.
         }
         entry = std::make_shared<Entry>();
-        entry->fingerprint = std::move(fingerprint);
+        entry->fingerprint = fingerprint;
         entries[id] = entry;
     }
     Answer answer;
     try {
-        answer = handle();
+        // A first that another instance answered is answered alike here.
+        std::optional<Answer> shared = store ? SharedAnswer(id, fingerprint) : std::nullopt;
+        if (shared && replayed)
+            *replayed = shared->status != 422;
+        answer = shared ? std::move(*shared) : handle();
+        if (store && !shared && answer.status < 500)
+            ShareAnswer(id, fingerprint, answer);
     } catch (...) {
         Forget(id, entry);
         throw;
     }
-    if (answer.status >= 500)
+    if (answer.status >= 500 || answer.status == 422)
         Forget(id, entry);
     else
         Store(id, entry, answer);

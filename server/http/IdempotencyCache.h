@@ -23,6 +23,8 @@ namespace pixora::server {
 // are kept, the oldest go first, and every answer expires after ttl seconds.
 // Answers with a 5xx status are not kept: nothing was applied, so a repeat
 // runs again. The cache knows nothing of HTTP types; the router adapts.
+class Store;
+
 class IdempotencyCache {
 public:
     struct Answer {
@@ -54,6 +56,11 @@ public:
 
     size_t Size() const;
 
+    // Servers that share one database also keep the answers in it, so a
+    // repeat that reaches another instance than its first is answered alike
+    // (times there are wall-clock seconds from `wallNow`).
+    void ShareThrough(server::Store& shared, Now wallNow);
+
     static double SteadySeconds();
 
 private:
@@ -68,8 +75,13 @@ private:
     void Forget(const std::string& id, const std::shared_ptr<Entry>& entry);
     void Trim(double now);
 
+    std::optional<Answer> SharedAnswer(const std::string& id, const std::string& fingerprint);
+    void ShareAnswer(const std::string& id, const std::string& fingerprint, const Answer& answer);
+
     Limits limits;
     Now now;
+    server::Store* store = nullptr;
+    Now wallNow;
     mutable std::mutex mutex;
     std::condition_variable finished;
     std::unordered_map<std::string, std::shared_ptr<Entry>> entries;

@@ -113,6 +113,8 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     int maxBody = static_cast<int>(c.http.maxBodyBytes);
     r.Int("server.max_body_bytes", maxBody, 256, 64 * 1024 * 1024);
     c.http.maxBodyBytes = static_cast<size_t>(maxBody);
+    r.Text("content.dir", c.http.contentDir);
+    r.Text("content.signing_key_file", c.contentKeyFile);
     std::string durability = "normal";
     r.Text("server.durability", durability);
     if (durability == "full")

@@ -20,6 +20,9 @@ struct ServerConfig {
     // Where the endpoint paths come from; empty = the built-in defaults.
     std::string endpointsPath;
     TimeScale timeScale;
+    // The publisher's Ed25519 secret key for `content publish`; kept outside
+    // the repository, never served.
+    std::string contentKeyFile;
 
     // Reads a settings file; an empty path gives the defaults (and the
     // endpoint file config/endpoints.toml when the working folder has one).

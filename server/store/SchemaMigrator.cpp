@@ -117,6 +117,26 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
                 trail TEXT NOT NULL))",
             "CREATE INDEX presence_map ON presence(map_id, last_seen)",
         },
+        // 3: failed sign-ins, for servers that share one database.
+        {
+            R"(CREATE TABLE sign_in_windows(
+                kind INTEGER NOT NULL,
+                key TEXT NOT NULL,
+                start REAL NOT NULL,
+                failures INTEGER NOT NULL,
+                PRIMARY KEY(kind, key)))",
+        },
+        // 4: first answers of repeatable requests, for servers that share one database.
+        {
+            R"(CREATE TABLE idempotent_answers(
+                id BLOB NOT NULL PRIMARY KEY,
+                fingerprint BLOB NOT NULL,
+                status INTEGER NOT NULL,
+                content_type TEXT NOT NULL,
+                body BLOB NOT NULL,
+                stored_at REAL NOT NULL))",
+            "CREATE INDEX idempotent_answers_age ON idempotent_answers(stored_at)",
+        },
     };
     return migrations;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "server/store/IdempotencyTable.h"
 #include "server/store/InviteTable.h"
 #include "server/store/MapTable.h"
 #include "server/store/PixelTable.h"
 #include "server/store/PositionTable.h"
 #include "server/store/PresenceTable.h"
+#include "server/store/SignInTable.h"
 #include "server/store/TokenTable.h"
 #include "server/store/UserTable.h"
 
@@ -18,7 +20,7 @@ class StoreSession {
 public:
     StoreSession(Database& db, MapCellCache& cells, bool writer)
         : users(db), tokens(db), maps(db, cells, !writer), pixels(db), positions(db), invites(db),
-          presence(db), writer(writer) {}
+          presence(db), signIns(db), idempotency(db), writer(writer) {}
 
     bool IsWriter() const { return writer; }
 
@@ -29,6 +31,8 @@ public:
     PositionTable positions;
     InviteTable invites;
     PresenceTable presence;
+    SignInTable signIns;
+    IdempotencyTable idempotency;
 
 private:
     bool writer;

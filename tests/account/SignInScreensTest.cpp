@@ -2,6 +2,7 @@
 
 #include "account/LoginManager.h"
 #include "account/RegisterManager.h"
+#include "account/UserLogSceneCheck.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -371,24 +372,44 @@ TEST(PasswordEye, SwitchesBetweenMaskedAndPlainAndStartsMasked) {
     EXPECT_TRUE(w.World().IsShown(field + "/ShowPasswordButton"));
 }
 
+// A stored token skips the sign-in screens after 0.8 s of "Loading...", an
+// empty one too (the key is there: the game scene's validation then signs
+// the player out).
 TEST(UserLogSceneCheck, StoredTokenGoesStraightOnToTheGame) {
-    {
+    for (const char* token : {"tok-1", ""}) {
         SignInWorld w;
-        w.World().EncryptedPrefs().SetString("UserTokenData", "tok-1");
+        w.World().EncryptedPrefs().SetString("UserTokenData", token);
         w.Load();
         UiUtils* ui = UiUtils::Instance();
         EXPECT_TRUE(ui->_persistentLoadingObj->ActiveInHierarchy());
         EXPECT_EQ(ui->_persistentLoadingText->text, "Loading...");
         w.World().StepSeconds(0.7);
-        EXPECT_EQ(w.ActiveScene(), "LogScene");
+        EXPECT_EQ(w.ActiveScene(), "LogScene") << "token \"" << token << "\"";
         w.World().StepSeconds(0.2);
-        EXPECT_EQ(w.ActiveScene(), "GameScene");
+        EXPECT_EQ(w.ActiveScene(), "GameScene") << "token \"" << token << "\"";
     }
     SignInWorld fresh;
     fresh.Load();
     fresh.World().StepSeconds(2);
     EXPECT_EQ(fresh.ActiveScene(), "LogScene");
     EXPECT_TRUE(fresh.World().IsShown(registration));
+}
+
+TEST(UserLogSceneCheck, LoadSceneGoesBackAfterOneSecond) {
+    for (bool throughPatcher : {true, false}) {
+        SignInWorld w;
+        w.World().GetEngine().Scenes().Register("UpdateScene", nullptr);
+        w.Load();
+        auto* check = w.World().Find("LogScene/UserLogSceneCheck")->GetComponent<UserLogSceneCheck>();
+        check->loadPatcherScene = throughPatcher;
+        check->LoadScene("UpdateScene");
+        EXPECT_EQ(UiUtils::Instance()->_persistentLoadingText->text, "Back to update window...");
+        w.World().StepSeconds(0.9);
+        EXPECT_EQ(w.ActiveScene(), "LogScene");
+        w.World().StepSeconds(0.2);
+        // Through the content loader it is the game scene; else the scene named.
+        EXPECT_EQ(w.ActiveScene(), throughPatcher ? "GameScene" : "UpdateScene");
+    }
 }
 
 } // namespace

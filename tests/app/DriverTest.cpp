@@ -127,7 +127,8 @@ TEST_F(DriverTest, DumpAndScreenshot) {
 
 TEST_F(DriverTest, WithoutDemoTheGameStartsOnItsSignInScene) {
     client.SetServer("http://127.0.0.1:9"); // nothing listens: the sign-in screen needs no server to show
-    const Outcome o = client.Play("expect-shown LogScene\nexpect-hidden DemoScene\n");
+    // The update check finds no server and goes on to the game content.
+    const Outcome o = client.Play("expect-shown LogScene 10\nexpect-hidden DemoScene\n");
     EXPECT_EQ(o.exitCode, 0) << o.err;
 }
 

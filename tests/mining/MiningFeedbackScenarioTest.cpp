@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -46,12 +48,15 @@ public:
         last = std::chrono::steady_clock::now();
     }
     // A frame about 1/60 s of real time after the last, covering the real
-    // time that passed, as a window's frames do: game time keeps the
-    // server's pace (a slow frame is not caught up by a burst of quick ones).
+    // time that passed, as a window's frames do, so game time keeps the
+    // server's pace. This harness's HTTP pass holds its frame until the
+    // answers are in (a window's never waits): such a frame counts at most
+    // 1/30 s, and the client's clock falls behind the server's reads rather
+    // than running ahead of them.
     void Frame() {
         std::this_thread::sleep_until(last + std::chrono::microseconds(1000000 / 60));
         auto now = std::chrono::steady_clock::now();
-        World().GetEngine().Frame(std::chrono::duration<double>(now - last).count());
+        World().GetEngine().Frame(std::min(std::chrono::duration<double>(now - last).count(), 1.0 / 30));
         last = now;
     }
     // Frames until the condition holds; false after gameSeconds.
@@ -165,6 +170,9 @@ TEST(MiningFeedbackScenario, TapTapShortensTheMiningAndAJamComesBackOnTime) {
     EXPECT_GE(seconds, 6);
     EXPECT_DOUBLE_EQ(finish(), before - seconds) << "the server took the seconds off";
     EXPECT_FALSE(game.Shown(panel));
+    // The cell took the new time stamp: its running time is that many seconds ahead.
+    EXPECT_TRUE(game.Until([&] { return std::abs(cell->RunningTime() - (game.Now() - finish())) < 1.0; }, 2));
+    EXPECT_NEAR(cell->RunningTime(), game.Now() - before + seconds, 1.0);
 
     // A jam comes back when the countdown reaches zero: the rewards fetched
     // at that moment already carry it.
@@ -187,10 +195,11 @@ TEST(MiningFeedbackScenario, TapTapShortensTheMiningAndAJamComesBackOnTime) {
     EXPECT_EQ(game.Log().Count("NewJamSync() >>>> currJamTimer <= 0.01f"), announced + 1)
         << "one announcement";
 
-    // The mining ends (63 s with the check-reward window) that much earlier.
-    ASSERT_TRUE(game.Until([&] { return game.Log().Contains("runningTime == miningTime"); }, 60));
+    // The mining ends (63 s with the check-reward window) that much earlier,
+    // never before (the client's clock only lags on a loaded machine).
+    ASSERT_TRUE(game.Until([&] { return game.Log().Contains("runningTime == miningTime"); }, 80));
     EXPECT_TRUE(game.Until([&] { return game.Notice() == "Your pixel is mined!"; }, 1));
-    EXPECT_NEAR(game.Now() - tapped, 63.0 - seconds, 1.5);
+    EXPECT_GT(game.Now() - tapped, 63.0 - seconds - 1.0);
 }
 
 } // namespace

@@ -37,10 +37,15 @@ protected:
     }
 
     // A POST through one of the two instances, on a connection of its own.
-    Answer PostTo(int instance, const std::string& path, const std::string& body, const std::string& token) {
+    Answer PostTo(int instance, const std::string& path, const std::string& body, const std::string& token,
+                  const std::string& idempotencyKey = {}) {
         httplib::Client own("127.0.0.1", instance == 0 ? api->Port() : second->Port());
         own.set_read_timeout(20, 0);
-        httplib::Headers headers{{"Authorization", "Bearer " + token}};
+        httplib::Headers headers;
+        if (!token.empty())
+            headers.emplace("Authorization", "Bearer " + token);
+        if (!idempotencyKey.empty())
+            headers.emplace("Idempotency-Key", idempotencyKey);
         auto res = own.Post(path.c_str(), headers, body, "application/json");
         return res ? Answer{res->status, res->body} : Answer{0, "transport error"};
     }
@@ -140,6 +145,37 @@ TEST_F(TwoInstances, OneJamIsSpentOnceAcrossInstances) {
     EXPECT_EQ((answers[0].status == 200) + (answers[1].status == 200), 1)
         << answers[0].body << " / " << answers[1].body;
     EXPECT_EQ(Rewards(ann).jam, 0);
+}
+
+// Failed sign-ins count together whichever instance they reach.
+TEST_F(TwoInstances, SignInFailuresCountAcrossInstances) {
+    Register("Ann");
+    auto signIn = [&](int instance, const std::string& password) {
+        return PostTo(instance, PathOf(Endpoint::Login),
+                      R"({"credential":"Ann","password":")" + password + R"("})", "");
+    };
+    for (int i = 0; i < settings.accounts.failuresPerAccount; ++i)
+        EXPECT_EQ(signIn(i % 2, "wrong-password").status, 401);
+    EXPECT_EQ(signIn(0, "password1").status, 429);
+    EXPECT_EQ(signIn(1, "password1").status, 429);
+}
+
+// A repeat of a mine that reaches the other instance gets the first answer
+// and spends no second jam.
+TEST_F(TwoInstances, ARepeatOnTheOtherInstanceGetsTheFirstAnswer) {
+    TestPlayer ann = Register("Ann");
+    const auto [x, y] = CellsWith(1, CellValue::Soil, 1)[0];
+    const std::string body = R"({"user_id":)" + std::to_string(ann.id) + R"(,"map_id":1,"x":)" +
+                             std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}";
+    const int jams = Rewards(ann).jam;
+    Answer first = PostTo(0, PathOf(Endpoint::MinePixel), body, ann.token, "tap-1");
+    ASSERT_EQ(first.status, 200) << first.body;
+    Answer repeat = PostTo(1, PathOf(Endpoint::MinePixel), body, ann.token, "tap-1");
+    EXPECT_EQ(repeat.status, 200) << repeat.body;
+    EXPECT_EQ(repeat.body, first.body);
+    EXPECT_EQ(Rewards(ann).jam, jams - 1);
+    EXPECT_EQ(PostTo(1, PathOf(Endpoint::MinePixel), body + " ", ann.token, "tap-1").status, 422)
+        << "the same key with another body is refused";
 }
 
 } // namespace

@@ -45,6 +45,8 @@ public:
     PushNotifications& Push() { return push; }
     RequestLayer& Requests() { return requests; }
     SceneServices& Services() { return services; }
+    Config& Settings() { return config; }
+    HttpTransport& Transport() { return transport; }
     CaptureLogSink& Log() { return world.Log(); }
 
     // A map answer; the default is one soil cell.

@@ -186,8 +186,13 @@ void ScriptedServer::Handle(int connection) {
             out += name + ": " + value + "\r\n";
         out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
         out += open ? "\r\n" : "Connection: close\r\n\r\n";
-        out += answer.body;
+        const size_t firstPart = answer.stallMs > 0 ? answer.body.size() / 2 : answer.body.size();
+        out.append(answer.body, 0, firstPart);
         SendAll(connection, out);
+        if (firstPart < answer.body.size()) {
+            Pause(answer.stallMs);
+            SendAll(connection, answer.body.substr(firstPart));
+        }
         if (!open)
             return;
     }

@@ -30,6 +30,9 @@ public:
         bool drop = false;
         // Wait this long (real time) before answering or dropping.
         int delayMs = 0;
+        // Send the head and the first half of the body, then wait this long
+        // (real time) before the rest: a download caught half way.
+        int stallMs = 0;
     };
 
     struct Received {

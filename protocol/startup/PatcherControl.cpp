@@ -1,0 +1,70 @@
+#include "protocol/startup/PatcherControl.h"
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "protocol/startup/RequiredUpdateMainBuildView.h"
+#include "sdk/content/PatcherLoader.h"
+#include "sdk/content/UpdateInfoWindow.h"
+
+namespace pixora {
+
+void PatcherControl::Awake() {
+    loader = Object().GetComponent<PatcherLoader>();
+}
+
+void PatcherControl::OnEnable() {
+    if (asked)
+        return;
+    asked = true;
+    if (!loader) {
+        Log::Error("PatcherControl: no content patcher loader on " + Object().Name());
+        return;
+    }
+    Ref<PatcherControl> self(this);
+    loader->GetUpdateMetadata([self](std::optional<UpdateMetadata> metadata) {
+        if (PatcherControl* me = self.Get())
+            me->Decide(metadata);
+    });
+}
+
+void PatcherControl::Decide(const std::optional<UpdateMetadata>& metadata) {
+    if (!loader)
+        return;
+    if (!metadata) {
+        Log::Info("No content update information: starting with the installed content");
+        loader->LoadGame();
+        return;
+    }
+    if (metadata->updateStatus == 2) {
+        if (requiredUpdateMainBuildWindow)
+            requiredUpdateMainBuildWindow->Object().SetActive(true);
+        return;
+    }
+    if (metadata->updateStatus == 1 && updateInfoWindow) {
+        UpdateInfoWindow* window = updateInfoWindow;
+        Ref<UpdateInfoWindow> windowRef(window);
+        Ref<PatcherLoader> loaderRef(loader);
+        Application* app = application;
+        window->SetOkAction([windowRef, loaderRef] {
+            if (UpdateInfoWindow* w = windowRef.Get())
+                w->Hide();
+            if (PatcherLoader* l = loaderRef.Get())
+                l->UpdateGame();
+        });
+        window->SetCancelAction([windowRef, app] {
+            if (UpdateInfoWindow* w = windowRef.Get())
+                w->Hide();
+            if (app)
+                app->Quit();
+        });
+        window->SetPatchSize(metadata->updateSize);
+        window->SetReleaseNotes(metadata->notes);
+        window->Show();
+        return;
+    }
+    loader->LoadGame();
+}
+
+} // namespace pixora
