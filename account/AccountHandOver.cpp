@@ -4,12 +4,29 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "protocol/EndpointTable.h"
 #include "protocol/records/User.h"
 #include "ui/UiUtils.h"
 
 namespace pixora {
+
+std::optional<RequestOptions> AccountHandOver::BeginRequest(const RequestLayer* requests,
+                                                            const EndpointConfig* endpoints, int endpoint,
+                                                            const std::string& screenAddress, Button* send) {
+    if (!requests || !endpoints)
+        return std::nullopt;
+    auto options = EndpointTable::Options(endpoint, *endpoints);
+    if (!options)
+        return std::nullopt;
+    if (!screenAddress.empty())
+        options->address = screenAddress;
+    if (send)
+        send->SetInteractable(false);
+    return options;
+}
 
 void AccountHandOver::PaintField(InputField* field, bool acceptable, Color inactiveColor) {
     if (!field)
@@ -26,12 +43,16 @@ bool AccountHandOver::CarriesToken(const User& user) {
 }
 
 void AccountHandOver::Store(PrefsStore* encryptedPrefs, const User& user) {
-    if (encryptedPrefs) {
+    if (encryptedPrefs)
         encryptedPrefs->SetInt(joinedKey, 1);
-        encryptedPrefs->SetString(tokenKey, user.token);
-    }
+    StoreToken(encryptedPrefs, user.token);
     if (UiUtils* ui = UiUtils::Instance())
         ui->PersistentLoadingVoid(true, "Welcome " + user.username + "!", 2, nullptr);
+}
+
+void AccountHandOver::StoreToken(PrefsStore* encryptedPrefs, const std::string& token) {
+    if (encryptedPrefs)
+        encryptedPrefs->SetString(tokenKey, token);
 }
 
 void AccountHandOver::LoadGameScene(bool loadPatcherScene) {

@@ -3,7 +3,6 @@
 #include "account/AccountHandOver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
-#include "protocol/EndpointTable.h"
 #include "protocol/FailurePath.h"
 #include "protocol/RequestLayer.h"
 #include "protocol/records/UserLoginBody.h"
@@ -34,18 +33,13 @@ void LoginManager::CheckAllToLogin() {
 }
 
 void LoginManager::LoginNow() {
-    if (!requests || !endpoints)
-        return;
-    auto options = EndpointTable::Options(loginEndpoint, *endpoints);
-    if (!options)
-        return;
-    if (!serverRequestURL.empty())
-        options->address = serverRequestURL;
     if (waitingForServer)
         return;
+    auto options =
+        AccountHandOver::BeginRequest(requests, endpoints, loginEndpoint, serverRequestURL, loginBtn.Get());
+    if (!options)
+        return;
     waitingForServer = true;
-    if (Button* b = loginBtn.Get())
-        b->SetInteractable(false);
     UserLoginBody body;
     body.credential = usernameField ? usernameField->GetText() : std::string();
     body.password = passwordField ? passwordField->GetText() : std::string();

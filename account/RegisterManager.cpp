@@ -6,7 +6,6 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "protocol/EndpointTable.h"
 #include "protocol/FailurePath.h"
 #include "protocol/RequestLayer.h"
 #include "protocol/records/EmailPattern.h"
@@ -68,18 +67,13 @@ void RegisterManager::SetButton(bool enabled) {
 }
 
 void RegisterManager::RegisterNow() {
-    if (!requests || !endpoints)
-        return;
-    auto options = EndpointTable::Options(registerEndpoint, *endpoints);
-    if (!options)
-        return;
-    if (!serverRequestURL.empty())
-        options->address = serverRequestURL;
     if (waitingForServer)
         return;
+    auto options = AccountHandOver::BeginRequest(requests, endpoints, registerEndpoint, serverRequestURL,
+                                                 registerBtn.Get());
+    if (!options)
+        return;
     waitingForServer = true;
-    if (Button* b = registerBtn.Get())
-        b->SetInteractable(false);
     UserJsonReq body;
     body.username = usernameField ? usernameField->GetText() : std::string();
     body.password = passwordField ? passwordField->GetText() : std::string();

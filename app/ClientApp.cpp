@@ -179,7 +179,7 @@ int ClientApp::RunHeadless(Engine& engine, Application& application, GameService
         };
     }
     ScriptDriver driver(engine, application, driverOptions);
-    GameDriverVerbs::Register(driver);
+    GameDriverVerbs::Register(driver, services ? &services->Ads() : nullptr);
     // One software frame for every screenshot, so its text and sprite textures are made once.
     auto frame = std::make_shared<std::unique_ptr<SoftwareFrame>>();
     driver.SetFrameCapture(

@@ -1,9 +1,15 @@
 #include "app/GameDriverVerbs.h"
 
+#include "avatars/CharacterControl.h"
+#include "avatars/JoystickController.h"
+#include "avatars/RealtimeCharacters.h"
+#include "avatars/RuntimeCharacterControl.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/driver/ScriptDriver.h"
 #include "map/WebSystem.h"
 #include "mining/MapBlock.h"
+#include "sdk/ads/HouseAds.h"
 
 #include <charconv>
 #include <optional>
@@ -12,30 +18,63 @@
 namespace pixora {
 namespace {
 
-std::optional<int32_t> Index(const std::string& word) {
+std::optional<int32_t> Number(std::string_view word, bool allowNegative) {
     int32_t value = 0;
     const char* end = word.data() + word.size();
     const auto [ptr, ec] = std::from_chars(word.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < 0) {
+    if (ec != std::errc() || ptr != end || (value < 0 && !allowNegative)) {
         return std::nullopt;
     }
     return value;
 }
 
-VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
-    const std::optional<int32_t> row = Index(c.args[0]);
-    const std::optional<int32_t> column = Index(c.args[1]);
-    if (!row || !column) {
-        return VerbResult::Fail("a row and a column are whole numbers from 0: \"" + c.Join() + "\"");
+// A coordinate: a whole number from 0, or "~N" for N rows or columns from
+// the own avatar's cell (the map view keeps that cell on screen).
+struct Coordinate {
+    int32_t value = 0;
+    bool relative = false;
+};
+
+std::optional<Coordinate> ParseCoordinate(const std::string& word) {
+    if (!word.empty() && word[0] == '~') {
+        const std::optional<int32_t> offset =
+            word.size() == 1 ? std::optional<int32_t>(0) : Number(std::string_view(word).substr(1), true);
+        if (!offset) {
+            return std::nullopt;
+        }
+        return Coordinate{*offset, true};
     }
-    const std::string where = "row " + c.args[0] + ", column " + c.args[1];
+    const std::optional<int32_t> value = Number(word, false);
+    if (!value) {
+        return std::nullopt;
+    }
+    return Coordinate{*value, false};
+}
+
+int32_t Resolve(Coordinate c, int32_t own) {
+    return c.relative ? own + c.value : c.value;
+}
+
+VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
+    const std::optional<Coordinate> row = ParseCoordinate(c.args[0]);
+    const std::optional<Coordinate> column = ParseCoordinate(c.args[1]);
+    if (!row || !column) {
+        return VerbResult::Fail(
+            "a row and a column are whole numbers from 0 (or ~N from the avatar's cell): \"" + c.Join() +
+            "\"");
+    }
+    std::string where;
     std::string why;
     GameObject* cell = nullptr;
     // The map may still be loading: wait for the cell as click and type wait for theirs.
     const bool ready = d.WaitUntil(
         [&] {
             WebSystem* web = WebSystem::Existing();
-            MapBlock* block = web ? web->GetPixelData(*row, *column) : nullptr;
+            const CharacterControl* avatar = CharacterControl::Existing();
+            const int32_t x = Resolve(*row, avatar ? avatar->currentX : 0);
+            const int32_t y = Resolve(*column, avatar ? avatar->currentY : 0);
+            where = "row " + std::to_string(x) + ", column " + std::to_string(y);
+            MapBlock* block = web ? web->GetPixelData(x, y) : nullptr;
             cell = block ? &block->Object() : nullptr;
             if (!cell) {
                 why = web ? "the map has no cell at " + where : std::string("no map is loaded");
@@ -51,10 +90,135 @@ VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
     return d.Click(*cell);
 }
 
+// The entry of a player in the last applied sync answer, or nullptr.
+const UsersOnMap* Listed(const WebSystem& web, int32_t user) {
+    for (const UsersOnMap& entry : web.usersOnMap) {
+        if (entry.user_id == user) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// Waits until another player's avatar stands on a cell, then reports at which
+// sync answer it did and at which one the answers first listed the player
+// there (with the player's positions from that answer).
+VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
+    const std::optional<int32_t> user = Number(c.args[0], false);
+    const std::optional<int32_t> row = Number(c.args[1], false);
+    const std::optional<int32_t> column = Number(c.args[2], false);
+    double timeout = 5.0;
+    if (c.args.size() > 3) {
+        try {
+            timeout = std::stod(c.args[3]);
+        } catch (...) {
+            return VerbResult::Fail("the timeout is a number of seconds: \"" + c.Join() + "\"");
+        }
+    }
+    if (!user || !row || !column) {
+        return VerbResult::Fail("a player id, a row and a column are whole numbers from 0: \"" + c.Join() +
+                                "\"");
+    }
+    int64_t listedAt = -1;
+    std::string positions;
+    const auto standsThere = [&] {
+        const RealtimeCharacters* others = RealtimeCharacters::Existing();
+        const WebSystem* web = WebSystem::Existing();
+        if (!others || !web) {
+            return false;
+        }
+        const UsersOnMap* entry = Listed(*web, *user);
+        const size_t newest = RealtimeCharacters::newestPosition;
+        if (listedAt < 0 && entry && entry->map_pos.size() > newest && entry->map_pos[newest].x == *row &&
+            entry->map_pos[newest].y == *column) {
+            listedAt = web->syncAnswers;
+            for (const UserPosCoordinates& p : entry->map_pos) {
+                positions += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+            }
+        }
+        MapBlock* cell = web->GetPixelData(*row, *column);
+        if (!cell) {
+            return false;
+        }
+        for (const Ref<GameObject>& avatar : others->createdUsers) {
+            const GameObject* object = avatar.Get();
+            const auto* control = object ? object->GetComponent<RuntimeCharacterControl>() : nullptr;
+            if (control && control->user_id == *user && object->Parent() == &cell->Object() &&
+                object->ActiveInHierarchy()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!d.WaitUntil(standsThere, timeout)) {
+        return VerbResult::Fail("no avatar of player " + c.args[0] + " on row " + c.args[1] + ", column " +
+                                c.args[2]);
+    }
+    const WebSystem* web = WebSystem::Existing();
+    d.Out() << "Avatar of player " << c.args[0] << " on row " << c.args[1] << ", column " << c.args[2]
+            << " at sync answer " << (web ? web->syncAnswers : 0) << "; listed there from answer " << listedAt
+            << "; positions" << positions << "\n";
+    return VerbResult::Ok();
+}
+
+// Holds the joystick pushed by (DX, DY) canvas units from its centre, or
+// lets it go ("joystick release"), as a finger on it would.
+VerbResult Joystick(ScriptDriver& d, const ScriptCommand& c) {
+    const CharacterControl* avatar = CharacterControl::Existing();
+    const JoystickController* joystick = avatar ? avatar->joystickContr.Get() : nullptr;
+    const GameObject* background = joystick ? joystick->joystickBg.Get() : nullptr;
+    if (!background || !background->ActiveInHierarchy()) {
+        return VerbResult::Fail("no joystick is shown");
+    }
+    EventSystem& events = d.GetEngine().Events();
+    const Vector2 centre = background->Transform().WorldCenter();
+    if (c.args[0] == "release") {
+        events.PointerUp(events.PointerPosition());
+        d.StepFrame();
+        return VerbResult::Ok();
+    }
+    if (c.args.size() != 2) {
+        return VerbResult::Fail("joystick DX DY, or joystick release: \"" + c.Join() + "\"");
+    }
+    const std::optional<int32_t> dx = Number(c.args[0], true);
+    const std::optional<int32_t> dy = Number(c.args[1], true);
+    if (!dx || !dy) {
+        return VerbResult::Fail("the push is whole canvas units: \"" + c.Join() + "\"");
+    }
+    events.PointerDown(centre);
+    d.StepFrame();
+    // Past the drag threshold in small moves, as a finger slides.
+    for (int step = 1; step <= 4; ++step) {
+        const float part = static_cast<float>(step) / 4.0f;
+        events.PointerMove(
+            {centre.x + static_cast<float>(*dx) * part, centre.y + static_cast<float>(*dy) * part});
+        d.StepFrame();
+    }
+    return VerbResult::Ok();
+}
+
+VerbResult AdStock(HouseAds* ads, const ScriptCommand& c) {
+    const std::string& kind = c.args[0];
+    const std::string& state = c.args[1];
+    if ((kind != "rewarded" && kind != "interstitial") || (state != "on" && state != "off")) {
+        return VerbResult::Fail("ad-stock takes rewarded|interstitial and on|off: \"" + c.Join() + "\"");
+    }
+    if (!ads) {
+        return VerbResult::Fail("this run has no ad layer");
+    }
+    ads->SetStock(kind == "rewarded" ? AdUnit::RewardedVideo : AdUnit::Interstitial, state == "on");
+    return VerbResult::Ok();
+}
+
 } // namespace
 
-void GameDriverVerbs::Register(ScriptDriver& driver) {
+void GameDriverVerbs::Register(ScriptDriver& driver, HouseAds* ads) {
     driver.RegisterVerb("tap-cell", {"tap-cell ROW COL", 2, 2, TapCell});
+    driver.RegisterVerb("ad-stock",
+                        {"ad-stock KIND on|off", 2, 2,
+                         [ads](ScriptDriver&, const ScriptCommand& c) { return AdStock(ads, c); }});
+    driver.RegisterVerb("joystick", {"joystick DX DY | joystick release", 1, 2, Joystick});
+    driver.RegisterVerb("expect-avatar", {"expect-avatar PLAYER ROW COL [TIMEOUT]", 3, 4, ExpectAvatar});
 }
 
 } // namespace pixora

@@ -92,6 +92,7 @@ LoadResult LoadClient::Run(const RequestOf& request, double seconds, double peri
     for (LoadResult& part : parts) {
         all.answers += part.answers;
         all.failures += part.failures;
+        all.unanswered += part.unanswered;
         all.bodyBytes += part.bodyBytes;
         all.latenciesUs.insert(all.latenciesUs.end(), part.latenciesUs.begin(), part.latenciesUs.end());
     }
@@ -215,6 +216,9 @@ void LoadClient::Loop(int thread, const RequestOf& request, double seconds, doub
                 send(c);
         }
     }
+    for (Connection* c : mine)
+        if (c->busy)
+            ++out.unanswered;
     ::close(poller);
 }
 

@@ -10,8 +10,9 @@ namespace pixora::bench {
 // What a load phase measured.
 struct LoadResult {
     double seconds = 0;
-    int64_t answers = 0;  // 200 answers
-    int64_t failures = 0; // other statuses and broken connections
+    int64_t answers = 0;    // 200 answers
+    int64_t failures = 0;   // other statuses and broken connections
+    int64_t unanswered = 0; // still waiting 10 s after the end
     int64_t bodyBytes = 0;
     std::vector<double> latenciesUs;
 

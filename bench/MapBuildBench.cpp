@@ -16,6 +16,8 @@
 #include "protocol/RequestLayer.h"
 #include "scenes/MapSceneBuilder.h"
 #include "scenes/SceneServices.h"
+#include "sdk/ads/HouseAds.h"
+#include "sdk/analytics/Analytics.h"
 #include "sdk/push/PushNotifications.h"
 #include "tests/support/HeadlessWorld.h"
 #include "ui/UiUtils.h"
@@ -77,9 +79,11 @@ struct MapBench {
     RequestLayer requests{transport, world.GetEngine().GetClock()};
     EndpointConfig endpoints = EndpointConfig::Defaults();
     PushNotifications push;
+    HouseAds houseAds;
+    Analytics analytics{world.GetEngine().GetClock(), nullptr, {}};
     SceneServices services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(),
                            config,      requests,       endpoints,     push,
-                           "bench"};
+                           houseAds,    analytics,      "bench"};
     WebSystem* web = nullptr;
 
     MapBench() {

@@ -69,6 +69,12 @@ public:
 
 private:
     LoadWorld() {
+        // Thousands of connections need as many descriptors.
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         dir = std::filesystem::temp_directory_path() / ("pixora-load-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         db = (dir / "server.db").string();
@@ -222,6 +228,7 @@ void Report(benchmark::State& state, const std::string& name, const Phase& phase
     state.counters[name + "_bytes"] =
         static_cast<double>(r.bodyBytes) / static_cast<double>(std::max<int64_t>(1, r.answers + r.failures));
     state.counters[name + "_failures"] = static_cast<double>(r.failures);
+    state.counters[name + "_unanswered"] = static_cast<double>(r.unanswered);
 }
 
 // The body size of an answer as it is without compression.
@@ -238,8 +245,9 @@ std::string IdentitySync(int mapId) {
 }
 
 // range(0): connections (one player each). Phases on the 100 x 100 map:
-// trivial handler, standing sync (a read), moving sync (a step every sync,
-// a write); ratios are sync over trivial requests/s.
+// trivial handler, standing sync (a read), moving sync (a step every 8th
+// sync, a write), walking sync (a step every sync); ratios are sync over
+// trivial requests/s.
 void BM_ServerSyncUnderLoad(benchmark::State& state) {
     const int connections = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -253,19 +261,25 @@ void BM_ServerSyncUnderLoad(benchmark::State& state) {
         auto standing = [&](int c, int64_t) -> const std::string& {
             return syncs[static_cast<size_t>(c) * 4];
         };
-        auto moving = [&](int c, int64_t n) -> const std::string& {
-            return syncs[static_cast<size_t>(c) * 4 + static_cast<size_t>(n % 4)];
+        auto stepping = [&](int every) {
+            return [&syncs, every](int c, int64_t n) -> const std::string& {
+                return syncs[static_cast<size_t>(c) * 4 + static_cast<size_t>((n / every) % 4)];
+            };
         };
         Measure(server, client, standing, 0.5); // every player stands on the map once
         Phase base = Measure(server, client, trivial, PhaseSeconds());
         Phase stand = Measure(server, client, standing, PhaseSeconds());
-        Phase move = Measure(server, client, moving, PhaseSeconds());
-        state.SetIterationTime(base.result.seconds + stand.result.seconds + move.result.seconds);
+        Phase move = Measure(server, client, stepping(8), PhaseSeconds());
+        Phase walk = Measure(server, client, stepping(1), PhaseSeconds());
+        state.SetIterationTime(base.result.seconds + stand.result.seconds + move.result.seconds +
+                               walk.result.seconds);
         Report(state, "trivial", base);
         Report(state, "standing", stand);
         Report(state, "moving", move);
+        Report(state, "walking", walk);
         state.counters["ratio_standing"] = stand.result.Rate() / base.result.Rate();
         state.counters["ratio_moving"] = move.result.Rate() / base.result.Rate();
+        state.counters["ratio_walking"] = walk.result.Rate() / base.result.Rate();
         state.counters["raw_bytes"] = RawBytes(server.Port(), IdentitySync(1));
     }
 }
@@ -335,6 +349,39 @@ BENCHMARK(BM_ServerPlayersSyncingEvery3s)
     ->ArgName("big_map")
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// range(0) idle kept-alive connections (each answered once, then quiet)
+// held while 32 others load the server: the idle ones cost memory, not
+// threads, and do not slow the others.
+void BM_ServerWithIdleConnections(benchmark::State& state) {
+    constexpr int connections = 32;
+    const int idle = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ServerUnderTest server;
+        const std::string health = Request("GET", ApiServer::healthPath, "", "", clientAccept);
+        auto trivial = [&](int, int64_t) -> const std::string& { return health; };
+        LoadClient quiet(server.Port(), idle, loadThreads);
+        LoadResult once = quiet.Run(trivial, 0);
+        std::vector<std::string> syncs = SyncRequests(1, connections, clientAccept);
+        LoadClient client(server.Port(), connections, loadThreads);
+        auto standing = [&](int c, int64_t) -> const std::string& {
+            return syncs[static_cast<size_t>(c) * 4];
+        };
+        Measure(server, client, standing, 0.5);
+        Phase stand = Measure(server, client, standing, PhaseSeconds());
+        state.SetIterationTime(stand.result.seconds);
+        state.counters["idle_connected"] = quiet.Connected();
+        state.counters["idle_answered"] = static_cast<double>(once.answers);
+        Report(state, "standing", stand);
+        state.counters["rss_mb"] = server.MemoryMb("VmRSS");
+    }
+}
+BENCHMARK(BM_ServerWithIdleConnections)
+    ->ArgName("idle")
+    ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

@@ -1,5 +1,7 @@
 #include "economy/EnergyJams.h"
 
+#include "economy/AdsManager.h"
+
 #include "economy/NoJamsPopupUI.h"
 #include "economy/WebTimersManager.h"
 #include "engine/Engine.h"
@@ -252,15 +254,12 @@ void EnergyJams::JamsBonusState(bool state) {
 
 void EnergyJams::WatchAdAndGetJams(int32_t count) {
     (void)count;
-    if (showAd) {
-        Ref<EnergyJams> self(this);
-        showAd("GetX3Jams", [self] {
-            if (EnergyJams* me = self.Get())
-                me->GetUser3XJamsRequest();
-        });
-    } else {
-        Log::Info("EnergyJams: no rewarded video is available");
-    }
+    Ref<EnergyJams> self(this);
+    AdsManager::Instance()->ShowAd("GetX3Jams", Ads::REWARDED_VIDEO,
+                                   AdCallback("GetUser3XJamsRequest", [self] {
+                                       if (EnergyJams* me = self.Get())
+                                           me->GetUser3XJamsRequest();
+                                   }));
     if (NoJamsPopupUI* popup = noJamsPopup.Get())
         popup->ShowPopup(false, "");
 }

@@ -44,9 +44,6 @@ public:
         std::string itemId;
     };
     using ResourceEventSink = std::function<void(const ResourceEvent&)>;
-    // Shows a rewarded video for a placement; reward runs once when the ad
-    // network reports the reward, never when no video is available.
-    using RewardedAd = std::function<void(std::string_view placement, std::function<void()> reward)>;
 
     // The newest EnergyJams of the scene, or nullptr.
     static EnergyJams* Instance();
@@ -67,9 +64,7 @@ public:
     Ref<WebSystem> webSystem;
     RequestLayer* requests = nullptr;
     const EndpointConfig* endpoints = nullptr;
-    // Seams to the ads and analytics layers; unset, no video is available and
-    // no event is sent.
-    RewardedAd showAd;
+    // The analytics layer's resource events; unset, no event is sent.
     ResourceEventSink resourceEvent;
     // A uniform number in [0, 1]; a fixed sequence in tests.
     std::function<double()> random;

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/NumberText.h"
 #include "engine/ui/Text.h"
 #include "map/WebSystem.h"
 #include "protocol/EndpointTable.h"
@@ -29,12 +30,6 @@ constexpr float turnOverMargin = 2.0f;
 constexpr double announceSeconds = 3.0;
 constexpr double changePopupSeconds = 5.0;
 constexpr double pauseAfterJam = 5.0;
-
-std::string NumberText(float number) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    return std::string(buffer, result.ptr);
-}
 
 void Notify(std::string text, double seconds) {
     // The UI services run the notice: a stop of the timer does not freeze it

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/prefs/AtomicFile.h"
 
+#include <ctime>
 #include <fstream>
 #include <sodium.h>
 #include <sys/utsname.h>
@@ -115,6 +116,14 @@ std::string Device::OperatingSystem() {
     std::string kernel = uname(&names) == 0 ? std::string(names.sysname) + " " + names.release : "Linux";
     std::string pretty = OsReleasePrettyName();
     return pretty.empty() ? kernel : pretty + ", " + kernel;
+}
+
+int64_t Device::UtcOffsetSeconds(int64_t unixSeconds) {
+    std::time_t at = static_cast<std::time_t>(unixSeconds);
+    std::tm local{};
+    if (!localtime_r(&at, &local))
+        return 0;
+    return local.tm_gmtoff;
 }
 
 NetworkReachability Device::Reachability() {

@@ -3,6 +3,7 @@
 #include "engine/DeviceCulture.h"
 #include "engine/DeviceRouteProbe.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ public:
     virtual std::string Model();
     virtual std::string OperatingSystem();
     virtual NetworkReachability Reachability();
+    // Seconds east of UTC of the local time zone at a Unix time.
+    virtual int64_t UtcOffsetSeconds(int64_t unixSeconds);
 
     DeviceType Type() const { return type; }
     std::string_view TypeName() const { return DeviceTypeName(type); }

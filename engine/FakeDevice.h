@@ -14,11 +14,13 @@ public:
     std::string Model() override { return model; }
     std::string OperatingSystem() override { return operatingSystem; }
     NetworkReachability Reachability() override { return reachability; }
+    int64_t UtcOffsetSeconds(int64_t) override { return utcOffsetSeconds; }
 
     std::string uniqueIdentifier = "fake-device-id";
     std::string model = "Fake Model";
     std::string operatingSystem = "FakeOS 1.0";
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    int64_t utcOffsetSeconds = 0;
 };
 
 } // namespace pixora

@@ -1,5 +1,8 @@
 #include "map/WebSystem.h"
 
+#include "avatars/CharacterControl.h"
+#include "avatars/CharactersManager.h"
+#include "avatars/RealtimeCharacters.h"
 #include "economy/EnergyJams.h"
 #include "engine/AssetCache.h"
 #include "engine/Engine.h"
@@ -9,6 +12,8 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "map/MapsListEntries.h"
+#include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
 #include "mining/MiningStatsGenerate.h"
@@ -20,6 +25,8 @@
 #include "protocol/records/AnswerCheck.h"
 #include "protocol/records/MapDataBody.h"
 #include "protocol/records/MapStringSplit.h"
+#include "protocol/records/Maps.h"
+#include "protocol/records/MapsListBody.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "protocol/records/SyncDataBody.h"
@@ -35,6 +42,8 @@ namespace {
 constexpr int fullMapEndpoint = 9;
 constexpr int syncEndpoint = 13;
 constexpr int minedPixelsEndpoint = 14;
+constexpr int mapsListEndpoint = 12;
+constexpr size_t mapsListEntry = 6;
 constexpr size_t maxDumpBytes = 16 * 1024;
 
 // A big map's answers run to megabytes (its map string, its mined pixels) and
@@ -97,6 +106,13 @@ void WebSystem::GetAllData() {
 void WebSystem::JoinNewMap(int32_t id) {
     mapId = id;
     focused = false;
+    // The avatar's cell was on the map it leaves: the new map's syncs carry no
+    // position until the avatar is placed there (a cell outside the new map
+    // is refused, and the join would never finish).
+    if (CharacterControl* avatar = CharacterControl::Existing()) {
+        avatar->currentX = 0;
+        avatar->currentY = 0;
+    }
     rebuildUI = true;
     buildPending = true;
     StartFullMapLoop();
@@ -213,9 +229,53 @@ void WebSystem::ShowServerError(bool state, const std::string& address, const st
         ui->ServerErrorState(false, std::nullopt);
 }
 
+// --- Map list. ---
+
 void WebSystem::AddMapsInGrid() {
-    // The map list (its entries and joining) is the map-list side of the hub,
-    // the next step of the map world; its refresh goes here.
+    RemoveMapsList();
+    GetMapsList("true");
+}
+
+void WebSystem::RemoveMapsList() {
+    GameObject* content = mapsGridContent.Get();
+    if (!content)
+        return;
+    auto built = content->BuiltChildren();
+    std::vector<GameObject*> entries(built.begin(), built.end());
+    for (GameObject* entry : entries)
+        entry->Destroy();
+}
+
+void WebSystem::GetMapsList(const std::string& value) {
+    if (!endpoints)
+        return;
+    auto uri = endpoints->apiData.ListAddress(mapsListEntry);
+    if (uri && value == "true")
+        GetMapsRequest(*uri, value);
+}
+
+void WebSystem::GetMapsRequest(const std::string& uri, const std::string& value) {
+    if (!Wired())
+        return;
+    auto options = EndpointTable::Options(mapsListEndpoint, *endpoints);
+    if (!options)
+        return;
+    options->address = uri;
+    options->Body(MapsListBody{value});
+    Ref<WebSystem> self(this);
+    requests->Post<Maps>(std::move(*options), AliveToken(), [self, uri, value](std::shared_ptr<Maps> answer) {
+        WebSystem* web = self.Get();
+        if (!web)
+            return;
+        if (value == "true")
+            web->GetActiveMapsJson(*answer);
+        Log::Info("Succesfully Get Maps List > REQUEST! > " + uri);
+    });
+}
+
+void WebSystem::GetActiveMapsJson(const Maps& data) {
+    MapsListEntries::Build(data, mapId, {mapsGridContent.Get(), activeMap, inactiveMap});
+    Log::Info("Loaded Maps: " + std::to_string(data.maps.size()));
 }
 
 // --- Sync. ---
@@ -226,9 +286,7 @@ void WebSystem::SyncData() {
     auto options = EndpointTable::Options(syncEndpoint, *endpoints);
     if (!options)
         return;
-    // The own avatar's cell rides along once the avatar exists; until then it
-    // is "no position" (0, 0).
-    options->Body(SyncDataBody{mapId, 0, 0});
+    options->Body(SyncBody());
     std::string address = options->address;
     Ref<WebSystem> self(this);
     requests->Post<::pixora::SyncData>(
@@ -244,6 +302,15 @@ void WebSystem::SyncData() {
                 web->ShowServerError(true, address, error.message);
             }
         });
+}
+
+// The own avatar's row and column, once it stands somewhere (a row of 0 or
+// -1 reads as no position: both are sent as 0).
+SyncDataBody WebSystem::SyncBody() const {
+    const CharacterControl* avatar = CharacterControl::Existing();
+    if (!avatar || avatar->currentX == 0 || avatar->currentX == -1)
+        return SyncDataBody{mapId, 0, 0};
+    return SyncDataBody{mapId, avatar->currentX, avatar->currentY};
 }
 
 void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
@@ -268,19 +335,21 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
         loadedMap.mapData = sync.map_data;
         userPosition = *sync.user_position;
         usersOnMap = sync.users_on_current_map;
-        // The other players' avatars are rebuilt from usersOnMap here once
-        // they exist (RealtimeCharacters::CreateUsersOptimized).
+        ++syncAnswers;
+        if (RealtimeCharacters* others = RealtimeCharacters::Existing())
+            others->CreateUsersOptimized();
         if (sync.mining_pixel_on_current_map == "true") {
             currentMining = GetPixelData(sync.mining_pixel->x, sync.mining_pixel->y);
             if (!focused) {
-                // The map view's mining focus turns on here once it exists
-                // (PixelFocusManager::PixelFocusMapState(true)).
+                if (PixelFocusManager* focus = PixelFocusManager::Existing())
+                    focus->PixelFocusMapState(true);
                 FocusOnCurrentMining();
                 focused = true;
             }
         } else if (focused) {
             currentMining = nullptr;
-            // ... and off here (PixelFocusMapState(false)).
+            if (PixelFocusManager* focus = PixelFocusManager::Existing())
+                focus->PixelFocusMapState(false);
             focused = false;
         }
     }
@@ -312,9 +381,11 @@ void WebSystem::FocusOnCurrentMining() {
         PlaceAvatar(false, cell->x, cell->y);
 }
 
+// Without a stored position the avatar starts on a random cell away from the
+// edges: the row is drawn within the rows, the column within the columns.
 void WebSystem::UserStartPosition() {
-    int a = RandomInt(1, loadedMap.mapX_size - 2);
-    int b = RandomInt(1, loadedMap.mapY_size - 2);
+    int row = RandomInt(1, loadedMap.mapX_size - 2);
+    int column = RandomInt(1, loadedMap.mapY_size - 2);
     const auto& positions = userPosition.map_pos;
     if (defaultPos >= 0 && static_cast<size_t>(defaultPos) < positions.size()) {
         const auto& entry = positions[static_cast<size_t>(defaultPos)];
@@ -323,14 +394,14 @@ void WebSystem::UserStartPosition() {
             return;
         }
     }
-    PlaceAvatar(true, b, a);
+    PlaceAvatar(true, row, column);
 }
 
 void WebSystem::PlaceAvatar(bool sync, int32_t row, int32_t column) {
-    // The own avatar (CharacterControl::StartPosition) takes its cell here
-    // once it exists.
     Log::Info("WebSystem: the avatar's start cell is row " + std::to_string(row) + ", column " +
               std::to_string(column) + (sync ? " (synced)" : ""));
+    if (CharacterControl* avatar = CharacterControl::Existing())
+        avatar->StartPosition(sync, row, column);
 }
 
 // --- Mined pixels. ---
@@ -429,8 +500,7 @@ void WebSystem::InstantiateMapBlocks() {
     mapPixelsCount = loadedMap.mapY_size * loadedMap.mapX_size;
     StartRenewLoop();
     GetMinedPixels();
-    if (disableScrollAfterBuild)
-        view->SetEnabled(false);
+    view->SetEnabled(false);
     Engine::Current().Assets().ReleaseUnreferenced();
     StartSyncLoop();
     if (EnergyJams* jams = EnergyJams::Instance())
@@ -439,7 +509,8 @@ void WebSystem::InstantiateMapBlocks() {
 }
 
 void WebSystem::RemoveAllMapBlocks() {
-    // The avatar layers (CharactersManager::CharacterState(false)) hide here once they exist.
+    if (CharactersManager* layers = CharactersManager::instance())
+        layers->CharacterState(false);
     GameObject* content = Content();
     loadedMap.mapBlocks.clear();
     currentMining = nullptr;

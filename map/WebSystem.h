@@ -6,6 +6,7 @@
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/SyncData.h"
+#include "protocol/records/SyncDataBody.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,11 +19,13 @@
 
 namespace pixora {
 
+class GameObject;
 class MapBlock;
 class RequestLayer;
 class ScrollView;
 class Text;
 struct EndpointConfig;
+struct Maps;
 struct MinedPixelsOnMap;
 struct RequestError;
 
@@ -53,12 +56,15 @@ public:
     // Grid side: the scroll view whose content holds the cells, and the cell template.
     Ref<ScrollView> mapScrollView;
     std::shared_ptr<const Template> blockTemplate;
-    // Switch the scroll view's own scrolling off after a build (the map view
-    // then moves the map).
-    bool disableScrollAfterBuild = false;
     // Opens a menu by name (the map list after "Map Not Found"); wired by the
     // scene to the menus.
     std::function<void(std::string_view menu)> openMenuByName;
+    // Map list side: the parent of the list entries (the scroll list of the
+    // menu "MapsListMenu"), the entry template of open maps and the current
+    // one, and that of maps that open later.
+    Ref<GameObject> mapsGridContent;
+    std::shared_ptr<const Template> activeMap;
+    std::shared_ptr<const Template> inactiveMap;
 
     // --- State. ---
     // The next full-map answer builds the grid; the next sync answer after
@@ -76,6 +82,8 @@ public:
     std::vector<UsersOnMap> usersOnMap;
     UserPosition userPosition;
     bool focused = false;
+    // Sync answers applied to the map so far.
+    int64_t syncAnswers = 0;
     // Grid build counters and the loaded map's size in cells.
     int32_t pixelY = 1;
     int32_t pixelX = 0;
@@ -98,6 +106,16 @@ public:
     void FocusOnCurrentMining();
     // Stops the three loops (and every other routine of the hub).
     void StopLoops() { StopAllRoutines(); }
+
+    // --- Map list side. ---
+    // Empties the list and fetches it anew.
+    void AddMapsInGrid();
+    void RemoveMapsList();
+    // Fetches the list; only the value "true" sends a request.
+    void GetMapsList(const std::string& value);
+    void GetMapsRequest(const std::string& uri, const std::string& value);
+    // Builds the entries: the current map, the open maps, the upcoming ones.
+    void GetActiveMapsJson(const Maps& data);
 
     // --- Grid side. ---
     void InstantiateMapBlocks();
@@ -141,9 +159,9 @@ private:
     void OnFullMapFailed(const RequestError& error, const std::string& address);
     void OnSync(std::shared_ptr<::pixora::SyncData> answer);
     void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
+    SyncDataBody SyncBody() const;
     void ShowServerError(bool state, const std::string& address, const std::string& message);
     void PlaceAvatar(bool sync, int32_t row, int32_t column);
-    void AddMapsInGrid();
     int RandomInt(int low, int highExclusive);
     GameObject* Content() const;
 

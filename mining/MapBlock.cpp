@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/NumberText.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "map/WebSystem.h"
@@ -38,13 +39,6 @@ constexpr float viewAlternationSeconds = 8.0f;
 constexpr float digSeconds = 4.0f;
 constexpr float fruitCollectDelay = 0.8f;
 constexpr float tapTapSeconds = 8.0f;
-
-// The shortest text that reads back as the same number ("3.5", "-0.25", "63").
-std::string NumberText(float number) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    return std::string(buffer, result.ptr);
-}
 
 std::string TwoDigits(int number) {
     char buffer[16];

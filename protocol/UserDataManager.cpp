@@ -1,5 +1,7 @@
 #include "protocol/UserDataManager.h"
 
+#include "economy/AdsManager.h"
+
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -132,8 +134,8 @@ void UserDataManager::SetUserData() {
 
 void UserDataManager::StartAppSystem() {
     SetPushIds();
-    // Ads and analytics start here with the player record once they exist:
-    // AdsManager::Instance()->InitiateAdsAndAnalytics(*userData);
+    if (userData)
+        AdsManager::Instance()->InitiateAdsAndAnalytics(*userData);
     WebSystem* web = webSystem ? webSystem.Get() : WebSystem::Instance();
     web->GetAllData();
 }

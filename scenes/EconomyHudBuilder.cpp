@@ -15,8 +15,11 @@
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "sdk/analytics/Analytics.h"
 #include "ui/UiUtils.h"
 
+#include <memory>
+#include <random>
 #include <string>
 
 namespace pixora {
@@ -78,6 +81,16 @@ EnergyJams* EconomyHudBuilder::Build(GameObject& root, UiUtils& ui, SceneService
     jams->endpoints = &services.endpoints;
     jams->jamTimeRequest = services.endpoints.paths.rewards;
     jams->jams3XGetRequest = services.endpoints.paths.jamBonus;
+    // A fixed seed makes the bonus offers' draws repeat from run to run (scripts).
+    if (int64_t seed = services.config.GetInt("economy.random_seed", 0)) {
+        auto engine = std::make_shared<std::mt19937>(static_cast<uint32_t>(seed));
+        jams->random = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+    }
+    Analytics* analytics = &services.analytics;
+    jams->resourceEvent = [analytics](const EnergyJams::ResourceEvent& e) {
+        analytics->ResourceEvent(e.sink ? ResourceFlow::Sink : ResourceFlow::Source, e.currency, e.amount,
+                                 e.itemType, e.itemId);
+    };
 
     BuildBar(root, *jams, services);
     GameObject* layer = root.FindChild("UI");

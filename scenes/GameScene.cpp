@@ -1,5 +1,7 @@
 #include "scenes/GameScene.h"
 
+#include "account/UserProfilePopup.h"
+#include "avatars/CharactersManager.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -11,9 +13,14 @@
 #include "engine/ui/Mask.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
+#include "scenes/AccountScreens.h"
+#include "scenes/AdsBuilder.h"
+#include "scenes/AvatarSceneBuilder.h"
 #include "scenes/ContentPackageRow.h"
 #include "scenes/EconomyHudBuilder.h"
+#include "scenes/MapListMenuBuilder.h"
 #include "scenes/MapSceneBuilder.h"
+#include "scenes/MapViewBuilder.h"
 #include "scenes/MenuBuilder.h"
 #include "scenes/MiningHudBuilder.h"
 #include "scenes/SceneServices.h"
@@ -104,13 +111,23 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     BuildMenu(root, *ui, *user, services);
 
     MapSceneBuilder::Build(*mapArea, *ui, services, *web);
+    MapViewBuilder::Build(*mapArea, services, *web);
+    AvatarSceneBuilder::Build(*mapArea, services);
+    // A tap on another player's avatar opens that player's profile.
+    if (GameObject* avatars = mapArea->FindChild("CharactersManager"))
+        avatars->GetComponent<CharactersManager>()->onAvatarTapped = [](int32_t userId) {
+            UserProfilePopup::Instance()->UserFetchData(userId);
+        };
     EconomyHudBuilder::Build(root, *ui, services, *web);
+    MapListMenuBuilder::Build(root, *mapArea, *ui, services, *web, user->devObjects);
     // The economy bar belongs with the top bar: below the overlays, the
     // notification bar and every panel of the UI layer.
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
     MiningHudBuilder::Build(root, *mapArea, services, *web, &sounds);
     SceneSounds::ListButtons(root, sounds, services.config);
+    // Ads cover everything while they show.
+    AdsBuilder::Build(root, services);
 }
 
 // The top bar's menu: the account screens and whatever other rooms register.
@@ -121,6 +138,7 @@ void GameScene::BuildMenu(GameObject& root, UiUtils& ui, UserDataManager& user, 
         if (UserDataManager* u = ref.Get())
             u->ValidateUser(true);
     });
+    AccountScreens::Build(ui, user, services);
 }
 
 void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {
@@ -196,10 +214,11 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
     Button* invited =
         UiFactory::MakeButton(*card, "InvitedFriendsButton",
                               services.config.GetString("game_scene.invited_friends", "Invited friends"),
-                              {28, 158, 384, 58}, UiTheme::warning);
+                              {28, 158, 184, 58}, UiTheme::warning);
     OnClick(invited, user, &UserDataManager::GetInvitedFriends);
     invited->Object().SetActive(false);
     user.devObjects.emplace_back(&invited->Object());
+    AccountScreens::AddDeveloperOpener(*card, 228, 158, *panel, user, services);
 
     struct Link {
         std::string_view name, key, fallback;

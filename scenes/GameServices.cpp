@@ -28,16 +28,30 @@ GameServices::GameServices(Engine& engine, Application& application, Config& con
                      application.DataDirectory() / EncryptedPrefsStore::defaultKeyFileName),
       device(application.DataDirectory()), transport(engine.GetClock(), TransportSettings(config)),
       requests(transport, engine.GetClock()), endpoints(EndpointConfig::FromConfig(config)),
+      houseAds(HouseAds::Settings::FromConfig(config)),
+      analytics(engine.GetClock(), &transport,
+                Analytics::Settings::FromConfig(config, application.DataDirectory())),
       content(transport, config,
               ContentPatcherSettings::FromConfig(config, application.DataDirectory() / "content")),
-      services{application,    device, prefs,
-               encryptedPrefs, config, requests,
-               endpoints,      push,   content.CurrentVersion().Text(),
+      services{application,
+               device,
+               prefs,
+               encryptedPrefs,
+               config,
+               requests,
+               endpoints,
+               push,
+               houseAds,
+               analytics,
+               content.CurrentVersion().Text(),
                &content} {
     device.SetServerAddress(endpoints.apiData.serverURL);
     if (application.IsMobilePlatform())
         device.SetType(DeviceType::Handheld);
-    pollHook = engine.AddFrameHook(FramePhase::Http, [this] { transport.Poll(); });
+    pollHook = engine.AddFrameHook(FramePhase::Http, [this] {
+        transport.Poll();
+        analytics.Poll();
+    });
     contentHook = engine.AddFrameHook(FramePhase::Update, [this] { content.Tick(); });
 }
 

@@ -7,6 +7,8 @@
 #include "protocol/EndpointConfig.h"
 #include "protocol/RequestLayer.h"
 #include "scenes/SceneServices.h"
+#include "sdk/ads/HouseAds.h"
+#include "sdk/analytics/Analytics.h"
 #include "sdk/content/ContentPatcher.h"
 #include "sdk/push/PushNotifications.h"
 
@@ -20,7 +22,8 @@ class Engine;
 // the plain and the encrypted preference store in the application's data
 // directory, the device (its reachability follows the route to the configured
 // game server), the HTTP transport polled in every frame's HTTP pass, the
-// request layer, the endpoint addresses, the local push layer and the content
+// request layer, the endpoint addresses, the local push layer, the house-ad
+// layer, the analytics layer (polled after the transport) and the content
 // patcher (installed content under DATA-DIR/content, ticked every frame). It borrows
 // the engine, the application and the settings, and must outlive the scenes.
 //
@@ -38,6 +41,7 @@ public:
     HttpTransport& Transport() { return transport; }
     RequestLayer& Requests() { return requests; }
     const EndpointConfig& Endpoints() const { return endpoints; }
+    HouseAds& Ads() { return houseAds; }
     ContentPatcher& Content() { return content; }
 
 private:
@@ -49,6 +53,8 @@ private:
     RequestLayer requests;
     EndpointConfig endpoints;
     PushNotifications push;
+    HouseAds houseAds;
+    Analytics analytics;
     ContentPatcher content;
     SceneServices services;
     int pollHook = 0;

@@ -275,7 +275,6 @@ void MapSceneBuilder::Build(GameObject& mapArea, UiUtils& ui, SceneServices& ser
     web.mapEditorState = config.GetBool("map.map_editor_state", false);
     web.defaultPos = static_cast<int32_t>(config.GetInt("map.default_pos", 0));
     web.testMapJoin = static_cast<int32_t>(config.GetInt("map.test_map_join", 0));
-    web.disableScrollAfterBuild = config.GetBool("map.disable_scroll_after_build", false);
     web.onlineUsers = online;
     web.mapScrollView = scroll;
     web.blockTemplate = CellTemplate(config);

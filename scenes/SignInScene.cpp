@@ -2,7 +2,6 @@
 
 #include "account/LoginManager.h"
 #include "account/RegisterManager.h"
-#include "account/ShowHidePasswordBtn.h"
 #include "account/UserLogSceneCheck.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
@@ -15,6 +14,7 @@
 #include "protocol/EndpointConfig.h"
 #include "protocol/startup/TrackingActionManager.h"
 #include "protocol/startup/TrackingScreenActionIos.h"
+#include "scenes/AccountForm.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SceneSounds.h"
 #include "scenes/SharedUi.h"
@@ -29,38 +29,11 @@ namespace {
 
 using Align = Text::Alignment;
 
-// Fields on this screen are light, so what the player types reads dark on
-// them and a refused entry shows as a pale red face.
-constexpr Color fieldText = Color::FromRgba8(24, 28, 36);
-constexpr Color fieldHint = Color::FromRgba8(118, 126, 140);
-constexpr Color refusedFace = Color::FromRgba8(255, 205, 205);
-constexpr Color disabledCaption = Color::FromRgba8(150, 158, 172);
-
 constexpr float cardX = 40;
 constexpr float cardY = 300;
 constexpr float cardWidth = 460;
 constexpr float inner = 28;
 constexpr float innerWidth = cardWidth - 2 * inner;
-
-// Scene wiring: a handler that survives RemoveAllListeners, bound to a target
-// that may be gone by the time it runs.
-template <class T, class... Args> auto Bound(T& target, void (T::*method)(Args...)) {
-    Ref<T> ref(&target);
-    return [ref, method](Args... args) {
-        if (T* t = ref.Get())
-            (t->*method)(args...);
-    };
-}
-
-// Enter in a field presses the screen's button; Press does nothing while the
-// button is not usable.
-void SubmitWith(InputField& field, Button& button) {
-    Ref<Button> ref(&button);
-    field.onSubmit.AddPersistentListener([ref](const std::string&) {
-        if (Button* b = ref.Get())
-            b->Press();
-    });
-}
 
 GameObject* Card(GameObject& parent, std::string_view name, float height, SceneServices& services,
                  std::string_view titleKey, std::string_view title) {
@@ -141,7 +114,7 @@ std::shared_ptr<const Template> SignInScene::TrackingScreen(SceneServices& servi
                                            config.GetString("sign_in.tracking_continue", "Continue"),
                                            {28, 160, 404, 60}, UiTheme::accent);
         go->onClick.AddPersistentListener(
-            Bound(*action, &TrackingScreenActionIos::RequestAuthorizationTracking));
+            AccountForm::Bound(*action, &TrackingScreenActionIos::RequestAuthorizationTracking));
     });
 }
 
@@ -152,12 +125,12 @@ GameObject* SignInScene::BuildSignIn(GameObject& parent, SceneServices& services
     login->requests = &services.requests;
     login->endpoints = &services.endpoints;
     login->encryptedPrefs = &services.encryptedPrefs;
-    login->inactiveColor = refusedFace;
+    login->inactiveColor = AccountForm::refusedFace;
 
-    InputField* user = LightField(*card, "UserName", "Username or e-mail", 84, innerWidth);
-    InputField* password = LightField(*card, "Password", "Password", 160, innerWidth);
-    password->contentType = InputField::ContentType::Password;
-    AddPasswordEye(*password, services);
+    InputField* user =
+        AccountForm::LightField(*card, "UserName", "Username or e-mail", inner, 84, innerWidth);
+    InputField* password =
+        AccountForm::PasswordField(*card, "Password", "Password", inner, 160, innerWidth, services);
     Button* button =
         UiFactory::MakeButton(*card, "SignInButton", services.config.GetString("sign_in.sign_in", "Sign in"),
                               {inner, 248, innerWidth, 60}, UiTheme::accent);
@@ -166,11 +139,12 @@ GameObject* SignInScene::BuildSignIn(GameObject& parent, SceneServices& services
     login->passwordField = password;
     login->loginBtn = button;
 
-    user->onValueChanged.AddPersistentListener(Bound(*login, &LoginManager::UsernameFieldCheck));
-    password->onValueChanged.AddPersistentListener(Bound(*login, &LoginManager::PasswordFieldCheck));
-    button->onClick.AddPersistentListener(Bound(*login, &LoginManager::LoginNow));
-    SubmitWith(*user, *button);
-    SubmitWith(*password, *button);
+    user->onValueChanged.AddPersistentListener(AccountForm::Bound(*login, &LoginManager::UsernameFieldCheck));
+    password->onValueChanged.AddPersistentListener(
+        AccountForm::Bound(*login, &LoginManager::PasswordFieldCheck));
+    button->onClick.AddPersistentListener(AccountForm::Bound(*login, &LoginManager::LoginNow));
+    AccountForm::SubmitWith(*user, *button);
+    AccountForm::SubmitWith(*password, *button);
     return card;
 }
 
@@ -182,22 +156,21 @@ GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& servic
     reg->requests = &services.requests;
     reg->endpoints = &services.endpoints;
     reg->encryptedPrefs = &services.encryptedPrefs;
-    reg->inactiveColor = refusedFace;
-    reg->inactiveTextColor = disabledCaption;
+    reg->inactiveColor = AccountForm::refusedFace;
+    reg->inactiveTextColor = AccountForm::disabledCaption;
     reg->activeTextColor = Color::White();
 
     constexpr float fieldWidth = innerWidth - 48;
-    InputField* user = LightField(*card, "UserName", "Username", 84, fieldWidth);
-    InputField* email = LightField(*card, "Email", "E-mail", 160, fieldWidth);
-    InputField* password = LightField(*card, "Password", "Password", 236, fieldWidth);
-    password->contentType = InputField::ContentType::Password;
-    AddPasswordEye(*password, services);
+    InputField* user = AccountForm::LightField(*card, "UserName", "Username", inner, 84, fieldWidth);
+    InputField* email = AccountForm::LightField(*card, "Email", "E-mail", inner, 160, fieldWidth);
+    InputField* password =
+        AccountForm::PasswordField(*card, "Password", "Password", inner, 236, fieldWidth, services);
     reg->usernameField = user;
     reg->emailField = email;
     reg->passwordField = password;
-    reg->usernameCheckUI = CheckMark(*card, "UserNameCheck", 84);
-    reg->emailCheckUI = CheckMark(*card, "EmailCheck", 160);
-    reg->passwordCheckUI = CheckMark(*card, "PasswordCheck", 236);
+    reg->usernameCheckUI = AccountForm::CheckMark(*card, "UserNameCheck", inner + innerWidth, 84);
+    reg->emailCheckUI = AccountForm::CheckMark(*card, "EmailCheck", inner + innerWidth, 160);
+    reg->passwordCheckUI = AccountForm::CheckMark(*card, "PasswordCheck", inner + innerWidth, 236);
 
     Toggle* terms = TermsSwitch(*card, 320);
     UiFactory::Label(*card, "TermsLabel",
@@ -219,63 +192,21 @@ GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& servic
     reg->registerBtnText = button->Object().FindChild("Label")->GetComponent<Text>();
     reg->CheckAllToRegister();
 
-    user->onValueChanged.AddPersistentListener(Bound(*reg, &RegisterManager::UsernameFieldCheck));
-    email->onValueChanged.AddPersistentListener(Bound(*reg, &RegisterManager::EmailFieldCheck));
-    password->onValueChanged.AddPersistentListener(Bound(*reg, &RegisterManager::PasswordFieldCheck));
+    user->onValueChanged.AddPersistentListener(
+        AccountForm::Bound(*reg, &RegisterManager::UsernameFieldCheck));
+    email->onValueChanged.AddPersistentListener(AccountForm::Bound(*reg, &RegisterManager::EmailFieldCheck));
+    password->onValueChanged.AddPersistentListener(
+        AccountForm::Bound(*reg, &RegisterManager::PasswordFieldCheck));
     Ref<RegisterManager> ref(reg);
     terms->onValueChanged.AddPersistentListener([ref](bool) {
         if (RegisterManager* r = ref.Get())
             r->CheckAllToRegister();
     });
-    button->onClick.AddPersistentListener(Bound(*reg, &RegisterManager::RegisterNow));
-    SubmitWith(*user, *button);
-    SubmitWith(*email, *button);
-    SubmitWith(*password, *button);
+    button->onClick.AddPersistentListener(AccountForm::Bound(*reg, &RegisterManager::RegisterNow));
+    AccountForm::SubmitWith(*user, *button);
+    AccountForm::SubmitWith(*email, *button);
+    AccountForm::SubmitWith(*password, *button);
     return card;
-}
-
-InputField* SignInScene::LightField(GameObject& parent, std::string_view name, std::string_view placeholder,
-                                    float y, float width) {
-    InputField* field = UiFactory::Field(parent, name, placeholder, {inner, y, width, 60});
-    if (auto* face = field->Object().GetComponent<Image>())
-        face->color = Color::White();
-    if (Text* t = field->textComponent.Get())
-        t->color = fieldText;
-    if (Text* t = field->placeholder.Get())
-        t->color = fieldHint;
-    return field;
-}
-
-void SignInScene::AddPasswordEye(InputField& field, SceneServices& services) {
-    GameObject& o = field.Object();
-    float width = o.Transform().SizeDelta().x;
-    // Leave room on the right of the text for the eye.
-    for (const Ref<Text>& label : {field.textComponent, field.placeholder}) {
-        if (Text* t = label.Get()) {
-            t->Object().Transform().SetSizeDelta({-28 - 84, -28});
-            t->Object().Transform().SetAnchoredPosition({-42, 0});
-        }
-    }
-    auto icon = [&](std::string_view name, std::string_view key, std::string_view caption) {
-        Button* b = UiFactory::MakeButton(o, name, services.config.GetString(key, caption),
-                                          {width - 90, 10, 80, 40}, UiTheme::neutral);
-        return b->Object().GetComponent<Image>();
-    };
-    auto* eye = o.AddComponent<ShowHidePasswordBtn>();
-    eye->inputField = &field;
-    // hideBtn shows while the text is masked: pressing it reveals the text.
-    eye->hideBtn = icon("ShowPasswordButton", "sign_in.show_password", "Show");
-    eye->showBtn = icon("HidePasswordButton", "sign_in.hide_password", "Hide");
-}
-
-GameObject* SignInScene::CheckMark(GameObject& parent, std::string_view name, float y) {
-    GameObject* mark = UiFactory::Place(parent, name, {inner + innerWidth - 36, y + 12, 36, 36});
-    auto* image = mark->AddComponent<Image>();
-    image->sprite = "Check";
-    image->color = UiTheme::success;
-    image->raycastTarget = false;
-    mark->SetActive(false);
-    return mark;
 }
 
 Toggle* SignInScene::TermsSwitch(GameObject& parent, float y) {

@@ -6,7 +6,6 @@
 namespace pixora {
 
 class GameObject;
-class InputField;
 class Scene;
 class Template;
 class Toggle;
@@ -24,10 +23,6 @@ public:
 private:
     static GameObject* BuildSignIn(GameObject& parent, SceneServices& services);
     static GameObject* BuildRegister(GameObject& parent, SceneServices& services);
-    static InputField* LightField(GameObject& parent, std::string_view name, std::string_view placeholder,
-                                  float y, float width);
-    static void AddPasswordEye(InputField& field, SceneServices& services);
-    static GameObject* CheckMark(GameObject& parent, std::string_view name, float y);
     static Toggle* TermsSwitch(GameObject& parent, float y);
     // The tracking-consent screen (shown on iOS only).
     static std::shared_ptr<const Template> TrackingScreen(SceneServices& services);

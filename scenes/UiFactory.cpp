@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Toggle.h"
 #include "scenes/UiTheme.h"
 
 namespace pixora {
@@ -99,6 +100,24 @@ GameObject* UiFactory::Modal(GameObject& parent, std::string_view name, float ca
     Panel(*card, UiTheme::surfaceRaised);
     layer->SetActive(false);
     return layer;
+}
+
+Toggle* UiFactory::Switch(GameObject& parent, std::string_view name, std::string_view caption, Box box) {
+    GameObject* group = Place(parent, name, box);
+    Panel(*group, UiTheme::scrim);
+    GameObject* square = Place(*group, "Box", {6, (box.height - 24) / 2, 24, 24});
+    square->AddComponent<Image>()->sprite = "InputField";
+    auto* toggle = group->AddComponent<Toggle>();
+    GameObject* mark = Stretch(*square, "Checkmark", 3);
+    auto* tick = mark->AddComponent<Image>();
+    tick->sprite = "Check";
+    tick->color = UiTheme::accent;
+    tick->raycastTarget = false;
+    toggle->graphic = mark;
+    mark->SetActive(false);
+    Label(*group, "Label", caption, {36, 0, box.width - 40, box.height}, UiTheme::smallSize, UiTheme::text,
+          Text::Alignment::MiddleLeft, true);
+    return toggle;
 }
 
 } // namespace pixora

@@ -11,6 +11,7 @@ namespace pixora {
 class Button;
 class GameObject;
 class Image;
+class Toggle;
 
 // Builds the widgets of every scene in one look. Boxes are given as a layout
 // sketch reads them: x, y of the top-left corner measured from the parent's
@@ -37,6 +38,8 @@ public:
     // A button whose first child, "Label", carries its caption.
     static Button* MakeButton(GameObject& parent, std::string_view name, std::string_view caption, Box box,
                               Color color);
+    // A labelled on/off switch on a dark pill: a box with a check mark, then the caption.
+    static Toggle* Switch(GameObject& parent, std::string_view name, std::string_view caption, Box box);
     static InputField* Field(GameObject& parent, std::string_view name, std::string_view placeholder, Box box,
                              InputField::ContentType type = InputField::ContentType::Standard);
     // A hidden full-screen layer that dims what lies below and takes every

@@ -109,7 +109,7 @@ tour_dir=$(mktemp -d "${TMPDIR:-/tmp}/pixora-tour.XXXXXX")
 tourist=tour$(date +%s)
 cat >"$tour_dir/tour.txt" <<EOF
 # The account screens (after the content update check), then a new account,
-# the game scene and a first dig.
+# the map tutorial, the game scene and a first dig next to the avatar.
 expect-shown LogScene/RegisterScreen 20
 wait 1
 screenshot 1-register.png
@@ -119,12 +119,15 @@ type @Password tour-password-$RANDOM
 click LogScene/RegisterScreen/TermsToggle
 screenshot 2-registering.png
 click-text Register
-expect-shown GameScene 20
+expect-shown GameScene/UI/TutorialPanel 20
+screenshot 3-tutorial.png
+click GameScene/UI/TutorialPanel/Card/SkipButton
+expect-log "start cell is row" 20
 wait 3
-screenshot 3-game.png
-tap-cell 1 1
+screenshot 4-game.png
+tap-cell ~0 ~1
 wait 2
-screenshot 4-mining.png
+screenshot 5-mining.png
 quit
 EOF
 # The client's terminal output and its whole log (every request and answer,

@@ -137,9 +137,21 @@ VerbResult TypeVerb(ScriptDriver& d, const ScriptCommand& c) {
 
 VerbResult KeyVerb(ScriptDriver& d, const ScriptCommand& c) {
     static const std::map<std::string, Key, std::less<>> keys = {
-        {"backspace", Key::Backspace}, {"delete", Key::Delete}, {"left", Key::Left}, {"right", Key::Right},
-        {"home", Key::Home},           {"end", Key::End},       {"tab", Key::Tab},   {"enter", Key::Enter},
+        {"backspace", Key::Backspace},
+        {"delete", Key::Delete},
+        {"left", Key::Left},
+        {"right", Key::Right},
+        {"home", Key::Home},
+        {"end", Key::End},
+        {"tab", Key::Tab},
+        {"enter", Key::Enter},
         {"escape", Key::Escape},
+        {"up", Key::Up},
+        {"down", Key::Down},
+        {"w", Key::W},
+        {"a", Key::A},
+        {"s", Key::S},
+        {"d", Key::D},
     };
     const auto it = keys.find(c.args[0]);
     if (it == keys.end()) {
@@ -236,7 +248,8 @@ void BuiltinVerbs::Register(ScriptDriver& d) {
     d.RegisterVerb("click", {"click PATH", 1, many, ClickVerb});
     d.RegisterVerb("click-text", {"click-text TEXT", 1, many, ClickTextVerb});
     d.RegisterVerb("type", {"type FIELD TEXT (FIELD: a path or @placeholder)", 1, many, TypeVerb});
-    d.RegisterVerb("key", {"key enter|tab|backspace|delete|left|right|home|end|escape", 1, 1, KeyVerb});
+    d.RegisterVerb(
+        "key", {"key enter|tab|backspace|delete|left|right|up|down|w|a|s|d|home|end|escape", 1, 1, KeyVerb});
     d.RegisterVerb("expect-text", {"expect-text TEXT [TIMEOUT]", 1, many, ExpectText});
     d.RegisterVerb("expect-log", {"expect-log TEXT [TIMEOUT]", 1, many, ExpectLog});
     d.RegisterVerb("expect-shown",

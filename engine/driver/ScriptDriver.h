@@ -25,7 +25,7 @@ class GameObject;
 // clicks go through the event system at the target's visible centre, typing
 // through focus and text input, and expectations wait on a simulated clock.
 // Verbs are registered by name; the engine's own are built in and the game
-// adds its own (tap-cell) with RegisterVerb.
+// adds its own (tap-cell, joystick, expect-avatar) with RegisterVerb.
 class ScriptDriver {
 public:
     using Handler = std::function<VerbResult(ScriptDriver& driver, const ScriptCommand& command)>;

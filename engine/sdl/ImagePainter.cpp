@@ -85,6 +85,53 @@ void ImagePainter::Draw(const Image& image, const SpriteTexture* sprite, Rect ds
     }
 }
 
+ImagePainter::~ImagePainter() {
+    for (auto& [key, texture] : scaled)
+        SDL_DestroyTexture(texture);
+}
+
+SDL_Texture* ImagePainter::Scaled(SDL_Texture* texture, int width, int height) {
+    // Sprites drawn small and often; big pictures and odd sizes draw as they are.
+    constexpr int largest = 256;
+    constexpr size_t kept = 1024;
+    if (width <= 0 || height <= 0 || width > largest || height > largest ||
+        !SDL_RenderTargetSupported(renderer))
+        return nullptr;
+    const ScaledKey key{texture, width, height};
+    if (auto it = scaled.find(key); it != scaled.end())
+        return it->second;
+    // Zooming makes new sizes: past a bound the copies are made again as needed.
+    if (scaled.size() >= kept) {
+        for (auto& [k, copy] : scaled)
+            SDL_DestroyTexture(copy);
+        scaled.clear();
+    }
+    SDL_Texture* copy =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!copy)
+        return nullptr;
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(renderer);
+    SDL_Texture* target = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, copy);
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &mode);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetRenderTarget(renderer, target);
+    SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+    scaled.emplace(key, copy);
+    return copy;
+}
+
 void ImagePainter::DrawQuad(SDL_Texture* texture, Rect dst, float u0, float v0, float u1, float v1,
                             Color tint) {
     if (!texture) {
@@ -95,11 +142,24 @@ void ImagePainter::DrawQuad(SDL_Texture* texture, Rect dst, float u0, float v0, 
         SDL_RenderFillRectF(renderer, &r);
         return;
     }
-    SDL_SetTextureColorMod(texture, Color::ToByte(tint.r), Color::ToByte(tint.g), Color::ToByte(tint.b));
-    SDL_SetTextureAlphaMod(texture, Color::ToByte(tint.a));
     int tw = 0;
     int th = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    // A whole sprite lands on whole pixels, as the software renderer puts it.
+    const bool whole = u0 == 0 && v0 == 0 && u1 == 1 && v1 == 1;
+    const SDL_Rect pixels{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
+                          static_cast<int>(std::lround(dst.XMax())) - static_cast<int>(std::lround(dst.x)),
+                          static_cast<int>(std::lround(dst.YMax())) - static_cast<int>(std::lround(dst.y))};
+    if (whole && (pixels.w != tw || pixels.h != th)) {
+        if (SDL_Texture* copy = Scaled(texture, pixels.w, pixels.h)) {
+            SDL_SetTextureColorMod(copy, Color::ToByte(tint.r), Color::ToByte(tint.g), Color::ToByte(tint.b));
+            SDL_SetTextureAlphaMod(copy, Color::ToByte(tint.a));
+            SDL_RenderCopy(renderer, copy, nullptr, &pixels);
+            return;
+        }
+    }
+    SDL_SetTextureColorMod(texture, Color::ToByte(tint.r), Color::ToByte(tint.g), Color::ToByte(tint.b));
+    SDL_SetTextureAlphaMod(texture, Color::ToByte(tint.a));
     // Whole-pixel source rectangles are exact for full sprites and close enough for fills.
     const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
                        std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),

@@ -31,6 +31,18 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
         return Key::Left;
     case SDLK_RIGHT:
         return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_w:
+        return Key::W;
+    case SDLK_a:
+        return Key::A;
+    case SDLK_s:
+        return Key::S;
+    case SDLK_d:
+        return Key::D;
     case SDLK_HOME:
         return Key::Home;
     case SDLK_END:

@@ -137,14 +137,153 @@ GeneratedSprite Avatar() {
     return {"Avatar", c, 0};
 }
 
+// The walking figure, one sprite per facing side and look: a head over a
+// shirt, seen from the front (face), the back (hair only) or the side
+// (profile). The legs are a sprite of their own so they can stride.
+enum class Facing { Front, Back, Left, Right };
+
+struct Look {
+    Rgba shirt;
+    Rgba hair;
+    bool longHair;
+};
+
+constexpr Rgba skin{246, 200, 160, 255};
+constexpr Rgba ink{40, 30, 30, 255};
+constexpr Look male{Rgba{64, 120, 236, 255}, Rgba{92, 58, 34, 255}, false};
+constexpr Look female{Rgba{226, 86, 150, 255}, Rgba{196, 120, 44, 255}, true};
+
+void Leg(SpriteCanvas& c, float x, float y) {
+    c.FillRoundedRect(x + 2, y, 10, 20, 4, Rgba{52, 58, 80, 255});
+    c.FillRoundedRect(x, y + 16, 14, 8, 4, Rgba{36, 30, 28, 255});
+}
+
+// A standing figure is one sprite with its legs (a crowd draws one image per
+// avatar); a walking one is the body alone over two legs that stride.
+GeneratedSprite AvatarBody(const char* name, Facing facing, const Look& look, bool standing) {
+    SpriteCanvas c(64, standing ? 94 : 80);
+    if (standing) {
+        Leg(c, 17, 70);
+        Leg(c, 33, 70);
+    }
+    const bool side = facing == Facing::Left || facing == Facing::Right;
+    const float dir = facing == Facing::Left ? -1.0f : 1.0f;
+    // Shirt and arms.
+    const float torso = side ? 26.0f : 36.0f;
+    c.FillRoundedRect(32 - torso / 2, 40, torso, 36, 10, Shade(look.shirt, 0.8f));
+    c.FillRoundedRect(32 - torso / 2, 40, torso, 32, 10, look.shirt);
+    if (!side) {
+        c.FillRoundedRect(6, 44, 9, 24, 4, Shade(look.shirt, 0.85f));
+        c.FillRoundedRect(49, 44, 9, 24, 4, Shade(look.shirt, 0.85f));
+        c.FillCircle(10.5f, 69, 4.5f, skin);
+        c.FillCircle(53.5f, 69, 4.5f, skin);
+    } else {
+        c.FillRoundedRect(28 + dir * 2, 46, 9, 22, 4, Shade(look.shirt, 0.85f));
+        c.FillCircle(32.5f + dir * 2, 69, 4.5f, skin);
+    }
+    // Head and hair.
+    if (look.longHair && facing != Facing::Front)
+        c.FillRoundedRect(side ? 32 - dir * 14 - 8 : 12, 18, side ? 16 : 40, 30, 8, look.hair);
+    c.FillCircle(32, 24, 17, skin);
+    switch (facing) {
+    case Facing::Front:
+        c.FillEllipse(32, 12, 17, 9, look.hair);
+        if (look.longHair) {
+            c.FillRoundedRect(13, 12, 8, 30, 4, look.hair);
+            c.FillRoundedRect(43, 12, 8, 30, 4, look.hair);
+        }
+        c.FillCircle(25, 25, 2.6f, ink);
+        c.FillCircle(39, 25, 2.6f, ink);
+        c.StrokeLine({27, 33}, {37, 33}, 2.2f, Rgba{180, 90, 80, 255});
+        break;
+    case Facing::Back:
+        c.FillCircle(32, 22, 17, look.hair);
+        break;
+    case Facing::Left:
+    case Facing::Right:
+        c.FillEllipse(32 - dir * 4, 14, 16, 9, look.hair);
+        c.FillCircle(32 - dir * 10, 22, 8, look.hair);
+        c.FillCircle(32 + dir * 8, 24, 2.6f, ink);
+        c.FillCircle(32 + dir * 17, 28, 3.0f, skin);
+        break;
+    }
+    return {name, c, 0};
+}
+
+GeneratedSprite AvatarLeg() {
+    SpriteCanvas c(16, 24);
+    Leg(c, 1, 0);
+    return {"AvatarLeg", c, 0};
+}
+
+GeneratedSprite JoystickBase() {
+    SpriteCanvas c(128, 128);
+    c.FillCircle(64, 64, 62, Rgba{255, 255, 255, 70});
+    c.StrokeCircle(64, 64, 58, 5, white);
+    return {"JoystickBase", c, 0};
+}
+
+// An arrow for the direction buttons, turned by quarter turns clockwise from up.
+GeneratedSprite Arrow(const char* name, int quarterTurns) {
+    SpriteCanvas c(64, 64);
+    std::vector<CanvasPoint> points = {{32, 12}, {54, 40}, {40, 40}, {40, 52}, {24, 52}, {24, 40}, {10, 40}};
+    for (CanvasPoint& p : points) {
+        for (int t = 0; t < quarterTurns; ++t) {
+            const float dx = p.x - 32;
+            const float dy = p.y - 32;
+            p = {32 - dy, 32 + dx};
+        }
+    }
+    c.FillPolygon(points, white);
+    return {name, c, 0};
+}
+
 using Painter = std::function<GeneratedSprite()>;
 
 const std::map<std::string, Painter, std::less<>>& Catalogue() {
     static const std::map<std::string, Painter, std::less<>> painters = {
-        {"Panel", Panel},       {"Button", Button},       {"InputField", InputField},
-        {"Circle", Circle},     {"Check", Check},         {"CellSoil", CellSoil},
-        {"CellDug", CellDug},   {"CellFruit", CellFruit}, {"IconFruit", IconFruit},
-        {"IconCoin", IconCoin}, {"IconJam", IconJam},     {"Avatar", Avatar},
+        {"Panel", Panel},
+        {"Button", Button},
+        {"InputField", InputField},
+        {"Circle", Circle},
+        {"Check", Check},
+        {"CellSoil", CellSoil},
+        {"CellDug", CellDug},
+        {"CellFruit", CellFruit},
+        {"IconFruit", IconFruit},
+        {"IconCoin", IconCoin},
+        {"IconJam", IconJam},
+        {"Avatar", Avatar},
+        {"AvatarMaleFront", [] { return AvatarBody("AvatarMaleFront", Facing::Front, male, false); }},
+        {"AvatarMaleFrontStanding",
+         [] { return AvatarBody("AvatarMaleFrontStanding", Facing::Front, male, true); }},
+        {"AvatarMaleBack", [] { return AvatarBody("AvatarMaleBack", Facing::Back, male, false); }},
+        {"AvatarMaleBackStanding",
+         [] { return AvatarBody("AvatarMaleBackStanding", Facing::Back, male, true); }},
+        {"AvatarMaleLeft", [] { return AvatarBody("AvatarMaleLeft", Facing::Left, male, false); }},
+        {"AvatarMaleLeftStanding",
+         [] { return AvatarBody("AvatarMaleLeftStanding", Facing::Left, male, true); }},
+        {"AvatarMaleRight", [] { return AvatarBody("AvatarMaleRight", Facing::Right, male, false); }},
+        {"AvatarMaleRightStanding",
+         [] { return AvatarBody("AvatarMaleRightStanding", Facing::Right, male, true); }},
+        {"AvatarFemaleFront", [] { return AvatarBody("AvatarFemaleFront", Facing::Front, female, false); }},
+        {"AvatarFemaleFrontStanding",
+         [] { return AvatarBody("AvatarFemaleFrontStanding", Facing::Front, female, true); }},
+        {"AvatarFemaleBack", [] { return AvatarBody("AvatarFemaleBack", Facing::Back, female, false); }},
+        {"AvatarFemaleBackStanding",
+         [] { return AvatarBody("AvatarFemaleBackStanding", Facing::Back, female, true); }},
+        {"AvatarFemaleLeft", [] { return AvatarBody("AvatarFemaleLeft", Facing::Left, female, false); }},
+        {"AvatarFemaleLeftStanding",
+         [] { return AvatarBody("AvatarFemaleLeftStanding", Facing::Left, female, true); }},
+        {"AvatarFemaleRight", [] { return AvatarBody("AvatarFemaleRight", Facing::Right, female, false); }},
+        {"AvatarFemaleRightStanding",
+         [] { return AvatarBody("AvatarFemaleRightStanding", Facing::Right, female, true); }},
+        {"AvatarLeg", AvatarLeg},
+        {"JoystickBase", JoystickBase},
+        {"ArrowUp", [] { return Arrow("ArrowUp", 0); }},
+        {"ArrowRight", [] { return Arrow("ArrowRight", 1); }},
+        {"ArrowDown", [] { return Arrow("ArrowDown", 2); }},
+        {"ArrowLeft", [] { return Arrow("ArrowLeft", 3); }},
     };
     return painters;
 }

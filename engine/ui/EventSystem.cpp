@@ -110,6 +110,7 @@ void EventSystem::SetFocus(InputField* field) {
 }
 
 void EventSystem::Process() {
+    freeKeys = 0;
     primaryPressed = false;
     primaryReleased = false;
     std::erase_if(touches, [](const Touch& t) { return t.phase == Touch::Phase::Ended; });
@@ -288,10 +289,16 @@ void EventSystem::HandleWheel(Vector2 point, Vector2 delta) {
     Send<ScrollHandler>(FindHandler<ScrollHandler>(e.hit), [&](ScrollHandler& h) { h.OnScroll(e); });
 }
 
+bool EventSystem::KeyPressedThisFrame(Key key) const {
+    return (freeKeys >> static_cast<unsigned>(key)) & 1u;
+}
+
 void EventSystem::HandleKey(Key key) {
     InputField* f = focused.Get();
-    if (!f)
+    if (!f) {
+        freeKeys |= 1u << static_cast<unsigned>(key);
         return;
+    }
     switch (key) {
     case Key::Backspace:
         f->Backspace();
@@ -325,6 +332,14 @@ void EventSystem::HandleKey(Key key) {
     }
     case Key::Escape:
         SetFocus(nullptr);
+        break;
+    // A one-line field has no use for these; the letters arrive as text.
+    case Key::Up:
+    case Key::Down:
+    case Key::W:
+    case Key::A:
+    case Key::S:
+    case Key::D:
         break;
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Touch.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     bool PrimaryPointerReleasedThisFrame() const { return primaryReleased; }
     // True when an interface element (a raycast target) is under the primary pointer.
     bool IsPointerOverUi() const;
+    // Whether a key reached no input field in this frame's Input pass (the
+    // game's own keys: arrows and W, A, S, D step the avatar on the desktop).
+    bool KeyPressedThisFrame(Key key) const;
     // Every raycast target under a point, topmost first.
     std::vector<GameObject*> RaycastAll(Vector2 point) const;
     GameObject* RaycastTopmost(Vector2 point) const;
@@ -110,6 +114,8 @@ private:
     bool primaryHeld = false;
     bool primaryPressed = false;
     bool primaryReleased = false;
+    // Keys of this frame that no input field took, one bit per Key value.
+    uint32_t freeKeys = 0;
 };
 
 } // namespace pixora

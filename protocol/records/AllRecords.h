@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/records/AnalyticsBatch.h"
 #include "protocol/records/ChangePassBody.h"
 #include "protocol/records/ContentManifest.h"
 #include "protocol/records/CreateMapBody.h"
@@ -37,6 +38,7 @@ using AllRecords =
                SyncData, JamTimerJSON, ServerDebug, UserLoginBody, UserJsonReq, ChangePassBody,
                InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
                MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
-               MineTimerBody, ContentPackage, ContentManifest, SignedManifest>;
+               MineTimerBody, ContentPackage, ContentManifest, SignedManifest, AnalyticsEvent,
+               AnalyticsBatch>;
 
 } // namespace pixora

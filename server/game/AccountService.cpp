@@ -145,12 +145,18 @@ Outcome<Player> AccountService::Validate(int userId) {
     return *player;
 }
 
-Outcome<Player> AccountService::Profile(int userId) {
+Outcome<Player> AccountService::Profile(int viewerId, int userId) {
     if (userId <= 0)
         return GameError::NotFound("User Not Found");
     double now = context.Now();
-    std::optional<Player> player = settlement.Settled(
-        0, userId, now, [&](StoreSession& s) { return settlement.LoadPlayer(s, userId, now); });
+    std::optional<Player> player = settlement.Settled(0, userId, now, [&](StoreSession& s) {
+        std::optional<Player> shown = settlement.LoadPlayer(s, userId, now);
+        // A player's address is for the players that player asked to be
+        // friends with; everyone else sees none.
+        if (shown && viewerId != userId && !s.invites.HasReferral(userId, viewerId))
+            shown->email.clear();
+        return shown;
+    });
     if (!player)
         return GameError::NotFound("User Not Found");
     return *player;

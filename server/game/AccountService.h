@@ -31,7 +31,9 @@ public:
     // The player a bearer token belongs to.
     Outcome<int> Authenticate(std::string_view token);
     Outcome<Player> Validate(int userId);
-    Outcome<Player> Profile(int userId);
+    // The player userId as viewerId may see it: the e-mail address only when
+    // it is the viewer's own or the shown player asked the viewer to be friends.
+    Outcome<Player> Profile(int viewerId, int userId);
     // Needs the account's own name or e-mail and its current password; signs
     // out every other device of the player.
     Outcome<Player> ChangePassword(int userId, std::string_view token, std::string_view credential,

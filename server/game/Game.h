@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/game/AccountService.h"
+#include "server/game/AnalyticsService.h"
 #include "server/game/EnergyService.h"
 #include "server/game/GameContext.h"
 #include "server/game/MapService.h"
@@ -15,7 +16,7 @@ class Game {
 public:
     Game(Store& store, const GameSettings& settings, GameClock clock, RandomSource& random)
         : context(store, settings, std::move(clock), random), accounts(context), maps(context),
-          mining(context), energy(context), sync(context), social(context) {}
+          mining(context), energy(context), sync(context), social(context), analytics(context) {}
 
     double Now() const { return context.Now(); }
     const GameSettings& Settings() const { return context.settings; }
@@ -27,6 +28,7 @@ public:
     EnergyService energy;
     SyncService sync;
     SocialService social;
+    AnalyticsService analytics;
 };
 
 } // namespace pixora::server

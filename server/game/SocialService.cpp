@@ -17,20 +17,25 @@ Outcome<Player> SocialService::InviteByEmail(int userId, std::string_view email)
             return GameError::BadInput("You cannot invite yourself");
         if (s.users.FindIdByEmailKey(key))
             return GameError::Conflict("This e-mail address already has an account");
-        s.invites.AddEmail(userId, key, email, now);
+        if (!s.invites.AddEmail(userId, key, email, now))
+            return GameError::Conflict("You already invited this address");
         return *player;
     });
 }
 
-Outcome<int> SocialService::ReferPlayer(int userId, int inviteeId) {
+Outcome<Player> SocialService::ReferPlayer(int userId, int inviteeId) {
     if (inviteeId == userId)
         return GameError::BadInput("You cannot invite yourself");
     double now = context.Now();
-    return context.store.Write([&](StoreSession& s) -> Outcome<int> {
+    return context.store.Write([&](StoreSession& s) -> Outcome<Player> {
+        std::optional<Player> player = settlement.LoadPlayer(s, userId, now);
+        if (!player)
+            return GameError::NotAuthenticated();
         if (inviteeId <= 0 || !s.users.Find(inviteeId))
             return GameError::NotFound("User Not Found");
-        s.invites.AddReferral(userId, inviteeId, now);
-        return inviteeId;
+        if (!s.invites.AddReferral(userId, inviteeId, now))
+            return GameError::Conflict("You already invited this player");
+        return *player;
     });
 }
 

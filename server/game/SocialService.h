@@ -31,10 +31,13 @@ public:
 
     explicit SocialService(GameContext& context) : context(context), settlement(context) {}
 
-    // Records the invitation; answers the inviting player. Inviting the same
-    // address again is not an error.
+    // Records the invitation; answers the inviting player. Inviting oneself,
+    // an address that already has an account, or an address this player
+    // invited before is refused.
     Outcome<Player> InviteByEmail(int userId, std::string_view email);
-    Outcome<int> ReferPlayer(int userId, int inviteeId);
+    // A friend request to another player; answers the inviting player. Asking
+    // oneself, an unknown player, or a player asked before is refused.
+    Outcome<Player> ReferPlayer(int userId, int inviteeId);
     InvitedList Invited(int userId);
 
 private:

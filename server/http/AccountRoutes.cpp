@@ -53,13 +53,14 @@ void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
         });
     });
 
-    // Another player's profile: never with a token.
+    // Another player's profile: never with a token, and with the e-mail
+    // address only for the friends that player asked for.
     router.Add(endpoints.PathOf(Endpoint::FetchUser), true, [&s](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         UserIdBody body;
         if (!user || !RouteSupport::ReadBody(req, res, body))
             return;
-        RouteSupport::Answer(res, s.game.accounts.Profile(body.user_id), [&](const Player& p) {
+        RouteSupport::Answer(res, s.game.accounts.Profile(*user, body.user_id), [&](const Player& p) {
             return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
         });
     });

@@ -61,7 +61,8 @@ void ApiRouter::DispatchOnce(const Route& route, const ApiRequest& req, ApiRespo
         [&] {
             handled = true;
             route.handler(req, res);
-            return IdempotencyCache::Answer{res.status, res.get_header_value("Content-Type"), res.body};
+            // The whole content: answers in parts (sync, map) are replayed whole.
+            return IdempotencyCache::Answer{res.status, res.get_header_value("Content-Type"), res.Content()};
         },
         &replayed);
     if (handled)

@@ -1,5 +1,7 @@
 #include "server/http/ApiServer.h"
 
+#include "server/http/AnalyticsRoutes.h"
+
 #include "engine/Log.h"
 #include "server/http/AccountRoutes.h"
 #include "server/http/ContentRoutes.h"
@@ -20,6 +22,7 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     SocialRoutes::Add(router, endpoints, support);
     MapRoutes::Add(router, endpoints, support);
     PlayRoutes::Add(router, endpoints, support);
+    AnalyticsRoutes::Add(router, support);
     if (!settings.contentDir.empty())
         ContentRoutes::Add(router, settings.contentDir);
     router.Add(healthPath, false,

@@ -23,9 +23,12 @@ uint64_t DescriptorLimit::RaiseToHard() {
         if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
             limit = raised;
         else
-            Log::Warning(std::string("pixora-server: cannot raise the open-file limit: ") + std::strerror(errno));
+            Log::Warning(std::string("pixora-server: cannot raise the open-file limit: ") +
+                         std::strerror(errno));
     }
-    auto text = [](rlim_t value) { return value == RLIM_INFINITY ? std::string("unlimited") : std::to_string(value); };
+    auto text = [](rlim_t value) {
+        return value == RLIM_INFINITY ? std::string("unlimited") : std::to_string(value);
+    };
     std::string line = "pixora-server: open-file limit " + text(limit.rlim_cur);
     if (limit.rlim_cur != before)
         line += " (raised from " + text(before) + ")";

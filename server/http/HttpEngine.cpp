@@ -35,7 +35,8 @@ size_t ConnectionLimit() {
 } // namespace
 
 HttpEngine::HttpEngine(const HttpSettings& settings, Handler handler)
-    : settings(settings), handler(std::move(handler)), acceptor(io), pause(io) {}
+    : settings(settings), handler(std::move(handler)), acceptor(net::make_strand(io)),
+      pause(acceptor.get_executor()) {}
 
 HttpEngine::~HttpEngine() {
     Stop();
@@ -131,7 +132,8 @@ void HttpEngine::Stop() {
         if (stopRequested.exchange(true) && !running)
             return;
     }
-    net::post(io, [this] {
+    // On the listener's strand, which also runs the accepting.
+    net::post(acceptor.get_executor(), [this] {
         CloseListener();
         std::vector<std::shared_ptr<HttpSession>> open;
         {

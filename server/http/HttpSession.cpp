@@ -166,6 +166,10 @@ private:
                           [self = this->shared_from_this(), keepAlive](beast::error_code ec, size_t) {
                               if (ec || !keepAlive)
                                   return self->Close();
+                              // An idle connection keeps no answer: a string
+                              // assigned an empty one keeps its capacity, tens
+                              // of kilobytes per connection.
+                              std::string().swap(self->answer.body());
                               self->answer = {};
                               self->ReadHeader();
                           });

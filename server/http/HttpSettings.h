@@ -11,9 +11,10 @@ struct HttpSettings {
     int port = 8787; // 0 picks a free port
     std::string certFile;
     std::string keyFile;
-    // Every kept-alive connection holds a worker while it is open, so the
-    // pool must be larger than the number of clients kept alive at once.
-    int threads = 64;
+    // Threads serving every connection. A connection holds one only while
+    // its request is answered (a password hash holds one for about 90 ms),
+    // so a few serve thousands of kept-alive clients.
+    int threads = 8;
     int keepAliveSeconds = 5;
     int keepAliveMaxRequests = 100000;
     int readTimeoutSeconds = 5;

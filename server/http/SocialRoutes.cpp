@@ -71,10 +71,10 @@ void SocialRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteS
         UserIdBody body;
         if (!RouteSupport::ReadBody(req, res, body))
             return;
-        RouteSupport::Answer(res, s.game.social.ReferPlayer(*user, body.user_id), [](int invitee) {
-            UserIdBody answer;
-            answer.user_id = invitee;
-            return answer;
+        // The asking player's own record, without a token: the profile's
+        // button does not sign anyone in.
+        RouteSupport::Answer(res, s.game.social.ReferPlayer(*user, body.user_id), [&](const Player& p) {
+            return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
         });
     };
     router.Add(endpoints.PathOf(Endpoint::FriendRefer), true, refer);

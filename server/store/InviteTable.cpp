@@ -44,6 +44,12 @@ std::vector<InviteTable::Referral> InviteTable::ReferralsOf(int inviterId) {
     return referrals;
 }
 
+bool InviteTable::HasReferral(int inviterId, int inviteeId) {
+    auto q = db.Prepare("SELECT 1 FROM friend_referrals WHERE inviter_id = ? AND invitee_id = ?");
+    q->Bind(1, inviterId).Bind(2, inviteeId);
+    return q->Step();
+}
+
 bool InviteTable::Subscribe(int userId, int mapId, double at) {
     db.Prepare("INSERT OR IGNORE INTO map_subscriptions(user_id, map_id, created_at) VALUES (?, ?, ?)")
         ->Bind(1, userId)

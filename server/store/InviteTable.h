@@ -28,6 +28,8 @@ public:
     bool AddReferral(int inviterId, int inviteeId, double at);
     std::vector<EmailInvite> EmailsOf(int inviterId);
     std::vector<Referral> ReferralsOf(int inviterId);
+    // Whether inviterId asked inviteeId to be friends.
+    bool HasReferral(int inviterId, int inviteeId);
 
     // Subscriptions to maps (a player asks to hear when a map opens).
     bool Subscribe(int userId, int mapId, double at);

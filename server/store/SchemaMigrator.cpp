@@ -137,6 +137,15 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
                 stored_at REAL NOT NULL))",
             "CREATE INDEX idempotent_answers_age ON idempotent_answers(stored_at)",
         },
+        // 5: analytics events the clients send in batches.
+        {
+            R"(CREATE TABLE analytics_events(
+                id INTEGER PRIMARY KEY,
+                received_at REAL NOT NULL,
+                kind TEXT NOT NULL,
+                user_id TEXT NOT NULL,
+                event TEXT NOT NULL))",
+        },
     };
     return migrations;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/store/AnalyticsTable.h"
 #include "server/store/IdempotencyTable.h"
 #include "server/store/InviteTable.h"
 #include "server/store/MapTable.h"
@@ -20,7 +21,7 @@ class StoreSession {
 public:
     StoreSession(Database& db, MapCellCache& cells, bool writer)
         : users(db), tokens(db), maps(db, cells, !writer), pixels(db), positions(db), invites(db),
-          presence(db), signIns(db), idempotency(db), writer(writer) {}
+          presence(db), signIns(db), idempotency(db), analytics(db), writer(writer) {}
 
     bool IsWriter() const { return writer; }
 
@@ -33,6 +34,7 @@ public:
     PresenceTable presence;
     SignInTable signIns;
     IdempotencyTable idempotency;
+    AnalyticsTable analytics;
 
 private:
     bool writer;

@@ -1,5 +1,6 @@
 #include "tests/account/SignInWorld.h"
 
+#include "account/InviteFriendManager.h"
 #include "account/LoginManager.h"
 #include "account/RegisterManager.h"
 #include "account/UserLogSceneCheck.h"
@@ -123,8 +124,11 @@ TEST(AccountFields, EmailRule) {
         {Repeat(u, 240) + "@example.com", true},
         {Repeat(u, 250) + "@example.com", false},
     };
-    for (const auto& [text, valid] : cases)
+    // The invitation screen checks addresses with the registration rule.
+    for (const auto& [text, valid] : cases) {
         EXPECT_EQ(RegisterManager::IsValid(text), valid) << text;
+        EXPECT_EQ(InviteFriendManager::IsValid(text), valid) << text;
+    }
 }
 
 TEST(SignInScreen, ButtonNeedsBothChecksAndEnterPressesIt) {

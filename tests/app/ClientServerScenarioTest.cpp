@@ -32,8 +32,12 @@ TEST(ClientServerScenarioTest, RegistersThenStartsSignedInOnTheNextRun) {
                                                  "click-text Register\n"
                                                  "expect-shown GameScene 60\n"
                                                  "expect-text scenario1 60\n"
-                                                 "tap-cell 0 0\n"
-                                                 "expect-log \"Get Mine Pixel REQUEST\" 60\n");
+                                                 "expect-shown GameScene/UI/TutorialPanel 60\n"
+                                                 "click GameScene/UI/TutorialPanel/Card/SkipButton\n"
+                                                 "expect-log \"start cell is row\" 60\n"
+                                                 "wait 1.5\n"
+                                                 "tap-cell ~0 ~0\n"
+                                                 "expect-log \"MinePixelRequest > x:\" 60\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     // The password never reaches the log, not even in the request dump.
     EXPECT_EQ(first.err.find("long-enough-secret"), std::string::npos);

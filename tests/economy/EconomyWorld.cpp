@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "map/WebSystem.h"
+#include "scenes/AdsBuilder.h"
 #include "scenes/EconomyHudBuilder.h"
 #include "scenes/SharedUi.h"
 
@@ -19,6 +20,7 @@ EconomyWorld::EconomyWorld() {
         UiUtils* ui = SharedUi::Build(root, Services(), false, 112.0f);
         jams = EconomyHudBuilder::Build(root, *ui, Services(), *web);
         jams->random = [this] { return nextDraw < draws.size() ? draws[nextDraw++] : 0.99; };
+        AdsBuilder::Build(root, Services());
     });
 }
 

@@ -1,5 +1,6 @@
 #include "tests/economy/EconomyWorld.h"
 
+#include "economy/AdsManager.h"
 #include "economy/EnergyJams.h"
 #include "economy/NoJamsPopupUI.h"
 #include "economy/WebTimersManager.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
+#include "protocol/records/User.h"
 #include "ui/UiUtils.h"
 
 #include <gtest/gtest.h>
@@ -297,21 +299,24 @@ TEST(EnergyJams, BonusVideoClaimsTheJamsOnlyWhenRewarded) {
     EnergyJams& jams = w.Jams();
     jams.enabledJams = 0;
 
-    // No video available: the popup closes, nothing is claimed.
+    // Ads not started yet: no video is available, the popup closes, nothing is claimed.
     jams.JamsBonusState(true);
     ASSERT_TRUE(w.World().Click(noJams + "/Card/WatchVideoButton"));
     EXPECT_FALSE(w.Shown(noJams));
+    EXPECT_FALSE(w.Shown("GameScene/HouseAds/AdPanel"));
+    w.World().StepSeconds(6);
     EXPECT_EQ(w.Server().Count("/jam_bonus"), 0u);
 
-    std::vector<std::string> placements;
-    jams.showAd = [&placements](std::string_view placement, std::function<void()> reward) {
-        placements.emplace_back(placement);
-        reward();
-    };
+    User player;
+    player.username = "anna";
+    player.id = EconomyWorld::playerId;
+    AdsManager::Instance()->InitiateAdsAndAnalytics(player);
     jams.JamsBonusState(true);
     ASSERT_TRUE(w.World().Click(noJams + "/Card/WatchVideoButton"));
-    w.World().StepFrames(2);
-    EXPECT_EQ(placements, std::vector<std::string>{"GetX3Jams"});
+    EXPECT_TRUE(w.Shown("GameScene/HouseAds/AdPanel"));
+    w.World().StepSeconds(4.9);
+    EXPECT_EQ(w.Server().Count("/jam_bonus"), 0u);
+    w.World().StepSeconds(0.2);
     EXPECT_EQ(w.Server().Count("/jam_bonus"), 1u);
     // While a claim is on its way the offer stays away and no second claim goes out.
     jams.GetUser3XJamsRequest();

@@ -57,19 +57,49 @@ std::optional<MapCells> ReadMap(int port) {
     return out;
 }
 
-// Cells whose centre the first screen of the map shows clear of its labels.
+// The player's stored positions start on this cell, so the map view centres
+// it: its centre rests 125 units above the map's middle.
+constexpr int startRow = 4;
+constexpr int startColumn = 4;
+
+// Cells whose centre the first screen of the map shows clear of the controls
+// over it: the coin stocks and switches top left, the online count top right,
+// the joystick and the direction buttons above the mining bar at the bottom.
 std::vector<int> VisibleCells(const MapCells& map, const std::string& value) {
     std::vector<int> found;
     for (int row = 0; row < 12; ++row) {
         for (int col = 0; col < 8; ++col) {
-            if (row == 0 && col >= 6)
-                continue; // the online count sits there
+            if (row <= 1 && (col <= 2 || col >= 6))
+                continue;
+            if ((row >= 8 && (col <= 2 || col >= 5)) || row >= 11)
+                continue;
             int index = row * map.ySize + col;
             if (index < static_cast<int>(map.values.size()) && map.values[index] == value)
                 found.push_back(index);
         }
     }
     return found;
+}
+
+// Registers a player over the API whose oldest stored position (the one the
+// client starts on) is the start cell.
+bool RegisterAtStart(int port, const std::string& name) {
+    httplib::Client client("127.0.0.1", port);
+    auto reg = client.Post("/register",
+                           "{\"username\":\"" + name + "\",\"password\":\"password1\",\"email\":\"" + name +
+                               "@example.com\"}",
+                           "application/json");
+    if (!reg || reg->status != 200)
+        return false;
+    httplib::Headers headers = {{"Authorization", "Bearer " + Field(reg->body, "token")}};
+    for (int step = 0; step < 5; ++step) {
+        std::string body = "{\"map_id\":1,\"map_x\":" + std::to_string(startRow + step) +
+                           ",\"map_y\":" + std::to_string(startColumn) + "}";
+        auto sync = client.Post("/sync", headers, body, "application/json");
+        if (!sync || sync->status != 200)
+            return false;
+    }
+    return true;
 }
 
 // The dumps in a run's output, in order (each begins with the scene root).
@@ -124,7 +154,8 @@ bool Contains(const std::vector<std::string>& lines, const std::string& fragment
 }
 
 // A new player's first game against the real server on a tenfold clock:
-// register, see the map, collect a fruit cell (its fruits reach the counter
+// sign in (the account made over the API, standing on a known cell), skip
+// the tutorial, see the map around the avatar, collect a fruit cell (its fruits reach the counter
 // with the next sync), and mine a soil cell (a jam is spent at once, "Your
 // pixel is mined!" after the mining, then the reward look).
 TEST(FirstGameScenario, RegisterMineAndCollectAFruit) {
@@ -156,13 +187,16 @@ TEST(FirstGameScenario, RegisterMineAndCollectAFruit) {
     client.SetServer(server->Url());
     client.SetExtraArgs(clock);
     const std::string shots = client.WorkDir().string();
+    ASSERT_TRUE(RegisterAtStart(server->Port(), "digger"));
     const std::vector<std::string> lines = {
-        "type @Username digger",
-        "type @E-mail digger@example.com",
-        "type @Password password1",
-        "click LogScene/RegisterScreen/TermsToggle",
-        "click LogScene/RegisterScreen/RegisterButton",
-        "expect-text \"Welcome digger!\" 5",
+        "click LogScene/RegisterScreen/SwitchButton",
+        "type LogScene/SignInScreen/UserName digger",
+        "type LogScene/SignInScreen/Password password1",
+        "click LogScene/SignInScreen/SignInButton",
+        "expect-shown GameScene/UI/TutorialPanel 30",
+        "click GameScene/UI/TutorialPanel/Card/SkipButton",
+        "expect-log \"start cell is row 4, column 4\" 30",
+        "wait 1.5",
         "expect-shown " + dig + " 30",
         "expect-text 8/8 10",
         "expect-text 6/24 10",

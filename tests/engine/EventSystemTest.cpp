@@ -196,6 +196,16 @@ TEST_F(EventSystemTest, KeyboardEditsTheFocusedFieldTabMovesEnterEnds) {
     world.Type("S/User", "\xff\xfe");
     EXPECT_EQ(user->GetText(), "ann");
     EXPECT_TRUE(world.Log().Contains("not valid UTF-8"));
+    // A key a focused field takes is not the game's; without a focus it is,
+    // for the frame it came in.
+    world.PressKey(Key::Up);
+    EXPECT_FALSE(Events().KeyPressedThisFrame(Key::Up));
+    Events().SetFocus(nullptr);
+    world.PressKey(Key::W);
+    EXPECT_TRUE(Events().KeyPressedThisFrame(Key::W));
+    EXPECT_FALSE(Events().KeyPressedThisFrame(Key::Up));
+    world.StepFrames(1);
+    EXPECT_FALSE(Events().KeyPressedThisFrame(Key::W));
 }
 
 TEST_F(EventSystemTest, ToggleFlipsOnClickAndReportsTheChange) {

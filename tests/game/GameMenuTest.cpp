@@ -38,10 +38,10 @@ TEST(GameMenuTest, MenuButtonEntriesAndBackdropWithClickSounds) {
     EXPECT_FALSE(game.Shown(menu));
 
     // A room's own menu registers by name and gets an entry.
-    GameObject* maps = MenuBuilder::Menu(game.Ui(), "MapsListMenu", 300, 300);
-    ASSERT_NE(MenuBuilder::AddEntry("MapsEntry", "Maps", "MapsListMenu"), nullptr);
+    GameObject* maps = MenuBuilder::Menu(game.Ui(), "TestMenu", 300, 300);
+    ASSERT_NE(MenuBuilder::AddEntry("TestEntry", "Test", "TestMenu"), nullptr);
     ASSERT_TRUE(game.World().Click("GameScene/TopBar/MenuButton"));
-    ASSERT_TRUE(game.World().Click(std::string(menu) + "/Card/Entries/MapsEntry"));
+    ASSERT_TRUE(game.World().Click(std::string(menu) + "/Card/Entries/TestEntry"));
     EXPECT_FALSE(game.Shown(menu));
     EXPECT_TRUE(maps->ActiveInHierarchy());
 

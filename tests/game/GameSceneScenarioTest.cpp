@@ -49,6 +49,7 @@ TEST(GameSceneScenarioTest, ValidatesAgainstTheRealServerAndRecoversFromItsAbsen
 
     GameWorld game(server.Url());
     game.World().EncryptedPrefs().SetString("UserTokenData", token);
+    game.World().EncryptedPrefs().SetInt("MapTutorialPassed", 1);
     game.LoadSignIn();
     game.Step(1.0);
     ASSERT_EQ(game.ActiveScene(), GameWorld::gameScene);

@@ -31,6 +31,8 @@ std::string GameWorld::UserJson(int id, std::string_view name, bool dev, int aur
 
 void GameWorld::StartGame(std::string_view token) {
     World().EncryptedPrefs().SetString("UserTokenData", token);
+    // A player who has seen the map tutorial: its panel would cover the scene.
+    World().EncryptedPrefs().SetInt("MapTutorialPassed", 1);
     LoadScene(gameScene);
 }
 

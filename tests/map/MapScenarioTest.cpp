@@ -67,7 +67,29 @@ OtherMiner MineAsAnotherPlayer(int port) {
     return out;
 }
 
-// A new player opens the game while another one mines a pixel: the map is
+// A player registered over the API whose stored positions start on a cell:
+// the client places the avatar on the oldest of the five (default_pos 0).
+std::string RegisterStandingAt(int port, const std::string& name, int row, int column) {
+    httplib::Client client("127.0.0.1", port);
+    auto reg = client.Post("/register",
+                           "{\"username\":\"" + name + "\",\"password\":\"password1\",\"email\":\"" + name +
+                               "@example.com\"}",
+                           "application/json");
+    User user;
+    if (!reg || reg->status != 200 || !RecordJson::Read(reg->body, user))
+        return "register: " + (reg ? reg->body : std::string("no answer"));
+    httplib::Headers headers = {{"Authorization", "Bearer " + user.token}};
+    for (int step = 0; step < 5; ++step) {
+        std::string body = "{\"map_id\":1,\"map_x\":" + std::to_string(row + step) +
+                           ",\"map_y\":" + std::to_string(column) + "}";
+        auto sync = client.Post("/sync", headers, body, "application/json");
+        if (!sync || sync->status != 200)
+            return "sync: " + (sync ? sync->body : std::string("no answer"));
+    }
+    return {};
+}
+
+// A player opens the game while another one mines a pixel: the map is
 // built whole and the other player's pixel shows the other-is-mining look;
 // the player's own tap digs, then counts on the cell.
 TEST(MapScenario, LoadsTheMapAndShowsAnotherPlayersMiningPixel) {
@@ -78,35 +100,40 @@ TEST(MapScenario, LoadsTheMapAndShowsAnotherPlayersMiningPixel) {
     OtherMiner bob = MineAsAnotherPlayer(server.Port());
     ASSERT_TRUE(bob.error.empty()) << bob.error;
 
+    const int annRow = bob.ownCell / bob.ySize;
+    const int annColumn = bob.ownCell % bob.ySize;
+    const std::string seeded = RegisterStandingAt(server.Port(), "ann", annRow, annColumn);
+    ASSERT_TRUE(seeded.empty()) << seeded;
+
     ClientRun client;
     client.SetServer(server.Url());
     const std::string cell = "GameScene/MapArea/MapScrollView/Content/Pixel_" + std::to_string(bob.cellIndex);
     const std::string shot = (client.WorkDir() / "map.png").string();
     const std::string mining = (client.WorkDir() / "mining.png").string();
-    const ClientRun::Outcome outcome =
-        client.Play("type @Username ann\n"
-                    "type @E-mail ann@example.com\n"
-                    "type @Password password1\n"
-                    "click LogScene/RegisterScreen/TermsToggle\n"
-                    "click LogScene/RegisterScreen/RegisterButton\n"
-                    "expect-log \"Map Blocks Instatiated: 10000\" 60\n"
-                    "expect-shown " +
-                    cell +
-                    "/OtherIsMining 60\n"
-                    "expect-log \"Sync Data Json\" 60\n"
-                    "wait 1\n"
-                    "screenshot " +
-                    shot +
-                    "\n"
-                    "tap-cell " +
-                    std::to_string(bob.ownCell / bob.ySize) + " " + std::to_string(bob.ownCell % bob.ySize) +
-                    "\n"
-                    "expect-log \"Mining Anim: True\" 20\n"
-                    "wait 6\n"
-                    "screenshot " +
-                    mining +
-                    "\n"
-                    "quit\n");
+    const ClientRun::Outcome outcome = client.Play("click LogScene/RegisterScreen/SwitchButton\n"
+                                                   "type LogScene/SignInScreen/UserName ann\n"
+                                                   "type LogScene/SignInScreen/Password password1\n"
+                                                   "click LogScene/SignInScreen/SignInButton\n"
+                                                   "expect-shown GameScene/UI/TutorialPanel 60\n"
+                                                   "click GameScene/UI/TutorialPanel/Card/SkipButton\n"
+                                                   "expect-log \"Map Blocks Instatiated: 10000\" 60\n"
+                                                   "expect-shown " +
+                                                   cell +
+                                                   "/OtherIsMining 60\n"
+                                                   "expect-log \"Sync Data Json\" 60\n"
+                                                   "wait 1\n"
+                                                   "screenshot " +
+                                                   shot +
+                                                   "\n"
+                                                   "tap-cell " +
+                                                   std::to_string(annRow) + " " + std::to_string(annColumn) +
+                                                   "\n"
+                                                   "expect-log \"Mining Anim: True\" 20\n"
+                                                   "wait 6\n"
+                                                   "screenshot " +
+                                                   mining +
+                                                   "\n"
+                                                   "quit\n");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.substr(outcome.err.size() > 4000 ? outcome.err.size() - 4000
                                                                                    : 0);
     EXPECT_NE(outcome.err.find("OTHER IS MINING"), std::string::npos);

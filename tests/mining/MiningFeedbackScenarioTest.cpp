@@ -2,6 +2,7 @@
 // same scaled clock and the client's frames paced to real time (as a window
 // paces them): a tap-tap on a mining pixel ends it that many seconds earlier,
 // and a jam spent comes back at the end of the countdown the client shows.
+#include "avatars/CharacterControl.h"
 #include "economy/EnergyJams.h"
 #include "economy/WebTimersManager.h"
 #include "engine/Scene.h"
@@ -126,6 +127,7 @@ TEST(MiningFeedbackScenario, TapTapShortensTheMiningAndAJamComesBackOnTime) {
 
     PacedGame game(server.Url(), origin);
     game.World().EncryptedPrefs().SetString("UserTokenData", player.token);
+    game.World().EncryptedPrefs().SetInt("MapTutorialPassed", 1);
     game.LoadScene("GameScene");
     WebSystem* web = nullptr;
     ASSERT_TRUE(game.Until(
@@ -135,11 +137,20 @@ TEST(MiningFeedbackScenario, TapTapShortensTheMiningAndAJamComesBackOnTime) {
         },
         60));
 
-    // A soil cell on the first screen, whose tap-tap moment is set after the dig.
+    // A soil cell just below the avatar (the map view centres the avatar's
+    // cell once it is placed), whose tap-tap moment is set after the dig.
+    const CharacterControl* avatar = CharacterControl::Existing();
+    ASSERT_TRUE(avatar);
+    ASSERT_TRUE(game.Until([&] { return avatar->Placed(); }, 60));
+    const double placed = game.Now();
+    game.Until([&] { return game.Now() > placed + 1.5; }, 5);
     MapBlock* cell = nullptr;
-    for (int32_t i = web->loadedMap.mapY_size; i < 8 * web->loadedMap.mapY_size && !cell; ++i) {
-        if (i % web->loadedMap.mapY_size < 7 && web->loadedMap.splitMapResult[static_cast<size_t>(i)] == 1)
-            cell = web->loadedMap.mapBlocks[static_cast<size_t>(i)];
+    for (int32_t row = avatar->currentX + 1; row <= avatar->currentX + 4 && !cell; ++row) {
+        for (int32_t column = avatar->currentY - 2; column <= avatar->currentY + 2 && !cell; ++column) {
+            MapBlock* near = web->GetPixelData(row, column);
+            if (near && web->loadedMap.splitMapResult[static_cast<size_t>(near->index)] == 1)
+                cell = near;
+        }
     }
     ASSERT_TRUE(cell);
     cell->randomShowTimeReducer = 6;

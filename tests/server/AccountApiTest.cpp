@@ -158,6 +158,27 @@ TEST_F(AccountApi, PasswordChange) {
     EXPECT_EQ(Get(PathOf(Endpoint::Validate), bob.token).status, 200);
 }
 
+// A wrong current password counts against the account like a wrong sign-in,
+// and the new password is stored as an argon2id hash.
+TEST_F(AccountApi, PasswordChangeSharesTheSignInLimitAndStoresArgon2id) {
+    TestPlayer ann = Register("Ann");
+    auto change = [&](const std::string& password) {
+        return Post(PathOf(Endpoint::ChangePassword),
+                    R"({"credential":"Ann","password":")" + password +
+                        R"(","new_password":"newpassword","confirm_new_password":"newpassword"})",
+                    ann.token);
+    };
+    for (int i = 0; i < settings.accounts.failuresPerAccount; ++i)
+        EXPECT_EQ(change("wrong-one").status, 403);
+    EXPECT_EQ(change("password1").status, 429) << "even the right password waits out the window";
+    EXPECT_EQ(SignIn("Ann", "password1").status, 429) << "one count for both";
+    clock.Advance(settings.accounts.failureWindowSeconds + 1);
+    ASSERT_EQ(change("password1").status, 200);
+    std::string hash =
+        game->context.store.Read([&](StoreSession& s) { return s.users.PasswordHash(ann.id); });
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+}
+
 TEST_F(AccountApi, ProfileOfAnotherPlayerCarriesNoToken) {
     TestPlayer ann = Register("Ann");
     TestPlayer bob = Register("Bob");
@@ -168,6 +189,7 @@ TEST_F(AccountApi, ProfileOfAnotherPlayerCarriesNoToken) {
     User profile = ReadUser(answer);
     EXPECT_EQ(profile.username, "Bob");
     EXPECT_TRUE(profile.token.empty());
+    EXPECT_TRUE(profile.email.empty()) << "Bob asked nobody to be friends";
     ASSERT_TRUE(profile.rewards.has_value());
     EXPECT_EQ(profile.state, "active") << "just registered";
     clock.Advance(settings.presence.listSeconds + 1);

@@ -54,12 +54,14 @@ size_t NoteEncoding(char* data, size_t size, size_t count, void* out) {
 // ("" = every coding this libcurl decodes, as the game client asks; null =
 // no Accept-Encoding at all).
 Fetched CurlPost(int port, const std::string& path, const std::string& body, const std::string& token,
-                 const char* accept) {
+                 const char* accept, const std::string& extraHeader = {}) {
     Fetched fetched;
     std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
     std::string url = "http://127.0.0.1:" + std::to_string(port) + path;
     curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
     headers = curl_slist_append(headers, "Content-Type: application/json");
+    if (!extraHeader.empty())
+        headers = curl_slist_append(headers, extraHeader.c_str());
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, body.c_str());
@@ -124,6 +126,18 @@ TEST_F(HttpLayer, MapAnswersReadTheSameInEveryCodingAcrossAChangeOfTheMap) {
     std::vector<std::string> after = readAll("after");
     EXPECT_EQ(Read<SyncData>({200, after[0]}).map_data.substr(at, 1), "1")
         << "the shared piece follows the change";
+}
+
+TEST_F(HttpLayer, AReplayedAnswerInPartsComesBackWhole) {
+    TestPlayer ann = Register("Ann");
+    const std::string body = R"({"map_id":1,"map_x":3,"map_y":4})";
+    Fetched first =
+        CurlPost(api->Port(), PathOf(Endpoint::Sync), body, ann.token, "", "Idempotency-Key: k-1");
+    Fetched again =
+        CurlPost(api->Port(), PathOf(Endpoint::Sync), body, ann.token, "", "Idempotency-Key: k-1");
+    EXPECT_EQ(again.status, 200);
+    EXPECT_GT(first.body.size(), 10000u);
+    EXPECT_TRUE(again.body == first.body) << again.body.size() << " bytes against " << first.body.size();
 }
 
 // Starts with the settings a test sets first.

@@ -25,9 +25,9 @@ TEST_F(SocialApi, InviteByEmailAnswersTheInvitersOwnRecord) {
     ASSERT_EQ(list.status, 200);
     EXPECT_NE(list.body.find(R"("email":"friend@example.com")"), std::string::npos) << list.body;
     EXPECT_NE(list.body.find(R"("joined":false)"), std::string::npos) << list.body;
-    EXPECT_EQ(Post(PathOf(Endpoint::InviteFriend), R"({"email":"friend@example.com"})", ann.token).status,
-              200)
-        << "inviting the same address again is no error";
+    Answer again = Post(PathOf(Endpoint::InviteFriend), R"({"email":"Friend@example.com"})", ann.token);
+    EXPECT_EQ(again.status, 409) << "the same address again, in any case";
+    EXPECT_EQ(Detail(again), "You already invited this address");
 
     Register("friend");
     list = Get(PathOf(Endpoint::InvitedUsers), ann.token);
@@ -65,14 +65,19 @@ TEST_F(SocialApi, InviteByEmailRefusals) {
 TEST_F(SocialApi, ReferAPlayerById) {
     TestPlayer ann = Register("Ann");
     TestPlayer bob = Register("Bob");
-    Answer referred =
-        Post(PathOf(Endpoint::FriendRefer), R"({"user_id":)" + std::to_string(bob.id) + "}", ann.token);
+    const std::string bobBody = R"({"user_id":)" + std::to_string(bob.id) + "}";
+    Answer referred = Post(PathOf(Endpoint::FriendRefer), bobBody, ann.token);
     ASSERT_EQ(referred.status, 200) << referred.body;
-    UserIdBody answer;
-    ASSERT_TRUE(RecordJson::Read(referred.body, answer));
-    EXPECT_EQ(answer.user_id, bob.id);
+    User answer;
+    ASSERT_TRUE(RecordJson::Read(referred.body, answer)) << referred.body;
+    EXPECT_EQ(answer.id, ann.id) << "the asking player's own record";
+    EXPECT_TRUE(answer.token.empty());
+    EXPECT_EQ(referred.body.find(bob.token), std::string::npos);
     Answer list = Get(PathOf(Endpoint::InvitedUsers), ann.token);
     EXPECT_NE(list.body.find(R"("username":"Bob")"), std::string::npos) << list.body;
+    Answer again = Post(PathOf(Endpoint::FriendRefer), bobBody, ann.token);
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(Detail(again), "You already invited this player");
 
     EXPECT_EQ(Post(PathOf(Endpoint::FriendRefer), R"({"user_id":)" + std::to_string(ann.id) + "}", ann.token)
                   .status,
@@ -82,6 +87,28 @@ TEST_F(SocialApi, ReferAPlayerById) {
     EXPECT_EQ(unknown.status, 404);
     EXPECT_EQ(Detail(unknown), "User Not Found");
     EXPECT_EQ(Get(PathOf(Endpoint::InvitedUsers)).status, 401);
+}
+
+// A player's e-mail address reaches only the players that player asked to be
+// friends with (and the player itself).
+TEST_F(SocialApi, ProfilesShowTheAddressOnlyToInvitedFriends) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    auto emailOf = [&](const TestPlayer& shown, const TestPlayer& viewer) {
+        Answer answer = Post(PathOf(Endpoint::FetchUser), R"({"user_id":)" + std::to_string(shown.id) + "}",
+                             viewer.token);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        User user;
+        EXPECT_TRUE(RecordJson::Read(answer.body, user)) << answer.body;
+        return user.email;
+    };
+    EXPECT_EQ(emailOf(bob, ann), "");
+    EXPECT_EQ(emailOf(ann, ann), "Ann@example.com");
+    ASSERT_EQ(Post(PathOf(Endpoint::FriendRefer), R"({"user_id":)" + std::to_string(ann.id) + "}", bob.token)
+                  .status,
+              200);
+    EXPECT_EQ(emailOf(bob, ann), "Bob@example.com") << "Bob asked Ann to be friends";
+    EXPECT_EQ(emailOf(ann, bob), "") << "Ann asked nobody";
 }
 
 } // namespace

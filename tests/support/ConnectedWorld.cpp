@@ -25,14 +25,25 @@ Config& Loaded(Config& config, const std::string& serverUrl) {
 ConnectedWorld::ConnectedWorld(const std::string& serverUrl)
     : transport(world.GetEngine().GetClock()), requests(transport, world.GetEngine().GetClock()),
       endpoints(EndpointConfig::FromConfig(Loaded(config, serverUrl.empty() ? server.BaseUrl() : serverUrl))),
-      services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(),
-               config,      requests,       endpoints,     push,
-               "7"} {
+      analytics(world.GetEngine().GetClock(), &transport, {}), services{world.App(),
+                                                                        world.Device(),
+                                                                        world.Prefs(),
+                                                                        world.EncryptedPrefs(),
+                                                                        config,
+                                                                        requests,
+                                                                        endpoints,
+                                                                        push,
+                                                                        houseAds,
+                                                                        analytics,
+                                                                        "7"} {
     hook = world.GetEngine().AddFrameHook(FramePhase::Http, [this] { Settle(); });
 }
 
 ConnectedWorld::~ConnectedWorld() {
     world.GetEngine().RemoveFrameHook(hook);
+    // The scenes' behaviours hold the services (the ad layer among them): they go first.
+    world.GetEngine().Scenes().UnloadAll();
+    world.GetEngine().FreeDestroyed();
 }
 
 void ConnectedWorld::Settle() {

@@ -5,6 +5,8 @@
 #include "protocol/EndpointConfig.h"
 #include "protocol/RequestLayer.h"
 #include "scenes/SceneServices.h"
+#include "sdk/ads/HouseAds.h"
+#include "sdk/analytics/Analytics.h"
 #include "sdk/push/PushNotifications.h"
 #include "tests/support/HeadlessWorld.h"
 #include "tests/support/ScriptedServer.h"
@@ -43,6 +45,8 @@ public:
     HeadlessWorld& World() { return world; }
     ScriptedServer& Server() { return server; }
     PushNotifications& Push() { return push; }
+    HouseAds& Ads() { return houseAds; }
+    Analytics& GetAnalytics() { return analytics; }
     RequestLayer& Requests() { return requests; }
     SceneServices& Services() { return services; }
     Config& Settings() { return config; }
@@ -78,6 +82,8 @@ private:
     RequestLayer requests;
     EndpointConfig endpoints;
     PushNotifications push;
+    HouseAds houseAds;
+    Analytics analytics;
     SceneServices services;
     int hook = 0;
 };
