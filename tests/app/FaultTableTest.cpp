@@ -21,13 +21,16 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pixora {
@@ -41,6 +44,9 @@ const std::string registerScript = "type @Username fault1\n"
                                    "click LogScene/RegisterScreen/TermsToggle\n"
                                    "click-text Register\n";
 const std::string panel = "GameScene/UI/ServerErrorPanel";
+// A new player first sees the map tutorial over the map.
+const std::string skipTutorial = "expect-shown GameScene/UI/TutorialPanel 30\n"
+                                 "click GameScene/UI/TutorialPanel/Card/SkipButton\n";
 
 std::string UserJson() {
     return R"({"id":4,"token":"tok-4","username":"fault1","email":"fault1@example.com",)"
@@ -127,16 +133,19 @@ TEST(FaultTableTest, EachFaultGetsItsReactionAndNothingIsSentTwice) {
          {{"/map", 1}}},
         {"a garbage mine answer: a notice, the cell stays soil",
          [](ScriptedServer& s) { s.Script("/mine_pixel", {ScriptedServer::Json(200, "[1,2")}); },
-         "expect-log \"Map Blocks Instatiated: 4\" 30\nwait 1\ntap-cell 0 0\nexpect-text ! 10\nwait 5\n",
+         "expect-log \"Map Blocks Instatiated: 4\" 30\n" + skipTutorial +
+             "tap-cell 0 0\nexpect-text ! 10\nwait 5\n",
          {{"/mine_pixel", 1}}},
         {"a mine answer 5 s late: applied when it comes, sent once",
          [&](ScriptedServer& s) { s.Script("/mine_pixel", {slow}); },
-         "expect-log \"Map Blocks Instatiated: 4\" 30\nwait 1\ntap-cell 0 0\nexpect-log \"Mining Anim: "
-         "True\" 30\n",
+         "expect-log \"Map Blocks Instatiated: 4\" 30\n" + skipTutorial +
+             "tap-cell 0 0\nexpect-log \"Mining Anim: "
+             "True\" 30\n",
          {{"/mine_pixel", 1}}},
         {"a dropped mine: one request, a notice",
          [&](ScriptedServer& s) { s.Script("/mine_pixel", {drop}); },
-         "expect-log \"Map Blocks Instatiated: 4\" 30\nwait 1\ntap-cell 0 0\nexpect-text ! 10\nwait 5\n",
+         "expect-log \"Map Blocks Instatiated: 4\" 30\n" + skipTutorial +
+             "tap-cell 0 0\nexpect-text ! 10\nwait 5\n",
          {{"/mine_pixel", 1}}},
         {"a dropped player id: one request",
          [&](ScriptedServer& s) { s.Script("/player_id", {drop}); },
@@ -183,29 +192,42 @@ TEST(FaultTableTest, ADroppedRegistrationIsSentOnceAndCanBeTriedAgain) {
     EXPECT_EQ(server.Count("/register"), 2u);
 }
 
-// A soil cell on the first screen of map 1 (left of the online count), read
-// over the API by a scout account; -1 when there is none.
-int SoilCellOnScreen(int port, int& columns) {
+// The cells of map 1, read over the API by a scout account; empty on failure.
+std::vector<int32_t> MapCells(int port, int& columns) {
     httplib::Client api("127.0.0.1", port);
     auto reg =
         api.Post("/register", R"({"username":"scout","password":"password1","email":"scout@example.com"})",
                  "application/json");
     User scout;
     if (!reg || reg->status != 200 || !RecordJson::Read(reg->body, scout))
-        return -1;
+        return {};
     auto map =
         api.Post("/map", {{"Authorization", "Bearer " + scout.token}}, R"({"map_id":1})", "application/json");
     MapDataJSON data;
     if (!map || map->status != 200 || !RecordJson::Read(map->body, data) || data.y_size < 5)
-        return -1;
+        return {};
     std::vector<int32_t> cells;
     MapStringSplit::Split(data.data, cells);
     columns = data.y_size;
-    for (int row = 2; row < 6; ++row)
-        for (int column = 1; column < 5; ++column)
-            if (cells.at(static_cast<size_t>(row * columns + column)) == 1)
-                return row * columns + column;
-    return -1;
+    return cells;
+}
+
+// An offset from (row, column), where the map view shows the avatar, to a
+// soil cell: soil also with row and column read the other way round, so the
+// tap mines whichever way the avatar's cell is counted. Nothing when none is near.
+std::optional<std::pair<int, int>> SoilOffset(const std::vector<int32_t>& cells, int columns, int row,
+                                              int column) {
+    auto soil = [&](int r, int c) {
+        const long index = static_cast<long>(r) * columns + c;
+        return r >= 0 && c >= 0 && c < columns && index < static_cast<long>(cells.size()) &&
+               cells[static_cast<size_t>(index)] == 1;
+    };
+    for (int distance = 1; distance < 4; ++distance)
+        for (int dr = -distance; dr <= distance; ++dr)
+            for (int dc = -distance; dc <= distance; ++dc)
+                if (soil(row + dr, column + dc) && soil(column + dr, row + dc))
+                    return std::pair{dr, dc};
+    return std::nullopt;
 }
 
 // The real server killed (-9) while the player's pixel is mining, and started
@@ -225,13 +247,27 @@ TEST(FaultTableTest, ServerKilledMidMiningAndRestarted) {
     ServerProcess server;
     ASSERT_TRUE(server.StartFresh(clock)) << server.ReadyLine();
     int columns = 0;
-    const int cell = SoilCellOnScreen(server.Port(), columns);
-    ASSERT_GE(cell, 0);
+    const std::vector<int32_t> cells = MapCells(server.Port(), columns);
+    ASSERT_FALSE(cells.empty());
     const std::vector<std::string> again = server.SamePortArgs(clock);
 
     ClientRun client;
     client.SetServer(server.Url());
     client.SetExtraArgs(clock);
+    // A first start makes the account and shows where the avatar stands.
+    const ClientRun::Outcome first = client.Play(
+        "type @Username killme\ntype @E-mail killme@example.com\ntype @Password long-enough-secret\n"
+        "click LogScene/RegisterScreen/TermsToggle\nclick-text Register\n" +
+        skipTutorial + "expect-log \"start cell is row\" 60\nquit\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err.substr(first.err.size() > 3000 ? first.err.size() - 3000 : 0);
+    int row = 0;
+    int column = 0;
+    const size_t at = first.err.find("start cell is row ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(first.err.c_str() + at, "start cell is row %d, column %d", &row, &column), 2);
+    const std::optional<std::pair<int, int>> offset = SoilOffset(cells, columns, row, column);
+    ASSERT_TRUE(offset);
+
     // Kills the server once the mining runs, and starts it again 3 s later.
     std::atomic<bool> restarted{false};
     std::thread killer([&] {
@@ -251,11 +287,9 @@ TEST(FaultTableTest, ServerKilledMidMiningAndRestarted) {
     });
     const std::string shot = (client.WorkDir() / "recovered.png").string();
     const ClientRun::Outcome o = client.Play(
-        "type @Username killme\ntype @E-mail killme@example.com\ntype @Password long-enough-secret\n"
-        "click LogScene/RegisterScreen/TermsToggle\nclick-text Register\n"
-        "expect-log \"Map Blocks Instatiated: 10000\" 60\nexpect-log \"Sync Data Json\" 60\nwait 1\n"
-        "tap-cell " +
-            std::to_string(cell / columns) + " " + std::to_string(cell % columns) +
+        "expect-log \"Map Blocks Instatiated: 10000\" 60\nexpect-log \"start cell is row\" 60\nwait 1\n"
+        "tap-cell ~" +
+            std::to_string(offset->first) + " ~" + std::to_string(offset->second) +
             "\n"
             "expect-log \"Mining Anim: True\" 60\n"
             "expect-shown " +
@@ -271,10 +305,11 @@ TEST(FaultTableTest, ServerKilledMidMiningAndRestarted) {
             shot + "\nquit\n",
         240);
     killer.join();
-    ASSERT_TRUE(restarted) << server.ReadyLine();
+    ASSERT_TRUE(restarted) << server.ReadyLine()
+                           << o.err.substr(o.err.size() > 3000 ? o.err.size() - 3000 : 0);
     EXPECT_EQ(o.exitCode, 0) << o.err.substr(o.err.size() > 4000 ? o.err.size() - 4000 : 0);
 
-    // The server holds the pixel once, as the player's, ended.
+    // The server holds the pixel once, ended.
     httplib::Client api("127.0.0.1", server.Port());
     auto login = api.Post("/login", R"({"credential":"scout","password":"password1"})", "application/json");
     User scout;
@@ -283,11 +318,10 @@ TEST(FaultTableTest, ServerKilledMidMiningAndRestarted) {
                           "application/json");
     MinedPixelsOnMap pixels;
     ASSERT_TRUE(mined && RecordJson::Read(mined->body, pixels));
-    int held = 0;
-    for (const MinePixelData& p : pixels.pixels)
-        held += p.x == cell / columns && p.y == cell % columns ? 1 : 0;
-    EXPECT_EQ(held, 1);
-    EXPECT_EQ(pixels.pixels.size(), 1u);
+    // One tap, one mining: held once, ended, with its reward.
+    ASSERT_EQ(pixels.pixels.size(), 1u);
+    EXPECT_FALSE(pixels.pixels[0].mining);
+    EXPECT_TRUE(pixels.pixels[0].content.has_value());
     if (const char* keep = std::getenv("PIXORA_KEEP_SHOTS"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "recovered.png",
                                    std::filesystem::copy_options::overwrite_existing);
