@@ -13,6 +13,7 @@
 #include "engine/http/HttpTransport.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "engine/sdl/SdlContext.h"
+#include "engine/sdl/SdlHapticsBackend.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/SoftwareFrame.h"
 #include "scenes/DemoScene.h"
@@ -141,6 +142,7 @@ int ClientApp::Run() {
     }
     if (!options.headless) {
         engine.SetAudioBackend(std::make_unique<SdlAudioBackend>());
+        engine.SetHapticsBackend(std::make_unique<SdlHapticsBackend>());
     }
     std::unique_ptr<GameServices> services;
     if (options.demo) {

@@ -7,11 +7,14 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/driver/ScriptDriver.h"
+#include "engine/math/Vector2.h"
 #include "map/WebSystem.h"
 #include "mining/MapBlock.h"
 #include "sdk/ads/HouseAds.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -51,6 +54,24 @@ std::optional<Coordinate> ParseCoordinate(const std::string& word) {
     return Coordinate{*value, false};
 }
 
+// A cell is tapped once it stands still: a tap while the map view still
+// moves (centring on the avatar after the first sync) would press one cell
+// and lift over another, which is no click.
+class StillTarget {
+public:
+    bool Settled(GameObject& cell) {
+        const Vector2 centre = cell.Transform().WorldCenter();
+        const bool still = &cell == last && centre.x == lastCentre.x && centre.y == lastCentre.y;
+        last = &cell;
+        lastCentre = centre;
+        return still;
+    }
+
+private:
+    const GameObject* last = nullptr;
+    Vector2 lastCentre;
+};
+
 int32_t Resolve(Coordinate c, int32_t own) {
     return c.relative ? own + c.value : c.value;
 }
@@ -66,6 +87,7 @@ VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
     std::string where;
     std::string why;
     GameObject* cell = nullptr;
+    StillTarget still;
     // The map may still be loading: wait for the cell as click and type wait for theirs.
     const bool ready = d.WaitUntil(
         [&] {
@@ -81,7 +103,56 @@ VerbResult TapCell(ScriptDriver& d, const ScriptCommand& c) {
                 return false;
             }
             why = d.ClickBlocker(*cell).value_or("");
-            return why.empty();
+            if (!why.empty()) {
+                return false;
+            }
+            why = "the cell at " + where + " does not stand still";
+            return still.Settled(*cell);
+        },
+        d.Options().targetTimeout);
+    if (!ready) {
+        return VerbResult::Fail(why);
+    }
+    return d.Click(*cell);
+}
+
+// The soil cell (no fruit on it) nearest the own avatar's cell (or the first
+// cell without an avatar) that a tap reaches: a map's fruits lie where its
+// server drew them, so a fixed cell may hold one.
+VerbResult TapSoil(ScriptDriver& d, const ScriptCommand&) {
+    constexpr int32_t reach = 6; // rings of cells looked at around the centre
+    std::string why;
+    GameObject* cell = nullptr;
+    StillTarget still;
+    const bool ready = d.WaitUntil(
+        [&] {
+            WebSystem* web = WebSystem::Existing();
+            if (!web || web->loadedMap.mapBlocks.empty()) {
+                why = "no map is loaded";
+                return false;
+            }
+            const CharacterControl* avatar = CharacterControl::Existing();
+            const int32_t x0 = avatar ? avatar->currentX : 0;
+            const int32_t y0 = avatar ? avatar->currentY : 0;
+            why = "no soil cell within " + std::to_string(reach) + " cells of row " + std::to_string(x0) +
+                  ", column " + std::to_string(y0) + " can be tapped";
+            for (int32_t ring = 0; ring <= reach; ++ring) {
+                for (int32_t dx = -ring; dx <= ring; ++dx) {
+                    for (int32_t dy = -ring; dy <= ring; ++dy) {
+                        if (std::max(std::abs(dx), std::abs(dy)) != ring) {
+                            continue;
+                        }
+                        MapBlock* block = web->GetPixelData(x0 + dx, y0 + dy);
+                        if (block && block->value == 1 && !d.ClickBlocker(block->Object())) {
+                            cell = &block->Object();
+                            why = "the soil cell at row " + std::to_string(block->x) + ", column " +
+                                  std::to_string(block->y) + " does not stand still";
+                            return still.Settled(*cell);
+                        }
+                    }
+                }
+            }
+            return false;
         },
         d.Options().targetTimeout);
     if (!ready) {
@@ -214,6 +285,7 @@ VerbResult AdStock(HouseAds* ads, const ScriptCommand& c) {
 
 void GameDriverVerbs::Register(ScriptDriver& driver, HouseAds* ads) {
     driver.RegisterVerb("tap-cell", {"tap-cell ROW COL", 2, 2, TapCell});
+    driver.RegisterVerb("tap-soil", {"tap-soil", 0, 0, TapSoil});
     driver.RegisterVerb("ad-stock",
                         {"ad-stock KIND on|off", 2, 2,
                          [ads](ScriptDriver&, const ScriptCommand& c) { return AdStock(ads, c); }});

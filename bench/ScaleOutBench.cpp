@@ -32,6 +32,7 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr int playerCount = 2000;
 constexpr int connectionCount = 64;
 constexpr double phaseSeconds = 6.0;
+constexpr int serverThreads = 32;
 constexpr const char* clientEncodings = "deflate, gzip, br, zstd";
 
 struct Player {
@@ -55,9 +56,15 @@ std::filesystem::path WriteSettings(const std::filesystem::path& dir) {
     std::stringstream text;
     text << in.rdbuf();
     std::string settings = text.str();
-    const std::string slow = "fast_hashing = false";
-    if (size_t at = settings.find(slow); at != std::string::npos)
-        settings.replace(at, slow.size(), "fast_hashing = true");
+    auto set = [&](const std::string& from, const std::string& to) {
+        if (size_t at = settings.find(from); at != std::string::npos)
+            settings.replace(at, from.size(), to);
+    };
+    set("fast_hashing = false", "fast_hashing = true");
+    // Each request waits on its database round trips on a thread of its own:
+    // on PostgreSQL those are network round trips, so the servers get the
+    // threads a deployment on it would (server/README.md, "Several instances").
+    set("threads = 8", "threads = " + std::to_string(serverThreads));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "server.toml") << settings;
     std::filesystem::copy_file("config/endpoints.toml", dir / "endpoints.toml",

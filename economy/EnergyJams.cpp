@@ -141,6 +141,7 @@ void EnergyJams::RequestRewards(const std::string& path, bool bonus) {
 void EnergyJams::ApplyRewards(const UserRewards& answer) {
     userRewards = answer;
     enabledJams = answer.jam;
+    countKnown = true;
     // The map hub's sync record carries the counts the warnings test.
     if (WebSystem* web = webSystem.Get())
         web->currSyncData.user_rewards = answer;

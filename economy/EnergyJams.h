@@ -74,6 +74,9 @@ public:
     // offer is not shown again until it is answered.
     bool bonusInFlight = false;
     int32_t enabledJams = 0;
+    // True once a rewards answer gave the server's count: until then the
+    // 0 above is no count at all.
+    bool countKnown = false;
     UserRewards userRewards;
     float jamTimerFill = 0.0f;
     // Each element is one skipped request of the no-fruits popup's checkForValid mode.

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/haptics/NullHapticsBackend.h"
 #include "engine/routines/RoutineRunner.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/EventSystem.h"
@@ -39,6 +40,7 @@ Engine::Engine()
     }
     current = this;
     SetAudioBackend(std::make_unique<NullAudioBackend>());
+    SetHapticsBackend(std::make_unique<NullHapticsBackend>());
 }
 
 Engine::~Engine() {
@@ -66,6 +68,10 @@ void Engine::SetAudioBackend(std::unique_ptr<AudioBackend> backend) {
     audio = std::move(backend);
     audio->SetMasterVolume(listenerVolume);
     assets->SetLoader<AudioClip>([this](std::string_view name) { return audio->LoadClip(name); });
+}
+
+void Engine::SetHapticsBackend(std::unique_ptr<HapticsBackend> backend) {
+    haptics = std::move(backend);
 }
 
 void Engine::SetListenerVolume(float volume) {

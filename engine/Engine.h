@@ -6,6 +6,7 @@
 #include "engine/Lifecycle.h"
 #include "engine/SceneManager.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/haptics/HapticsBackend.h"
 #include "engine/math/Vector2.h"
 #include "engine/routines/RoutineRunner.h"
 #include "engine/tween/TweenRunner.h"
@@ -22,7 +23,7 @@ namespace pixora {
 class GameObject;
 
 // The running engine: clock, scenes, UI events, routines, tweens, assets,
-// audio and the frame loop. There is one at a time; code reaches it with
+// audio, haptics and the frame loop. There is one at a time; code reaches it with
 // Engine::Current(). Everything runs on the thread that calls Frame.
 class Engine {
 public:
@@ -49,6 +50,9 @@ public:
     AudioBackend& Audio() { return *audio; }
     // Replaces the audio backend (the null one by default).
     void SetAudioBackend(std::unique_ptr<AudioBackend> backend);
+    HapticsBackend& Haptics() { return *haptics; }
+    // Replaces the haptics backend (the null one by default).
+    void SetHapticsBackend(std::unique_ptr<HapticsBackend> backend);
     Lifecycle& GetLifecycle() { return lifecycle; }
     // The global listener volume (0..1); kept across scenes and backends.
     float ListenerVolume() const { return listenerVolume; }
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<TweenRunner> tweens;
     std::unique_ptr<AssetCache> assets;
     std::unique_ptr<AudioBackend> audio;
+    std::unique_ptr<HapticsBackend> haptics;
     SceneManager scenes;
     std::array<std::vector<Hook>, framePhaseCount> hooks;
     int nextHookId = 1;

@@ -47,6 +47,11 @@ public:
     bool ActiveSelf() const { return activeSelf; }
     bool ActiveInHierarchy() const { return activeInHierarchy; }
     void SetActive(bool value);
+    // Shows or hides the object a scene reference points at, if it is still there.
+    static void SetShown(const Ref<GameObject>& object, bool shown) {
+        if (GameObject* o = object.Get())
+            o->SetActive(shown);
+    }
 
     bool IsDestroyed() const { return destroyed; }
     // Destroys this object and its subtree (see the class comment).

@@ -591,10 +591,11 @@ void WebSystem::UpdateMinedPixelsUI() {
 // --- Jams hand-over. ---
 
 bool WebSystem::HasJams() const {
-    // Without the jam counter in the scene the server, which keeps the
-    // count, is the one to refuse a mining without a jam.
+    // Without the jam counter in the scene, or before its first rewards
+    // answer (a tap as the map appears), the server, which keeps the count,
+    // is the one to refuse a mining without a jam.
     const EnergyJams* jams = EnergyJams::Instance();
-    return !jams || jams->enabledJams > 0;
+    return !jams || !jams->countKnown || jams->enabledJams > 0;
 }
 
 void WebSystem::OfferJamsBonus() {

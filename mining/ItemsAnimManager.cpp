@@ -4,6 +4,9 @@
 #include "engine/Log.h"
 #include "engine/Template.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
+
+#include <algorithm>
 
 #include <random>
 
@@ -24,6 +27,10 @@ void ItemsAnimManager::OnEnable() {
     // move their end point.
     if (GameObject* t = target.Get())
         targetPosition = t->Transform().WorldCenter();
+    for (Destination& d : destinations) {
+        if (GameObject* t = d.target.Get())
+            d.position = t->Transform().WorldCenter();
+    }
     GameObject* holder = parent.Get();
     if (!coinTemplate || !holder) {
         Log::Error("ItemsAnimManager: the scene gave it no item template or parent; nothing will fly");
@@ -33,6 +40,8 @@ void ItemsAnimManager::OnEnable() {
         GameObject* copy = coinTemplate->Instantiate(holder);
         copy->SetActive(false);
         coinsQueue.emplace_back(copy);
+        if (const Image* image = i == 0 ? copy->GetComponent<Image>() : nullptr)
+            itemLook = {image->sprite, image->color};
     }
 }
 
@@ -51,7 +60,32 @@ float ItemsAnimManager::Between(float low, float high) {
     return low + (high - low) * (random ? random() : 0.5f);
 }
 
+bool ItemsAnimManager::AddReward(Vector3 from, std::string_view reward, int32_t amount) {
+    auto found = std::find_if(destinations.begin(), destinations.end(),
+                              [&](const Destination& d) { return d.reward == reward; });
+    if (found == destinations.end() || amount <= 0)
+        return false;
+    if (found->onTakeOff)
+        found->onTakeOff(amount);
+    auto landed = found->onLanded;
+    auto done = [landed, amount] {
+        if (landed)
+            landed(amount);
+    };
+    if (Launch(from, std::min(amount, maxRewardItems), found->position, {found->sprite, found->color},
+               done) == 0)
+        done(); // nothing idle to fly: the counter changes at once
+    return true;
+}
+
 void ItemsAnimManager::Animate(Vector3 position, int32_t amount) {
+    Launch(position, amount, targetPosition, itemLook, nullptr);
+}
+
+int32_t ItemsAnimManager::Launch(Vector3 from, int32_t amount, Vector3 to, const Look& look,
+                                 std::function<void()> done) {
+    // Shared by the copies of one flight: the last to land runs done.
+    auto remaining = std::make_shared<int32_t>(0);
     for (int32_t i = 0; i < amount; ++i) {
         // A copy destroyed with its parent is dropped from the queue.
         while (!coinsQueue.empty() && !coinsQueue.front().Get())
@@ -60,19 +94,27 @@ void ItemsAnimManager::Animate(Vector3 position, int32_t amount) {
             continue; // no copy is made beyond the pool
         GameObject* copy = coinsQueue.front().Get();
         coinsQueue.pop_front();
+        ++*remaining;
+        if (Image* image = copy->GetComponent<Image>()) {
+            image->sprite = look.sprite;
+            image->color = look.color;
+        }
         copy->SetActive(true);
-        copy->Transform().SetPosition({position.x + Between(-spread, spread), position.y, position.z});
+        copy->Transform().SetPosition({from.x + Between(-spread, spread), from.y, from.z});
         double duration = Between(minAnimDuration, maxAnimDuration);
         Ref<ItemsAnimManager> self(this);
         Ref<GameObject> flying(copy);
-        Tween::MovePosition(*copy, targetPosition.x, targetPosition.y, duration, easeType)
-            .OnComplete([self, flying] {
+        Tween::MovePosition(*copy, to.x, to.y, duration, easeType)
+            .OnComplete([self, flying, remaining, done] {
                 ItemsAnimManager* me = self.Get();
                 GameObject* landed = flying.Get();
                 if (me && landed)
                     me->Land(*landed);
+                if (--*remaining == 0 && done)
+                    done();
             });
     }
+    return *remaining;
 }
 
 void ItemsAnimManager::Land(GameObject& copy) {

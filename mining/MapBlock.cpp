@@ -273,15 +273,21 @@ void MapBlock::CheckDataAndSetUI(const MinePixelData& r) {
             else
                 MiningPixelUI(false);
         }
+        rewardDue = true;
         Log::Info(std::string(logMiningOrQueued) + id);
     } else if (mine) {
         CheckReward(RewardName(r), r);
+        if (rewardDue)
+            FlyReward(RewardName(r), Quantity(r));
+        rewardDue = false;
         startedMining = false;
         Log::Info(std::string(logCheckReward) + id);
     } else if (r.mining) {
         OtherMiningPixelUI(r.queued);
+        rewardDue = false;
         Log::Info(std::string(logOtherMining) + id);
     } else {
+        rewardDue = false;
         SetViewByRewardUpdate("EmptyState");
         startedMining = false;
         Log::Info(std::string(logOtherEmpty) + id);
@@ -366,6 +372,17 @@ void MapBlock::CheckReward(const std::string& reward, const MinePixelData& pixel
         else
             ShowQuantity(part, quantity);
     }
+}
+
+void MapBlock::FlyReward(const std::string& reward, int32_t quantity) {
+    // A jam counts as one even when the record leaves its quantity out.
+    int32_t amount = reward == "Jam" ? std::max(quantity, 1) : quantity;
+    ItemsAnimManager* items = ItemsAnimManager::Existing();
+    if (!items || amount <= 0)
+        return;
+    if (GameObject* grid = Object().Parent())
+        grid->EnsureLayout();
+    items->AddReward(Transform().WorldCenter(), reward, amount);
 }
 
 std::string MapBlock::UnixTimeStampToDateTime(double unixTimeStamp) {

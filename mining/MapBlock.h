@@ -71,6 +71,9 @@ private:
     bool counting : 1 = false;
     bool drawnMoment : 1 = false;
     bool hasClock : 1 = false; // a side record holds the mining clock
+    // The player's mining was seen on this cell: its reward flies to its
+    // counter when the server first reports it (not on later reports).
+    bool rewardDue : 1 = false;
 
 public:
     // A counting cell's clock, kept beside the cell (see RunningTime).
@@ -132,6 +135,7 @@ private:
     void OtherMiningPixelUI(bool otherQue);
     void MiningFinishTimestamp(bool state);
     void CheckReward(const std::string& reward, const MinePixelData& pixelData);
+    void FlyReward(const std::string& reward, int32_t quantity);
     void GetPixelTimer(const MinePixelData& r);
     void ShowQuantity(const MapBlockLayout::Part& part, int32_t quantity);
     void DisplayTime();

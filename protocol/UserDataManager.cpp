@@ -17,6 +17,8 @@
 #include "sdk/push/PushNotifications.h"
 #include "ui/UiUtils.h"
 
+#include <algorithm>
+
 namespace pixora {
 namespace {
 
@@ -118,10 +120,7 @@ void UserDataManager::SetUserData() {
     web->mapId = userData->loc_map_id;
     web->userId = userData->id;
     SetText(userName, userData->username);
-    if (userData->rewards) {
-        SetText(aurCoins, std::to_string(userData->rewards->coin_aur));
-        SetText(luckyCoins, std::to_string(userData->rewards->coin_lucky));
-    }
+    ShowCoins();
     if (userData->dev && !signedIn) {
         if (UiUtils* ui = UiUtils::Instance())
             StartRoutine(ui->ShowTopNotification("Developer Mode is Active!", 4.0, 6.0));
@@ -130,6 +129,39 @@ void UserDataManager::SetUserData() {
         if (GameObject* o = object.Get())
             o->SetActive(userData->dev);
     }
+}
+
+void UserDataManager::ShowCoins() {
+    if (!userData || !userData->rewards)
+        return;
+    if (aurFlights == 0)
+        SetText(aurCoins, std::to_string(userData->rewards->coin_aur));
+    if (luckyFlights == 0)
+        SetText(luckyCoins, std::to_string(userData->rewards->coin_lucky));
+}
+
+int32_t* UserDataManager::Flights(std::string_view reward) {
+    if (reward == "Aur Coin")
+        return &aurFlights;
+    if (reward == "Lucky Coin")
+        return &luckyFlights;
+    return nullptr;
+}
+
+void UserDataManager::CoinsTakeOff(std::string_view reward) {
+    if (int32_t* flights = Flights(reward))
+        ++*flights;
+}
+
+void UserDataManager::CoinsLanded(std::string_view reward) {
+    int32_t* flights = Flights(reward);
+    if (!flights)
+        return;
+    *flights = std::max(0, *flights - 1);
+    // The last validation may have come before the server counted the
+    // coins, or while they flew: show it, then the server's count now.
+    ShowCoins();
+    ValidateUser(false);
 }
 
 void UserDataManager::StartAppSystem() {

@@ -5,9 +5,11 @@
 #include "protocol/records/User.h"
 #include "sdk/push/PushLogLevel.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pixora {
@@ -66,12 +68,21 @@ public:
     bool signedIn = false;
     // The record of the last successful validation; none before it.
     std::shared_ptr<const User> userData;
+    // Flights of coins on their way to each top-bar counter: while one
+    // flies, the counter keeps the value it shows.
+    int32_t aurFlights = 0;
+    int32_t luckyFlights = 0;
 
     // Validates the player (3 repeats 3 s apart on network failure); with
     // showProfile the profile panel opens on success.
     void ValidateUser(bool showProfile);
     // Applies userData to the map world and the top bar.
     void SetUserData();
+    // A mined pixel's coins ("Aur Coin" or "Lucky Coin") fly to the top bar:
+    // the counter keeps its value while they fly; as they land it shows the
+    // count the server gives (the player is validated again).
+    void CoinsTakeOff(std::string_view reward);
+    void CoinsLanded(std::string_view reward);
     // Starts push registration, ads and analytics, and the map world.
     void StartAppSystem();
     // Configures the push-notification service and registers the player.
@@ -92,6 +103,10 @@ private:
     void StartUp();
     bool Wired() const;
     void OnValidated(std::shared_ptr<User> answer, bool showProfile);
+    // The flights of a coin reward name; nullptr for other names.
+    int32_t* Flights(std::string_view reward);
+    // The validated coin counts, on the counters no coins fly to.
+    void ShowCoins();
     // A failure handler for the side requests: the server's detail as a top notice.
     std::function<void(const RequestError& error)> NoticeOnFailure();
 

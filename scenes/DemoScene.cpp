@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "scenes/UiFactory.h"
+#include "ui/UIUtilsManager.h"
 
 #include <memory>
 #include <string>
@@ -104,6 +105,7 @@ void DemoScene::Build(Scene& scene) {
     BuildFills(root);
     BuildMap(root);
     BuildPopup(root);
+    BuildPopupDemo(root);
 }
 
 void DemoScene::BuildTopBar(GameObject& root) {
@@ -137,7 +139,35 @@ void DemoScene::BuildControls(GameObject& root) {
             p->SetActive(true);
         }
     });
-    UiFactory::Label(root, "Status", "Ready", {16, 244, 508, 36}, 22, ink, Text::Alignment::MiddleCenter);
+    UiFactory::Label(root, "Status", "Ready", {16, 244, 250, 36}, 22, ink, Text::Alignment::MiddleCenter);
+}
+
+// The shared popup's demonstration on a popup of its own: a message and a
+// confirmation whose answer shows a second message.
+void DemoScene::BuildPopupDemo(GameObject& root) {
+    auto* manager = root.AddComponent<UIUtilsManager>();
+    Ref<UIUtilsManager> ref(manager);
+    MakeButton(root, "SimplePopupButton", "Message", {276, 240, 120, 42}, blue)
+        ->onClick.AddPersistentListener([ref] {
+            if (UIUtilsManager* m = ref.Get())
+                m->TestSimplePopup();
+        });
+    MakeButton(root, "ComplexPopupButton", "Confirm", {404, 240, 120, 42}, blue)
+        ->onClick.AddPersistentListener([ref] {
+            if (UIUtilsManager* m = ref.Get())
+                m->TestComplexPopup();
+        });
+
+    GameObject* popup = UiFactory::Stretch(root, "ManagerPopup");
+    AddImage(*popup, "", Color{0, 0, 0, 0.55f});
+    GameObject* panel = UiFactory::Place(*popup, "Panel", {60, 340, 420, 250});
+    AddImage(*panel, "Panel", Color::White());
+    manager->_popupText = UiFactory::Label(*panel, "Text", "", {24, 24, 372, 120}, 22, ink,
+                                           Text::Alignment::MiddleCenter, true);
+    manager->_popupNoBtn = MakeButton(*panel, "NoButton", "No", {24, 166, 176, 60}, grey);
+    manager->_popupYesBtn = MakeButton(*panel, "YesButton", "Ok", {220, 166, 176, 60}, blue);
+    manager->_popupObj = popup;
+    popup->SetActive(false);
 }
 
 void DemoScene::BuildForm(GameObject& root) {

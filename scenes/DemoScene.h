@@ -31,6 +31,7 @@ private:
     static void BuildFills(GameObject& root);
     static void BuildMap(GameObject& root);
     static void BuildPopup(GameObject& root);
+    static void BuildPopupDemo(GameObject& root);
 };
 
 } // namespace pixora

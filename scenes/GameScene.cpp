@@ -25,11 +25,13 @@
 #include "scenes/MiningHudBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/SceneSounds.h"
+#include "scenes/SettingsView.h"
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
 #include "sdk/content/ContentPatcher.h"
 #include "sdk/push/PushLogLevel.h"
+#include "ui/SettingsHandler.h"
 #include "ui/SoundsManager.h"
 #include "ui/TopNotificationScript.h"
 #include "ui/UiUtils.h"
@@ -125,7 +127,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
     MiningHudBuilder::Build(root, *mapArea, services, *web, &sounds);
-    SceneSounds::ListButtons(root, sounds, services.config);
+    SceneSounds::ListButtons(root, sounds);
     // Ads cover everything while they show.
     AdsBuilder::Build(root, services);
 }
@@ -133,6 +135,12 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
 // The top bar's menu: the account screens and whatever other rooms register.
 void GameScene::BuildMenu(GameObject& root, UiUtils& ui, UserDataManager& user, SceneServices& services) {
     MenuBuilder::BuildGameMenu(*root.FindChild("TopBar"), ui, services);
+    Ref<SettingsHandler> settings(&SettingsView::Build(ui, services));
+    MenuBuilder::AddEntry("SettingsEntry", services.config.GetString("settings.title", "Settings"),
+                          [settings] {
+                              if (SettingsHandler* s = settings.Get())
+                                  s->OpenView();
+                          });
     Ref<UserDataManager> ref(&user);
     MenuBuilder::AddEntry("ProfileEntry", services.config.GetString("game_scene.profile", "Profile"), [ref] {
         if (UserDataManager* u = ref.Get())

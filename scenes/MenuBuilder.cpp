@@ -11,6 +11,7 @@
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "ui/SoundsManager.h"
 #include "ui/UIMenus.h"
 #include "ui/UiUtils.h"
 
@@ -66,18 +67,23 @@ UIMenus& MenuBuilder::Registry(UiUtils& ui) {
     return *ui.Object().AddComponent<UIMenus>();
 }
 
-GameObject* MenuBuilder::Menu(UiUtils& ui, std::string_view menuName, float cardWidth, float cardHeight) {
-    GameObject* menu = UiFactory::Stretch(ui.Object(), menuName);
-    GameObject* backdrop = UiFactory::Stretch(*menu, "Background");
+GameObject* MenuBuilder::Layer(UiUtils& ui, std::string_view name, float cardWidth, float cardHeight) {
+    GameObject* layer = UiFactory::Stretch(ui.Object(), name);
+    GameObject* backdrop = UiFactory::Stretch(*layer, "Background");
     UiFactory::Fill(*backdrop, UiTheme::scrim);
-    auto* bg = backdrop->AddComponent<Button>();
     // A backdrop that does not close still looks the same.
-    bg->disabledTint = Color::White();
-    GameObject* card = GameObject::Create("Card", menu);
+    backdrop->AddComponent<Button>()->disabledTint = Color::White();
+    GameObject* card = GameObject::Create("Card", layer);
     card->Transform().SetSizeDelta({cardWidth, cardHeight});
     UiFactory::Panel(*card, UiTheme::surfaceRaised);
-    Registry(ui).AddMenu(std::string(menuName), *menu, bg);
-    SharedUi::InsertBelowPopup(ui, *menu);
+    layer->SetActive(false);
+    SharedUi::InsertBelowPopup(ui, *layer);
+    return layer;
+}
+
+GameObject* MenuBuilder::Menu(UiUtils& ui, std::string_view menuName, float cardWidth, float cardHeight) {
+    GameObject* menu = Layer(ui, menuName, cardWidth, cardHeight);
+    Registry(ui).AddMenu(std::string(menuName), *menu, menu->FindChild("Background")->GetComponent<Button>());
     return menu;
 }
 
@@ -120,6 +126,9 @@ Button* MenuBuilder::AddEntry(std::string_view buttonName, std::string_view capt
         return nullptr;
     }
     Button* button = Entry(*entries, buttonName, caption, UiTheme::accent);
+    // An entry added once the scene runs clicks like the rest.
+    if (SoundsManager* sounds = SoundsManager::Instance())
+        sounds->ListButton(button);
     button->onClick.AddPersistentListener([action = std::move(action)] {
         if (UIMenus* menus = UIMenus::Instance())
             menus->CloseMenuByName(gameMenuName);

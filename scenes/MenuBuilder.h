@@ -30,6 +30,11 @@ public:
 
     // The scene's UIMenus, on the UI layer of UiUtils (made on first use).
     static UIMenus& Registry(UiUtils& ui);
+    // A hidden full-screen layer under the UI layer, below the popup and the
+    // notification bar: a dimmed backdrop button "Background" and a centred
+    // card "Card". Menu registers one; a view with its own open state (the
+    // settings) binds the backdrop itself.
+    static GameObject* Layer(UiUtils& ui, std::string_view name, float cardWidth, float cardHeight);
     // A registered menu named menuName under the UI layer, below the popup
     // and the notification bar; returns the menu object.
     static GameObject* Menu(UiUtils& ui, std::string_view menuName, float cardWidth, float cardHeight);

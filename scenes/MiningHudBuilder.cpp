@@ -1,5 +1,6 @@
 #include "scenes/MiningHudBuilder.h"
 
+#include "economy/EnergyJams.h"
 #include "engine/AnimationController.h"
 #include "engine/AssetCache.h"
 #include "engine/Config.h"
@@ -18,6 +19,7 @@
 #include "mining/MiningStatsGenerate.h"
 #include "mining/MiningTimerPixel.h"
 #include "protocol/EndpointConfig.h"
+#include "protocol/UserDataManager.h"
 #include "scenes/SceneServices.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
@@ -219,6 +221,37 @@ void MiningHudBuilder::BuildFlights(GameObject& root, SceneServices& services) {
     items->spread = static_cast<float>(config.GetDouble("mining.items_spread", 24.0));
     items->easeType = EaseSetting(config);
     items->onItemLanded = Sound(*layer, "Coin");
+    items->maxRewardItems = static_cast<int32_t>(config.GetInt("mining.reward_flight_items", 5));
+
+    // A mined pixel's coins and jams fly to their counters, drawn as the
+    // counter's own icon; each counter's owner changes it as they land.
+    auto destination = [&](std::string_view reward, std::string_view icon) -> ItemsAnimManager::Destination& {
+        ItemsAnimManager::Destination& d = items->destinations.emplace_back();
+        d.reward = reward;
+        d.target = root.Find(icon);
+        if (const Image* image = d.target ? d.target->GetComponent<Image>() : nullptr) {
+            d.sprite = image->sprite;
+            d.color = image->color;
+        }
+        return d;
+    };
+    for (std::string_view reward : {"Aur Coin", "Lucky Coin"}) {
+        ItemsAnimManager::Destination& coins =
+            destination(reward, reward == "Aur Coin" ? "TopBar/AurCoins/Icon" : "TopBar/LuckyCoins/Icon");
+        coins.onTakeOff = [name = std::string(reward)](int32_t) {
+            if (UserDataManager* user = UserDataManager::Existing())
+                user->CoinsTakeOff(name);
+        };
+        coins.onLanded = [name = std::string(reward)](int32_t) {
+            if (UserDataManager* user = UserDataManager::Existing())
+                user->CoinsLanded(name);
+        };
+    }
+    // The jam count is the server's: it is fetched as the jam lands.
+    destination("Jam", "EconomyBar/Jams/Icon").onLanded = [](int32_t) {
+        if (EnergyJams* jams = EnergyJams::Instance())
+            jams->GetUserRewardsServer();
+    };
 }
 
 } // namespace pixora

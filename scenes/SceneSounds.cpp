@@ -1,5 +1,6 @@
 #include "scenes/SceneSounds.h"
 
+#include "engine/CommaList.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -7,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
+#include "ui/EnviroSoundsManager.h"
 #include "ui/SoundsManager.h"
 
 #include <vector>
@@ -18,23 +20,32 @@ SoundsManager& SceneSounds::Build(GameObject& root, const Config& config) {
     object->AddComponent<AudioSource>();
     auto* sounds = object->AddComponent<SoundsManager>();
     sounds->standartVolume = static_cast<float>(config.GetDouble("sounds.standart_volume", 0.6));
+    const std::string clipName = config.GetString("sounds.button_clip", "Click");
+    sounds->buttonClip = Engine::Current().Assets().Get<AudioClip>(clipName);
+    if (!sounds->buttonClip)
+        Log::Warning("Sounds: no clip " + clipName + " for the buttons");
+
+    GameObject* ambient = GameObject::Create("EnviroSoundsManager", &root);
+    ambient->AddComponent<AudioSource>()->SetVolume(
+        static_cast<float>(config.GetDouble("sounds.ambient_volume", 0.5)));
+    auto* enviro = ambient->AddComponent<EnviroSoundsManager>();
+    for (const std::string& name : CommaList(config.GetString("sounds.ambient_clips", "TreeCut"))) {
+        if (auto clip = Engine::Current().Assets().Get<AudioClip>(name))
+            enviro->soundsToPlay.push_back({clip, name, SoundsPlayType::OneShot});
+        else
+            Log::Warning("Sounds: no ambient clip " + name);
+    }
     return *sounds;
 }
 
-void SceneSounds::ListButtons(GameObject& root, SoundsManager& sounds, const Config& config) {
-    const std::string clipName = config.GetString("sounds.button_clip", "Click");
-    std::shared_ptr<AudioClip> clip = Engine::Current().Assets().Get<AudioClip>(clipName);
-    if (!clip) {
-        Log::Warning("Sounds: no clip " + clipName + " for the buttons");
-        return;
-    }
+void SceneSounds::ListButtons(GameObject& root, SoundsManager& sounds) {
     std::vector<Button*> buttons;
     for (GameObject* child : root.BuiltChildren()) {
         if (child->Name() != "MapArea")
             child->GetComponentsInChildren<Button>(buttons, true);
     }
     for (Button* button : buttons)
-        sounds.AddButton({button, clip, SoundsPlayType::OneShot});
+        sounds.ListButton(button);
 }
 
 } // namespace pixora

@@ -16,8 +16,9 @@ public:
     static SoundsManager& Build(GameObject& root, const Config& config);
     // Lists every button built so far under root's children (the map area
     // excepted: its cells speak for themselves) with the configured click,
-    // played as a one-shot. Run it last in a scene build.
-    static void ListButtons(GameObject& root, SoundsManager& sounds, const Config& config);
+    // played as a one-shot. Run it last in a scene build; a button made later
+    // joins with SoundsManager::ListButton.
+    static void ListButtons(GameObject& root, SoundsManager& sounds);
 };
 
 } // namespace pixora

@@ -1,5 +1,6 @@
 #include "scenes/SharedUi.h"
 
+#include "engine/Application.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -9,6 +10,7 @@
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
 #include "ui/CheckInternet.h"
+#include "ui/ReportSender.h"
 #include "ui/UIMenus.h"
 #include "ui/UiUtils.h"
 
@@ -64,6 +66,9 @@ UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRe
 
     // Every scene with interface has a menu registry; its menus join the layer.
     layer->AddComponent<UIMenus>();
+    ui->reportChannels = ReportChannelsFrom(config);
+    ui->reportNotDeliveredText = config.GetString("texts.report_not_delivered", ui->reportNotDeliveredText);
+    ui->reportSender = &ReportSenderOn(*layer, services);
 
     auto* check = layer->AddComponent<CheckInternet>();
     check->device = &services.device;
@@ -76,6 +81,29 @@ UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRe
     BuildNotification(*layer, *ui, topInset);
     BuildPopup(*layer, *ui, services);
     return ui;
+}
+
+ReportChannels SharedUi::ReportChannelsFrom(const Config& config) {
+    ReportChannels channels;
+    channels.chatBaseUrl = config.GetString("report.chat_base_url");
+    channels.botToken = config.GetSecret("report.bot_token").value_or("");
+    channels.chatId = config.GetSecret("report.chat_id").value_or("");
+    channels.relayHost = config.GetSecret("mail.relay_host").value_or("");
+    channels.relayPort = static_cast<int>(config.GetInt("mail.relay_port", 587));
+    channels.sender = config.GetSecret("mail.sender").value_or("");
+    channels.password = config.GetSecret("mail.password").value_or("");
+    channels.caFile = config.GetString("mail.ca_file");
+    channels.supportMail = config.GetString("links.support_mail");
+    return channels;
+}
+
+ReportSender& SharedUi::ReportSenderOn(GameObject& object, SceneServices& services) {
+    if (ReportSender* existing = object.GetComponent<ReportSender>())
+        return *existing;
+    auto* sender = object.AddComponent<ReportSender>();
+    sender->reportsFolder = services.application.DataDirectory() / "reports";
+    sender->requests = &services.requests;
+    return *sender;
 }
 
 // The notification bar stays above the panels: a notice often reports the

@@ -2,8 +2,11 @@
 
 namespace pixora {
 
+class Config;
 class GameObject;
+class ReportSender;
 class UiUtils;
+struct ReportChannels;
 struct SceneServices;
 
 // Builds the feedback surfaces every scene has, on one full-screen "UI"
@@ -19,6 +22,12 @@ public:
     // Moves a layer of the UI below the notification bar and the popup, so
     // notices and popups opened from it show on top.
     static void InsertBelowPopup(UiUtils& ui, GameObject& layer);
+    // The report channels from the settings: their secrets only from the
+    // environment or the player's own file.
+    static ReportChannels ReportChannelsFrom(const Config& config);
+    // The object's ReportSender (made on first use), keeping undelivered
+    // reports under DATA-DIR/reports.
+    static ReportSender& ReportSenderOn(GameObject& object, SceneServices& services);
 
 private:
     static void BuildLoading(GameObject& layer, UiUtils& ui, float topInset);

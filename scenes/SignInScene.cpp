@@ -20,6 +20,7 @@
 #include "scenes/SharedUi.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "ui/SoundsManager.h"
 #include "ui/UiUtils.h"
 
 #include <string>
@@ -88,7 +89,7 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
     auto* check = GameObject::Create("UserLogSceneCheck", &root)->AddComponent<UserLogSceneCheck>();
     check->loadingLabel = services.config.GetString("texts.loading", "Loading...");
     check->encryptedPrefs = &services.encryptedPrefs;
-    SceneSounds::ListButtons(root, SceneSounds::Build(root, services.config), services.config);
+    SceneSounds::ListButtons(root, SceneSounds::Build(root, services.config));
     auto* tracking =
         GameObject::Create("TrackingActionManager", &root)->AddComponent<TrackingActionManager>();
     tracking->application = &services.application;
@@ -115,6 +116,9 @@ std::shared_ptr<const Template> SignInScene::TrackingScreen(SceneServices& servi
                                            {28, 160, 404, 60}, UiTheme::accent);
         go->onClick.AddPersistentListener(
             AccountForm::Bound(*action, &TrackingScreenActionIos::RequestAuthorizationTracking));
+        // Made after the scene's buttons were listed: it joins them here.
+        if (SoundsManager* sounds = SoundsManager::Instance())
+            sounds->ListButton(go);
     });
 }
 

@@ -15,9 +15,11 @@
 #include "scenes/SceneServices.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "scenes/UpdatePopupBuilder.h"
 #include "sdk/content/ContentPatcherSettings.h"
 #include "sdk/content/PatcherLoader.h"
 #include "sdk/content/UpdateInfoWindow.h"
+#include "ui/LoaderMainUpdatePopup.h"
 
 namespace pixora {
 namespace {
@@ -157,9 +159,11 @@ GameObject* UpdateScene::BuildRequiredWindow(GameObject& root, SceneServices& se
     return modal;
 }
 
+// The patcher's error with the ways on: a report of it to the developers
+// (locked for a while after each), the app's store page, or quitting.
 GameObject* UpdateScene::BuildErrorWindow(GameObject& root, SceneServices& services) {
     const Config& config = services.config;
-    GameObject* modal = UiFactory::Modal(root, "ErrorWindow", cardWidth, 330);
+    GameObject* modal = UiFactory::Modal(root, "ErrorWindow", cardWidth, 400);
     GameObject* card = Card(*modal);
     auto* window = modal->AddComponent<ErrorWindow>();
     window->application = &services.application;
@@ -168,9 +172,30 @@ GameObject* UpdateScene::BuildErrorWindow(GameObject& root, SceneServices& servi
                      true);
     window->errorText = UiFactory::Label(*card, "ErrorText", "", {inner, 76, innerWidth, 140},
                                          UiTheme::bodySize, UiTheme::text, Align::UpperLeft);
+    constexpr float half = (innerWidth - 16) / 2;
+    Button* report =
+        UiFactory::MakeButton(*card, "ReportButton", config.GetString("panels.send_report", "Send report"),
+                              {inner, 240, half, 60}, UiTheme::neutral);
+    Button* update =
+        UiFactory::MakeButton(*card, "UpdateButton", config.GetString("update.get_app", "Get the app"),
+                              {inner + half + 16, 240, half, 60}, UiTheme::accent);
     window->closeButton =
         UiFactory::MakeButton(*card, "CloseButton", config.GetString("update.close", "Close"),
-                              {inner, 240, innerWidth, 60}, UiTheme::neutral);
+                              {inner, 316, innerWidth, 60}, UiTheme::neutral);
+
+    LoaderMainUpdatePopup& popup = UpdatePopupBuilder::Attach(*modal, root, services);
+    Ref<LoaderMainUpdatePopup> ref(&popup);
+    Ref<Text> errorText = window->errorText;
+    Ref<Button> reportRef(report);
+    report->onClick.AddPersistentListener([ref, errorText, reportRef] {
+        LoaderMainUpdatePopup* p = ref.Get();
+        if (p && errorText)
+            p->SendErrorReport(errorText->text, reportRef.Get());
+    });
+    update->onClick.AddPersistentListener([ref] {
+        if (LoaderMainUpdatePopup* p = ref.Get())
+            p->CloseAndUpdateMain();
+    });
     return modal;
 }
 

@@ -8,21 +8,9 @@
 #include "engine/ui/Button.h"
 #include "ui/SoundPlayer.h"
 
-#include <typeinfo>
+#include <algorithm>
 
 namespace pixora {
-
-SoundsManager* SoundsManager::Instance() {
-    if (!Engine::Exists())
-        return nullptr;
-    return static_cast<SoundsManager*>(
-        Engine::Current().Scenes().ActiveScene().RegisteredSingleton(typeid(SoundsManager)));
-}
-
-void SoundsManager::OnAttached() {
-    if (Scene* scene = Object().OwnerScene())
-        scene->RegisterSingleton(typeid(SoundsManager), this);
-}
 
 void SoundsManager::Awake() {
     audioSource = Object().GetComponent<AudioSource>();
@@ -40,9 +28,18 @@ void SoundsManager::OnEnable() {
 }
 
 void SoundsManager::AddButton(BtnSoundType entry) {
+    const bool listed = std::any_of(sceneButtons.begin(), sceneButtons.end(),
+                                    [&](const BtnSoundType& e) { return e.btn == entry.btn.Get(); });
+    if (listed)
+        return;
     if (bound)
         Bind(entry);
     sceneButtons.push_back(std::move(entry));
+}
+
+void SoundsManager::ListButton(Button* button) {
+    if (button && buttonClip)
+        AddButton({button, buttonClip, SoundsPlayType::OneShot});
 }
 
 // A press plays its own entry as PlaySound(clip name, 0.4, 0, 0) plays each

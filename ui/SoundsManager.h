@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Behaviour.h"
+#include "engine/NewestInstance.h"
 #include "engine/Ref.h"
 #include "ui/SoundsPlayType.h"
 
@@ -33,19 +33,22 @@ struct BtnSoundType {
 // with a volume scale of 0.4 (which one-shots read as "use standartVolume"),
 // so buttons may share a clip. Buttons listed later with AddButton are bound
 // at once.
-class SoundsManager : public Behaviour {
+class SoundsManager : public NewestInstance<SoundsManager> {
 public:
     // The scale the buttons pass; a one-shot asked for it plays at standartVolume.
     static constexpr float buttonVolumeScale = 0.4f;
 
-    static SoundsManager* Instance();
-
     // --- Set in the scene. ---
     float standartVolume = 0.6f;
     std::vector<BtnSoundType> sceneButtons;
+    // The click of buttons listed with ListButton.
+    std::shared_ptr<AudioClip> buttonClip;
 
-    // Lists a button with its sound (binding it when the manager already runs).
+    // Lists a button with its sound (binding it when the manager already
+    // runs); a button already listed keeps its first entry.
     void AddButton(BtnSoundType entry);
+    // Lists a button with buttonClip as a one-shot.
+    void ListButton(Button* button);
 
     // Plays every listed entry whose clip is named clipNameToPlay, in list
     // order, each by its play type. Names no entry has play nothing.
@@ -56,9 +59,6 @@ public:
 
     void Awake() override;
     void OnEnable() override;
-
-protected:
-    void OnAttached() override;
 
 private:
     void Bind(const BtnSoundType& entry);

@@ -9,18 +9,6 @@
 
 namespace pixora {
 
-UIMenus* UIMenus::Instance() {
-    if (!Engine::Exists())
-        return nullptr;
-    return static_cast<UIMenus*>(
-        Engine::Current().Scenes().ActiveScene().RegisteredSingleton(typeid(UIMenus)));
-}
-
-void UIMenus::OnAttached() {
-    if (Scene* scene = Object().OwnerScene())
-        scene->RegisterSingleton(typeid(UIMenus), this);
-}
-
 int UIMenus::AddMenu(std::string menuName, GameObject& menuObj, Button* bgButton) {
     menuObj.SetActive(false);
     if (bgButton) {

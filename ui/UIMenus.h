@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Behaviour.h"
+#include "engine/NewestInstance.h"
 #include "engine/Ref.h"
 
 #include <string>
@@ -32,13 +32,10 @@ struct MenuField {
 //   ...
 //   UIMenus::Instance()->OpenMenuByName("MapsListMenu", false);
 //
-// In the game scene, GameMenu (scenes/) also gives a registered menu an entry
+// In the game scene, MenuBuilder (scenes/) makes such menus and gives them an entry
 // in the menu that the top bar's menu button opens.
-class UIMenus : public Behaviour {
+class UIMenus : public NewestInstance<UIMenus> {
 public:
-    // The UIMenus of the active scene (the newest created), or nullptr.
-    static UIMenus* Instance();
-
     // Set in the scene; AddMenu appends to it. Entries are walked in order.
     std::vector<MenuField> centerPartsMenus;
 
@@ -56,9 +53,6 @@ public:
     void CloseAllMenus();
     // Whether some entry of that name is shown now.
     bool IsMenuOpen(std::string_view menuName) const;
-
-protected:
-    void OnAttached() override;
 };
 
 } // namespace pixora

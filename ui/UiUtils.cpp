@@ -8,13 +8,18 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/http/PercentEncoding.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "map/WebSystem.h"
+#include "protocol/FailurePath.h"
 #include "ui/AspectRatioLabel.h"
 #include "ui/CheckInternet.h"
+#include "ui/PopupParts.h"
+#include "ui/ProblemReport.h"
+#include "ui/ReportSender.h"
 #include "ui/TopNotificationScript.h"
 
 #include <cmath>
@@ -23,77 +28,17 @@
 namespace pixora {
 namespace {
 
-void SetShown(const Ref<GameObject>& object, bool shown) {
-    if (GameObject* o = object.Get())
-        o->SetActive(shown);
-}
-
 void SetText(const Ref<Text>& label, std::string_view value) {
     if (Text* t = label.Get())
         t->text = value;
 }
 
-Text* FirstChildLabel(Button* button) {
-    if (!button || button->Object().ChildCount() == 0)
-        return nullptr;
-    return button->Object().Child(0)->GetComponent<Text>();
-}
-
-bool Unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || c == '.' || c == '~';
-}
-
 } // namespace
-
-UiUtils* UiUtils::Instance() {
-    if (!Engine::Exists())
-        return nullptr;
-    return static_cast<UiUtils*>(
-        Engine::Current().Scenes().ActiveScene().RegisteredSingleton(typeid(UiUtils)));
-}
-
-// The newest instance wins: each scene brings its own, and the one of the
-// scene just loaded replaces the last.
-void UiUtils::OnAttached() {
-    if (Scene* scene = Object().OwnerScene())
-        scene->RegisterSingleton(typeid(UiUtils), this);
-}
 
 void UiUtils::ShowPopup(bool state, std::string_view textValue, PopupYesBtnFunction yesFunction,
                         bool noBtnState) {
-    SetShown(_popupObj, state);
-    SetText(_popupText, textValue);
-    Button* yes = _popupYesBtn.Get();
-    Button* no = _popupNoBtn.Get();
-    if (yes)
-        yes->onClick.RemoveAllListeners();
-    // The No button's handler only ever closes; dropping the earlier ones
-    // keeps it at one instead of one more per confirmation popup.
-    if (no) {
-        no->onClick.RemoveAllListeners();
-        no->Object().SetActive(noBtnState);
-    }
-    Ref<UiUtils> self(this);
-    auto close = [self] {
-        if (UiUtils* ui = self.Get())
-            ui->ShowPopup(false, {}, nullptr, false);
-    };
-    if (noBtnState) {
-        if (no)
-            no->onClick.AddListener(close);
-        if (Text* label = FirstChildLabel(yes))
-            label->text = popupYesLabel;
-    } else {
-        if (yes)
-            yes->onClick.AddListener(close);
-        if (Text* label = FirstChildLabel(yes))
-            label->text = popupOkLabel;
-    }
-    if (yesFunction && yes) {
-        yes->onClick.AddListener(close);
-        yes->onClick.AddListener(std::move(yesFunction));
-    }
+    PopupParts{_popupObj, _popupText, _popupYesBtn, _popupNoBtn, popupOkLabel, popupYesLabel}.Show(
+        state, textValue, std::move(yesFunction), noBtnState);
 }
 
 void UiUtils::ShowLoadingVoid(bool show, double showTime, std::string value, AfterLoading functionDo) {
@@ -101,7 +46,7 @@ void UiUtils::ShowLoadingVoid(bool show, double showTime, std::string value, Aft
 }
 
 Routine UiUtils::ShowLoading(bool show, std::string value, double showTime, AfterLoading functionDo) {
-    SetShown(loadingObject, show);
+    GameObject::SetShown(loadingObject, show);
     SetText(_loadingText, value);
     _loadingTime = 0.0;
     _loadingShowTime = showTime;
@@ -112,7 +57,7 @@ Routine UiUtils::ShowLoading(bool show, std::string value, double showTime, Afte
     co_await WaitSeconds(showTime);
     if (alive.expired())
         co_return;
-    SetShown(loadingObject, false);
+    GameObject::SetShown(loadingObject, false);
     loadingActive = false;
     if (functionDo)
         functionDo();
@@ -124,7 +69,7 @@ void UiUtils::PersistentLoadingVoid(bool show, std::string value, double showTim
 
 Routine UiUtils::PersistentLoading(bool show, std::string value, double showTime, AfterLoading functionDo) {
     ShowLoadingVoid(false, 0.0, loadingLabel, nullptr);
-    SetShown(_persistentLoadingObj, show);
+    GameObject::SetShown(_persistentLoadingObj, show);
     SetText(_persistentLoadingText, value);
     if (showTime <= 0.0)
         co_return;
@@ -137,7 +82,7 @@ Routine UiUtils::PersistentLoading(bool show, std::string value, double showTime
     co_await WaitSeconds(0.4);
     if (alive.expired())
         co_return;
-    SetShown(_persistentLoadingObj, false);
+    GameObject::SetShown(_persistentLoadingObj, false);
 }
 
 void UiUtils::TopNotification(std::string value, double showTime, double showAfterTime) {
@@ -163,7 +108,7 @@ void UiUtils::ShowNotificationBar(bool state, std::string_view value) {
         presenter->ShowTopNotification(state, value);
         return;
     }
-    SetShown(notificationObject, state);
+    GameObject::SetShown(notificationObject, state);
     if (state)
         SetText(notificationText, value);
 }
@@ -174,11 +119,11 @@ void UiUtils::ServerErrorState(bool state, std::optional<std::string> error) {
         if (Button* report = sendReport.Get())
             report->SetInteractable(true);
     }
-    SetShown(serverErrorUI, state);
+    GameObject::SetShown(serverErrorUI, state);
 }
 
 void UiUtils::ShowNoInternet(bool state) {
-    SetShown(networkUI, state);
+    GameObject::SetShown(networkUI, state);
 }
 
 void UiUtils::CheckConnection() {
@@ -186,7 +131,7 @@ void UiUtils::CheckConnection() {
         check->CheckConnection();
     SceneManager& scenes = Engine::Current().Scenes();
     scenes.LoadScene(scenes.ActiveSceneIndex());
-    SetShown(networkUI, false);
+    GameObject::SetShown(networkUI, false);
 }
 
 void UiUtils::CheckServerConnection() {
@@ -241,6 +186,14 @@ void UiUtils::OpenLink(std::string_view what, const std::string& url) {
 }
 
 void UiUtils::SendEmail() {
+    OpenSupportMail(supportBody);
+}
+
+void UiUtils::SendReport(std::string_view error) {
+    OpenSupportMail(error.empty() ? std::string_view(supportBody) : error);
+}
+
+void UiUtils::OpenSupportMail(std::string_view body) {
     if (!application || !device) {
         Log::Warning("UiUtils: no application or device for the support mail");
         return;
@@ -249,28 +202,35 @@ void UiUtils::SendEmail() {
                           device->OperatingSystem() + "/" + std::string(device->TypeName()) + ": " +
                           device->Model();
     application->OpenURL("mailto:" + supportMail + "?subject=" + MyEscapeURL(subject) +
-                         "&body=" + MyEscapeURL(supportBody));
+                         "&body=" + MyEscapeURL(body));
 }
 
 void UiUtils::SendErrorReport() {
-    Log::Info("Problem reports are not available yet; the error stays on the server-error panel");
+    if (Button* report = sendReport.Get())
+        report->SetInteractable(false);
+    if (!device) {
+        Log::Warning("UiUtils: no device for the problem report");
+        return;
+    }
+    SendReportToTelegram(ProblemReport::Text(errorMess.value_or(""), *device));
+}
+
+void UiUtils::SendReportToTelegram(const std::string& mess) {
+    ReportSender* sender = reportSender.Get();
+    if (!sender) {
+        Log::Warning("UiUtils: no report sender in this scene; the report is not sent");
+        return;
+    }
+    Ref<UiUtils> self(this);
+    sender->Send(mess, reportChannels, [self](const RequestError& error) {
+        std::string detail = FailurePath::Begin(error);
+        if (UiUtils* ui = self.Get())
+            ui->TopNotification((detail.empty() ? ui->reportNotDeliveredText : detail) + "!", 5.0, 0.0);
+    });
 }
 
 std::string UiUtils::MyEscapeURL(std::string_view url) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(url.size() * 3);
-    for (char ch : url) {
-        auto c = static_cast<unsigned char>(ch);
-        if (Unreserved(c)) {
-            escaped += ch;
-        } else {
-            escaped += '%';
-            escaped += hex[c >> 4];
-            escaped += hex[c & 0x0F];
-        }
-    }
-    return escaped;
+    return PercentEncode(url);
 }
 
 void UiUtils::Update() {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/Behaviour.h"
+#include "engine/NewestInstance.h"
 #include "engine/Ref.h"
+#include "ui/ReportChannels.h"
 
 #include <functional>
 #include <optional>
@@ -16,6 +17,8 @@ class Device;
 class GameObject;
 class Image;
 class PrefsStore;
+class ReportSender;
+class RequestLayer;
 class Text;
 class TopNotificationScript;
 
@@ -28,15 +31,12 @@ class TopNotificationScript;
 //
 // Nothing here queues or cancels: overlapping calls each run to their end and
 // the last one to act decides what is shown.
-class UiUtils : public Behaviour {
+class UiUtils : public NewestInstance<UiUtils> {
 public:
     // Run after the popup's positive button closed the popup.
     using PopupYesBtnFunction = std::function<void()>;
     // Run when a loading overlay's show time is over.
     using AfterLoading = std::function<void()>;
-
-    // The UiUtils of the active scene (the newest created), or nullptr.
-    static UiUtils* Instance();
 
     // --- Set in the scene. ---
     std::string _logScene;
@@ -73,6 +73,11 @@ public:
     std::string supportMail;
     std::string supportSubjectPrefix = "Pixora Network Support | Sent from: ";
     std::string supportBody = "Describe your problem here...";
+    // Shown when the chat-bot service refused a report without a detail.
+    std::string reportNotDeliveredText = "The report was not delivered; it is kept on this device";
+    // Where problem reports go, and what sends them.
+    ReportChannels reportChannels;
+    Ref<ReportSender> reportSender;
     Application* application = nullptr;
     Device* device = nullptr;
     PrefsStore* prefs = nullptr;
@@ -129,9 +134,14 @@ public:
     void InstaLink();
     // Opens a pre-filled support mail naming this device.
     void SendEmail();
-    // The send-report control. Problem reports are a later step; until they
-    // land the control only says so in the log.
+    // The same mail with error as its body (the usual invitation when empty).
+    void SendReport(std::string_view error);
+    // The send-report control: reports the last server error with the device
+    // data, and stays disabled until a different error arrives.
     void SendErrorReport();
+    // Sends a finished report text: the chat message, then the mail. A chat
+    // message the service refuses shows its detail as a 5 s notice.
+    void SendReportToTelegram(const std::string& mess);
 
     // Percent-encodes text for a mailto address: UTF-8 bytes outside the
     // unreserved set as %XX, spaces as "%20" (never "+").
@@ -140,11 +150,9 @@ public:
     void Update() override;
     void OnApplicationFocus(bool hasFocus) override;
 
-protected:
-    void OnAttached() override;
-
 private:
     void OpenLink(std::string_view what, const std::string& url);
+    void OpenSupportMail(std::string_view body);
     void ShowNotificationBar(bool state, std::string_view value);
 };
 

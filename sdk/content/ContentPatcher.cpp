@@ -61,7 +61,8 @@ void ContentPatcher::GetUpdateMetadata(Owner owner, MetadataDone done) {
 
 void ContentPatcher::FetchManifest(std::function<void(bool ok)> done) {
     if (settings.publicKey.empty()) {
-        Log::Warning("Content: no publisher key is set (content.public_key); content updates are off");
+        // The default for a game without a content publisher: nothing to warn about.
+        Log::Info("Content: no publisher key is set (content.public_key); content updates are off");
         done(false);
         return;
     }

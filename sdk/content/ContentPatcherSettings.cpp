@@ -1,7 +1,7 @@
 #include "sdk/content/ContentPatcherSettings.h"
 
+#include "engine/CommaList.h"
 #include "engine/Config.h"
-#include "engine/TrimSpace.h"
 
 namespace pixora {
 
@@ -22,17 +22,7 @@ ContentPatcherSettings ContentPatcherSettings::FromConfig(const Config& config, 
 }
 
 std::vector<std::string> ContentPatcherSettings::Names(std::string_view list) {
-    std::vector<std::string> names;
-    while (!list.empty()) {
-        const size_t comma = list.find(',');
-        std::string_view name = TrimSpace(list.substr(0, comma));
-        if (!name.empty())
-            names.emplace_back(name);
-        if (comma == std::string_view::npos)
-            break;
-        list.remove_prefix(comma + 1);
-    }
-    return names;
+    return CommaList(list);
 }
 
 } // namespace pixora

@@ -54,20 +54,46 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Find(int userId) const {
     return it->second;
 }
 
-PresenceTracker::Around PresenceTracker::SeenOnMap(const Report& report) {
-    Around around;
-    if (store) {
-        std::vector<PresenceTable::Row> rows = store->Bookkeep([&](StoreSession& s) {
-            s.presence.Put(
-                {report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0, report.trail});
-            return s.presence.OnMap(report.mapId, report.listSince);
-        });
-        for (const PresenceTable::Row& row : rows)
-            if (row.lastSeen >= report.onlineSince)
-                ++around.online;
-        around.players = EntriesOf(rows);
-        return around;
+PresenceTracker::Around PresenceTracker::SharedSeenOnMap(const Report& report) {
+    const Entry own{report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0,
+                    report.trail};
+    std::vector<Entry> players;
+    {
+        std::lock_guard lock(mutex);
+        auto it = sharedLists.find(report.mapId);
+        if (it != sharedLists.end() && report.now - it->second.fetchedAt < sharedListSeconds &&
+            it->second.since <= report.listSince)
+            players = it->second.players;
     }
+    if (players.empty()) {
+        players = EntriesOf(store->Bookkeep([&](StoreSession& s) {
+            s.presence.Put({own.userId, own.mapId, own.lastSeen, own.persistedAt, own.trail});
+            return s.presence.OnMap(report.mapId, report.listSince);
+        }));
+        std::lock_guard lock(mutex);
+        sharedLists[report.mapId] = {report.now, report.listSince, players};
+    } else {
+        store->Bookkeep([&](StoreSession& s) {
+            s.presence.Put({own.userId, own.mapId, own.lastSeen, own.persistedAt, own.trail});
+        });
+    }
+    // The player's own sighting is always the one just made.
+    std::erase_if(players,
+                  [&](const Entry& e) { return e.userId == own.userId || e.lastSeen < report.listSince; });
+    players.insert(std::lower_bound(players.begin(), players.end(), own,
+                                    [](const Entry& a, const Entry& b) { return a.userId < b.userId; }),
+                   own);
+    Around around;
+    around.online = static_cast<int>(std::count_if(
+        players.begin(), players.end(), [&](const Entry& e) { return e.lastSeen >= report.onlineSince; }));
+    around.players = std::move(players);
+    return around;
+}
+
+PresenceTracker::Around PresenceTracker::SeenOnMap(const Report& report) {
+    if (store)
+        return SharedSeenOnMap(report);
+    Around around;
     {
         std::lock_guard lock(mutex);
         Entry& entry = entries[report.userId];

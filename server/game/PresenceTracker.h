@@ -63,9 +63,22 @@ public:
     void Prune(double before);
 
 private:
+    // With a shared store each sync writes its sighting, but the players of a
+    // map are read from the database at most once a second per process: a
+    // list a second old is as good as a new one to a client that syncs every
+    // three seconds, and it spares the database a read of every player per sync.
+    static constexpr double sharedListSeconds = 1.0;
+    struct MapList {
+        double fetchedAt = 0;
+        double since = 0;
+        std::vector<Entry> players;
+    };
+    Around SharedSeenOnMap(const Report& report);
+
     Store* store = nullptr;
     mutable std::mutex mutex;
     std::unordered_map<int, Entry> entries;
+    std::unordered_map<int, MapList> sharedLists;
 };
 
 } // namespace pixora::server

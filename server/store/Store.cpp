@@ -42,7 +42,7 @@ void Store::BackOff(int attempt) {
     // A short random pause, growing with the attempts, so two transactions
     // that keep meeting stop meeting.
     thread_local std::minstd_rand random(std::random_device{}());
-    const int ceiling = std::min(50, 1 << std::min(attempt, 6));
+    const int ceiling = std::min(20, 1 << std::min(attempt, 5));
     std::this_thread::sleep_for(
         std::chrono::milliseconds(std::uniform_int_distribution<int>(0, ceiling)(random)));
 }

@@ -100,7 +100,7 @@ private:
         Store& store;
         std::unique_ptr<Database> db;
     };
-    static constexpr int maxAttempts = 20;
+    static constexpr int maxAttempts = 64;
     static void BackOff(int attempt);
 
     StoreOptions options;

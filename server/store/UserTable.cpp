@@ -94,7 +94,9 @@ void UserTable::Update(const Player& p) {
 }
 
 void UserTable::SetLastOnline(int id, double at) {
-    db.Prepare("UPDATE users SET last_online = max(coalesce(last_online, 0), ?) WHERE id = ?")
+    db.Prepare("UPDATE users SET last_online = CASE WHEN coalesce(last_online, 0) > ?1 THEN last_online ELSE "
+               "?1 END "
+               "WHERE id = ?2")
         ->Bind(1, at)
         .Bind(2, id)
         .Run();

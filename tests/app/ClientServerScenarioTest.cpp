@@ -35,8 +35,7 @@ TEST(ClientServerScenarioTest, RegistersThenStartsSignedInOnTheNextRun) {
                                                  "expect-shown GameScene/UI/TutorialPanel 60\n"
                                                  "click GameScene/UI/TutorialPanel/Card/SkipButton\n"
                                                  "expect-log \"start cell is row\" 60\n"
-                                                 "wait 1.5\n"
-                                                 "tap-cell ~0 ~0\n"
+                                                 "tap-soil\n"
                                                  "expect-log \"MinePixelRequest > x:\" 60\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     // The password never reaches the log, not even in the request dump.

@@ -98,6 +98,7 @@ TEST_F(DriverTest, ReportsTheFirstFailedLineWithItsReason) {
         {"unclosed quote", "expect-text \"open\n", 2, "unclosed quote"},
         {"tap-cell without a map", "tap-cell 0 0\n", 1, "no map is loaded"},
         {"tap-cell off the grid", "tap-cell 1 -2\n", 1, "whole numbers from 0"},
+        {"tap-soil without a map", "tap-soil\n", 1, "no map is loaded"},
     };
     for (const Case& c : cases) {
         const Outcome o = Play(c.script);

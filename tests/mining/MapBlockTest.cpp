@@ -334,15 +334,23 @@ TEST_F(MapBlockTest, ATapOnTheGridMinesTheCellUnderIt) {
 
 TEST_F(MapBlockTest, WithoutAJamATapOffersTheBonusAndSendsNothing) {
     auto* jams = GameObject::Create("EnergyJams", &map.World().Root())->AddComponent<EnergyJams>();
+    // Before the first rewards answer the count is not known: the tap goes
+    // to the server, which refuses it without a jam.
+    ASSERT_FALSE(jams->countKnown);
+    Cell().MineBlockPixel();
+    map.World().StepFrames(2);
+    EXPECT_EQ(map.Server().Count("/mine_pixel"), 1u);
+
+    jams->countKnown = true;
     jams->enabledJams = 0;
     Cell().MineBlockPixel();
     map.World().StepFrames(3);
-    EXPECT_EQ(map.Server().Count("/mine_pixel"), 0u);
+    EXPECT_EQ(map.Server().Count("/mine_pixel"), 1u);
     EXPECT_EQ(map.World().TextAt("GameScene/UI/Notification/Text"), "You need to have a energy jam!");
     jams->enabledJams = 2;
     Cell().MineBlockPixel();
     map.World().StepFrames(2);
-    EXPECT_EQ(map.Server().Count("/mine_pixel"), 1u);
+    EXPECT_EQ(map.Server().Count("/mine_pixel"), 2u);
 }
 
 TEST(MapBlockTime, UnixStampReadsAsUtcDateAndTime) {

@@ -106,13 +106,17 @@ TEST_F(SyncApi, PlayersOnTheMapAndOnline) {
     EXPECT_EQ(later.users_online, "1") << "Ann was not seen for more than 10 s";
     EXPECT_EQ(later.users_on_current_map.size(), 2u) << "but still stands on the map";
 
-    // Everyone on a map shares one list: a step or a change of map shows at the next sync.
+    // Everyone on a map shares one list: a step or a change of map shows at
+    // the next sync of the others, a second or more later (servers sharing a
+    // database read the list at most once a second).
     Sync(ann, 1, 5, 8);
+    clock.Advance(1);
     SyncData stepped = Sync(bob, 1, 2, 3);
     ASSERT_EQ(stepped.users_on_current_map.size(), 2u);
     EXPECT_EQ(stepped.users_on_current_map[0].map_pos[4], (UserPosCoordinates{5, 8}));
     EXPECT_EQ(stepped.users_on_current_map[0].map_pos[3], (UserPosCoordinates{5, 7}));
     Sync(ann, 2, 4, 4);
+    clock.Advance(1);
     SyncData left = Sync(bob, 1, 2, 3);
     ASSERT_EQ(left.users_on_current_map.size(), 1u);
     EXPECT_EQ(left.users_on_current_map[0].user_id, bob.id);

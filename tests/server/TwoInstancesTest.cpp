@@ -82,6 +82,9 @@ TEST_F(TwoInstances, PlayersOnEitherSeeEachOther) {
     ASSERT_EQ(back.users_on_current_map.size(), 2u);
     EXPECT_EQ(back.users_on_current_map[1].user_id, bob.id);
     EXPECT_EQ(back.users_on_current_map[1].map_pos.back(), (UserPosCoordinates{7, 8}));
+    // Either instance may store the "last online" times of the sightings.
+    EXPECT_NO_THROW(secondGame->sync.PersistPresence());
+    EXPECT_NO_THROW(game->sync.PersistPresence());
 }
 
 // Two players tap the same cell at once, one through each instance: exactly

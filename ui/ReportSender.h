@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "protocol/RequestError.h"
+#include "sdk/mail/MailTransport.h"
+#include "ui/ReportChannels.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pixora {
+
+class RequestLayer;
+
+// Delivers finished problem reports: the chat message first (one POST through
+// the request layer, logged with the token masked, never repeated), then the
+// mail to the support address on a worker thread. A report is written under
+// reportsFolder before anything is sent and removed once every configured
+// channel took it; when no channel is configured, or one fails (refused
+// login, unreachable relay, chat-bot error), it stays there and one log line
+// names the file and the reasons. The game goes on either way.
+class ReportSender : public Behaviour {
+public:
+    using ChatFailure = std::function<void(const RequestError& error)>;
+
+    // --- Set in the scene. ---
+    std::filesystem::path reportsFolder;
+    RequestLayer* requests = nullptr;
+
+    // onChatFailure runs (on the main thread) when the chat-bot service
+    // refuses the message or cannot be reached.
+    void Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure);
+
+    // Reports whose channels have not all answered yet.
+    size_t InFlight() const { return jobs.size(); }
+    MailTransport& Mail() { return mail; }
+
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    struct Job;
+    void SendChat(const std::shared_ptr<Job>& job, const ReportChannels& channels, ChatFailure onChatFailure);
+    void SendMail(const std::shared_ptr<Job>& job, const ReportChannels& channels);
+    void Settle(const std::shared_ptr<Job>& job, std::string failure);
+    void Finish(const std::shared_ptr<Job>& job);
+
+    MailTransport mail;
+    std::vector<std::shared_ptr<Job>> jobs;
+};
+
+} // namespace pixora
