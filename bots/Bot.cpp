@@ -235,20 +235,26 @@ void Bot::MineAt(int cell, bool isFruit) {
         options->Body(MinePixelBody{id, mapId, x, y});
     if (!isFruit)
         --counters.jam;
-    Call<MinePixelData>(std::move(options), [this, x, y](std::shared_ptr<MinePixelData> a) {
-        // A fruit cell answers at once with its fruits; a soil cell starts a mining.
-        if (!a->mining) {
-            const bool gotFruit = a->content && a->content->reward && a->content->reward->name == "Fruit";
-            if (gotFruit)
-                fruitsCollected += std::max(0, a->content->quantity);
-            return;
-        }
-        mines.push_back({x, y});
-        // The game fetches the mined pixels after every mine answer.
-        FetchMinedPixels(nullptr);
-        if (!a->queued && Uniform(0, 1) < 0.4)
-            nextReduce = clock.Time() + Uniform(5, 20);
-    });
+    Call<MinePixelData>(
+        std::move(options),
+        [this, x, y](std::shared_ptr<MinePixelData> a) {
+            // A fruit cell answers at once with its fruits; a soil cell starts a mining.
+            if (!a->mining) {
+                const bool gotFruit = a->content && a->content->reward && a->content->reward->name == "Fruit";
+                if (gotFruit)
+                    fruitsCollected += std::max(0, a->content->quantity);
+                return;
+            }
+            mines.push_back({x, y});
+            // The game fetches the mined pixels after every mine answer.
+            FetchMinedPixels(nullptr);
+            if (!a->queued && Uniform(0, 1) < 0.4)
+                nextReduce = clock.Time() + Uniform(5, 20);
+        },
+        [this, isFruit](const RequestError& error) {
+            if (isFruit && error.status == 0)
+                ++unansweredGains;
+        });
 }
 
 void Bot::Reduce() {
@@ -263,10 +269,16 @@ void Bot::ClaimBonus() {
     auto options = EndpointTable::Options(bonusEndpoint, endpoints);
     if (options)
         options->Body(UserIdBody{id});
-    Call<UserRewards>(std::move(options), [this](std::shared_ptr<UserRewards> rewards) {
-        ++bonuses;
-        TakeCounters(*rewards);
-    });
+    Call<UserRewards>(
+        std::move(options),
+        [this](std::shared_ptr<UserRewards> rewards) {
+            ++bonuses;
+            TakeCounters(*rewards);
+        },
+        [this](const RequestError& error) {
+            if (error.status == 0)
+                ++unansweredGains;
+        });
 }
 
 void Bot::Rewards() {

@@ -59,6 +59,8 @@ public:
     const UserRewards& Start() const { return start; }
     int FruitsCollected() const { return fruitsCollected; }
     int Bonuses() const { return bonuses; }
+    // Jam bonuses and fruit taps that ended in a network failure.
+    int UnansweredGains() const { return unansweredGains; }
 
     // Calls for the checks: the mined pixels of the bot's map and its counters.
     void FetchMinedPixels(std::function<void(std::shared_ptr<MinedPixelsOnMap>)> done);
@@ -110,6 +112,7 @@ private:
     UserRewards start;
     int fruitsCollected = 0;
     int bonuses = 0;
+    int unansweredGains = 0;
     std::vector<Acknowledged> mines;
     double nextSync = 0;
     double nextMap = 0;

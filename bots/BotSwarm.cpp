@@ -147,6 +147,7 @@ SwarmCheck::Result BotSwarm::Verify(std::ostream& out) {
                 view.acknowledged.push_back({a.x, a.y});
             view.fruitsCollected = bot->FruitsCollected();
             view.bonuses = bot->Bonuses();
+            view.unansweredGains = bot->UnansweredGains();
             view.final = *it->second;
             views.push_back(std::move(view));
         }

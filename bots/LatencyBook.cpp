@@ -24,7 +24,12 @@ void LatencyBook::Record(const std::string& endpoint, double milliseconds, int s
     ++e.statuses[status];
     if (status == 0) {
         ++networkErrors;
-        ++errorKinds[endpoint + ": " + networkError.substr(0, 120)];
+        // Numbers (milliseconds, ports) aside, so one kind of failure is one line.
+        std::string kind;
+        for (char c : networkError.substr(0, 120))
+            if (!(c >= '0' && c <= '9') || kind.empty() || kind.back() != '#')
+                kind.push_back(c >= '0' && c <= '9' ? '#' : c);
+        ++errorKinds[endpoint + ": " + kind];
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace pixora::bots {
@@ -84,6 +85,12 @@ SwarmCheck::Result SwarmCheck::Run(const std::vector<BotView>& bots,
                                  Counter{"jams + fruits", jamsAndFruits, f.jam + f.fruit}}) {
             if (c.expected == c.actual)
                 continue;
+            const int surplus = c.actual - c.expected;
+            if (c.name == std::string_view("jams + fruits") && surplus > 0 &&
+                surplus <= 3 * bot.unansweredGains) {
+                ++result.explainedByLostAnswers;
+                continue;
+            }
             ++result.counterMismatches;
             Note(result, bot.name + ": " + c.name + " " + std::to_string(c.actual) + " on the server, " +
                              std::to_string(c.expected) + " expected");

@@ -21,8 +21,9 @@ namespace pixora::bots {
 //   a fruit) are the start, less one jam for each of the bot's minings, plus
 //   the jams and fruits its minings yielded, the fruits it collected and the
 //   jams of its bonuses.
-// Minings the server holds but never answered (an answer lost on the way)
-// are counted apart: they are not errors of the server.
+// Minings the server holds but never answered (an answer lost on the way),
+// and a jams-and-fruits surplus no larger than the gains whose answers were
+// lost, are counted apart: they are not errors of the server.
 class SwarmCheck {
 public:
     struct Cell {
@@ -36,6 +37,9 @@ public:
         std::vector<Cell> acknowledged;
         int fruitsCollected = 0;
         int bonuses = 0;
+        // Jam bonuses and fruit taps whose answer never came: the server may
+        // have applied them (up to 3 jams or 3 fruits each) without the bot knowing.
+        int unansweredGains = 0;
         UserRewards final; // the server's counters at the end
     };
     struct Result {
@@ -45,6 +49,7 @@ public:
         size_t duplicates = 0; // a cell twice among the mined pixels or acknowledged twice
         size_t unanswered = 0; // the bot's minings the bot was never told of
         size_t counterMismatches = 0;
+        size_t explainedByLostAnswers = 0; // differences no larger than the unanswered gains
         std::vector<std::string> problems; // the first few, in words
 
         bool Passed() const { return missing == 0 && duplicates == 0 && counterMismatches == 0; }

@@ -101,8 +101,9 @@ void EnergyJams::RequestRewards(const std::string& path, bool bonus) {
     if (!requests || !endpoints || !web)
         return;
     auto options = EndpointTable::Options(bonus ? bonusEndpoint : rewardsEndpoint, *endpoints);
-    if (!options)
+    if (!options || (bonus && bonusInFlight))
         return;
+    bonusInFlight = bonusInFlight || bonus;
     options->address = endpoints->apiData.BaseAddress(path);
     options->Body(UserIdBody{web->userId});
 
@@ -113,6 +114,8 @@ void EnergyJams::RequestRewards(const std::string& path, bool bonus) {
             EnergyJams* me = self.Get();
             if (!me)
                 return;
+            if (bonus)
+                me->bonusInFlight = false;
             me->ApplyRewards(*answer);
             std::string json = RecordJson::Write(*answer, RecordJson::Style::Indented);
             if (!bonus) {
@@ -123,10 +126,12 @@ void EnergyJams::RequestRewards(const std::string& path, bool bonus) {
                 ui->TopNotification("You get " + std::to_string(bonusJams) + " Jams!", 3, 1);
             Log::Info("User Data From Server > Jams Bonus Get x3: " + json);
         },
-        [self](const RequestError& error) {
+        [self, bonus](const RequestError& error) {
             EnergyJams* me = self.Get();
             if (!me)
                 return;
+            if (bonus)
+                me->bonusInFlight = false;
             std::string detail = FailurePath::Begin(error, FailureLog::Error);
             if (UiUtils* ui = UiUtils::Instance())
                 me->StartRoutine(ui->ShowTopNotification(detail + "!", 4, 0));
@@ -240,7 +245,7 @@ Routine EnergyJams::ShowPopup(bool state, std::string value, double time) {
 }
 
 void EnergyJams::JamsBonusState(bool state) {
-    if (enabledJams < 0 || enabledJams > maxBonusOfferJams)
+    if (enabledJams < 0 || enabledJams > maxBonusOfferJams || (state && bonusInFlight))
         return;
     NoJamsPopupUI* popup = noJamsPopup.Get();
     if (!popup)

@@ -70,6 +70,9 @@ public:
     std::function<double()> random;
 
     // --- State. ---
+    // The jam bonus request is on its way: no second one goes out and the
+    // offer is not shown again until it is answered.
+    bool bonusInFlight = false;
     int32_t enabledJams = 0;
     // True once a rewards answer gave the server's count: until then the
     // 0 above is no count at all.

@@ -298,6 +298,7 @@ void WebSystem::SyncData() {
         [self, address](const RequestError& error) {
             if (WebSystem* web = self.Get()) {
                 FailurePath::Begin(error);
+                web->syncFailed = true;
                 web->ShowServerError(true, address, error.message);
             }
         });
@@ -367,6 +368,12 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
         rebuildUI = false;
     }
     ShowServerError(false, {}, {});
+    // The server is back after failed syncs: minings may have ended (and
+    // their end-of-mining fetch failed) meanwhile, so the cells catch up.
+    if (syncFailed) {
+        syncFailed = false;
+        GetMinedPixels();
+    }
 }
 
 void WebSystem::FocusOnCurrentMining() {

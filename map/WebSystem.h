@@ -171,6 +171,8 @@ private:
     // Set by GetAllData / JoinNewMap and cleared by the build they ask for, so
     // a sync answer that comes first cannot take the build away.
     bool buildPending = false;
+    // A sync failed since the last one that got through.
+    bool syncFailed = false;
     // Cells per row of the grid built last.
     int32_t builtColumns = 0;
     std::mt19937 random{std::random_device{}()};

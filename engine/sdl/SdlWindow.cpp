@@ -146,6 +146,8 @@ void SdlWindow::Run() {
             due = now;
         }
     }
+    Log::Info("Window: " + std::to_string(presentedFrames) + " frames drawn, " +
+              std::to_string(skippedFrames) + " unchanged frames skipped");
 }
 
 bool SdlWindow::RunFrame(double realDeltaSeconds) {

@@ -54,6 +54,19 @@ TEST(SwarmCheckTest, FindsMissingMinesDoubleAppliesAndCounterMismatches) {
         {"a jam spent twice", [](auto& b, auto&) { b.final.jam -= 1; }, 0, 0, 1, 0},
         {"coins not paid", [](auto& b, auto&) { b.final.coin_aur = 0; }, 0, 0, 1, 0},
         {"a mining whose answer was lost", [](auto& b, auto&) { b.acknowledged.pop_back(); }, 0, 0, 0, 1},
+        {"a bonus whose answer was lost",
+         [](auto& b, auto&) {
+             b.bonuses = 0;
+             b.unansweredGains = 1;
+         },
+         0, 0, 0, 0},
+        {"more than the lost answers can explain",
+         [](auto& b, auto&) {
+             b.bonuses = 0;
+             b.unansweredGains = 1;
+             b.final.jam += 1;
+         },
+         0, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -318,6 +318,16 @@ TEST(EnergyJams, BonusVideoClaimsTheJamsOnlyWhenRewarded) {
     EXPECT_EQ(w.Server().Count("/jam_bonus"), 0u);
     w.World().StepSeconds(0.2);
     EXPECT_EQ(w.Server().Count("/jam_bonus"), 1u);
+    // While a claim is on its way the offer stays away and no second claim goes out.
+    jams.GetUser3XJamsRequest();
+    EXPECT_TRUE(jams.bonusInFlight);
+    jams.enabledJams = 0;
+    jams.JamsBonusState(true);
+    EXPECT_FALSE(w.Shown(noJams));
+    jams.GetUser3XJamsRequest();
+    w.World().StepFrames(2);
+    EXPECT_FALSE(jams.bonusInFlight);
+    EXPECT_EQ(w.Server().Count("/jam_bonus"), 2u);
     EXPECT_EQ(jams.enabledJams, 3);
     EXPECT_EQ(w.TextAt(jamsCount), "3/8");
     EXPECT_TRUE(w.Log().Contains("User Data From Server > Jams Bonus Get x3: {"));

@@ -65,7 +65,7 @@ std::string ConnectedWorld::MapJson(int id, int ySize, int xSize, std::string_vi
            ",\"x_size\":" + std::to_string(xSize) + ",\"data\":\"" + std::string(data) + "\"}";
 }
 
-void ConnectedWorld::ScriptQuietGame() {
+void ConnectedWorld::ScriptQuietGame(ScriptedServer& server) {
     UserRewards rewards;
     rewards.jam = 8;
     rewards.fruit = 10;

@@ -59,7 +59,9 @@ public:
     // known (player id, map, sync, mined pixels, rewards): map 5 of one cell,
     // full jams and plenty of fruits, so no timer, notice or popup comes of
     // them in tests that do not look at them.
-    void ScriptQuietGame();
+    void ScriptQuietGame() { ScriptQuietGame(server); }
+    // The same answers on any scripted server (one a client program plays against).
+    static void ScriptQuietGame(ScriptedServer& server);
 
     // Loads the registered scene of that name now.
     void LoadScene(std::string_view name);

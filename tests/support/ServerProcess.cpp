@@ -124,6 +124,16 @@ std::vector<std::string> ServerProcess::FreshArgs() {
     return {"--config", "config/server.toml", "--port", "0", "--host", "127.0.0.1", "--db", DatabasePath()};
 }
 
+std::vector<std::string> ServerProcess::SamePortArgs(const std::vector<std::string>& extra) {
+    std::vector<std::string> args = FreshArgs();
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--port")
+            args[i + 1] = std::to_string(port);
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
 bool ServerProcess::Start(const std::vector<std::string>& args, double timeoutSeconds) {
     int fd = -1;
     pid = Spawn(args, fd);

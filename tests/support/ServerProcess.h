@@ -37,6 +37,9 @@ public:
     bool StartFresh(const std::vector<std::string>& extra = {}, double timeoutSeconds = 20);
     // The arguments StartFresh uses before `extra`.
     std::vector<std::string> FreshArgs();
+    // FreshArgs on the port the server has now, followed by `extra`: a start
+    // again on the same address and database (after a kill, say).
+    std::vector<std::string> SamePortArgs(const std::vector<std::string>& extra = {});
     // Runs the binary to its end; returns its exit code (-1 on a timeout).
     static int RunToEnd(const std::vector<std::string>& args, std::string* output,
                         double timeoutSeconds = 20);
