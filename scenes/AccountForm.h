@@ -22,16 +22,6 @@ public:
     // Caption of a button that is not usable yet.
     static constexpr Color disabledCaption = Color::FromRgba8(150, 158, 172);
 
-    // Scene wiring: a handler that survives RemoveAllListeners, bound to a
-    // target that may be gone by the time it runs.
-    template <class T, class... Args> static auto Bound(T& target, void (T::*method)(Args...)) {
-        Ref<T> ref(&target);
-        return [ref, method](Args... args) {
-            if (T* t = ref.Get())
-                (t->*method)(args...);
-        };
-    }
-
     // A white field 60 high whose text reads dark.
     static InputField* LightField(GameObject& parent, std::string_view name, std::string_view placeholder,
                                   float x, float y, float width);

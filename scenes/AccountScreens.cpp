@@ -140,15 +140,15 @@ void AccountScreens::BuildChangePassword(UiUtils& ui, SceneServices& services) {
     manager->NewPassConfirmField = confirm;
     manager->loginBtn = button;
     name->onValueChanged.AddPersistentListener(
-        AccountForm::Bound(*manager, &ChangePasswordManager::UsernameFieldCheck));
+        UiFactory::Bound(*manager, &ChangePasswordManager::UsernameFieldCheck));
     current->onValueChanged.AddPersistentListener(
-        AccountForm::Bound(*manager, &ChangePasswordManager::PasswordFieldCheck));
+        UiFactory::Bound(*manager, &ChangePasswordManager::PasswordFieldCheck));
     fresh->onValueChanged.AddPersistentListener(
-        AccountForm::Bound(*manager, &ChangePasswordManager::NewPasswordFieldCheck));
+        UiFactory::Bound(*manager, &ChangePasswordManager::NewPasswordFieldCheck));
     confirm->onValueChanged.AddPersistentListener(
-        AccountForm::Bound(*manager, &ChangePasswordManager::NewPassConfirmFieldCheck));
+        UiFactory::Bound(*manager, &ChangePasswordManager::NewPassConfirmFieldCheck));
     button->onClick.AddPersistentListener(
-        AccountForm::Bound(*manager, &ChangePasswordManager::ChangePasswordNow));
+        UiFactory::Bound(*manager, &ChangePasswordManager::ChangePasswordNow));
     for (InputField* field : {name, current, fresh, confirm})
         AccountForm::SubmitWith(*field, *button);
 }
@@ -183,8 +183,8 @@ void AccountScreens::BuildInviteFriend(UiUtils& ui, UserDataManager& user, Scene
     CloseButton(*card, *screen, 300, services);
 
     email->onValueChanged.AddPersistentListener(
-        AccountForm::Bound(*manager, &InviteFriendManager::EmailFieldCheck));
-    button->onClick.AddPersistentListener(AccountForm::Bound(*manager, &InviteFriendManager::RegisterNow));
+        UiFactory::Bound(*manager, &InviteFriendManager::EmailFieldCheck));
+    button->onClick.AddPersistentListener(UiFactory::Bound(*manager, &InviteFriendManager::RegisterNow));
     AccountForm::SubmitWith(*email, *button);
 }
 
@@ -224,12 +224,12 @@ void AccountScreens::BuildProfile(UiUtils& ui, SceneServices& services) {
     Button* invite = UiFactory::MakeButton(*card, "InviteFriendButton",
                                            Caption(services, "invite_as_friend", "Invite as friend"),
                                            {inner, 240, innerWidth, 56}, UiTheme::accent);
-    invite->onClick.AddPersistentListener(AccountForm::Bound(*popup, &UserProfilePopup::InviteUserAsFriend));
+    invite->onClick.AddPersistentListener(UiFactory::Bound(*popup, &UserProfilePopup::InviteUserAsFriend));
     popup->inviteFriendBtn = invite;
     Button* contact =
         UiFactory::MakeButton(*card, "ContactButton", Caption(services, "contact", "Write a mail"),
                               {inner, 308, innerWidth, 56}, UiTheme::neutral);
-    contact->onClick.AddPersistentListener(AccountForm::Bound(*popup, &UserProfilePopup::ContactUser));
+    contact->onClick.AddPersistentListener(UiFactory::Bound(*popup, &UserProfilePopup::ContactUser));
     CloseButton(*card, *screen, 376, services);
 }
 

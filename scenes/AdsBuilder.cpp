@@ -19,14 +19,6 @@ using Align = Text::Alignment;
 constexpr Color adBackdrop = Color::FromRgba8(10, 12, 30);
 constexpr Color adBanner = Color::FromRgba8(58, 40, 120);
 
-template <class T> void OnClick(Button* button, T& target, void (T::*method)()) {
-    Ref<T> ref(&target);
-    button->onClick.AddPersistentListener([ref, method] {
-        if (T* t = ref.Get())
-            (t->*method)();
-    });
-}
-
 } // namespace
 
 AdsManager* AdsBuilder::Build(GameObject& root, SceneServices& services) {
@@ -64,14 +56,14 @@ void AdsBuilder::BuildPanel(GameObject& root, SceneServices& services) {
         UiFactory::MakeButton(*banner, "LearnMoreButton", config.GetString("ads.learn_more", "Learn more"),
                               {110, 336, 240, 56}, UiTheme::accent);
     view->learnMoreButton = learnMore;
-    OnClick(learnMore, *view, &HouseAdPanel::LearnMore);
+    UiFactory::OnClick(learnMore, *view, &HouseAdPanel::LearnMore);
 
     view->countdown = UiFactory::Label(*panel, "Countdown", "", {40, 640, 460, 40}, UiTheme::bodySize,
                                        UiTheme::warning, Align::MiddleCenter, true);
     Button* close = UiFactory::MakeButton(*panel, "CloseButton", "", {140, 700, 260, 60}, UiTheme::neutral);
     view->closeButton = close;
     view->closeLabel = close->Object().FindChild("Label")->GetComponent<Text>();
-    OnClick(close, *view, &HouseAdPanel::Close);
+    UiFactory::OnClick(close, *view, &HouseAdPanel::Close);
     UiFactory::Label(*panel, "AdBadge", config.GetString("ads.badge", "AD"), {468, 16, 56, 28},
                      UiTheme::smallSize, UiTheme::muted, Align::MiddleRight, true);
 

@@ -56,16 +56,6 @@ PushLogLevel Level(const Config& config, std::string_view key, PushLogLevel fall
     return fallback;
 }
 
-// Scene wiring: a click handler that survives RemoveAllListeners, bound to a
-// target that may be gone by the time the button is pressed.
-template <class T> void OnClick(Button* button, T& target, void (T::*method)()) {
-    Ref<T> ref(&target);
-    button->onClick.AddPersistentListener([ref, method] {
-        if (T* t = ref.Get())
-            (t->*method)();
-    });
-}
-
 GameObject* Counter(GameObject& bar, std::string_view name, float x, Color tint, Ref<Text>& value) {
     GameObject* group = UiFactory::Place(bar, name, {x, 64, 124, 36});
     // A count too long for its place ends at the next counter.
@@ -218,12 +208,12 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
     Button* logOut = UiFactory::MakeButton(*card, "LogOutButton",
                                            services.config.GetString("game_scene.log_out", "Log Out"),
                                            {28, 88, 384, 58}, UiTheme::danger);
-    OnClick(logOut, user, &UserDataManager::LogOutPopup);
+    UiFactory::OnClick(logOut, user, &UserDataManager::LogOutPopup);
     Button* invited =
         UiFactory::MakeButton(*card, "InvitedFriendsButton",
                               services.config.GetString("game_scene.invited_friends", "Invited friends"),
                               {28, 158, 184, 58}, UiTheme::warning);
-    OnClick(invited, user, &UserDataManager::GetInvitedFriends);
+    UiFactory::OnClick(invited, user, &UserDataManager::GetInvitedFriends);
     invited->Object().SetActive(false);
     user.devObjects.emplace_back(&invited->Object());
     AccountScreens::AddDeveloperOpener(*card, 228, 158, *panel, user, services);
@@ -247,7 +237,7 @@ void GameScene::BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager
     for (const Link& link : links) {
         Button* button = UiFactory::MakeButton(
             *card, link.name, services.config.GetString(link.key, link.fallback), link.box, UiTheme::neutral);
-        OnClick(button, ui, link.open);
+        UiFactory::OnClick(button, ui, link.open);
     }
 
     ContentPackageRow::Build(*card, ui, services, {28, 424, 384, 44});

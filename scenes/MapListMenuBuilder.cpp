@@ -31,14 +31,6 @@ using Box = UiFactory::Box;
 constexpr Color coinGold = Color::FromRgba8(255, 206, 72);
 constexpr Color coinLucky = Color::FromRgba8(150, 240, 190);
 
-template <class T> void OnClick(Button* button, T& target, void (T::*method)()) {
-    Ref<T> ref(&target);
-    button->onClick.AddPersistentListener([ref, method] {
-        if (T* t = ref.Get())
-            (t->*method)();
-    });
-}
-
 Text* CoinRow(GameObject& entry, std::string_view name, float y, Color tint, std::string_view caption) {
     auto* icon =
         UiFactory::Place(entry, std::string(name) + "Icon", {16, y + 2, 26, 26})->AddComponent<Image>();
@@ -92,7 +84,7 @@ std::shared_ptr<const Template> MapListMenuBuilder::EntryTemplate(const Config& 
                 UiFactory::Label(root, "OpenInTime", "", {160, 40, 268, 20}, UiTheme::smallSize,
                                  UiTheme::warning, Align::MiddleRight);
             entry->idText->Object().SetActive(false);
-            OnClick(button, *entry, &MapListBlock::SubscribeUserToMap);
+            UiFactory::OnClick(button, *entry, &MapListBlock::SubscribeUserToMap);
             Ref<Button> buttonRef(button);
             Ref<Text> label(button->Object().FindChild("Label")->GetComponent<Text>());
             entry->onSubscribed = [buttonRef, label, subscribedCaption] {
@@ -108,7 +100,7 @@ std::shared_ptr<const Template> MapListMenuBuilder::EntryTemplate(const Config& 
             entry->joinBtnText = button->Object().FindChild("Label")->GetComponent<Text>();
             if (onJoin)
                 button->onClick.AddPersistentListener(onJoin);
-            OnClick(button, *entry, &MapListBlock::JoinMap);
+            UiFactory::OnClick(button, *entry, &MapListBlock::JoinMap);
         }
     });
 }
@@ -234,11 +226,11 @@ void MapListMenuBuilder::BuildMapTools(GameObject& layer, GameObject& card, UiUt
     Button* create =
         UiFactory::MakeButton(*tools, "CreateButton", config.GetString("map_tools.create", "Create map"),
                               {28, 296, 404, 52}, UiTheme::success);
-    OnClick(create, *manager, &MapsManager::CreateNewMap);
+    UiFactory::OnClick(create, *manager, &MapsManager::CreateNewMap);
     Button* deactivate = UiFactory::MakeButton(*tools, "DeactivateButton",
                                                config.GetString("map_tools.deactivate", "Deactivate map"),
                                                {28, 424, 404, 52}, UiTheme::danger);
-    OnClick(deactivate, *manager, &MapsManager::DeactivateMap);
+    UiFactory::OnClick(deactivate, *manager, &MapsManager::DeactivateMap);
     Button* close = UiFactory::MakeButton(*tools, "CloseButton", config.GetString("map_tools.close", "Close"),
                                           {28, 488, 404, 52}, UiTheme::neutral);
     Ref<GameObject> panelRef(panel);

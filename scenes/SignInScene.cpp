@@ -115,7 +115,7 @@ std::shared_ptr<const Template> SignInScene::TrackingScreen(SceneServices& servi
                                            config.GetString("sign_in.tracking_continue", "Continue"),
                                            {28, 160, 404, 60}, UiTheme::accent);
         go->onClick.AddPersistentListener(
-            AccountForm::Bound(*action, &TrackingScreenActionIos::RequestAuthorizationTracking));
+            UiFactory::Bound(*action, &TrackingScreenActionIos::RequestAuthorizationTracking));
         // Made after the scene's buttons were listed: it joins them here.
         if (SoundsManager* sounds = SoundsManager::Instance())
             sounds->ListButton(go);
@@ -143,10 +143,10 @@ GameObject* SignInScene::BuildSignIn(GameObject& parent, SceneServices& services
     login->passwordField = password;
     login->loginBtn = button;
 
-    user->onValueChanged.AddPersistentListener(AccountForm::Bound(*login, &LoginManager::UsernameFieldCheck));
+    user->onValueChanged.AddPersistentListener(UiFactory::Bound(*login, &LoginManager::UsernameFieldCheck));
     password->onValueChanged.AddPersistentListener(
-        AccountForm::Bound(*login, &LoginManager::PasswordFieldCheck));
-    button->onClick.AddPersistentListener(AccountForm::Bound(*login, &LoginManager::LoginNow));
+        UiFactory::Bound(*login, &LoginManager::PasswordFieldCheck));
+    button->onClick.AddPersistentListener(UiFactory::Bound(*login, &LoginManager::LoginNow));
     AccountForm::SubmitWith(*user, *button);
     AccountForm::SubmitWith(*password, *button);
     return card;
@@ -196,17 +196,16 @@ GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& servic
     reg->registerBtnText = button->Object().FindChild("Label")->GetComponent<Text>();
     reg->CheckAllToRegister();
 
-    user->onValueChanged.AddPersistentListener(
-        AccountForm::Bound(*reg, &RegisterManager::UsernameFieldCheck));
-    email->onValueChanged.AddPersistentListener(AccountForm::Bound(*reg, &RegisterManager::EmailFieldCheck));
+    user->onValueChanged.AddPersistentListener(UiFactory::Bound(*reg, &RegisterManager::UsernameFieldCheck));
+    email->onValueChanged.AddPersistentListener(UiFactory::Bound(*reg, &RegisterManager::EmailFieldCheck));
     password->onValueChanged.AddPersistentListener(
-        AccountForm::Bound(*reg, &RegisterManager::PasswordFieldCheck));
+        UiFactory::Bound(*reg, &RegisterManager::PasswordFieldCheck));
     Ref<RegisterManager> ref(reg);
     terms->onValueChanged.AddPersistentListener([ref](bool) {
         if (RegisterManager* r = ref.Get())
             r->CheckAllToRegister();
     });
-    button->onClick.AddPersistentListener(AccountForm::Bound(*reg, &RegisterManager::RegisterNow));
+    button->onClick.AddPersistentListener(UiFactory::Bound(*reg, &RegisterManager::RegisterNow));
     AccountForm::SubmitWith(*user, *button);
     AccountForm::SubmitWith(*email, *button);
     AccountForm::SubmitWith(*password, *button);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/Ref.h"
 #include "engine/math/Color.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 
@@ -18,6 +20,20 @@ class Toggle;
 // top-left corner, downwards, then width and height.
 class UiFactory {
 public:
+    // Scene wiring: a handler that survives RemoveAllListeners, bound to a
+    // target that may be gone by the time it runs.
+    template <class T, class... Args> static auto Bound(T& target, void (T::*method)(Args...)) {
+        Ref<T> ref(&target);
+        return [ref, method](Args... args) {
+            if (T* t = ref.Get())
+                (t->*method)(args...);
+        };
+    }
+    // The same, as a button's click handler.
+    template <class T> static void OnClick(Button* button, T& target, void (T::*method)()) {
+        button->onClick.AddPersistentListener(Bound(target, method));
+    }
+
     struct Box {
         float x = 0, y = 0, width = 0, height = 0;
     };
