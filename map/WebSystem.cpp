@@ -48,12 +48,9 @@ constexpr size_t maxDumpBytes = 16 * 1024;
 
 // A big map's answers run to megabytes (its map string, its mined pixels) and
 // arrive every few seconds: their log lines keep the beginning.
-std::string DumpText(std::string json) {
-    if (json.size() <= maxDumpBytes)
-        return json;
-    size_t whole = json.size();
-    json.resize(maxDumpBytes);
-    return json + "... (" + std::to_string(whole) + " bytes)";
+// The log's view of an answer: its first 16 KiB, written as such.
+template <class R> std::string DumpText(const R& record) {
+    return RecordJson::WritePrefix(record, RecordJson::Style::Indented, maxDumpBytes);
 }
 
 // A map's stock of one coin kind: what is left of what it holds.
@@ -330,7 +327,7 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
         return;
     currSyncData = std::move(*answer);
     const ::pixora::SyncData& sync = currSyncData;
-    Log::Info("Sync Data Json: " + DumpText(RecordJson::Write(sync, RecordJson::Style::Indented)));
+    Log::Info("Sync Data Json: " + DumpText(sync));
     if (!mapEditorState) {
         loadedMap.mapData = sync.map_data;
         userPosition = *sync.user_position;
@@ -429,7 +426,7 @@ void WebSystem::GetMinedPixels() {
 }
 
 void WebSystem::OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address) {
-    std::string dump = DumpText(RecordJson::Write(*answer, RecordJson::Style::Indented));
+    std::string dump = DumpText(*answer);
     Log::Info("Data Mined Pixels: " + dump);
     minedPixels = std::move(answer->pixels);
     UpdateMinedPixelsUI();

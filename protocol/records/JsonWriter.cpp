@@ -173,7 +173,8 @@ void JsonWriter::Double(double value) {
 void JsonWriter::Text(std::string_view value) {
     BeforeValue();
     out.push_back('"');
-    AppendEscaped(out, value);
+    const size_t room = limit == std::string::npos ? value.size() : (Full() ? 0 : limit - out.size());
+    AppendEscaped(out, value.substr(0, room));
     out.push_back('"');
 }
 

@@ -33,6 +33,11 @@ public:
     // Appends text as a JSON string body (without quotes), escaping as needed.
     static void AppendEscaped(std::string& out, std::string_view value);
 
+    // Stops writing string bodies once the output holds about `bytes`, for log
+    // lines that keep only a prefix of a big record: the rest is never made.
+    void SetLimit(size_t bytes) { limit = bytes; }
+    bool Full() const { return out.size() >= limit; }
+
 private:
     void BeforeValue();
     void NewLine();
@@ -42,6 +47,7 @@ private:
     int depth = 0;
     bool first = true;     // no member written yet at this level
     bool afterKey = false; // a key was written and waits for its value
+    size_t limit = std::string::npos;
 };
 
 } // namespace pixora

@@ -269,12 +269,14 @@ void WriteObject(JsonWriter& writer, const void* record, const RecordType& type)
         case FieldKind::List: {
             writer.BeginArray();
             const size_t count = field.nested->count(member);
-            for (size_t i = 0; i < count; ++i)
+            for (size_t i = 0; i < count && !writer.Full(); ++i)
                 WriteObject(writer, field.nested->at(member, i), field.nested->type());
             writer.EndArray();
             break;
         }
         }
+        if (writer.Full())
+            break;
     }
     writer.EndObject();
 }
@@ -307,6 +309,20 @@ void RecordJson::AppendRecord(std::string& out, const void* record, const Record
 std::string RecordJson::WriteRecord(const void* record, const RecordType& type, Style style) {
     std::string out;
     AppendRecord(out, record, type, style);
+    return out;
+}
+
+std::string RecordJson::WriteRecordPrefix(const void* record, const RecordType& type, Style style,
+                                          size_t bytes) {
+    std::string out;
+    JsonWriter writer(out, style == Style::Indented);
+    // One byte more than kept tells a cut record from one that fits.
+    writer.SetLimit(bytes + 1);
+    WriteObject(writer, record, type);
+    if (out.size() > bytes) {
+        out.resize(bytes);
+        out += "... (cut)";
+    }
     return out;
 }
 

@@ -24,6 +24,12 @@ public:
     template <class R> static std::string Write(const R& record, Style style = Style::Compact) {
         return WriteRecord(&record, R::Type(), style);
     }
+    // The first `bytes` of Write's text, followed by "... (cut)" when the
+    // record is longer; what lies beyond is never written (big answers in
+    // log lines).
+    template <class R> static std::string WritePrefix(const R& record, Style style, size_t bytes) {
+        return WriteRecordPrefix(&record, R::Type(), style, bytes);
+    }
 
     // Replaces out with the record read from text; on failure out is left as
     // it was and error (when given) names what was wrong and where.
@@ -40,6 +46,8 @@ public:
     template <class R> static bool ReadInto(std::string_view text, R& fresh, std::string* error);
 
     static std::string WriteRecord(const void* record, const RecordType& type, Style style);
+    static std::string WriteRecordPrefix(const void* record, const RecordType& type, Style style,
+                                         size_t bytes);
     static void AppendRecord(std::string& out, const void* record, const RecordType& type, Style style);
 };
 

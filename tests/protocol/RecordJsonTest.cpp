@@ -51,6 +51,22 @@ TEST(RecordJsonWrite, IndentedFormForLogs) {
     EXPECT_NE(text.find("\"users_on_current_map\": [],"), std::string::npos) << text;
 }
 
+// Log lines keep the first bytes of a big answer; the prefix is the full
+// text's own, and a record that fits comes out whole.
+TEST(RecordJsonWrite, PrefixIsTheStartOfTheFullTextAndOnlyThat) {
+    SyncData sync;
+    sync.map_data = std::string(2'000'000, '1');
+    sync.users_on_current_map.resize(3000);
+    const std::string full = RecordJson::Write(sync, RecordJson::Style::Indented);
+    for (size_t bytes : {size_t{10}, size_t{100}, size_t{16 * 1024}}) {
+        const std::string prefix = RecordJson::WritePrefix(sync, RecordJson::Style::Indented, bytes);
+        EXPECT_EQ(prefix, full.substr(0, bytes) + "... (cut)") << bytes;
+    }
+    SyncData small;
+    EXPECT_EQ(RecordJson::WritePrefix(small, RecordJson::Style::Compact, 16 * 1024),
+              RecordJson::Write(small));
+}
+
 TEST(RecordJsonRead, ExtraKeysIgnoredMissingKeysZero) {
     User user;
     ASSERT_TRUE(RecordJson::Read(
