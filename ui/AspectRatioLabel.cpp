@@ -10,7 +10,8 @@
 namespace pixora {
 namespace {
 
-// Keyed by the ratio's text as the device writes it, cut to four characters.
+// Common screen shapes, keyed by the ratio's text as the device formats it,
+// cut to four characters.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 8> labels = {{
     {"0.56", "9:16"},
     {"0.67", "2:3"},

@@ -7,10 +7,10 @@ namespace pixora {
 class DeviceCulture;
 struct ScreenSize;
 
-// Names the shape of a screen ("9:16", "16:9", ...) for reports and
-// analytics. The width / height ratio is written with two decimals in the
-// device's own number format, and its first four characters pick the name;
-// a ratio the list does not hold gets an empty name.
+// Names the shape of a screen ("9:16", "16:9", ...) for problem reports and
+// analytics events. The width / height ratio, written with two decimals in
+// the device's number format, is looked up by its first four characters in a
+// table of common shapes; any other shape gets an empty name.
 class AspectRatioLabel {
 public:
     static std::string For(ScreenSize screen, const DeviceCulture& culture);
