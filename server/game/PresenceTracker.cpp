@@ -44,7 +44,7 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Seen(int userId, int mapI
 
 std::optional<PresenceTracker::Entry> PresenceTracker::Find(int userId) const {
     if (store) {
-        auto row = store->Read([&](StoreSession& s) { return s.presence.Find(userId); });
+        auto row = store->ReadOne([&](StoreSession& s) { return s.presence.Find(userId); });
         return row ? std::optional(EntryOf(*row)) : std::nullopt;
     }
     std::lock_guard lock(mutex);
@@ -54,9 +54,23 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Find(int userId) const {
     return it->second;
 }
 
+std::optional<PresenceTracker::Entry> PresenceTracker::Find(StoreSession& session, int userId) const {
+    if (!store)
+        return Find(userId);
+    auto row = session.presence.Find(userId);
+    return row ? std::optional(EntryOf(*row)) : std::nullopt;
+}
+
+PresenceTable::Row PresenceTracker::RowOf(const Report& report) {
+    return {report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0, report.trail};
+}
+
 PresenceTracker::Around PresenceTracker::SharedSeenOnMap(const Report& report) {
-    const Entry own{report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0,
-                    report.trail};
+    const Entry own = EntryOf(RowOf(report));
+    auto put = [&](StoreSession& s) {
+        if (!report.stored)
+            s.presence.Put(RowOf(report));
+    };
     std::vector<Entry> players;
     {
         std::lock_guard lock(mutex);
@@ -66,16 +80,15 @@ PresenceTracker::Around PresenceTracker::SharedSeenOnMap(const Report& report) {
             players = it->second.players;
     }
     if (players.empty()) {
-        players = EntriesOf(store->Bookkeep([&](StoreSession& s) {
-            s.presence.Put({own.userId, own.mapId, own.lastSeen, own.persistedAt, own.trail});
-            return s.presence.OnMap(report.mapId, report.listSince);
+        auto list = [&](StoreSession& s) { return s.presence.OnMap(report.mapId, report.listSince); };
+        players = EntriesOf(report.stored ? store->ReadOne(list) : store->Bookkeep([&](StoreSession& s) {
+            put(s);
+            return list(s);
         }));
         std::lock_guard lock(mutex);
         sharedLists[report.mapId] = {report.now, report.listSince, players};
-    } else {
-        store->Bookkeep([&](StoreSession& s) {
-            s.presence.Put({own.userId, own.mapId, own.lastSeen, own.persistedAt, own.trail});
-        });
+    } else if (!report.stored) {
+        store->Bookkeep(put);
     }
     // The player's own sighting is always the one just made.
     std::erase_if(players,
@@ -131,7 +144,7 @@ void PresenceTracker::MarkPersisted(int userId, double at) {
 
 std::vector<PresenceTracker::Entry> PresenceTracker::OnMap(int mapId, double since) const {
     if (store)
-        return EntriesOf(store->Read([&](StoreSession& s) { return s.presence.OnMap(mapId, since); }));
+        return EntriesOf(store->ReadOne([&](StoreSession& s) { return s.presence.OnMap(mapId, since); }));
     std::vector<Entry> found;
     {
         std::lock_guard lock(mutex);
@@ -145,7 +158,7 @@ std::vector<PresenceTracker::Entry> PresenceTracker::OnMap(int mapId, double sin
 
 int PresenceTracker::CountOnMap(int mapId, double since) const {
     if (store)
-        return store->Read([&](StoreSession& s) { return s.presence.CountOnMap(mapId, since); });
+        return store->ReadOne([&](StoreSession& s) { return s.presence.CountOnMap(mapId, since); });
     std::lock_guard lock(mutex);
     return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const auto& item) {
         return item.second.mapId == mapId && item.second.lastSeen >= since;
@@ -154,7 +167,7 @@ int PresenceTracker::CountOnMap(int mapId, double since) const {
 
 std::vector<PresenceTracker::Entry> PresenceTracker::Unpersisted() const {
     if (store)
-        return EntriesOf(store->Read([&](StoreSession& s) { return s.presence.Unpersisted(); }));
+        return EntriesOf(store->ReadOne([&](StoreSession& s) { return s.presence.Unpersisted(); }));
     std::lock_guard lock(mutex);
     std::vector<Entry> found;
     for (const auto& [id, entry] : entries)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/game/PositionTrail.h"
+#include "server/store/PresenceTable.h"
 
 #include <mutex>
 #include <optional>
@@ -10,6 +11,7 @@
 namespace pixora::server {
 
 class Store;
+class StoreSession;
 
 // Who was seen where, and when: every sync reports in here. Presence is
 // short-lived by nature, so a lone server keeps it in memory; the database
@@ -21,6 +23,7 @@ public:
     // From now on sightings are written to and read from the store's
     // presence table.
     void ShareThrough(Store& shared) { store = &shared; }
+    bool Shared() const { return store != nullptr; }
 
     struct Entry {
         int userId = 0;
@@ -33,6 +36,8 @@ public:
     // Records a sighting; returns the previous entry of this player, if any.
     std::optional<Entry> Seen(int userId, int mapId, const PositionTrail& trail, double now);
     std::optional<Entry> Find(int userId) const;
+    // The same inside a transaction that is open anyway.
+    std::optional<Entry> Find(StoreSession& session, int userId) const;
 
     // What a sync tells and gets, under one lock: the sighting is recorded
     // (and marked as stored when `persisted`), then the players on the map
@@ -46,6 +51,8 @@ public:
         bool persisted = false;
         double listSince = 0;
         double onlineSince = 0;
+        // With a shared store: the sighting was written already (TrailWriter).
+        bool stored = false;
     };
     struct Around {
         std::vector<Entry> players;
@@ -57,6 +64,8 @@ public:
     // Players on the map seen since `since`, in order of id.
     std::vector<Entry> OnMap(int mapId, double since) const;
     int CountOnMap(int mapId, double since) const;
+    // The row a shared store keeps for this sighting.
+    static PresenceTable::Row RowOf(const Report& report);
     // Entries whose last sighting is not in the database yet.
     std::vector<Entry> Unpersisted() const;
     // Forgets players not seen since `before` whose last sighting is stored.

@@ -115,9 +115,9 @@ void MapTable::SetRuleLeft(int mapId, int ruleId, int left) {
         ->Bind(1, left)
         .Bind(2, mapId)
         .Bind(3, ruleId)
-        .Run();
+        .Defer();
     // The cached reward table goes with the cells' version.
-    db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Run();
+    db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Defer();
 }
 
 std::shared_ptr<const MapCells> MapTable::Cells(int mapId) {
@@ -148,7 +148,7 @@ std::shared_ptr<const MapCells> MapTable::Cells(int mapId) {
 
 void MapTable::SetCell(int mapId, int64_t index, uint8_t value) {
     db.OverwriteByte("maps", "cells", mapId, index, value);
-    db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Run();
+    db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Defer();
 }
 
 } // namespace pixora::server

@@ -1,6 +1,7 @@
 #include "server/store/PixelTable.h"
 
 #include "server/store/Database.h"
+#include "server/store/StoreError.h"
 
 #include <string>
 
@@ -31,10 +32,12 @@ Mining ReadMining(const Statement& row) {
 
 int64_t PixelTable::Insert(const Mining& m) {
     auto q = db.Prepare("INSERT INTO pixels(map_id, x, y, user_id, layer, starts_at, ends_at) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+                        "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
     q->Bind(1, m.mapId).Bind(2, m.x).Bind(3, m.y).Bind(4, m.userId).Bind(5, m.layer).Bind(6, m.startsAt);
-    q->Bind(7, m.endsAt).Run();
-    return db.LastInsertId();
+    q->Bind(7, m.endsAt);
+    if (!q->Step())
+        throw StoreError("a new pixel got no id");
+    return q->Int(0);
 }
 
 std::optional<Mining> PixelTable::Find(int mapId, int x, int y) {
@@ -99,14 +102,16 @@ void PixelTable::Update(const Mining& m) {
         q->Bind(5, m.rewardRuleId);
     else
         q->BindNull(5);
-    q->Bind(6, m.quantity).Bind(7, m.id).Run();
+    q->Bind(6, m.quantity).Bind(7, m.id).Defer();
 }
 
 int64_t PixelTable::InsertFruitPickup(int mapId, int x, int y, int userId, int quantity, double at) {
-    auto q = db.Prepare(
-        "INSERT INTO fruit_pickups(map_id, x, y, user_id, quantity, at) VALUES (?, ?, ?, ?, ?, ?)");
-    q->Bind(1, mapId).Bind(2, x).Bind(3, y).Bind(4, userId).Bind(5, quantity).Bind(6, at).Run();
-    return db.LastInsertId();
+    auto q = db.Prepare("INSERT INTO fruit_pickups(map_id, x, y, user_id, quantity, at) VALUES (?, ?, ?, ?, "
+                        "?, ?) RETURNING id");
+    q->Bind(1, mapId).Bind(2, x).Bind(3, y).Bind(4, userId).Bind(5, quantity).Bind(6, at);
+    if (!q->Step())
+        throw StoreError("a new fruit pickup got no id");
+    return q->Int(0);
 }
 
 } // namespace pixora::server

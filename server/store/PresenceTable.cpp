@@ -41,7 +41,7 @@ void PresenceTable::Put(const Row& row) {
         .Bind(3, row.lastSeen)
         .Bind(4, row.persistedAt)
         .Bind(5, PositionTable::Encode(row.trail))
-        .Run();
+        .Defer();
 }
 
 std::optional<PresenceTable::Row> PresenceTable::Find(int userId) {
@@ -73,7 +73,7 @@ void PresenceTable::MarkPersisted(int userId, double at) {
     db.Prepare("UPDATE presence SET persisted_at = ?1 WHERE user_id = ?2 AND persisted_at < ?1")
         ->Bind(1, at)
         .Bind(2, userId)
-        .Run();
+        .Defer();
 }
 
 void PresenceTable::Prune(double before) {

@@ -36,6 +36,13 @@ public:
         while (Step()) {
         }
     }
+    // Runs a statement that returns no rows and whose effect the caller does
+    // not look at, at the latest when its transaction commits (before any
+    // later statement of the transaction runs, so those see it). PostgreSQL
+    // sends it along with the next statement, saving a round trip; its
+    // failure is thrown by that statement or the commit, and Changes() does
+    // not count it.
+    virtual void Defer() { Run(); }
     // Makes the statement ready for new bindings.
     virtual void Reset() = 0;
 

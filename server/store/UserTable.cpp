@@ -90,7 +90,7 @@ void UserTable::Update(const Player& p) {
     q->Bind(1, p.lastLogin).Bind(2, p.lastOnline).Bind(3, p.lastMined).Bind(4, p.locMapId);
     q->Bind(5, p.counters.jam).Bind(6, p.counters.coinAur).Bind(7, p.counters.coinLucky);
     q->Bind(8, p.counters.fruit).Bind(9, p.jamAnchor).Bind(10, p.bonusAt).Bind(11, p.pushPlayerId);
-    q->Bind(12, p.id).Run();
+    q->Bind(12, p.id).Defer();
 }
 
 void UserTable::SetLastOnline(int id, double at) {
@@ -99,7 +99,7 @@ void UserTable::SetLastOnline(int id, double at) {
                "WHERE id = ?2")
         ->Bind(1, at)
         .Bind(2, id)
-        .Run();
+        .Defer();
 }
 
 int UserTable::Count() {
