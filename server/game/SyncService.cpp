@@ -18,6 +18,15 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         // The player's own minings are read once: on a reader nothing gets
         // settled, so the list that says nothing is due is also the answer's.
         std::vector<Mining> unsettled;
+        if (!s.IsWriter()) {
+            // What a reader needs goes to the database at once.
+            if (context.presence.Shared())
+                s.presence.PrefetchFind(userId);
+            s.pixels.PrefetchUnsettled(userId);
+            s.pixels.PrefetchHasDueOnMap(mapId, now);
+            s.maps.PrefetchFind(mapId);
+            s.users.PrefetchFind(userId);
+        }
         presence = context.presence.Find(s, userId);
         if (!s.IsWriter()) {
             unsettled = s.pixels.Unsettled(userId);

@@ -62,13 +62,22 @@ std::vector<RewardRule> MapTable::Rules(int mapId) {
     return rules;
 }
 
-std::optional<GameMap> MapTable::Find(int id, std::shared_ptr<const MapCells>* cells) {
+Query MapTable::ById(int id) {
     static const std::string byId = std::string(selectMap) + "WHERE id = ?";
+    auto q = db.Prepare(byId);
+    q->Bind(1, id);
+    return q;
+}
+
+void MapTable::PrefetchFind(int id) {
+    ById(id)->Send();
+}
+
+std::optional<GameMap> MapTable::Find(int id, std::shared_ptr<const MapCells>* cells) {
     std::optional<GameMap> map;
     int64_t version = 0;
     {
-        auto q = db.Prepare(byId);
-        q->Bind(1, id);
+        auto q = ById(id);
         if (!q->Step())
             return std::nullopt;
         map = ReadMap(*q);

@@ -79,6 +79,8 @@ bool PgDatabase::Healthy() const {
 }
 
 PgDatabase::~PgDatabase() {
+    // Queued reads name the statements they deliver to.
+    pipeline->Clear();
     ForgetStatements();
     PQfinish(conn);
 }
@@ -116,6 +118,15 @@ void PgDatabase::Defer(const PgPipeline::Command& command) {
         Flush();
 }
 
+bool PgDatabase::SendEarly(const PgPipeline::Command& command, std::function<void(pg_result*)> receiver) {
+    if (!inTransaction || kind != TransactionKind::Read)
+        return false;
+    PgPipeline::Command early = command;
+    early.receiver = std::move(receiver);
+    pipeline->Queue(std::move(early));
+    return true;
+}
+
 void PgDatabase::Flush() {
     beginQueued = false;
     pipeline->Send(nullptr);
@@ -132,6 +143,7 @@ void PgDatabase::Begin(TransactionKind kind) {
     else if (kind == TransactionKind::Write)
         begin = "BEGIN ISOLATION LEVEL SERIALIZABLE";
     this->kind = kind;
+    ++transactions;
     // A statement alone runs in a transaction of its own.
     if (kind == TransactionKind::Single)
         return;

@@ -47,14 +47,19 @@ public:
                       std::string_view sql);
     pg_result* Run(const PgPipeline::Command& command);
     void Defer(const PgPipeline::Command& command);
+    // Queues a read whose result `receiver` takes when it comes; false (and
+    // nothing queued) outside a read-only transaction, where a write later
+    // in the transaction could make rows read early wrong.
+    bool SendEarly(const PgPipeline::Command& command, std::function<void(pg_result*)> receiver);
+    // Sends what is queued, in one round trip.
+    void Flush();
+    // Counts the transactions begun on this connection.
+    uint64_t TransactionNumber() const { return transactions; }
 
 protected:
     std::unique_ptr<Statement> Compile(std::string_view sql) override;
 
 private:
-    // Sends what is queued, in one round trip.
-    void Flush();
-
     pg_conn* conn = nullptr;
     std::unique_ptr<PgPipeline> pipeline;
     // A transaction was begun but its BEGIN is still queued: nothing ran yet.
@@ -63,6 +68,7 @@ private:
     TransactionKind kind = TransactionKind::Read;
     int changes = 0;
     int nextStatement = 0;
+    uint64_t transactions = 0;
 };
 
 } // namespace pixora::server

@@ -126,15 +126,19 @@ pg_result* PgPipeline::SendAll(std::vector<Command>& batch, const Command* last)
     for (size_t i = 0; i < results.size() && failed == results.size(); ++i)
         if (!Succeeded(results[i]))
             failed = i;
-    for (size_t i = 0; i < results.size(); ++i)
-        if (i != failed && (i + 1 != results.size() || !last || failed != results.size()))
-            PQclear(results[i]);
-    if (failed != results.size())
-        PgDatabase::Check(results[failed], conn, commands[failed]->text);
-    if (broken) {
-        if (last)
-            PQclear(results.back());
+    if (failed != results.size() || broken) {
+        for (size_t i = 0; i < results.size(); ++i)
+            if (i != failed)
+                PQclear(results[i]);
+        if (failed != results.size())
+            PgDatabase::Check(results[failed], conn, commands[failed]->text);
         fail("the pipeline did not end");
+    }
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (batch[i].receiver)
+            batch[i].receiver(results[i]);
+        else
+            PQclear(results[i]);
     }
     return last ? results.back() : nullptr;
 }

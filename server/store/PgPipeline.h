@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ public:
         std::string text; // the statement, for messages too
         std::vector<std::optional<std::string>> values;
         std::vector<int> binary;
+        // Takes a queued command's good result (rows read early); without
+        // one the result is only checked.
+        std::function<void(pg_result*)> receiver;
     };
 
     explicit PgPipeline(pg_conn* conn) : conn(conn) {}

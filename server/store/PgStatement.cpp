@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace pixora::server {
 
@@ -62,6 +63,7 @@ PgStatement::PgStatement(PgDatabase& db, std::string name, std::string_view text
 }
 
 PgStatement::~PgStatement() {
+    DropEarly();
     PQclear(result);
     // The prepared statement goes with its connection; nothing to send.
 }
@@ -102,7 +104,14 @@ Statement& PgStatement::BindNull(int index) {
 
 bool PgStatement::Step() {
     if (!result) {
-        result = db.Run(command);
+        if (EarlyFits()) {
+            if (!early->result)
+                db.Flush();
+            result = std::exchange(early->result, nullptr);
+        }
+        DropEarly();
+        if (!result)
+            result = db.Run(command);
         row = -1;
     }
     ++row;
@@ -111,6 +120,32 @@ bool PgStatement::Step() {
 
 void PgStatement::Defer() {
     db.Defer(command);
+}
+
+void PgStatement::Send() {
+    DropEarly();
+    const uint64_t send = ++sends;
+    early = Early{command.values, command.binary, db.TransactionNumber(), send, nullptr};
+    auto receive = [this, send](pg_result* arrived) {
+        if (early && early->send == send && !early->result)
+            early->result = arrived;
+        else
+            PQclear(arrived);
+    };
+    if (!db.SendEarly(command, receive))
+        early.reset();
+}
+
+bool PgStatement::EarlyFits() const {
+    return early && early->transaction == db.TransactionNumber() && early->values == command.values &&
+           early->binary == command.binary;
+}
+
+void PgStatement::DropEarly() {
+    if (!early)
+        return;
+    PQclear(early->result);
+    early.reset();
 }
 
 void PgStatement::Reset() {

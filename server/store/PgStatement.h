@@ -29,6 +29,7 @@ public:
 
     bool Step() override;
     void Defer() override;
+    void Send() override;
     void Reset() override;
 
     int64_t Int(int column) const override;
@@ -51,6 +52,18 @@ private:
     // The name, the text and the bound values, as they are sent.
     PgPipeline::Command command;
     pg_result* result = nullptr;
+    // The rows of a Send: for the values bound then, in that transaction.
+    struct Early {
+        std::vector<std::optional<std::string>> values;
+        std::vector<int> binary;
+        uint64_t transaction = 0;
+        uint64_t send = 0;
+        pg_result* result = nullptr;
+    };
+    std::optional<Early> early;
+    uint64_t sends = 0;
+    void DropEarly();
+    bool EarlyFits() const;
     int row = -1;
 };
 

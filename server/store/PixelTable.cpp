@@ -57,11 +57,20 @@ std::vector<Mining> PixelTable::OnMap(int mapId) {
     return minings;
 }
 
-std::vector<Mining> PixelTable::Unsettled(int userId) {
+Query PixelTable::UnsettledOf(int userId) {
     static const std::string unsettledOf =
         std::string(selectMining) + "WHERE user_id = ? AND settled = 0 ORDER BY ends_at, id";
     auto q = db.Prepare(unsettledOf);
     q->Bind(1, userId);
+    return q;
+}
+
+void PixelTable::PrefetchUnsettled(int userId) {
+    UnsettledOf(userId)->Send();
+}
+
+std::vector<Mining> PixelTable::Unsettled(int userId) {
+    auto q = UnsettledOf(userId);
     std::vector<Mining> minings;
     while (q->Step())
         minings.push_back(ReadMining(*q));
@@ -76,10 +85,19 @@ bool PixelTable::HasDue(int mapId, int userId, double now) {
     return q->Step() && q->Int(0) != 0;
 }
 
-bool PixelTable::HasDueOnMap(int mapId, double now) {
+Query PixelTable::DueOnMap(int mapId, double now) {
     auto q =
         db.Prepare("SELECT EXISTS(SELECT 1 FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?)");
     q->Bind(1, mapId).Bind(2, now);
+    return q;
+}
+
+void PixelTable::PrefetchHasDueOnMap(int mapId, double now) {
+    DueOnMap(mapId, now)->Send();
+}
+
+bool PixelTable::HasDueOnMap(int mapId, double now) {
+    auto q = DueOnMap(mapId, now);
     return q->Step() && q->Int(0) != 0;
 }
 

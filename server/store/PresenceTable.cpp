@@ -44,9 +44,19 @@ void PresenceTable::Put(const Row& row) {
         .Defer();
 }
 
-std::optional<PresenceTable::Row> PresenceTable::Find(int userId) {
-    auto q = db.Prepare(std::string(selectRow) + "WHERE user_id = ?");
+Query PresenceTable::ByUser(int userId) {
+    static const std::string byUser = std::string(selectRow) + "WHERE user_id = ?";
+    auto q = db.Prepare(byUser);
     q->Bind(1, userId);
+    return q;
+}
+
+void PresenceTable::PrefetchFind(int userId) {
+    ByUser(userId)->Send();
+}
+
+std::optional<PresenceTable::Row> PresenceTable::Find(int userId) {
+    auto q = ByUser(userId);
     if (!q->Step())
         return std::nullopt;
     return ReadRow(*q);

@@ -44,10 +44,19 @@ int UserTable::Insert(const Player& p, std::string_view usernameKey, std::string
     return static_cast<int>(db.LastInsertId());
 }
 
-std::optional<Player> UserTable::Find(int id) {
+Query UserTable::ById(int id) {
     static const std::string byId = std::string(selectColumns) + "WHERE id = ?";
     auto q = db.Prepare(byId);
     q->Bind(1, id);
+    return q;
+}
+
+void UserTable::PrefetchFind(int id) {
+    ById(id)->Send();
+}
+
+std::optional<Player> UserTable::Find(int id) {
+    auto q = ById(id);
     if (!q->Step())
         return std::nullopt;
     return ReadPlayer(*q);
