@@ -129,11 +129,20 @@ void MapTable::SetRuleLeft(int mapId, int ruleId, int left) {
     db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Defer();
 }
 
+Query MapTable::VersionOf(int mapId) {
+    auto q = db.Prepare("SELECT cells_version FROM maps WHERE id = ?");
+    q->Bind(1, mapId);
+    return q;
+}
+
+void MapTable::PrefetchCells(int mapId) {
+    VersionOf(mapId)->Send();
+}
+
 std::shared_ptr<const MapCells> MapTable::Cells(int mapId) {
     int64_t version = 0;
     {
-        auto q = db.Prepare("SELECT cells_version FROM maps WHERE id = ?");
-        q->Bind(1, mapId);
+        auto q = VersionOf(mapId);
         if (!q->Step())
             return nullptr;
         version = q->Int(0);

@@ -29,6 +29,7 @@ public:
     // Prefetch*: starts the read of the method named, for a read-only
     // transaction that reads several things at once (Statement::Send).
     void PrefetchFind(int id);
+    void PrefetchCells(int mapId);
     std::vector<GameMap> All();
     int Count();
     void SetActive(int id, bool active);
@@ -40,6 +41,7 @@ public:
 
 private:
     Query ById(int id);
+    Query VersionOf(int mapId);
     std::vector<RewardRule> Rules(int mapId);
 
     Database& db;

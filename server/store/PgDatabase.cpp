@@ -100,6 +100,8 @@ void PgDatabase::PrepareNamed(const std::string& name, const std::string& transl
 pg_result* PgDatabase::Run(const PgPipeline::Command& command) {
     // Whatever happens now, the BEGIN has gone out.
     beginQueued = false;
+    if (!command.text.starts_with("SELECT"))
+        ++writes;
     pg_result* result = pipeline->Send(&command);
     const char* tuples = PQcmdTuples(result);
     changes = tuples && *tuples ? std::atoi(tuples) : 0;
@@ -107,6 +109,7 @@ pg_result* PgDatabase::Run(const PgPipeline::Command& command) {
 }
 
 void PgDatabase::Defer(const PgPipeline::Command& command) {
+    ++writes;
     if (!inTransaction) {
         PQclear(Run(command));
         return;
@@ -119,7 +122,7 @@ void PgDatabase::Defer(const PgPipeline::Command& command) {
 }
 
 bool PgDatabase::SendEarly(const PgPipeline::Command& command, std::function<void(pg_result*)> receiver) {
-    if (!inTransaction || kind != TransactionKind::Read)
+    if (!inTransaction)
         return false;
     PgPipeline::Command early = command;
     early.receiver = std::move(receiver);

@@ -48,13 +48,15 @@ public:
     pg_result* Run(const PgPipeline::Command& command);
     void Defer(const PgPipeline::Command& command);
     // Queues a read whose result `receiver` takes when it comes; false (and
-    // nothing queued) outside a read-only transaction, where a write later
-    // in the transaction could make rows read early wrong.
+    // nothing queued) outside a transaction.
     bool SendEarly(const PgPipeline::Command& command, std::function<void(pg_result*)> receiver);
     // Sends what is queued, in one round trip.
     void Flush();
     // Counts the transactions begun on this connection.
     uint64_t TransactionNumber() const { return transactions; }
+    // Counts the writes sent or queued: rows read early before the last
+    // write may be out of date.
+    uint64_t WriteNumber() const { return writes; }
 
 protected:
     std::unique_ptr<Statement> Compile(std::string_view sql) override;
@@ -69,6 +71,7 @@ private:
     int changes = 0;
     int nextStatement = 0;
     uint64_t transactions = 0;
+    uint64_t writes = 0;
 };
 
 } // namespace pixora::server

@@ -125,7 +125,7 @@ void PgStatement::Defer() {
 void PgStatement::Send() {
     DropEarly();
     const uint64_t send = ++sends;
-    early = Early{command.values, command.binary, db.TransactionNumber(), send, nullptr};
+    early = Early{command.values, command.binary, db.TransactionNumber(), db.WriteNumber(), send, nullptr};
     auto receive = [this, send](pg_result* arrived) {
         if (early && early->send == send && !early->result)
             early->result = arrived;
@@ -137,8 +137,8 @@ void PgStatement::Send() {
 }
 
 bool PgStatement::EarlyFits() const {
-    return early && early->transaction == db.TransactionNumber() && early->values == command.values &&
-           early->binary == command.binary;
+    return early && early->transaction == db.TransactionNumber() && early->writes == db.WriteNumber() &&
+           early->values == command.values && early->binary == command.binary;
 }
 
 void PgStatement::DropEarly() {

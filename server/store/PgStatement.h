@@ -57,6 +57,7 @@ private:
         std::vector<std::optional<std::string>> values;
         std::vector<int> binary;
         uint64_t transaction = 0;
+        uint64_t writes = 0;
         uint64_t send = 0;
         pg_result* result = nullptr;
     };

@@ -40,9 +40,19 @@ int64_t PixelTable::Insert(const Mining& m) {
     return q->Int(0);
 }
 
-std::optional<Mining> PixelTable::Find(int mapId, int x, int y) {
-    auto q = db.Prepare(std::string(selectMining) + "WHERE map_id = ? AND x = ? AND y = ?");
+Query PixelTable::AtCell(int mapId, int x, int y) {
+    static const std::string atCell = std::string(selectMining) + "WHERE map_id = ? AND x = ? AND y = ?";
+    auto q = db.Prepare(atCell);
     q->Bind(1, mapId).Bind(2, x).Bind(3, y);
+    return q;
+}
+
+void PixelTable::PrefetchFind(int mapId, int x, int y) {
+    AtCell(mapId, x, y)->Send();
+}
+
+std::optional<Mining> PixelTable::Find(int mapId, int x, int y) {
+    auto q = AtCell(mapId, x, y);
     if (!q->Step())
         return std::nullopt;
     return ReadMining(*q);
@@ -101,10 +111,19 @@ bool PixelTable::HasDueOnMap(int mapId, double now) {
     return q->Step() && q->Int(0) != 0;
 }
 
-std::vector<int> PixelTable::PlayersDueOnMap(int mapId, double now) {
+Query PixelTable::PlayersDue(int mapId, double now) {
     auto q =
         db.Prepare("SELECT DISTINCT user_id FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?");
     q->Bind(1, mapId).Bind(2, now);
+    return q;
+}
+
+void PixelTable::PrefetchPlayersDueOnMap(int mapId, double now) {
+    PlayersDue(mapId, now)->Send();
+}
+
+std::vector<int> PixelTable::PlayersDueOnMap(int mapId, double now) {
+    auto q = PlayersDue(mapId, now);
     std::vector<int> players;
     while (q->Step())
         players.push_back(static_cast<int>(q->Int(0)));

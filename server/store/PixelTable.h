@@ -30,6 +30,8 @@ public:
     // transaction that reads several things at once (Statement::Send).
     void PrefetchUnsettled(int userId);
     void PrefetchHasDueOnMap(int mapId, double now);
+    void PrefetchFind(int mapId, int x, int y);
+    void PrefetchPlayersDueOnMap(int mapId, double now);
     // Players with minings on the map that ended by `now` and wait to be settled.
     std::vector<int> PlayersDueOnMap(int mapId, double now);
     // Writes the times, the settlement and the reward of a mining.
@@ -40,6 +42,8 @@ public:
 private:
     Query UnsettledOf(int userId);
     Query DueOnMap(int mapId, double now);
+    Query AtCell(int mapId, int x, int y);
+    Query PlayersDue(int mapId, double now);
     Database& db;
 };
 

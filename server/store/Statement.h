@@ -43,11 +43,11 @@ public:
     // failure is thrown by that statement or the commit, and Changes() does
     // not count it.
     virtual void Defer() { Run(); }
-    // Starts a read in a read-only transaction with the values bound now:
-    // when the statement runs again with the same values in the same
-    // transaction, its rows are those. On PostgreSQL reads sent one after
-    // another go out together, one round trip for all; elsewhere (and outside
-    // a read-only transaction) this does nothing and Step runs the read.
+    // Starts a read with the values bound now: when the statement runs again
+    // with the same values in the same transaction, and the transaction
+    // wrote nothing in between, its rows are those. On PostgreSQL reads sent
+    // one after another go out together, one round trip for all; elsewhere
+    // (and outside a transaction) this does nothing and Step runs the read.
     virtual void Send() {}
     // Makes the statement ready for new bindings.
     virtual void Reset() = 0;

@@ -175,6 +175,14 @@ TEST_F(StoreTest, EarlyReadsAndDeferredWritesKeepTheirTransaction) {
     Store other(StoreOptions{path});
     setJam(other, ann, 7);
     EXPECT_EQ(jamOf(ann), 7);
+    // Rows read early, then a write: the next read is made again.
+    store.Write([&](StoreSession& s) {
+        Player player = *s.users.Find(ann);
+        s.users.PrefetchFind(ann);
+        player.counters.jam = 9;
+        s.users.Update(player);
+        EXPECT_EQ(s.users.Find(ann)->counters.jam, 9);
+    });
 
     // A deferred write that breaks a key fails the transaction at its commit.
     EXPECT_THROW(store.Write([&](StoreSession& s) {
@@ -183,7 +191,7 @@ TEST_F(StoreTest, EarlyReadsAndDeferredWritesKeepTheirTransaction) {
         s.positions.Put(ann, 999, trail);
     }),
                  StoreError);
-    EXPECT_EQ(jamOf(ann), 7) << "the connection still serves";
+    EXPECT_EQ(jamOf(ann), 9) << "the connection still serves";
 }
 
 TEST_F(StoreTest, PositionTrailText) {
