@@ -1,10 +1,12 @@
 // Decoding the two big answers into records, side by side with a plain
 // simdjson DOM parse of the same bytes (the floor any reader pays).
+#include "bench/BigMapAnswers.h"
 #include "engine/Log.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/MapStringSplit.h"
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "protocol/records/RecordJson.h"
+#include "protocol/records/SyncData.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -155,6 +157,30 @@ void BM_FullMapDecodeAndSplitVsDom(benchmark::State& state) {
     });
 }
 
+// The full-map answer alone into its record (the target: at most 1.5 x the
+// DOM parse).
+void BM_FullMapDecodeVsDom(benchmark::State& state) {
+    SideBySide(state, FullMapAnswer(), [] {
+        MapDataJSON map;
+        if (!RecordJson::Read(FullMapAnswer(), map) || map.data.size() != 1999999)
+            std::abort();
+        benchmark::DoNotOptimize(map);
+    });
+}
+
+// The sync answer of a busy 1000 x 1000 map as the server writes it (the
+// target: at most 1.5 x the DOM parse).
+void BM_SyncDecodeVsDom(benchmark::State& state) {
+    const std::string& text = bench::BigMapAnswers::Get().syncText;
+    SideBySide(state, text, [&text] {
+        SyncData sync;
+        if (!RecordJson::Read(text, sync) || sync.users_on_current_map.size() < 99)
+            std::abort();
+        benchmark::DoNotOptimize(sync);
+    });
+    state.SetLabel(std::to_string(text.size()) + " bytes");
+}
+
 // The target: at least 1 GB/s.
 void BM_MapStringSplit(benchmark::State& state) {
     MapDataJSON map;
@@ -196,6 +222,8 @@ BENCHMARK(BM_MinedPixelsDecodeVsDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinedPixelsWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMapDomParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMapDecodeAndSplitVsDom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullMapDecodeVsDom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncDecodeVsDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapStringSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMapDebugLineRedact)->Unit(benchmark::kMillisecond);
 
