@@ -121,13 +121,16 @@ struct SyncWorld {
         double answerFrameMs = 0; // the frame that applied the answer
         double answerHttpMs = 0;  // its HTTP pass: transport, reading, applying
         double transferMs = 0;    // the HTTP passes of the frames before it, summed
-        double longestOtherMs = 0;
-        std::vector<double> otherMs;
+        // Frames without a request under way: the renew loop's steps fall
+        // among them.
+        double longestQuietMs = 0;
+        std::vector<double> quietMs;
     };
     Window UntilNextAnswer() {
         Window window;
         const int64_t before = web->syncAnswers;
         while (true) {
+            const bool idle = transport.Pending() == 0;
             auto t0 = Clock::now();
             world.StepFrames(1);
             double frameMs = Ms(Clock::now() - t0);
@@ -137,8 +140,10 @@ struct SyncWorld {
                 return window;
             }
             window.transferMs += Ms(pollTime);
-            window.longestOtherMs = std::max(window.longestOtherMs, frameMs);
-            window.otherMs.push_back(frameMs);
+            if (idle && transport.Pending() == 0) {
+                window.longestQuietMs = std::max(window.longestQuietMs, frameMs);
+                window.quietMs.push_back(frameMs);
+            }
         }
     }
 };
@@ -168,17 +173,17 @@ void BM_SyncAnswerFrame(benchmark::State& state) {
         frameMs += window.answerFrameMs;
         httpMs += window.answerHttpMs;
         transferMs += window.transferMs;
-        longestMs += window.longestOtherMs;
-        medianMs += Median(window.otherMs);
+        longestMs += window.longestQuietMs;
+        medianMs += Median(window.quietMs);
     }
     double n = static_cast<double>(state.iterations());
     state.counters["answer_frame_ms"] = frameMs / n;
     state.counters["answer_http_ms"] = httpMs / n;
     state.counters["transfer_http_ms"] = transferMs / n;
-    // The renew loop's steps fall among the other frames: their longest
-    // next to their median.
-    state.counters["longest_other_frame_ms"] = longestMs / n;
-    state.counters["median_frame_ms"] = medianMs / n;
+    // The longest frame without a request under way (a renew step) next to
+    // the median one.
+    state.counters["longest_quiet_frame_ms"] = longestMs / n;
+    state.counters["median_quiet_frame_ms"] = medianMs / n;
     state.SetLabel(changing ? "every answer changes the map string" : "identical map strings");
 }
 BENCHMARK(BM_SyncAnswerFrame)->Arg(0)->Arg(1)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
