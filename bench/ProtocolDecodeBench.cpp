@@ -157,24 +157,35 @@ void BM_FullMapDecodeAndSplitVsDom(benchmark::State& state) {
     });
 }
 
-// The full-map answer alone into its record (the target: at most 1.5 x the
-// DOM parse).
+// The answer's body as the transport hands it over: grown by appending what
+// the socket delivered, 16 KiB at a time.
+std::string AsReceived(const std::string& text) {
+    std::string body;
+    for (size_t at = 0; at < text.size(); at += 16384)
+        body.append(text, at, 16384);
+    return body;
+}
+
+// The full-map answer alone into its record, read as the request layer reads
+// it (the target: at most 1.5 x the DOM parse).
 void BM_FullMapDecodeVsDom(benchmark::State& state) {
-    SideBySide(state, FullMapAnswer(), [] {
+    std::string body = AsReceived(FullMapAnswer());
+    SideBySide(state, FullMapAnswer(), [&body] {
         MapDataJSON map;
-        if (!RecordJson::Read(FullMapAnswer(), map) || map.data.size() != 1999999)
+        if (!RecordJson::ReadInto(body, map) || map.data.size() != 1999999)
             std::abort();
         benchmark::DoNotOptimize(map);
     });
 }
 
-// The sync answer of a busy 1000 x 1000 map as the server writes it (the
-// target: at most 1.5 x the DOM parse).
+// The sync answer of a busy 1000 x 1000 map as the server writes it, read as
+// the request layer reads it (the target: at most 1.5 x the DOM parse).
 void BM_SyncDecodeVsDom(benchmark::State& state) {
     const std::string& text = bench::BigMapAnswers::Get().syncText;
-    SideBySide(state, text, [&text] {
+    std::string body = AsReceived(text);
+    SideBySide(state, text, [&body] {
         SyncData sync;
-        if (!RecordJson::Read(text, sync) || sync.users_on_current_map.size() < 99)
+        if (!RecordJson::ReadInto(body, sync) || sync.users_on_current_map.size() < 99)
             std::abort();
         benchmark::DoNotOptimize(sync);
     });
