@@ -84,6 +84,8 @@ BigMapAnswers::BigMapAnswers() {
     changedSyncText = syncText;
     // A cell far into the map turns from soil to dug out (or back).
     char& cell = changedSyncText[mapDataAt + 2 * (side * side / 2)];
+    if (cell < '0' || cell > '9')
+        throw std::runtime_error("the big map's cells are not single digits");
     cell = cell == '0' ? '1' : '0';
     syncZstd = Zstd(syncText);
     changedSyncZstd = Zstd(changedSyncText);
