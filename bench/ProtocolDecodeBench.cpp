@@ -80,6 +80,15 @@ const std::string& FullMapAnswer() {
     return text;
 }
 
+// The answer's body as the transport hands it over: grown by appending what
+// the socket delivered, 16 KiB at a time.
+std::string AsReceived(const std::string& text) {
+    std::string body;
+    for (size_t at = 0; at < text.size(); at += 16384)
+        body.append(text, at, 16384);
+    return body;
+}
+
 void DomParse(benchmark::State& state, const std::string& text) {
     simdjson::dom::parser parser;
     simdjson::padded_string padded(text);
@@ -133,9 +142,10 @@ void BM_MinedPixelsDecode(benchmark::State& state) {
 
 // The target: decode at most 1.5 x the DOM parse.
 void BM_MinedPixelsDecodeVsDom(benchmark::State& state) {
-    SideBySide(state, MinedPixelsAnswer(), [] {
+    std::string body = AsReceived(MinedPixelsAnswer());
+    SideBySide(state, MinedPixelsAnswer(), [&body] {
         MinedPixelsOnMap answer;
-        if (!RecordJson::Read(MinedPixelsAnswer(), answer))
+        if (!RecordJson::ReadInto(body, answer))
             std::abort();
         benchmark::DoNotOptimize(answer);
     });
@@ -148,22 +158,13 @@ void BM_FullMapDomParse(benchmark::State& state) {
 // Reading the answer and splitting its map string, as the renew step does.
 void BM_FullMapDecodeAndSplitVsDom(benchmark::State& state) {
     std::vector<int32_t> cells;
+    std::string body = AsReceived(FullMapAnswer());
     SideBySide(state, FullMapAnswer(), [&] {
         MapDataJSON map;
-        if (!RecordJson::Read(FullMapAnswer(), map) ||
-            MapStringSplit::Split(map.data, cells).cells != 1000000)
+        if (!RecordJson::ReadInto(body, map) || MapStringSplit::Split(map.data, cells).cells != 1000000)
             std::abort();
         benchmark::DoNotOptimize(cells.data());
     });
-}
-
-// The answer's body as the transport hands it over: grown by appending what
-// the socket delivered, 16 KiB at a time.
-std::string AsReceived(const std::string& text) {
-    std::string body;
-    for (size_t at = 0; at < text.size(); at += 16384)
-        body.append(text, at, 16384);
-    return body;
 }
 
 // The full-map answer alone into its record, read as the request layer reads
