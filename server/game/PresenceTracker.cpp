@@ -65,41 +65,52 @@ PresenceTable::Row PresenceTracker::RowOf(const Report& report) {
     return {report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0, report.trail};
 }
 
-PresenceTracker::Around PresenceTracker::SharedSeenOnMap(const Report& report) {
-    const Entry own = EntryOf(RowOf(report));
-    auto put = [&](StoreSession& s) {
-        if (!report.stored)
-            s.presence.Put(RowOf(report));
-    };
-    std::vector<Entry> players;
+std::shared_ptr<const std::vector<PresenceTracker::Entry>> PresenceTracker::SharedList(const Report& report) {
     {
         std::lock_guard lock(mutex);
-        auto it = sharedLists.find(report.mapId);
-        if (it != sharedLists.end() && report.now - it->second.fetchedAt < sharedListSeconds &&
-            it->second.since <= report.listSince)
-            players = it->second.players;
+        MapList& cached = sharedLists[report.mapId];
+        const bool usable = cached.players && cached.since <= report.listSince;
+        if (usable && (report.now - cached.fetchedAt < sharedListSeconds || cached.refreshing))
+            return cached.players;
+        cached.refreshing = true;
     }
-    if (players.empty()) {
-        auto list = [&](StoreSession& s) { return s.presence.OnMap(report.mapId, report.listSince); };
-        players = EntriesOf(report.stored ? store->ReadOne(list) : store->Bookkeep([&](StoreSession& s) {
-            put(s);
-            return list(s);
-        }));
+    std::shared_ptr<const std::vector<Entry>> players;
+    try {
+        players = std::make_shared<const std::vector<Entry>>(EntriesOf(store->ReadOne(
+            [&](StoreSession& s) { return s.presence.OnMap(report.mapId, report.listSince); })));
+    } catch (...) {
         std::lock_guard lock(mutex);
-        sharedLists[report.mapId] = {report.now, report.listSince, players};
-    } else if (!report.stored) {
-        store->Bookkeep(put);
+        sharedLists[report.mapId].refreshing = false;
+        throw;
     }
+    std::lock_guard lock(mutex);
+    sharedLists[report.mapId] = {report.now, report.listSince, players, false};
+    return players;
+}
+
+PresenceTracker::Around PresenceTracker::SharedSeenOnMap(const Report& report) {
+    if (!report.stored)
+        store->Bookkeep([&](StoreSession& s) { s.presence.Put(RowOf(report)); });
+    const std::shared_ptr<const std::vector<Entry>> listed = SharedList(report);
     // The player's own sighting is always the one just made.
-    std::erase_if(players,
-                  [&](const Entry& e) { return e.userId == own.userId || e.lastSeen < report.listSince; });
-    players.insert(std::lower_bound(players.begin(), players.end(), own,
-                                    [](const Entry& a, const Entry& b) { return a.userId < b.userId; }),
-                   own);
+    const Entry own = EntryOf(RowOf(report));
     Around around;
-    around.online = static_cast<int>(std::count_if(
-        players.begin(), players.end(), [&](const Entry& e) { return e.lastSeen >= report.onlineSince; }));
-    around.players = std::move(players);
+    around.players.reserve(listed->size() + 1);
+    bool ownPlaced = false;
+    for (const Entry& entry : *listed) {
+        if (entry.userId == own.userId || entry.lastSeen < report.listSince)
+            continue;
+        if (!ownPlaced && own.userId < entry.userId) {
+            around.players.push_back(own);
+            ownPlaced = true;
+        }
+        around.players.push_back(entry);
+    }
+    if (!ownPlaced)
+        around.players.push_back(own);
+    around.online =
+        static_cast<int>(std::count_if(around.players.begin(), around.players.end(),
+                                       [&](const Entry& e) { return e.lastSeen >= report.onlineSince; }));
     return around;
 }
 

@@ -3,6 +3,7 @@
 #include "server/game/PositionTrail.h"
 #include "server/store/PresenceTable.h"
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -76,13 +77,17 @@ private:
     // map are read from the database at most once a second per process: a
     // list a second old is as good as a new one to a client that syncs every
     // three seconds, and it spares the database a read of every player per sync.
+    // One sync reads it again while the others keep using the list it replaces.
     static constexpr double sharedListSeconds = 1.0;
     struct MapList {
         double fetchedAt = 0;
         double since = 0;
-        std::vector<Entry> players;
+        std::shared_ptr<const std::vector<Entry>> players; // in order of id
+        bool refreshing = false;
     };
     Around SharedSeenOnMap(const Report& report);
+    // The map's list to answer `report` with: the cached one, or read again.
+    std::shared_ptr<const std::vector<Entry>> SharedList(const Report& report);
 
     Store* store = nullptr;
     mutable std::mutex mutex;
