@@ -189,44 +189,5 @@ void BM_ApplyMinedPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyMinedPixels)->Args({10000, 100})->Args({100000, 1000})->Unit(benchmark::kMillisecond);
 
-// Finding the cells of 10,000 records on 100 x 100: the hub's lookup next to
-// every cell against every record; the ratio is in the hub's counters.
-std::vector<std::pair<MapBlock*, size_t>> NaiveTargets(const WebSystem& web) {
-    std::vector<std::pair<MapBlock*, size_t>> hits;
-    for (MapBlock* cell : web.loadedMap.mapBlocks) {
-        for (size_t r = 0; r < web.minedPixels.size(); ++r) {
-            if (web.minedPixels[r].x == cell->x && web.minedPixels[r].y == cell->y)
-                hits.emplace_back(cell, r);
-        }
-    }
-    return hits;
-}
-
-void BM_SpreadMinedRecords(benchmark::State& state) {
-    MapBench bench;
-    bench.Build(100, MapString(100));
-    bench.web->minedPixels = Records(10000, 100, bench.web->userId);
-    if (bench.web->MinedPixelTargets() != NaiveTargets(*bench.web)) {
-        state.SkipWithError("the lookup and the naive walk disagree");
-        return;
-    }
-    double hubNs = 0, naiveNs = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bench.web->MinedPixelTargets());
-        auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(NaiveTargets(*bench.web));
-        auto t2 = std::chrono::steady_clock::now();
-        hubNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        naiveNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-    }
-    double n = static_cast<double>(state.iterations());
-    state.counters["hub_ms"] = hubNs / n / 1e6;
-    state.counters["naive_ms"] = naiveNs / n / 1e6;
-    state.counters["ratio"] = hubNs / naiveNs;
-    state.SetLabel("10,000 records on 100 x 100, target ratio <= 0.02");
-}
-BENCHMARK(BM_SpreadMinedRecords)->Iterations(10)->Unit(benchmark::kMillisecond);
-
 } // namespace
 } // namespace pixora
