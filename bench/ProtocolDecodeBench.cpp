@@ -1,10 +1,12 @@
 // Decoding the two big answers into records, side by side with a plain
 // simdjson DOM parse of the same bytes (the floor any reader pays).
+#include "bench/BigMapAnswers.h"
 #include "engine/Log.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/MapStringSplit.h"
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "protocol/records/RecordJson.h"
+#include "protocol/records/SyncData.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -78,6 +80,15 @@ const std::string& FullMapAnswer() {
     return text;
 }
 
+// The answer's body as the transport hands it over: grown by appending what
+// the socket delivered, 16 KiB at a time.
+std::string AsReceived(const std::string& text) {
+    std::string body;
+    for (size_t at = 0; at < text.size(); at += 16384)
+        body.append(text, at, 16384);
+    return body;
+}
+
 void DomParse(benchmark::State& state, const std::string& text) {
     simdjson::dom::parser parser;
     simdjson::padded_string padded(text);
@@ -131,9 +142,10 @@ void BM_MinedPixelsDecode(benchmark::State& state) {
 
 // The target: decode at most 1.5 x the DOM parse.
 void BM_MinedPixelsDecodeVsDom(benchmark::State& state) {
-    SideBySide(state, MinedPixelsAnswer(), [] {
+    std::string body = AsReceived(MinedPixelsAnswer());
+    SideBySide(state, MinedPixelsAnswer(), [&body] {
         MinedPixelsOnMap answer;
-        if (!RecordJson::Read(MinedPixelsAnswer(), answer))
+        if (!RecordJson::ReadInto(body, answer))
             std::abort();
         benchmark::DoNotOptimize(answer);
     });
@@ -146,13 +158,39 @@ void BM_FullMapDomParse(benchmark::State& state) {
 // Reading the answer and splitting its map string, as the renew step does.
 void BM_FullMapDecodeAndSplitVsDom(benchmark::State& state) {
     std::vector<int32_t> cells;
+    std::string body = AsReceived(FullMapAnswer());
     SideBySide(state, FullMapAnswer(), [&] {
         MapDataJSON map;
-        if (!RecordJson::Read(FullMapAnswer(), map) ||
-            MapStringSplit::Split(map.data, cells).cells != 1000000)
+        if (!RecordJson::ReadInto(body, map) || MapStringSplit::Split(map.data, cells).cells != 1000000)
             std::abort();
         benchmark::DoNotOptimize(cells.data());
     });
+}
+
+// The full-map answer alone into its record, read as the request layer reads
+// it (the target: at most 1.5 x the DOM parse).
+void BM_FullMapDecodeVsDom(benchmark::State& state) {
+    std::string body = AsReceived(FullMapAnswer());
+    SideBySide(state, FullMapAnswer(), [&body] {
+        MapDataJSON map;
+        if (!RecordJson::ReadInto(body, map) || map.data.size() != 1999999)
+            std::abort();
+        benchmark::DoNotOptimize(map);
+    });
+}
+
+// The sync answer of a busy 1000 x 1000 map as the server writes it, read as
+// the request layer reads it (the target: at most 1.5 x the DOM parse).
+void BM_SyncDecodeVsDom(benchmark::State& state) {
+    const std::string& text = bench::BigMapAnswers::Get().syncText;
+    std::string body = AsReceived(text);
+    SideBySide(state, text, [&body] {
+        SyncData sync;
+        if (!RecordJson::ReadInto(body, sync) || sync.users_on_current_map.size() < 99)
+            std::abort();
+        benchmark::DoNotOptimize(sync);
+    });
+    state.SetLabel(std::to_string(text.size()) + " bytes");
 }
 
 // The target: at least 1 GB/s.
@@ -196,6 +234,8 @@ BENCHMARK(BM_MinedPixelsDecodeVsDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinedPixelsWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMapDomParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMapDecodeAndSplitVsDom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullMapDecodeVsDom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncDecodeVsDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapStringSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMapDebugLineRedact)->Unit(benchmark::kMillisecond);
 

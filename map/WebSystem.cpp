@@ -159,8 +159,13 @@ Routine WebSystem::RenewLoop() {
     }
 }
 
+// A map string is looked at once, when its version moved: the answers that
+// repeat the string held (most of them) cost nothing here.
 void WebSystem::RenewSplitMap() {
-    if (loadedMap.mapData.empty() || loadedMap.mapData == loadedMap.onlyMapData)
+    if (loadedMap.mapData.empty() || loadedMap.mapDataVersion == renewedVersion)
+        return;
+    renewedVersion = loadedMap.mapDataVersion;
+    if (loadedMap.mapData == loadedMap.onlyMapData)
         return;
     loadedMap.onlyMapData = loadedMap.mapData;
     MapStringSplit::SplitAndReport(loadedMap.mapData, loadedMap.splitMapResult, "the renewed map");
@@ -189,14 +194,15 @@ void WebSystem::GetFullMapRequest() {
         });
 }
 
-void WebSystem::OnFullMap(const MapDataJSON& answer) {
+// The answer is the hub's alone: its map string is taken over, not copied.
+void WebSystem::OnFullMap(MapDataJSON& answer) {
     loadedMap.mapName = answer.name;
     loadedMap.mapId = answer.id;
     loadedMap.mapStatus = answer.status;
     loadedMap.mapUsers = answer.users;
     loadedMap.mapY_size = answer.y_size;
     loadedMap.mapX_size = answer.x_size;
-    loadedMap.mapData = answer.data;
+    loadedMap.SetMapData(std::move(answer.data));
     loadedMap.mapCreated_date = answer.created_date;
     if (rebuildUI)
         InstantiateMapBlocks();
@@ -334,7 +340,9 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
     const ::pixora::SyncData& sync = currSyncData;
     Log::Info("Sync Data Json: " + DumpText(sync));
     if (!mapEditorState) {
-        loadedMap.mapData = sync.map_data;
+        // currSyncData keeps its own map string; the map's copy is made only
+        // when the text changed.
+        loadedMap.SetMapData(sync.map_data);
         userPosition = *sync.user_position;
         usersOnMap = sync.users_on_current_map;
         ++syncAnswers;

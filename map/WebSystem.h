@@ -165,7 +165,7 @@ private:
     void StartRenewLoop();
     void RenewSplitMap();
     void GetFullMapRequest();
-    void OnFullMap(const MapDataJSON& answer);
+    void OnFullMap(MapDataJSON& answer);
     void OnFullMapFailed(const RequestError& error, const std::string& address);
     void OnSync(std::shared_ptr<::pixora::SyncData> answer);
     void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
@@ -183,6 +183,8 @@ private:
     bool buildPending = false;
     // A sync failed since the last one that got through.
     bool syncFailed = false;
+    // The loadedMap.mapDataVersion the renew loop looked at last.
+    uint64_t renewedVersion = 0;
     // Cells per row of the grid built last.
     int32_t builtColumns = 0;
     // The cells of the grid built last; lookups make cells objects, so even

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pixora {
@@ -17,8 +19,11 @@ struct Map {
     std::string mapUsers;
     int32_t mapY_size = 0; // cells per row
     int32_t mapX_size = 0; // rows
-    // The latest map string.
+    // The latest map string. Stored through SetMapData, which counts its changes.
     std::string mapData;
+    // Moves on whenever SetMapData stores a text other than the one held, so
+    // whoever follows the map string sees a change without comparing it.
+    uint64_t mapDataVersion = 0;
     // mapData cut at every "|" into cell values, one per cell in cell order
     // (see MapStringSplit: a piece that is no integer holds MapStringSplit::badCell).
     std::vector<int32_t> splitMapResult;
@@ -30,6 +35,24 @@ struct Map {
     // empties this list whenever it destroys them.
     std::vector<MapBlock*> mapBlocks;
     std::string mapCreated_date;
+
+    // Stores text as the map string; a text equal to the one held changes
+    // nothing (one comparison, no copy). Returns whether it changed.
+    bool SetMapData(std::string_view text) {
+        if (text == mapData)
+            return false;
+        mapData.assign(text);
+        ++mapDataVersion;
+        return true;
+    }
+    // The same, taking the text over instead of copying it.
+    bool SetMapData(std::string&& text) {
+        if (text == mapData)
+            return false;
+        mapData = std::move(text);
+        ++mapDataVersion;
+        return true;
+    }
 };
 
 } // namespace pixora

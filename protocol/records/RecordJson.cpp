@@ -25,9 +25,9 @@ using simdjson::error_code;
 // path to it while the calls unwind.
 class RecordReader {
 public:
-    template <class R> bool Document(std::string_view text, R& record) {
+    template <class R> bool Document(const char* data, size_t size, R& record) {
         dom::element root;
-        if (auto e = Parser().parse(Padded(text), text.size(), false).get(root))
+        if (auto e = Parser().parse(data, size, false).get(root))
             return Fail(e);
         dom::object object;
         if (root.get_object().get(object))
@@ -56,19 +56,6 @@ private:
     static dom::parser& Parser() {
         thread_local dom::parser parser;
         return parser;
-    }
-
-    // simdjson reads a little past the end of its input; answers arrive as
-    // plain strings, so they are copied once into a reused padded buffer.
-    static const char* Padded(std::string_view text) {
-        thread_local std::vector<char> buffer;
-        size_t need = text.size() + simdjson::SIMDJSON_PADDING;
-        if (buffer.size() < need)
-            buffer.resize(need);
-        if (!text.empty())
-            std::memcpy(buffer.data(), text.data(), text.size());
-        std::memset(buffer.data() + text.size(), 0, simdjson::SIMDJSON_PADDING);
-        return buffer.data();
     }
 
     // The failure paths stay out of line (and out of the flattened readers).
@@ -283,9 +270,24 @@ void WriteObject(JsonWriter& writer, const void* record, const RecordType& type)
 
 } // namespace
 
-template <class R> bool RecordJson::ReadInto(std::string_view text, R& fresh, std::string* error) {
+static_assert(RecordJson::parserPadding >= simdjson::SIMDJSON_PADDING);
+
+// simdjson reads a little past the end of its input: a text without room
+// behind it is copied once into a reused padded buffer.
+const char* RecordJson::PaddedCopy(std::string_view text) {
+    thread_local std::vector<char> buffer;
+    size_t need = text.size() + parserPadding;
+    if (buffer.size() < need)
+        buffer.resize(need);
+    if (!text.empty())
+        std::memcpy(buffer.data(), text.data(), text.size());
+    std::memset(buffer.data() + text.size(), 0, parserPadding);
+    return buffer.data();
+}
+
+template <class R> bool RecordJson::ReadPadded(const char* data, size_t size, R& fresh, std::string* error) {
     RecordReader reader;
-    if (reader.Document(text, fresh))
+    if (reader.Document(data, size, fresh))
         return true;
     if (error)
         *error = reader.Message(R::recordName);
@@ -293,7 +295,7 @@ template <class R> bool RecordJson::ReadInto(std::string_view text, R& fresh, st
 }
 
 template <class... R> constexpr auto ReadersOf(RecordList<R...>) {
-    return std::tuple{&RecordJson::ReadInto<R>...};
+    return std::tuple{&RecordJson::ReadPadded<R>...};
 }
 
 // Taking the address of every record's reader compiles it here, the one place

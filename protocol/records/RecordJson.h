@@ -41,14 +41,37 @@ public:
         return true;
     }
 
+    // The parser reads up to this many bytes past the end of its text.
+    static constexpr size_t parserPadding = 64;
+
     // Fills a freshly constructed record; on failure it holds a partial read
-    // and must be dropped. Compiled for every record of AllRecords.
-    template <class R> static bool ReadInto(std::string_view text, R& fresh, std::string* error);
+    // and must be dropped. The text is copied once into a padded buffer.
+    template <class R> static bool ReadInto(std::string_view text, R& fresh, std::string* error = nullptr) {
+        return ReadPadded(PaddedCopy(text), text.size(), fresh, error);
+    }
+    // The same for a text the caller lends (an answer's body): its spare
+    // capacity serves as the padding, so a big answer is read where it lies
+    // rather than copied first. The text is as it was on return.
+    template <class R> static bool ReadInto(std::string& text, R& fresh, std::string* error = nullptr) {
+        const size_t size = text.size();
+        text.resize(size + parserPadding); // a body grown by appending has the room
+        const bool ok = ReadPadded(text.data(), size, fresh, error);
+        text.resize(size);
+        return ok;
+    }
+    // Reads the size bytes at data, followed by parserPadding readable bytes.
+    // Compiled for every record of AllRecords.
+    template <class R> static bool ReadPadded(const char* data, size_t size, R& fresh, std::string* error);
 
     static std::string WriteRecord(const void* record, const RecordType& type, Style style);
     static std::string WriteRecordPrefix(const void* record, const RecordType& type, Style style,
                                          size_t bytes);
     static void AppendRecord(std::string& out, const void* record, const RecordType& type, Style style);
+
+private:
+    // text followed by parserPadding zero bytes, in a buffer of the thread
+    // that is reused by its next read.
+    static const char* PaddedCopy(std::string_view text);
 };
 
 } // namespace pixora

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -15,7 +16,18 @@ namespace {
 template <class R> void Check(std::string_view text) {
     using pixora::RecordJson;
     R record;
-    if (!RecordJson::Read(text, record))
+    const bool read = RecordJson::Read(text, record);
+    // An answer's body is read where it lies: the same outcome, and the body
+    // is as it was.
+    std::string body(text);
+    R lent;
+    std::string lentError;
+    if (RecordJson::ReadInto(body, lent, &lentError) != read || body != text || (read && !(lent == record))) {
+        std::fprintf(stderr, "reading %s in place differs: %s\n", std::string(R::Type().name).c_str(),
+                     lentError.c_str());
+        std::abort();
+    }
+    if (!read)
         return;
     for (auto style : {RecordJson::Style::Compact, RecordJson::Style::Indented}) {
         std::string written = RecordJson::Write(record, style);

@@ -2,6 +2,7 @@
 #include "engine/Template.h"
 #include "engine/ui/Text.h"
 #include "protocol/UserDataManager.h"
+#include "protocol/records/MapStringSplit.h"
 #include "tests/map/MapWorld.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,33 @@ TEST(WebSystemLoops, RenewKeepsTheSplitStringInStepWithTheSync) {
     map.Step(1.9);
     EXPECT_EQ(map.web->loadedMap.splitMapResult, (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(map.web->loadedMap.onlyMapData, "1|1");
+}
+
+// A piece that is no integer makes every split of the string log a warning:
+// it shows how often the renew loop split.
+TEST(WebSystemLoops, RenewSplitsAChangedMapStringOnceAndSkipsRepeats) {
+    MapWorld map;
+    auto syncWith = [](const std::string& data) {
+        std::string sync = MapWorld::SyncJson();
+        sync.replace(sync.find("1|1"), 3, data);
+        return ScriptedServer::Json(200, sync);
+    };
+    map.Server().Script("/sync", {syncWith("1|x|0")});
+    map.web->GetAllData();
+    map.Step(0.2);
+    map.Step(12.0); // four answers with the same string, six renew steps
+    EXPECT_EQ(map.Log().Count("Map string of the renewed map"), 1u);
+    EXPECT_EQ(map.web->loadedMap.splitMapResult, (std::vector<int32_t>{1, MapStringSplit::badCell, 0}));
+    // A string that differs in one cell of the same length still gets through.
+    map.Server().Script("/sync", {syncWith("1|x|2")});
+    map.Step(6.0);
+    EXPECT_EQ(map.Log().Count("Map string of the renewed map"), 2u);
+    EXPECT_EQ(map.web->loadedMap.splitMapResult, (std::vector<int32_t>{1, MapStringSplit::badCell, 2}));
+    EXPECT_EQ(map.web->loadedMap.onlyMapData, "1|x|2");
+    // The next build takes the string the syncs brought.
+    map.web->InstantiateMapBlocks();
+    EXPECT_EQ(map.web->loadedMap.mapBlocks.size(), 3u);
+    EXPECT_EQ(map.Cell(0, 2).value, 2);
 }
 
 TEST(WebSystemLoops, MapNotFoundStopsTheLoopsAndOpensTheMapList) {

@@ -165,6 +165,36 @@ TEST(RecordJsonRead, WrongTypesAndBrokenTextFail) {
         EXPECT_FALSE(RecordJson::Read(c.text, user, &error)) << c.text;
         EXPECT_EQ(user.id, 77) << c.text;
         EXPECT_NE(error.find(c.where), std::string::npos) << c.text << " -> " << error;
+        // Read where it lies, as an answer's body is: the same outcome, and
+        // the body stays as it was, with or without room behind it.
+        for (size_t room : {size_t{0}, size_t{4096}}) {
+            std::string body(c.text);
+            body.shrink_to_fit();
+            body.reserve(body.size() + room);
+            User lent;
+            std::string lentError;
+            EXPECT_FALSE(RecordJson::ReadInto(body, lent, &lentError)) << c.text;
+            EXPECT_EQ(lentError, error);
+            EXPECT_EQ(body, c.text);
+        }
+    }
+}
+
+TEST(RecordJsonRead, ABodyReadWhereItLiesGivesTheRecordAndStaysAsItWas) {
+    SyncData sync;
+    sync.map_data = "1|0|2|1";
+    sync.users_online = "4";
+    sync.users_on_current_map.push_back(UsersOnMap{9, 3, {{1, 2}, {-1, -1}}});
+    sync.user_rewards = UserRewards{};
+    const std::string text = RecordJson::Write(sync);
+    for (size_t room : {size_t{0}, size_t{1}, size_t{RecordJson::parserPadding}}) {
+        std::string body = text;
+        body.shrink_to_fit();
+        body.reserve(body.size() + room);
+        SyncData read;
+        ASSERT_TRUE(RecordJson::ReadInto(body, read)) << room;
+        EXPECT_EQ(read, sync) << room;
+        EXPECT_EQ(body, text) << room;
     }
 }
 
