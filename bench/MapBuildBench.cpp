@@ -149,7 +149,7 @@ struct MapBench {
             return false;
         web->loadedMap.mapY_size = answer.y_size;
         web->loadedMap.mapX_size = answer.x_size;
-        web->loadedMap.mapData = std::move(answer.data);
+        web->loadedMap.SetMapData(std::move(answer.data));
         web->InstantiateMapBlocks();
         return true;
     }
