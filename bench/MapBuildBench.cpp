@@ -284,7 +284,8 @@ BENCHMARK(BM_MapBuildFreshProcess)->Arg(100)->Arg(1000)->Iterations(1)->Unit(ben
 
 // Scrolling diagonally across a built 1000 x 1000 grid, one cell a frame:
 // the cells near the view change every frame, their objects come from the
-// pool (heap growth after the first screen stays near zero).
+// pool. The heap grows only while pooled objects build, once each, the parts
+// a cell shows (a fruit view): a plateau, compared with standing still.
 void BM_ScrollAcrossBigMap(benchmark::State& state) {
     MapBench bench;
     bench.Build(1000, MapString(1000));
@@ -292,17 +293,27 @@ void BM_ScrollAcrossBigMap(benchmark::State& state) {
     GameObject* content = bench.web->mapScrollView->content.Get();
     Vector2 start = content->Transform().AnchoredPosition();
     int step = 0;
-    size_t before = HeapInUse();
-    for (auto _ : state) {
+    auto next = [&] {
         ++step;
-        content->Transform().SetAnchoredPosition(
-            start + Vector2{-64.0f * static_cast<float>(step), 64.0f * static_cast<float>(step)});
+        auto moved = static_cast<float>(step) * 64.0f;
+        content->Transform().SetAnchoredPosition(start + Vector2{-moved, moved});
         bench.world.StepFrames(1);
-    }
+    };
+    // Away from the corner, where the window is clipped, it has its full size.
+    for (int i = 0; i < 40; ++i)
+        next();
+    // The same number of frames standing still: what the rest of the scene
+    // (the hub's loops, requests) adds meanwhile.
+    size_t still = HeapInUse();
+    bench.world.StepFrames(static_cast<int64_t>(state.max_iterations));
+    state.counters["heap_growth_still_KiB"] = static_cast<double>(HeapInUse() - still) / 1024.0;
+    size_t before = HeapInUse();
+    for (auto _ : state)
+        next();
     state.counters["heap_growth_KiB"] = static_cast<double>(HeapInUse() - before) / 1024.0;
     state.counters["objects"] = static_cast<double>(bench.web->Cells().ObjectCount());
 }
-BENCHMARK(BM_ScrollAcrossBigMap)->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollAcrossBigMap)->Iterations(900)->Unit(benchmark::kMicrosecond);
 
 // One frame over a built 1000 x 1000 grid with nothing mining.
 void BM_FrameOverMillionCells(benchmark::State& state) {

@@ -211,7 +211,9 @@ void MapGrid::Release(size_t index) {
     GameObject& object = cell->Object();
     layout->Vacate(object);
     if (MapBlockSnapshot::Reusable(*cell)) {
+        // A spare keeps no cell's name: a lookup by path finds only the cell.
         object.DropReferences();
+        object.SetName(cellName);
         spare.push_back(cell);
     } else {
         object.Destroy();
