@@ -43,8 +43,9 @@ void MapGrid::Build(GameObject& into, GridLayoutGroup& grid, std::shared_ptr<con
 
 void MapGrid::Clear() {
     for (int32_t index : live) {
-        if (MapBlock* cell = cells[static_cast<size_t>(index)])
-            cell->Object().Destroy();
+        auto at = static_cast<size_t>(index);
+        if (cells[at] && !Lost(at))
+            cells[at]->Object().Destroy();
     }
     for (MapBlock* cell : spare)
         cell->Object().Destroy();
@@ -79,10 +80,26 @@ MapBlock* MapGrid::Cell(int32_t x, int32_t y, double now) {
     if (at < 0)
         return nullptr;
     auto index = static_cast<size_t>(at);
+    if (Lost(index)) {
+        Forget(index);
+        if (auto at = std::find(live.begin(), live.end(), static_cast<int32_t>(index)); at != live.end())
+            live.erase(at);
+    }
     MapBlock* cell = cells[index] ? cells[index] : Acquire(index, now);
     if (cell && !InWindow(index))
         keepUntil[static_cast<int32_t>(index)] = now + keepAskedSeconds;
     return cell;
+}
+
+// An object destroyed behind the grid's back has left its virtual cell: the
+// cell is data again (with the state it had when it became an object).
+bool MapGrid::Lost(size_t index) const {
+    return cells[index] && layout->ChildAt(index) == nullptr;
+}
+
+void MapGrid::Forget(size_t index) {
+    cells[index] = nullptr;
+    keepUntil.erase(static_cast<int32_t>(index));
 }
 
 MapGrid::CellBlock MapGrid::Window(CellBlock visible) const {
@@ -110,6 +127,10 @@ void MapGrid::Follow(CellBlock next, const MapBlock* hold, double now) {
     nextSweep = now + sweepSeconds;
     size_t kept = 0;
     for (int32_t index : live) {
+        if (Lost(static_cast<size_t>(index))) {
+            Forget(static_cast<size_t>(index));
+            continue;
+        }
         MapBlock* cell = cells[static_cast<size_t>(index)];
         bool keep = InWindow(static_cast<size_t>(index)) || cell == hold || !MapBlockSnapshot::Idle(*cell);
         if (!keep) {

@@ -74,6 +74,8 @@ public:
 
 private:
     int64_t IndexOf(int32_t x, int32_t y) const;
+    bool Lost(size_t index) const;
+    void Forget(size_t index);
     bool InWindow(size_t index) const;
     MapBlock* Acquire(size_t index, double now);
     void Release(size_t index);

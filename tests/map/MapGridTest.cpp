@@ -118,6 +118,12 @@ TEST_F(MapGridCells, AFarCellIsFoundAndAFarMiningOfThePlayersCounts) {
     map.Step(3.0);
     EXPECT_EQ(map.Log().Count("runningTime == miningTime >"), 1u);
 
+    // An object destroyed by someone else leaves its cell to be made again.
+    map.Cell(0, 0).Object().Destroy();
+    map.World().StepFrames(1);
+    ASSERT_NE(map.web->GetPixelData(0, 0), nullptr);
+    EXPECT_TRUE(map.web->GetPixelData(0, 0)->Object().ActiveInHierarchy());
+
     map.Step(6.0);
     EXPECT_EQ(Object(99, 99), nullptr);
     MapBlock* again = map.web->GetPixelData(99, 99);
