@@ -12,6 +12,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "map/MapViewManager.h"
 #include "map/MapsListEntries.h"
 #include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
@@ -56,6 +57,10 @@ template <class R> std::string DumpText(const R& record) {
 // A map's stock of one coin kind: what is left of what it holds.
 std::string Stock(const Coins& coins) {
     return std::to_string(coins.left) + "/" + std::to_string(coins.defined);
+}
+
+double Now() {
+    return Engine::Current().GetClock().Time();
 }
 
 void ShowCoinStocks(MapCoinsView& view, const MapRewards& rewards) {
@@ -458,8 +463,10 @@ GameObject* WebSystem::Content() const {
 void WebSystem::InstantiateMapBlocks() {
     ScrollView* view = mapScrollView.Get();
     GameObject* content = Content();
-    if (!view || !content || !blockTemplate) {
-        Log::Error("WebSystem: the scene did not hand it the map scroll view and the cell template");
+    auto* grid = content ? content->GetComponent<GridLayoutGroup>() : nullptr;
+    if (!view || !grid || !blockTemplate) {
+        Log::Error(
+            "WebSystem: the scene did not hand it the map scroll view with its grid and the cell template");
         return;
     }
     // The frame of the grid needs whole rows: a map without columns is a
@@ -473,35 +480,32 @@ void WebSystem::InstantiateMapBlocks() {
     buildPending = false;
     view->Object().SetActive(true);
     view->SetEnabled(true);
-    if (auto* grid = content->GetComponent<GridLayoutGroup>()) {
-        grid->SetEnabled(true);
-        grid->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount, loadedMap.mapY_size);
-    }
+    grid->SetEnabled(true);
+    grid->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount, loadedMap.mapY_size);
     RemoveAllMapBlocks();
-    loadedMap.mapBlocks.clear();
     // Cells point at what their template shares (MapBlock::layout): the scene
     // keeps the template as long as the cells can exist.
     if (Scene* scene = content->OwnerScene())
         scene->KeepTemplate(blockTemplate);
     builtColumns = loadedMap.mapY_size;
-    pixelY = 1;
-    pixelX = 0;
     if (!loadedMap.mapData.empty()) {
         MapStringSplit::SplitAndReport(loadedMap.mapData, loadedMap.splitMapResult,
                                        "map " + std::to_string(loadedMap.mapId));
         loadedMap.onlyMapData = loadedMap.mapData;
     }
-    loadedMap.mapBlocks.reserve(loadedMap.splitMapResult.size());
-    for (size_t i = 0; i < loadedMap.splitMapResult.size(); ++i)
-        CreatePixels(static_cast<int32_t>(i));
-    if (auto* grid = content->GetComponent<GridLayoutGroup>()) {
-        Vector2 cell = grid->CellSize();
-        Vector2 gap = grid->Spacing();
-        auto rows = static_cast<float>(grid->RowCount());
-        auto columns = static_cast<float>(loadedMap.mapY_size);
-        content->Transform().SetSizeDelta(
-            {columns * (cell.x + gap.x) - gap.x, rows * (cell.y + gap.y) - gap.y});
-    }
+    // The grid is sized for every cell; only the cells near the view become objects.
+    size_t count = loadedMap.splitMapResult.size();
+    grid->SetVirtualCells(count);
+    Vector2 cell = grid->CellSize();
+    Vector2 gap = grid->Spacing();
+    auto rows = static_cast<float>(grid->RowCount());
+    auto columns = static_cast<float>(loadedMap.mapY_size);
+    content->Transform().SetSizeDelta({columns * (cell.x + gap.x) - gap.x, rows * (cell.y + gap.y) - gap.y});
+    mapCells.Build(*content, *grid, blockTemplate, loadedMap.mapY_size, loadedMap.splitMapResult,
+                   VisibleCells(), Now());
+    // The build counters end where the last cell left them.
+    pixelY = count == 0 ? 1 : static_cast<int32_t>((count - 1) / static_cast<size_t>(builtColumns)) + 1;
+    pixelX = count == 0 ? 0 : static_cast<int32_t>((count - 1) % static_cast<size_t>(builtColumns)) + 1;
     mapPixelsCount = loadedMap.mapY_size * loadedMap.mapX_size;
     StartRenewLoop();
     GetMinedPixels();
@@ -510,40 +514,28 @@ void WebSystem::InstantiateMapBlocks() {
     StartSyncLoop();
     if (EnergyJams* jams = EnergyJams::Instance())
         jams->GetUserRewardsServer();
-    Log::Notice("Map Blocks Instatiated: " + std::to_string(content->ChildCount()));
+    Log::Notice("Map Blocks Instatiated: " + std::to_string(count));
 }
 
 void WebSystem::RemoveAllMapBlocks() {
     if (CharactersManager* layers = CharactersManager::instance())
         layers->CharacterState(false);
-    GameObject* content = Content();
-    loadedMap.mapBlocks.clear();
+    mapCells.Clear();
     currentMining = nullptr;
+    GameObject* content = Content();
     if (!content)
         return;
     // Destroy takes each object out of the tree at once; walking a copy keeps
-    // a rebuild of a million cells linear.
+    // a rebuild linear.
     auto built = content->BuiltChildren();
-    std::vector<GameObject*> cells(built.begin(), built.end());
-    for (GameObject* cell : cells)
-        cell->Destroy();
+    std::vector<GameObject*> rest(built.begin(), built.end());
+    for (GameObject* child : rest)
+        child->Destroy();
 }
 
 void WebSystem::CreatePixels(int32_t i) {
-    GameObject* content = Content();
-    GameObject* object = blockTemplate->Instantiate(content);
-    object->Transform().SetLocalScale({1.0f, 1.0f});
-    object->SetName(object->Name() + "_" + std::to_string(i));
-    MapBlock* cell = object->GetComponent<MapBlock>();
-    if (!cell) {
-        Log::Error("WebSystem: the cell template carries no MapBlock");
-        object->Destroy();
-        return;
-    }
-    SetPixelXAndY(*cell, i);
-    cell->index = i;
-    cell->SetViewByValue(loadedMap.splitMapResult[static_cast<size_t>(i)]);
-    loadedMap.mapBlocks.push_back(cell);
+    if (i >= 0 && builtColumns > 0)
+        mapCells.Cell(i / builtColumns, i % builtColumns, Now());
 }
 
 void WebSystem::SetPixelXAndY(MapBlock& cell, int32_t i) {
@@ -562,35 +554,27 @@ void WebSystem::SetPixelXAndY(MapBlock& cell, int32_t i) {
 MapBlock* WebSystem::GetPixelData(int32_t x, int32_t y) const {
     // Cell i sits at row i / columns, column i % columns, with the row length
     // of the build (a later full-map answer may report other sizes).
-    int64_t columns = builtColumns;
-    if (x < 0 || y < 0 || y >= columns)
-        return nullptr;
-    int64_t at = static_cast<int64_t>(x) * columns + y;
-    if (at >= static_cast<int64_t>(loadedMap.mapBlocks.size()))
-        return nullptr;
-    MapBlock* cell = loadedMap.mapBlocks[static_cast<size_t>(at)];
-    return cell && cell->x == x && cell->y == y ? cell : nullptr;
+    return mapCells.Cell(x, y, Now());
 }
 
-std::vector<std::pair<MapBlock*, size_t>> WebSystem::MinedPixelTargets() const {
-    // Each cell takes its records in answer order, cells in index order, as a
-    // walk of every cell against every record would, at the cost of the records only.
-    std::vector<std::pair<MapBlock*, size_t>> hits;
-    hits.reserve(minedPixels.size());
-    for (size_t r = 0; r < minedPixels.size(); ++r) {
-        if (MapBlock* cell = GetPixelData(minedPixels[r].x, minedPixels[r].y))
-            hits.emplace_back(cell, r);
-    }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const auto& a, const auto& b) { return a.first->index < b.first->index; });
-    return hits;
+GridLayoutGroup::CellBlock WebSystem::VisibleCells() const {
+    ScrollView* view = mapScrollView.Get();
+    GameObject* content = Content();
+    const auto* grid = content ? content->GetComponent<GridLayoutGroup>() : nullptr;
+    if (!view || !grid)
+        return {};
+    return grid->CellRange(MapViewManager::VisibleRect(*content, view->Object()));
+}
+
+void WebSystem::LateUpdate() {
+    if (mapCells.CellCount() > 0)
+        mapCells.Follow(mapCells.Window(VisibleCells()), currentMining.Get(), Now());
 }
 
 void WebSystem::UpdateMinedPixelsUI() {
     // A record may start a request whose answer replaces minedPixels later;
     // the list itself is not touched while it is spread.
-    for (const auto& [cell, record] : MinedPixelTargets())
-        cell->CheckDataAndSetUI(minedPixels[record]);
+    mapCells.ApplyRecords(minedPixels, userId, Now());
 }
 
 // --- Jams hand-over. ---

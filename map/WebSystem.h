@@ -3,6 +3,8 @@
 #include "engine/Ref.h"
 #include "engine/SceneSingleton.h"
 #include "engine/Template.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "map/MapGrid.h"
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/SyncData.h"
@@ -33,11 +35,14 @@ struct RequestError;
 // keeps the client in step with the server through three repeating loops
 // (full map every 60 s, sync every 3 s, renewal of the split map string every
 // 1.8 s), fetches the mined pixels and hands each piece of server data to the
-// part of the game that shows it. Its grid side builds one MapBlock per value
-// of the map string inside the map scroll view and finds cells by position.
+// part of the game that shows it. Its grid side builds a cell per value of
+// the map string inside the map scroll view and finds cells by position.
 //
-// Cells are found by their index (row x cells per row + column), so a lookup
-// or the spreading of mined-pixel records costs nothing per cell of the grid.
+// The cells are kept by a MapGrid: only those near the view are MapBlock
+// objects, the rest compact data that becomes an object when it comes near
+// the view or is asked for (GetPixelData). Cells are found by their index
+// (row x cells per row + column), so a lookup or the spreading of mined-pixel
+// records costs nothing per cell of the grid.
 class WebSystem : public SceneSingleton<WebSystem> {
 public:
     static constexpr double fullMapPeriod = 60.0;
@@ -122,13 +127,15 @@ public:
     void RemoveAllMapBlocks();
     void CreatePixels(int32_t i);
     void SetPixelXAndY(MapBlock& cell, int32_t i);
-    // Applies minedPixels to the cells: each cell gets its records in answer order.
+    // Applies minedPixels to the cells: each cell gets its records in answer
+    // order (a cell far from the view when it comes near).
     void UpdateMinedPixelsUI();
-    // The cell and record index of every record that lies on a cell, in the
-    // order UpdateMinedPixelsUI applies them.
-    std::vector<std::pair<MapBlock*, size_t>> MinedPixelTargets() const;
-    // The cell at row x, column y, or nullptr.
+    // The cell at row x, column y (an object from now on, at least for a
+    // while), or nullptr.
     MapBlock* GetPixelData(int32_t x, int32_t y) const;
+    // The cells of the grid the map's mask shows now (empty without a grid).
+    GridLayoutGroup::CellBlock VisibleCells() const;
+    const MapGrid& Cells() const { return mapCells; }
 
     // --- For the cells. ---
     bool Wired() const;
@@ -143,6 +150,9 @@ public:
     void SeedRandom(uint32_t seed) { random.seed(seed); }
 
     void OnApplicationFocus(bool hasFocus) override;
+    // The cells near the view become objects, those far from it data (after
+    // tweens and scrolling moved the content, before the frame is drawn).
+    void LateUpdate() override;
 
     static ::pixora::SyncData InitialSyncData();
 
@@ -177,6 +187,9 @@ private:
     uint64_t renewedVersion = 0;
     // Cells per row of the grid built last.
     int32_t builtColumns = 0;
+    // The cells of the grid built last; lookups make cells objects, so even
+    // a const lookup changes it.
+    mutable MapGrid mapCells{loadedMap.mapBlocks};
     std::mt19937 random{std::random_device{}()};
 };
 

@@ -64,11 +64,6 @@ void Notify(std::string text, double seconds) {
 
 // The mining clock of a cell that has counted: few cells of a map ever mine,
 // so the clock is kept beside the cells, not in each of them.
-struct MapBlock::MiningClock {
-    float runningTime = 0.0f;
-    float percents = 0.0f;
-};
-
 namespace {
 
 std::unordered_map<const MapBlock*, MapBlock::MiningClock>& Clocks() {
@@ -87,6 +82,12 @@ MapBlock::~MapBlock() {
 MapBlock::MiningClock& MapBlock::Clock() {
     hasClock = true;
     return Clocks()[this];
+}
+
+void MapBlock::DropClock() {
+    if (hasClock)
+        Clocks().erase(this);
+    hasClock = false;
 }
 
 const MapBlock::MiningClock* MapBlock::FindClock() const {
@@ -189,8 +190,12 @@ FruitsState* MapBlock::_fruitsScript() {
 void MapBlock::OnEnable() {
     if (startedMining)
         EnsureCounting();
-    // The tap-tap moment is drawn once, when the cell first comes to life
-    // ("00:00" is the timer's first text, set by the template).
+    DrawMoment();
+}
+
+// The tap-tap moment is drawn once, when the cell first comes to life
+// ("00:00" is the timer's first text, set by the template).
+void MapBlock::DrawMoment() {
     WebSystem* web = drawnMoment ? nullptr : Hub();
     if (!web)
         return;
@@ -335,6 +340,7 @@ void MapBlock::ShowQuantity(const MapBlockLayout::Part& part, int32_t quantity) 
     if (!overlay)
         return;
     overlay->SetActive(true);
+    shownQuantity = quantity;
     if (GameObject* label = overlay->FindChild("text")) {
         if (Text* text = label->GetComponent<Text>())
             text->text = std::to_string(quantity);
@@ -541,12 +547,14 @@ void MapBlock::MinePixelRequest() {
         return;
     options->Body(MinePixelBody{web->userId, web->mapId, x, y});
     Ref<MapBlock> self(this);
+    ++requestsInFlight;
     web->requests->Post<MinePixelData>(
         std::move(*options), AliveToken(),
         [self](std::shared_ptr<MinePixelData> answer) {
             MapBlock* cell = self.Get();
             if (!cell)
                 return;
+            --cell->requestsInFlight;
             // A fruit view never built is not on.
             GameObject* view = cell->layout ? cell->PartObject(cell->layout->fruitsView, false) : nullptr;
             FruitsState* fruits = view ? view->GetComponent<FruitsState>() : nullptr;
@@ -563,7 +571,11 @@ void MapBlock::MinePixelRequest() {
             else
                 cell->StartRoutine(cell->MiningAnim(*answer, true, digSeconds));
         },
-        [](const RequestError& error) { Notify(FailurePath::Begin(error) + "!", 4.0); });
+        [self](const RequestError& error) {
+            if (MapBlock* cell = self.Get())
+                --cell->requestsInFlight;
+            Notify(FailurePath::Begin(error) + "!", 4.0);
+        });
 }
 
 void MapBlock::GetMinePixel() {
@@ -576,14 +588,22 @@ void MapBlock::GetMinePixel() {
     options->Body(PixelBodyGet{web->mapId, x, y});
     std::string described = options->address + " " + options->body.value_or("");
     Ref<MapBlock> self(this);
-    web->requests->Post<MinePixelData>(std::move(*options), AliveToken(),
-                                       [self, described](std::shared_ptr<MinePixelData> answer) {
-                                           MapBlock* cell = self.Get();
-                                           if (!cell)
-                                               return;
-                                           cell->CheckDataAndSetUI(*answer);
-                                           Log::Info("Succesfully Get Mine Pixel REQUEST! > " + described);
-                                       });
+    ++requestsInFlight;
+    // A failed query changes nothing on the cell.
+    web->requests->Post<MinePixelData>(
+        std::move(*options), AliveToken(),
+        [self, described](std::shared_ptr<MinePixelData> answer) {
+            MapBlock* cell = self.Get();
+            if (!cell)
+                return;
+            --cell->requestsInFlight;
+            cell->CheckDataAndSetUI(*answer);
+            Log::Info("Succesfully Get Mine Pixel REQUEST! > " + described);
+        },
+        [self](const RequestError&) {
+            if (MapBlock* cell = self.Get())
+                --cell->requestsInFlight;
+        });
 }
 
 Routine MapBlock::MiningAnim(MinePixelData data, bool state, float time) {

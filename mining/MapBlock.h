@@ -74,10 +74,17 @@ private:
     // The player's mining was seen on this cell: its reward flies to its
     // counter when the server first reports it (not on later reports).
     bool rewardDue : 1 = false;
+    // Mine and pixel requests sent and not answered yet.
+    uint8_t requestsInFlight = 0;
+    // The count the coin overlay shows (kept when the cell becomes compact data).
+    int32_t shownQuantity = 0;
 
 public:
     // A counting cell's clock, kept beside the cell (see RunningTime).
-    struct MiningClock;
+    struct MiningClock {
+        float runningTime = 0.0f;
+        float percents = 0.0f;
+    };
 
     ~MapBlock() override;
 
@@ -129,6 +136,9 @@ public:
     void OnDisable() override;
 
 private:
+    friend class MapBlockSnapshot;
+    // Draws the tap-tap moment of a cell that has none yet.
+    void DrawMoment();
     void DisableView();
     void SetPart(const MapBlockLayout::Part& part, bool shown);
     void MiningPixelUI(bool queued);
@@ -153,6 +163,7 @@ private:
 
     MiningClock& Clock();
     const MiningClock* FindClock() const;
+    void DropClock();
     void SetRunningTime(float seconds);
 };
 

@@ -115,7 +115,10 @@ TEST(MapView, ZoomAndFreeScrolling) {
     EXPECT_FALSE(scroll.Enabled());
     w.Step(1.1);
     EXPECT_TRUE(look->ActiveSelf());
-    EXPECT_NEAR(MapViewManager::GetWidgetWorldPoint(cell).y - MaskCentre(w).y, 125.0f, 0.01f);
+    // The pan took the cell far from the view (its object may serve another
+    // cell meanwhile): it is asked for again.
+    GameObject& back = w.web->GetPixelData(5, 6)->Object();
+    EXPECT_NEAR(MapViewManager::GetWidgetWorldPoint(back).y - MaskCentre(w).y, 125.0f, 0.01f);
 }
 
 TEST(MapView, TheWheelAndAPinchZoom) {
