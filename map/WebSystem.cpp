@@ -13,7 +13,6 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "map/MapViewManager.h"
-#include "map/MapsListEntries.h"
 #include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
@@ -26,8 +25,6 @@
 #include "protocol/records/AnswerCheck.h"
 #include "protocol/records/MapDataBody.h"
 #include "protocol/records/MapStringSplit.h"
-#include "protocol/records/Maps.h"
-#include "protocol/records/MapsListBody.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "protocol/records/SyncDataBody.h"
@@ -43,8 +40,6 @@ namespace {
 constexpr int fullMapEndpoint = 9;
 constexpr int syncEndpoint = 13;
 constexpr int minedPixelsEndpoint = 14;
-constexpr int mapsListEndpoint = 12;
-constexpr size_t mapsListEntry = 6;
 constexpr size_t maxDumpBytes = 16 * 1024;
 
 // A big map's answers run to megabytes (its map string, its mined pixels) and
@@ -97,17 +92,20 @@ bool WebSystem::Wired() const {
 
 void WebSystem::GetAllData() {
     if (mapEditorState) {
-        StartSyncLoop();
+        RestartLoop(syncLoop, &WebSystem::SyncData, syncPeriod);
         return;
     }
     rebuildUI = true;
     buildPending = true;
-    StartFullMapLoop();
+    RestartLoop(fullMapLoop, &WebSystem::GetFullMapRequest, fullMapPeriod);
 }
 
 void WebSystem::JoinNewMap(int32_t id) {
     mapId = id;
-    focused = false;
+    // The focus was on a pixel of the map the player leaves: it goes until a
+    // sync reports a mining pixel on the new map.
+    if (focused)
+        DropMiningFocus();
     // The avatar's cell was on the map it leaves: the new map's syncs carry no
     // position until the avatar is placed there (a cell outside the new map
     // is refused, and the join would never finish).
@@ -117,45 +115,21 @@ void WebSystem::JoinNewMap(int32_t id) {
     }
     rebuildUI = true;
     buildPending = true;
-    StartFullMapLoop();
+    RestartLoop(fullMapLoop, &WebSystem::GetFullMapRequest, fullMapPeriod);
     AddMapsInGrid();
 }
 
 // --- The three loops: act, wait, act again; starting one that runs replaces it. ---
 
-void WebSystem::StartFullMapLoop() {
-    StopRoutine(fullMapLoop);
-    fullMapLoop = StartRoutine(FullMapLoop());
+void WebSystem::RestartLoop(RoutineHandle& loop, void (WebSystem::*act)(), double period) {
+    StopRoutine(loop);
+    loop = StartRoutine(Loop(act, period));
 }
 
-void WebSystem::StartSyncLoop() {
-    StopRoutine(syncLoop);
-    syncLoop = StartRoutine(SyncLoop());
-}
-
-void WebSystem::StartRenewLoop() {
-    StopRoutine(renewLoop);
-    renewLoop = StartRoutine(RenewLoop());
-}
-
-Routine WebSystem::FullMapLoop() {
+Routine WebSystem::Loop(void (WebSystem::*act)(), double period) {
     while (true) {
-        GetFullMapRequest();
-        co_await WaitSeconds(fullMapPeriod);
-    }
-}
-
-Routine WebSystem::SyncLoop() {
-    while (true) {
-        SyncData();
-        co_await WaitSeconds(syncPeriod);
-    }
-}
-
-Routine WebSystem::RenewLoop() {
-    while (true) {
-        RenewSplitMap();
-        co_await WaitSeconds(renewPeriod);
+        (this->*act)();
+        co_await WaitSeconds(period);
     }
 }
 
@@ -237,55 +211,6 @@ void WebSystem::ShowServerError(bool state, const std::string& address, const st
         ui->ServerErrorState(false, std::nullopt);
 }
 
-// --- Map list. ---
-
-void WebSystem::AddMapsInGrid() {
-    RemoveMapsList();
-    GetMapsList("true");
-}
-
-void WebSystem::RemoveMapsList() {
-    GameObject* content = mapsGridContent.Get();
-    if (!content)
-        return;
-    auto built = content->BuiltChildren();
-    std::vector<GameObject*> entries(built.begin(), built.end());
-    for (GameObject* entry : entries)
-        entry->Destroy();
-}
-
-void WebSystem::GetMapsList(const std::string& value) {
-    if (!endpoints)
-        return;
-    auto uri = endpoints->apiData.ListAddress(mapsListEntry);
-    if (uri && value == "true")
-        GetMapsRequest(*uri, value);
-}
-
-void WebSystem::GetMapsRequest(const std::string& uri, const std::string& value) {
-    if (!Wired())
-        return;
-    auto options = EndpointTable::Options(mapsListEndpoint, *endpoints);
-    if (!options)
-        return;
-    options->address = uri;
-    options->Body(MapsListBody{value});
-    Ref<WebSystem> self(this);
-    requests->Post<Maps>(std::move(*options), AliveToken(), [self, uri, value](std::shared_ptr<Maps> answer) {
-        WebSystem* web = self.Get();
-        if (!web)
-            return;
-        if (value == "true")
-            web->GetActiveMapsJson(*answer);
-        Log::Info("Succesfully Get Maps List > REQUEST! > " + uri);
-    });
-}
-
-void WebSystem::GetActiveMapsJson(const Maps& data) {
-    MapsListEntries::Build(data, mapId, {mapsGridContent.Get(), activeMap, inactiveMap});
-    Log::Info("Loaded Maps: " + std::to_string(data.maps.size()));
-}
-
 // --- Sync. ---
 
 void WebSystem::SyncData() {
@@ -357,10 +282,7 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
                 focused = true;
             }
         } else if (focused) {
-            currentMining = nullptr;
-            if (PixelFocusManager* focus = PixelFocusManager::Existing())
-                focus->PixelFocusMapState(false);
-            focused = false;
+            DropMiningFocus();
         }
     }
     if (Text* online = onlineUsers.Get())
@@ -386,6 +308,13 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
     }
 }
 
+void WebSystem::DropMiningFocus() {
+    currentMining = nullptr;
+    if (PixelFocusManager* focus = PixelFocusManager::Existing())
+        focus->PixelFocusMapState(false);
+    focused = false;
+}
+
 void WebSystem::FocusOnCurrentMining() {
     if (MapBlock* cell = currentMining.Get())
         PlaceAvatar(false, cell->x, cell->y);
@@ -394,8 +323,8 @@ void WebSystem::FocusOnCurrentMining() {
 // Without a stored position the avatar starts on a random cell away from the
 // edges: the row is drawn within the rows, the column within the columns.
 void WebSystem::UserStartPosition() {
-    int row = RandomInt(1, loadedMap.mapX_size - 2);
-    int column = RandomInt(1, loadedMap.mapY_size - 2);
+    int row = random.Int(1, loadedMap.mapX_size - 2);
+    int column = random.Int(1, loadedMap.mapY_size - 2);
     const auto& positions = userPosition.map_pos;
     if (defaultPos >= 0 && static_cast<size_t>(defaultPos) < positions.size()) {
         const auto& entry = positions[static_cast<size_t>(defaultPos)];
@@ -507,11 +436,11 @@ void WebSystem::InstantiateMapBlocks() {
     pixelY = count == 0 ? 1 : static_cast<int32_t>((count - 1) / static_cast<size_t>(builtColumns)) + 1;
     pixelX = count == 0 ? 0 : static_cast<int32_t>((count - 1) % static_cast<size_t>(builtColumns)) + 1;
     mapPixelsCount = loadedMap.mapY_size * loadedMap.mapX_size;
-    StartRenewLoop();
+    RestartLoop(renewLoop, &WebSystem::RenewSplitMap, renewPeriod);
     GetMinedPixels();
     view->SetEnabled(false);
     Engine::Current().Assets().ReleaseUnreferenced();
-    StartSyncLoop();
+    RestartLoop(syncLoop, &WebSystem::SyncData, syncPeriod);
     if (EnergyJams* jams = EnergyJams::Instance())
         jams->GetUserRewardsServer();
     Log::Notice("Map Blocks Instatiated: " + std::to_string(count));
@@ -595,25 +524,6 @@ void WebSystem::OfferJamsBonus() {
 void WebSystem::SpendJam() {
     if (EnergyJams* jams = EnergyJams::Instance())
         jams->DecrementJams(1);
-}
-
-// --- Random draws. ---
-
-float WebSystem::RandomUnit() {
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
-}
-
-float WebSystem::RandomBetween(float low, float high) {
-    if (!(low < high))
-        return low;
-    return std::uniform_real_distribution<float>(low, high)(random);
-}
-
-int WebSystem::RandomInt(int low, int highExclusive) {
-    // An empty range (a map of fewer than 4 rows or columns) gives its low end.
-    if (highExclusive <= low)
-        return low;
-    return std::uniform_int_distribution<int>(low, highExclusive - 1)(random);
 }
 
 } // namespace pixora

@@ -5,6 +5,8 @@
 #include "engine/Template.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "map/MapGrid.h"
+#include "map/MapRandom.h"
+#include "map/MapsList.h"
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/SyncData.h"
@@ -13,7 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,12 +65,8 @@ public:
     // Opens a menu by name (the map list after "Map Not Found"); wired by the
     // scene to the menus.
     std::function<void(std::string_view menu)> openMenuByName;
-    // Map list side: the parent of the list entries (the scroll list of the
-    // menu "MapsListMenu"), the entry template of open maps and the current
-    // one, and that of maps that open later.
-    Ref<GameObject> mapsGridContent;
-    std::shared_ptr<const Template> activeMap;
-    std::shared_ptr<const Template> inactiveMap;
+    // The map-list side: the scene sets its entry parent and templates.
+    MapsList mapsList{*this};
 
     // --- State. ---
     // The next full-map answer builds the grid; the next sync answer after
@@ -112,15 +109,9 @@ public:
     // Stops the three loops (and every other routine of the hub).
     void StopLoops() { StopAllRoutines(); }
 
-    // --- Map list side. ---
+    // --- Map list side (mapsList). ---
     // Empties the list and fetches it anew.
-    void AddMapsInGrid();
-    void RemoveMapsList();
-    // Fetches the list; only the value "true" sends a request.
-    void GetMapsList(const std::string& value);
-    void GetMapsRequest(const std::string& uri, const std::string& value);
-    // Builds the entries: the current map, the open maps, the upcoming ones.
-    void GetActiveMapsJson(const Maps& data);
+    void AddMapsInGrid() { mapsList.AddMapsInGrid(); }
 
     // --- Grid side. ---
     void InstantiateMapBlocks();
@@ -145,9 +136,8 @@ public:
     void OfferJamsBonus();
     // Spends the jam of a started mining.
     void SpendJam();
-    float RandomUnit();
-    float RandomBetween(float low, float high);
-    void SeedRandom(uint32_t seed) { random.seed(seed); }
+    // The cells' tap-tap moments and the avatar's start cell are drawn here.
+    MapRandom random;
 
     void OnApplicationFocus(bool hasFocus) override;
     // The cells near the view become objects, those far from it data (after
@@ -157,12 +147,9 @@ public:
     static ::pixora::SyncData InitialSyncData();
 
 private:
-    Routine FullMapLoop();
-    Routine SyncLoop();
-    Routine RenewLoop();
-    void StartFullMapLoop();
-    void StartSyncLoop();
-    void StartRenewLoop();
+    // The three loops: act, wait, act again; restarting one that runs replaces it.
+    Routine Loop(void (WebSystem::*act)(), double period);
+    void RestartLoop(RoutineHandle& loop, void (WebSystem::*act)(), double period);
     void RenewSplitMap();
     void GetFullMapRequest();
     void OnFullMap(MapDataJSON& answer);
@@ -172,7 +159,8 @@ private:
     SyncDataBody SyncBody() const;
     void ShowServerError(bool state, const std::string& address, const std::string& message);
     void PlaceAvatar(bool sync, int32_t row, int32_t column);
-    int RandomInt(int low, int highExclusive);
+    // The focus marker and button go and nothing is the current mining.
+    void DropMiningFocus();
     GameObject* Content() const;
 
     RoutineHandle fullMapLoop;
@@ -190,7 +178,6 @@ private:
     // The cells of the grid built last; lookups make cells objects, so even
     // a const lookup changes it.
     mutable MapGrid mapCells{loadedMap.mapBlocks};
-    std::mt19937 random{std::random_device{}()};
 };
 
 } // namespace pixora
