@@ -5,12 +5,12 @@
 #include "engine/Template.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "map/MapGrid.h"
+#include "map/MapGridView.h"
 #include "map/MapRandom.h"
 #include "map/MapsList.h"
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/SyncData.h"
-#include "protocol/records/SyncDataBody.h"
 
 #include <cstdint>
 #include <functional>
@@ -126,7 +126,7 @@ public:
     MapBlock* GetPixelData(int32_t x, int32_t y) const;
     // The cells of the grid the map's mask shows now (empty without a grid).
     GridLayoutGroup::CellBlock VisibleCells() const;
-    const MapGrid& Cells() const { return mapCells; }
+    const MapGrid& Cells() const { return mapCells.Grid(); }
 
     // --- For the cells. ---
     bool Wired() const;
@@ -152,16 +152,20 @@ private:
     void RestartLoop(RoutineHandle& loop, void (WebSystem::*act)(), double period);
     void RenewSplitMap();
     void GetFullMapRequest();
-    void OnFullMap(MapDataJSON& answer);
+    template <class Answer>
+    using AnswerTo = void (WebSystem::*)(std::shared_ptr<Answer> answer, const std::string& address);
+    using FailureTo = void (WebSystem::*)(const RequestError& error, const std::string& address);
+    template <class Answer, class Body>
+    void Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure);
+    void OnFullMap(std::shared_ptr<MapDataJSON> answer, const std::string& address);
     void OnFullMapFailed(const RequestError& error, const std::string& address);
-    void OnSync(std::shared_ptr<::pixora::SyncData> answer);
+    void OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::string& address);
+    void OnSyncFailed(const RequestError& error, const std::string& address);
     void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
-    SyncDataBody SyncBody() const;
+    void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
     void ShowServerError(bool state, const std::string& address, const std::string& message);
-    void PlaceAvatar(bool sync, int32_t row, int32_t column);
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
-    GameObject* Content() const;
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;
@@ -173,11 +177,9 @@ private:
     bool syncFailed = false;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
-    // Cells per row of the grid built last.
-    int32_t builtColumns = 0;
     // The cells of the grid built last; lookups make cells objects, so even
     // a const lookup changes it.
-    mutable MapGrid mapCells{loadedMap.mapBlocks};
+    mutable MapGridView mapCells{loadedMap.mapBlocks};
 };
 
 } // namespace pixora
