@@ -47,15 +47,8 @@ void MapGridView::Build(ScrollView& view, std::shared_ptr<const Template> cellTe
 
 void MapGridView::Clear(const ScrollView* view) {
     grid.Clear();
-    GameObject* content = Content(view);
-    if (!content)
-        return;
-    // Destroy takes each object out of the tree at once; walking a copy keeps
-    // a rebuild linear.
-    auto built = content->BuiltChildren();
-    std::vector<GameObject*> rest(built.begin(), built.end());
-    for (GameObject* child : rest)
-        child->Destroy();
+    if (GameObject* content = Content(view))
+        content->DestroyChildren();
 }
 
 MapGridView::CellBlock MapGridView::VisibleCells(const ScrollView* view) const {

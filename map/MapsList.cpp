@@ -27,13 +27,8 @@ void MapsList::AddMapsInGrid() {
 }
 
 void MapsList::RemoveMapsList() {
-    GameObject* content = mapsGridContent.Get();
-    if (!content)
-        return;
-    auto built = content->BuiltChildren();
-    std::vector<GameObject*> entries(built.begin(), built.end());
-    for (GameObject* entry : entries)
-        entry->Destroy();
+    if (GameObject* content = mapsGridContent.Get())
+        content->DestroyChildren();
 }
 
 void MapsList::GetMapsList(const std::string& value) {

@@ -28,7 +28,6 @@ class RequestLayer;
 class ScrollView;
 class Text;
 struct EndpointConfig;
-struct Maps;
 struct MinedPixelsOnMap;
 struct RequestError;
 
@@ -39,11 +38,13 @@ struct RequestError;
 // part of the game that shows it. Its grid side builds a cell per value of
 // the map string inside the map scroll view and finds cells by position.
 //
-// The cells are kept by a MapGrid: only those near the view are MapBlock
-// objects, the rest compact data that becomes an object when it comes near
-// the view or is asked for (GetPixelData). Cells are found by their index
-// (row x cells per row + column), so a lookup or the spreading of mined-pixel
-// records costs nothing per cell of the grid.
+// The cells are kept by a MapGrid (laid out in the scroll view by a
+// MapGridView): only those near the view are MapBlock objects, the rest
+// compact data that becomes an object when it comes near the view or is
+// asked for (GetPixelData). Cells are found by their index (row x cells per
+// row + column), so a lookup or the spreading of mined-pixel records costs
+// nothing per cell of the grid. The map list is its MapsList, the avatar's
+// placement AvatarPlacement and the draws its MapRandom.
 class WebSystem : public SceneSingleton<WebSystem> {
 public:
     static constexpr double fullMapPeriod = 60.0;
