@@ -5,6 +5,8 @@
 # player's pixel appear there; then joins a second big map. Prints the
 # client's peak RSS and keeps the screenshots and logs in the work folder.
 #   scripts/big-map-run.sh [BIN_DIR] [SIDE] [WORK_DIR] [--window]
+# --window then opens the window (a display or xvfb-run) signed in on the
+# second map for WINDOW_SECONDS and prints its peak RSS too.
 set -euo pipefail
 bin=${1:-build/bin}
 side=${2:-1000}
@@ -111,10 +113,21 @@ SCRIPT
 waiter=$!
 trap 'kill $server $waiter 2>/dev/null || true' EXIT
 run=(--headless --script "$work/script.txt" --server "$url" --data-dir "$work/client" "${clock[@]}")
-if [ "$window" = "--window" ]; then run=(--script "$work/script.txt" --server "$url" --data-dir "$work/client" "${clock[@]}"); fi
 set +e
 /usr/bin/time -v "$bin/pixora" "${run[@]}" >"$work/client.out" 2>"$work/client.err"
 code=$?
+if [ "$window" = "--window" ] && [ $code = 0 ]; then
+    # The window has no script: it opens signed in (the headless run kept the
+    # session) on the player's map and stays open for WINDOW_SECONDS.
+    /usr/bin/time -v timeout -s TERM "${WINDOW_SECONDS:-25}" "$bin/pixora" --server "$url" \
+        --data-dir "$work/client" "${clock[@]}" >"$work/window.out" 2>"$work/window.err"
+    # The headless run built two big grids; the window must have built a third.
+    builds=$(cat "$work"/client/logs/pixora.log* | grep -c "Map Blocks Instatiated: $((side * side))" || true)
+    [ "$builds" -ge 3 ] || { echo "the window built no big grid"; code=1; }
+    echo "window:"
+    grep -E "Maximum resident set size" "$work/window.err" || true
+    echo "headless:"
+fi
 set -e
 grep -E "Maximum resident set size|Elapsed" "$work/client.err" || true
 echo "client exit $code; work folder $work"
