@@ -8,12 +8,10 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Scene.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "map/AvatarPlacement.h"
-#include "map/MapViewManager.h"
 #include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
@@ -30,7 +28,6 @@
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "ui/UiUtils.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 

@@ -1,19 +1,13 @@
 #include "mining/MapBlock.h"
 
 #include "engine/AnimationController.h"
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/NumberText.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 #include "map/WebSystem.h"
 #include "mining/FruitsState.h"
-#include "mining/ItemsAnimManager.h"
 #include "mining/MapBlockClock.h"
 #include "mining/MapBlockReward.h"
-#include "mining/MineTimerReducer.h"
-#include "mining/MiningStatsGenerate.h"
 #include "protocol/EndpointTable.h"
 #include "protocol/FailurePath.h"
 #include "protocol/RequestLayer.h"
@@ -22,13 +16,11 @@
 #include "ui/UiUtils.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <typeinfo>
-#include <unordered_map>
 
 namespace pixora {
 namespace {
