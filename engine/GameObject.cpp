@@ -83,6 +83,15 @@ void GameObject::UpdateActiveInHierarchy() {
     }
 }
 
+// Destroy takes each child out of the tree at once: a copy of the list is
+// walked, which keeps emptying a big parent linear.
+void GameObject::DestroyChildren() {
+    auto built = BuiltChildren();
+    std::vector<GameObject*> children(built.begin(), built.end());
+    for (GameObject* child : children)
+        child->Destroy();
+}
+
 void GameObject::Destroy() {
     if (destroyed)
         return;

@@ -56,6 +56,8 @@ public:
     bool IsDestroyed() const { return destroyed; }
     // Destroys this object and its subtree (see the class comment).
     void Destroy();
+    // Destroys every child that exists now (lazy parts never built stay so).
+    void DestroyChildren();
     // Expires the moment this object is destroyed (or its scene unloaded).
     std::weak_ptr<const void> AliveToken() const;
     // Gives the object a new identity for a pool that reuses it: every Ref to

@@ -4,6 +4,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "mining/FruitsState.h"
+#include "mining/MapBlockClock.h"
+#include "mining/MapBlockReward.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,9 +68,9 @@ CellState MapBlockSnapshot::Save(MapBlock& cell, std::optional<MapBlock::MiningC
     state.timesShown = cell.timesShown != 0;
     state.finishMining = cell.finishMining;
     state.quantity = cell.shownQuantity;
-    if (const MapBlock::MiningClock* own = cell.FindClock())
+    if (const MapBlock::MiningClock* own = MapBlockClock::Find(cell))
         clock = *own;
-    cell.DropClock();
+    MapBlockClock::Drop(cell);
     if (!cell.layout)
         return state;
     const Image* ground = cell.Ground();
@@ -116,7 +118,7 @@ void MapBlockSnapshot::ShowLooks(MapBlock& cell, const CellState& state) {
     bit = uint32_t{1} << layout.blockStates.size();
     for (const Part& part : layout.topUpMined) {
         if (state.shown & bit)
-            cell.ShowQuantity(part, state.quantity);
+            MapBlockReward::ShowQuantity(cell, part, state.quantity);
         bit <<= 1;
     }
     if (state.fruitOn) {
@@ -136,14 +138,14 @@ void MapBlockSnapshot::Load(MapBlock& cell, const CellState& state, const MapBlo
     cell.timesShown = state.timesShown ? 1 : 0;
     cell.finishMining = state.finishMining;
     cell.shownQuantity = state.quantity;
-    cell.DropClock();
+    MapBlockClock::Drop(cell);
     if (clock)
-        cell.Clock() = *clock;
+        MapBlockClock::Clock(cell) = *clock;
     if (state.saved && cell.layout) {
         cell.value = state.value;
         ShowLooks(cell, state);
         if (clock)
-            cell.DisplayTime();
+            MapBlockClock::DisplayTime(cell);
     } else {
         cell.SetViewByValue(state.value);
     }
