@@ -70,7 +70,7 @@ size_t NaivePlacement(const std::vector<UsersOnMap>& list) {
     for (const UsersOnMap& entry : list) {
         const UserPosCoordinates& p = entry.map_pos[RealtimeCharacters::newestPosition];
         for (const MapBlock* cell : cells)
-            if (cell->Object().ActiveSelf() && cell->x == p.x && cell->y == p.y)
+            if (cell && cell->Object().ActiveSelf() && cell->x == p.x && cell->y == p.y)
                 ++found;
     }
     return found;

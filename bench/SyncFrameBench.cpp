@@ -93,7 +93,7 @@ struct SyncWorld {
             AvatarSceneBuilder::Build(*mapArea, services);
         });
         web->mapId = 2;
-        web->SeedRandom(1);
+        web->random.Seed(1);
         // The grid of the map the answers describe.
         SyncData first;
         RecordJson::Read(BigMapAnswers::Get().syncText, first);

@@ -41,6 +41,19 @@ std::weak_ptr<const void> GameObject::AliveToken() const {
     return token;
 }
 
+void GameObject::DropReferences() {
+    token.reset();
+    for (Component* c : components)
+        c->token.reset();
+}
+
+bool GameObject::HoldsOnlyLazyParts() const {
+    size_t parts = 0;
+    for (const LazySlot& slot : lazy)
+        parts += slot.Built() ? 1 : 0;
+    return BuiltChildren().size() == parts;
+}
+
 void GameObject::SetActive(bool value) {
     if (destroyed || activeSelf == value)
         return;
@@ -68,6 +81,15 @@ void GameObject::UpdateActiveInHierarchy() {
         if (child && child->parent == this)
             child->UpdateActiveInHierarchy();
     }
+}
+
+// Destroy takes each child out of the tree at once: a copy of the list is
+// walked, which keeps emptying a big parent linear.
+void GameObject::DestroyChildren() {
+    auto built = BuiltChildren();
+    std::vector<GameObject*> children(built.begin(), built.end());
+    for (GameObject* child : children)
+        child->Destroy();
 }
 
 void GameObject::Destroy() {
@@ -148,7 +170,7 @@ void GameObject::AddChild(GameObject* child) {
     // Most objects have a few children: start with room for them in one allocation.
     children.push_back(child);
     if (hasLayoutGroup && !layoutDirty) {
-        if (auto* grid = GetComponent<GridLayoutGroup>())
+        if (auto* grid = GetComponent<GridLayoutGroup>(); grid && !grid->VirtualCells())
             grid->Place(children.size() - 1);
     }
 }
@@ -166,8 +188,15 @@ void GameObject::RemoveChild(GameObject* child) {
         if (slot.Built() == child)
             slot.SetBuilt(nullptr);
     }
-    if (hasLayoutGroup)
-        layoutDirty = true;
+    if (hasLayoutGroup) {
+        // A grid of virtual cells places each child at its own cell: the
+        // others keep their places.
+        auto* grid = GetComponent<GridLayoutGroup>();
+        if (grid && grid->VirtualCells())
+            grid->ChildLeft(*child);
+        else
+            layoutDirty = true;
+    }
 }
 
 void GameObject::CompactChildren() const {

@@ -56,8 +56,15 @@ public:
     bool IsDestroyed() const { return destroyed; }
     // Destroys this object and its subtree (see the class comment).
     void Destroy();
+    // Destroys every child that exists now (lazy parts never built stay so).
+    void DestroyChildren();
     // Expires the moment this object is destroyed (or its scene unloaded).
     std::weak_ptr<const void> AliveToken() const;
+    // Gives the object a new identity for a pool that reuses it: every Ref to
+    // it or to one of its components reads empty from now on and continuations
+    // bound to their alive tokens do not run, as if it had been destroyed;
+    // the object itself stays as it is.
+    void DropReferences();
 
     GameObject* Parent() const { return parent; }
     // Moves this object under newParent (nullptr: the active scene's root) as its
@@ -111,6 +118,9 @@ public:
     // or a part that was destroyed.
     GameObject* LazyChild(uint16_t slot);
     bool IsLazyChildBuilt(uint16_t slot) const { return slot < lazy.size() && lazy[slot].WasBuilt(); }
+    // Whether every child that exists is one of this object's lazy parts
+    // (nothing else was built or moved under it).
+    bool HoldsOnlyLazyParts() const;
 
     // Whether some child of this object lays out its siblings (a grid); the
     // layout is brought up to date before positions are read.

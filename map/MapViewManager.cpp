@@ -140,9 +140,13 @@ Rect MapViewManager::VisibleContentRect() const {
     const GameObject* mask = MaskTransform.Get();
     if (!content || !mask)
         return {};
-    Rect world = mask->Transform().WorldRect();
-    Vector2 a = content->Transform().InverseTransformPoint(world.Min());
-    Vector2 b = content->Transform().InverseTransformPoint(world.Max());
+    return VisibleRect(*content, *mask);
+}
+
+Rect MapViewManager::VisibleRect(const GameObject& content, const GameObject& mask) {
+    Rect world = mask.Transform().WorldRect();
+    Vector2 a = content.Transform().InverseTransformPoint(world.Min());
+    Vector2 b = content.Transform().InverseTransformPoint(world.Max());
     return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
 }
 

@@ -64,6 +64,7 @@ public:
 
     // The part of the content the mask shows, in the content's local space.
     Rect VisibleContentRect() const;
+    static Rect VisibleRect(const GameObject& content, const GameObject& mask);
     // The cells of the grid inside VisibleContentRect (empty without a grid).
     GridLayoutGroup::CellBlock VisibleCells() const;
 

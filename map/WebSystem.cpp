@@ -8,11 +8,10 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Scene.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
-#include "map/MapsListEntries.h"
+#include "map/AvatarPlacement.h"
 #include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
@@ -25,14 +24,10 @@
 #include "protocol/records/AnswerCheck.h"
 #include "protocol/records/MapDataBody.h"
 #include "protocol/records/MapStringSplit.h"
-#include "protocol/records/Maps.h"
-#include "protocol/records/MapsListBody.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
-#include "protocol/records/SyncDataBody.h"
 #include "ui/UiUtils.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -42,8 +37,6 @@ namespace {
 constexpr int fullMapEndpoint = 9;
 constexpr int syncEndpoint = 13;
 constexpr int minedPixelsEndpoint = 14;
-constexpr int mapsListEndpoint = 12;
-constexpr size_t mapsListEntry = 6;
 constexpr size_t maxDumpBytes = 16 * 1024;
 
 // A big map's answers run to megabytes (its map string, its mined pixels) and
@@ -53,16 +46,8 @@ template <class R> std::string DumpText(const R& record) {
     return RecordJson::WritePrefix(record, RecordJson::Style::Indented, maxDumpBytes);
 }
 
-// A map's stock of one coin kind: what is left of what it holds.
-std::string Stock(const Coins& coins) {
-    return std::to_string(coins.left) + "/" + std::to_string(coins.defined);
-}
-
-void ShowCoinStocks(MapCoinsView& view, const MapRewards& rewards) {
-    if (Text* aur = view.aurText.Get())
-        aur->text = Stock(*rewards.coin_aur);
-    if (Text* lucky = view.luckyText.Get())
-        lucky->text = Stock(*rewards.coin_lucky);
+double Now() {
+    return Engine::Current().GetClock().Time();
 }
 
 } // namespace
@@ -92,17 +77,20 @@ bool WebSystem::Wired() const {
 
 void WebSystem::GetAllData() {
     if (mapEditorState) {
-        StartSyncLoop();
+        RestartLoop(syncLoop, &WebSystem::SyncData, syncPeriod);
         return;
     }
     rebuildUI = true;
     buildPending = true;
-    StartFullMapLoop();
+    RestartLoop(fullMapLoop, &WebSystem::GetFullMapRequest, fullMapPeriod);
 }
 
 void WebSystem::JoinNewMap(int32_t id) {
     mapId = id;
-    focused = false;
+    // The focus was on a pixel of the map the player leaves: it goes until a
+    // sync reports a mining pixel on the new map.
+    if (focused)
+        DropMiningFocus();
     // The avatar's cell was on the map it leaves: the new map's syncs carry no
     // position until the avatar is placed there (a cell outside the new map
     // is refused, and the join would never finish).
@@ -112,45 +100,21 @@ void WebSystem::JoinNewMap(int32_t id) {
     }
     rebuildUI = true;
     buildPending = true;
-    StartFullMapLoop();
+    RestartLoop(fullMapLoop, &WebSystem::GetFullMapRequest, fullMapPeriod);
     AddMapsInGrid();
 }
 
 // --- The three loops: act, wait, act again; starting one that runs replaces it. ---
 
-void WebSystem::StartFullMapLoop() {
-    StopRoutine(fullMapLoop);
-    fullMapLoop = StartRoutine(FullMapLoop());
+void WebSystem::RestartLoop(RoutineHandle& loop, void (WebSystem::*act)(), double period) {
+    StopRoutine(loop);
+    loop = StartRoutine(Loop(act, period));
 }
 
-void WebSystem::StartSyncLoop() {
-    StopRoutine(syncLoop);
-    syncLoop = StartRoutine(SyncLoop());
-}
-
-void WebSystem::StartRenewLoop() {
-    StopRoutine(renewLoop);
-    renewLoop = StartRoutine(RenewLoop());
-}
-
-Routine WebSystem::FullMapLoop() {
+Routine WebSystem::Loop(void (WebSystem::*act)(), double period) {
     while (true) {
-        GetFullMapRequest();
-        co_await WaitSeconds(fullMapPeriod);
-    }
-}
-
-Routine WebSystem::SyncLoop() {
-    while (true) {
-        SyncData();
-        co_await WaitSeconds(syncPeriod);
-    }
-}
-
-Routine WebSystem::RenewLoop() {
-    while (true) {
-        RenewSplitMap();
-        co_await WaitSeconds(renewPeriod);
+        (this->*act)();
+        co_await WaitSeconds(period);
     }
 }
 
@@ -168,29 +132,38 @@ void WebSystem::RenewSplitMap() {
 
 // --- Full map. ---
 
-void WebSystem::GetFullMapRequest() {
+// One request of the endpoint table with its body; the answer and the
+// failure, with the request's address, reach the hub while it lives.
+template <class Answer, class Body>
+void WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure) {
     if (!Wired())
         return;
-    auto options = EndpointTable::Options(fullMapEndpoint, *endpoints);
+    auto options = EndpointTable::Options(endpoint, *endpoints);
     if (!options)
         return;
-    options->Body(MapDataBody{mapId});
+    options->Body(body);
     std::string address = options->address;
     Ref<WebSystem> self(this);
-    requests->Post<MapDataJSON>(
+    requests->Post<Answer>(
         std::move(*options), AliveToken(),
-        [self](std::shared_ptr<MapDataJSON> answer) {
+        [self, address, onAnswer](std::shared_ptr<Answer> answer) {
             if (WebSystem* web = self.Get())
-                web->OnFullMap(*answer);
+                (web->*onAnswer)(std::move(answer), address);
         },
-        [self, address](const RequestError& error) {
+        [self, address, onFailure](const RequestError& error) {
             if (WebSystem* web = self.Get())
-                web->OnFullMapFailed(error, address);
+                (web->*onFailure)(error, address);
         });
 }
 
+void WebSystem::GetFullMapRequest() {
+    Send<MapDataJSON>(fullMapEndpoint, MapDataBody{mapId}, &WebSystem::OnFullMap,
+                      &WebSystem::OnFullMapFailed);
+}
+
 // The answer is the hub's alone: its map string is taken over, not copied.
-void WebSystem::OnFullMap(MapDataJSON& answer) {
+void WebSystem::OnFullMap(std::shared_ptr<MapDataJSON> answerRecord, const std::string& /*address*/) {
+    MapDataJSON& answer = *answerRecord;
     loadedMap.mapName = answer.name;
     loadedMap.mapId = answer.id;
     loadedMap.mapStatus = answer.status;
@@ -232,91 +205,20 @@ void WebSystem::ShowServerError(bool state, const std::string& address, const st
         ui->ServerErrorState(false, std::nullopt);
 }
 
-// --- Map list. ---
-
-void WebSystem::AddMapsInGrid() {
-    RemoveMapsList();
-    GetMapsList("true");
-}
-
-void WebSystem::RemoveMapsList() {
-    GameObject* content = mapsGridContent.Get();
-    if (!content)
-        return;
-    auto built = content->BuiltChildren();
-    std::vector<GameObject*> entries(built.begin(), built.end());
-    for (GameObject* entry : entries)
-        entry->Destroy();
-}
-
-void WebSystem::GetMapsList(const std::string& value) {
-    if (!endpoints)
-        return;
-    auto uri = endpoints->apiData.ListAddress(mapsListEntry);
-    if (uri && value == "true")
-        GetMapsRequest(*uri, value);
-}
-
-void WebSystem::GetMapsRequest(const std::string& uri, const std::string& value) {
-    if (!Wired())
-        return;
-    auto options = EndpointTable::Options(mapsListEndpoint, *endpoints);
-    if (!options)
-        return;
-    options->address = uri;
-    options->Body(MapsListBody{value});
-    Ref<WebSystem> self(this);
-    requests->Post<Maps>(std::move(*options), AliveToken(), [self, uri, value](std::shared_ptr<Maps> answer) {
-        WebSystem* web = self.Get();
-        if (!web)
-            return;
-        if (value == "true")
-            web->GetActiveMapsJson(*answer);
-        Log::Info("Succesfully Get Maps List > REQUEST! > " + uri);
-    });
-}
-
-void WebSystem::GetActiveMapsJson(const Maps& data) {
-    MapsListEntries::Build(data, mapId, {mapsGridContent.Get(), activeMap, inactiveMap});
-    Log::Info("Loaded Maps: " + std::to_string(data.maps.size()));
-}
-
 // --- Sync. ---
 
 void WebSystem::SyncData() {
-    if (!Wired())
-        return;
-    auto options = EndpointTable::Options(syncEndpoint, *endpoints);
-    if (!options)
-        return;
-    options->Body(SyncBody());
-    std::string address = options->address;
-    Ref<WebSystem> self(this);
-    requests->Post<::pixora::SyncData>(
-        std::move(*options), AliveToken(),
-        [self](std::shared_ptr<::pixora::SyncData> answer) {
-            if (WebSystem* web = self.Get())
-                web->OnSync(std::move(answer));
-        },
-        [self, address](const RequestError& error) {
-            if (WebSystem* web = self.Get()) {
-                FailurePath::Begin(error);
-                web->syncFailed = true;
-                web->ShowServerError(true, address, error.message);
-            }
-        });
+    Send<::pixora::SyncData>(syncEndpoint, AvatarPlacement::SyncBody(mapId), &WebSystem::OnSync,
+                             &WebSystem::OnSyncFailed);
 }
 
-// The own avatar's row and column, once it stands somewhere (a row of 0 or
-// -1 reads as no position: both are sent as 0).
-SyncDataBody WebSystem::SyncBody() const {
-    const CharacterControl* avatar = CharacterControl::Existing();
-    if (!avatar || avatar->currentX == 0 || avatar->currentX == -1)
-        return SyncDataBody{mapId, 0, 0};
-    return SyncDataBody{mapId, avatar->currentX, avatar->currentY};
+void WebSystem::OnSyncFailed(const RequestError& error, const std::string& address) {
+    FailurePath::Begin(error);
+    syncFailed = true;
+    ShowServerError(true, address, error.message);
 }
 
-void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
+void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::string& /*address*/) {
     // Every part read below is read unconditionally: an answer that lacks one
     // is faulty and changes nothing already held.
     AnswerCheck check("SyncData");
@@ -352,16 +254,13 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
                 focused = true;
             }
         } else if (focused) {
-            currentMining = nullptr;
-            if (PixelFocusManager* focus = PixelFocusManager::Existing())
-                focus->PixelFocusMapState(false);
-            focused = false;
+            DropMiningFocus();
         }
     }
     if (Text* online = onlineUsers.Get())
         online->text = "Online: " + sync.users_online;
     if (MapCoinsView* coins = MapCoinsView::Existing())
-        ShowCoinStocks(*coins, *sync.map_rewards);
+        coins->ShowStocks(*sync.map_rewards);
     if (EnergyJams* jams = EnergyJams::Instance())
         jams->UpdateFruitsTexts(sync.user_rewards ? &*sync.user_rewards : nullptr);
     // A sync answer that comes before the full map of a new build must leave
@@ -381,56 +280,33 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer) {
     }
 }
 
+void WebSystem::DropMiningFocus() {
+    currentMining = nullptr;
+    if (PixelFocusManager* focus = PixelFocusManager::Existing())
+        focus->PixelFocusMapState(false);
+    focused = false;
+}
+
 void WebSystem::FocusOnCurrentMining() {
     if (MapBlock* cell = currentMining.Get())
-        PlaceAvatar(false, cell->x, cell->y);
+        AvatarPlacement::OnCell(*cell);
 }
 
-// Without a stored position the avatar starts on a random cell away from the
-// edges: the row is drawn within the rows, the column within the columns.
 void WebSystem::UserStartPosition() {
-    int row = RandomInt(1, loadedMap.mapX_size - 2);
-    int column = RandomInt(1, loadedMap.mapY_size - 2);
-    const auto& positions = userPosition.map_pos;
-    if (defaultPos >= 0 && static_cast<size_t>(defaultPos) < positions.size()) {
-        const auto& entry = positions[static_cast<size_t>(defaultPos)];
-        if (entry.x != -1 || entry.y != -1) {
-            PlaceAvatar(false, entry.x, entry.y);
-            return;
-        }
-    }
-    PlaceAvatar(true, row, column);
-}
-
-void WebSystem::PlaceAvatar(bool sync, int32_t row, int32_t column) {
-    Log::Info("WebSystem: the avatar's start cell is row " + std::to_string(row) + ", column " +
-              std::to_string(column) + (sync ? " (synced)" : ""));
-    if (CharacterControl* avatar = CharacterControl::Existing())
-        avatar->StartPosition(sync, row, column);
+    AvatarPlacement::StartPosition(userPosition, defaultPos, loadedMap, random);
 }
 
 // --- Mined pixels. ---
 
 void WebSystem::GetMinedPixels() {
-    if (!Wired())
-        return;
-    auto options = EndpointTable::Options(minedPixelsEndpoint, *endpoints);
-    if (!options)
-        return;
-    options->Body(MinedPixelsBody{mapId});
-    std::string address = options->address;
-    Ref<WebSystem> self(this);
-    requests->Post<MinedPixelsOnMap>(
-        std::move(*options), AliveToken(),
-        [self, address](std::shared_ptr<MinedPixelsOnMap> answer) {
-            if (WebSystem* web = self.Get())
-                web->OnMinedPixels(std::move(answer), address);
-        },
-        [](const RequestError& error) {
-            std::string detail = FailurePath::Begin(error);
-            if (UiUtils* ui = UiUtils::Instance())
-                ui->TopNotification(detail + "!", 4.0, 0.0);
-        });
+    Send<MinedPixelsOnMap>(minedPixelsEndpoint, MinedPixelsBody{mapId}, &WebSystem::OnMinedPixels,
+                           &WebSystem::OnMinedPixelsFailed);
+}
+
+void WebSystem::OnMinedPixelsFailed(const RequestError& error, const std::string& /*address*/) {
+    std::string detail = FailurePath::Begin(error);
+    if (UiUtils* ui = UiUtils::Instance())
+        ui->TopNotification(detail + "!", 4.0, 0.0);
 }
 
 void WebSystem::OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address) {
@@ -450,16 +326,11 @@ void WebSystem::OnApplicationFocus(bool hasFocus) {
 
 // --- Grid side. ---
 
-GameObject* WebSystem::Content() const {
-    ScrollView* view = mapScrollView.Get();
-    return view ? view->content.Get() : nullptr;
-}
-
 void WebSystem::InstantiateMapBlocks() {
     ScrollView* view = mapScrollView.Get();
-    GameObject* content = Content();
-    if (!view || !content || !blockTemplate) {
-        Log::Error("WebSystem: the scene did not hand it the map scroll view and the cell template");
+    if (!MapGridView::Layout(view) || !blockTemplate) {
+        Log::Error(
+            "WebSystem: the scene did not hand it the map scroll view with its grid and the cell template");
         return;
     }
     // The frame of the grid needs whole rows: a map without columns is a
@@ -471,79 +342,43 @@ void WebSystem::InstantiateMapBlocks() {
         return;
     }
     buildPending = false;
-    view->Object().SetActive(true);
-    view->SetEnabled(true);
-    if (auto* grid = content->GetComponent<GridLayoutGroup>()) {
-        grid->SetEnabled(true);
-        grid->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount, loadedMap.mapY_size);
-    }
+    MapGridView::Prepare(*view, loadedMap.mapY_size);
     RemoveAllMapBlocks();
-    loadedMap.mapBlocks.clear();
-    // Cells point at what their template shares (MapBlock::layout): the scene
-    // keeps the template as long as the cells can exist.
-    if (Scene* scene = content->OwnerScene())
-        scene->KeepTemplate(blockTemplate);
-    builtColumns = loadedMap.mapY_size;
-    pixelY = 1;
-    pixelX = 0;
     if (!loadedMap.mapData.empty()) {
         MapStringSplit::SplitAndReport(loadedMap.mapData, loadedMap.splitMapResult,
                                        "map " + std::to_string(loadedMap.mapId));
         loadedMap.onlyMapData = loadedMap.mapData;
     }
-    loadedMap.mapBlocks.reserve(loadedMap.splitMapResult.size());
-    for (size_t i = 0; i < loadedMap.splitMapResult.size(); ++i)
-        CreatePixels(static_cast<int32_t>(i));
-    if (auto* grid = content->GetComponent<GridLayoutGroup>()) {
-        Vector2 cell = grid->CellSize();
-        Vector2 gap = grid->Spacing();
-        auto rows = static_cast<float>(grid->RowCount());
-        auto columns = static_cast<float>(loadedMap.mapY_size);
-        content->Transform().SetSizeDelta(
-            {columns * (cell.x + gap.x) - gap.x, rows * (cell.y + gap.y) - gap.y});
-    }
+    size_t count = loadedMap.splitMapResult.size();
+    mapCells.Build(*view, blockTemplate, loadedMap.mapY_size, loadedMap.splitMapResult, Now());
+    // The build counters end where the last cell left them.
+    auto columns = static_cast<size_t>(loadedMap.mapY_size);
+    pixelY = count == 0 ? 1 : static_cast<int32_t>((count - 1) / columns) + 1;
+    pixelX = count == 0 ? 0 : static_cast<int32_t>((count - 1) % columns) + 1;
     mapPixelsCount = loadedMap.mapY_size * loadedMap.mapX_size;
-    StartRenewLoop();
+    RestartLoop(renewLoop, &WebSystem::RenewSplitMap, renewPeriod);
     GetMinedPixels();
     view->SetEnabled(false);
     Engine::Current().Assets().ReleaseUnreferenced();
-    StartSyncLoop();
+    RestartLoop(syncLoop, &WebSystem::SyncData, syncPeriod);
     if (EnergyJams* jams = EnergyJams::Instance())
         jams->GetUserRewardsServer();
-    Log::Notice("Map Blocks Instatiated: " + std::to_string(content->ChildCount()));
+    Log::Notice("Map Blocks Instatiated: " + std::to_string(count));
 }
 
 void WebSystem::RemoveAllMapBlocks() {
     if (CharactersManager* layers = CharactersManager::instance())
         layers->CharacterState(false);
-    GameObject* content = Content();
-    loadedMap.mapBlocks.clear();
     currentMining = nullptr;
-    if (!content)
-        return;
-    // Destroy takes each object out of the tree at once; walking a copy keeps
-    // a rebuild of a million cells linear.
-    auto built = content->BuiltChildren();
-    std::vector<GameObject*> cells(built.begin(), built.end());
-    for (GameObject* cell : cells)
-        cell->Destroy();
+    mapCells.Clear(mapScrollView.Get());
 }
 
 void WebSystem::CreatePixels(int32_t i) {
-    GameObject* content = Content();
-    GameObject* object = blockTemplate->Instantiate(content);
-    object->Transform().SetLocalScale({1.0f, 1.0f});
-    object->SetName(object->Name() + "_" + std::to_string(i));
-    MapBlock* cell = object->GetComponent<MapBlock>();
-    if (!cell) {
-        Log::Error("WebSystem: the cell template carries no MapBlock");
-        object->Destroy();
-        return;
-    }
-    SetPixelXAndY(*cell, i);
-    cell->index = i;
-    cell->SetViewByValue(loadedMap.splitMapResult[static_cast<size_t>(i)]);
-    loadedMap.mapBlocks.push_back(cell);
+    // Cell i sits at row i / columns, column i % columns, with the row length
+    // of the build (a later full-map answer may report other sizes).
+    int32_t columns = mapCells.Grid().Columns();
+    if (i >= 0)
+        mapCells.Grid().Cell(i / columns, i % columns, Now());
 }
 
 void WebSystem::SetPixelXAndY(MapBlock& cell, int32_t i) {
@@ -560,37 +395,21 @@ void WebSystem::SetPixelXAndY(MapBlock& cell, int32_t i) {
 }
 
 MapBlock* WebSystem::GetPixelData(int32_t x, int32_t y) const {
-    // Cell i sits at row i / columns, column i % columns, with the row length
-    // of the build (a later full-map answer may report other sizes).
-    int64_t columns = builtColumns;
-    if (x < 0 || y < 0 || y >= columns)
-        return nullptr;
-    int64_t at = static_cast<int64_t>(x) * columns + y;
-    if (at >= static_cast<int64_t>(loadedMap.mapBlocks.size()))
-        return nullptr;
-    MapBlock* cell = loadedMap.mapBlocks[static_cast<size_t>(at)];
-    return cell && cell->x == x && cell->y == y ? cell : nullptr;
+    return mapCells.Grid().Cell(x, y, Now());
 }
 
-std::vector<std::pair<MapBlock*, size_t>> WebSystem::MinedPixelTargets() const {
-    // Each cell takes its records in answer order, cells in index order, as a
-    // walk of every cell against every record would, at the cost of the records only.
-    std::vector<std::pair<MapBlock*, size_t>> hits;
-    hits.reserve(minedPixels.size());
-    for (size_t r = 0; r < minedPixels.size(); ++r) {
-        if (MapBlock* cell = GetPixelData(minedPixels[r].x, minedPixels[r].y))
-            hits.emplace_back(cell, r);
-    }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const auto& a, const auto& b) { return a.first->index < b.first->index; });
-    return hits;
+GridLayoutGroup::CellBlock WebSystem::VisibleCells() const {
+    return mapCells.VisibleCells(mapScrollView.Get());
+}
+
+void WebSystem::LateUpdate() {
+    mapCells.Follow(mapScrollView.Get(), currentMining.Get(), Now());
 }
 
 void WebSystem::UpdateMinedPixelsUI() {
     // A record may start a request whose answer replaces minedPixels later;
     // the list itself is not touched while it is spread.
-    for (const auto& [cell, record] : MinedPixelTargets())
-        cell->CheckDataAndSetUI(minedPixels[record]);
+    mapCells.Grid().ApplyRecords(minedPixels, userId, Now());
 }
 
 // --- Jams hand-over. ---
@@ -611,25 +430,6 @@ void WebSystem::OfferJamsBonus() {
 void WebSystem::SpendJam() {
     if (EnergyJams* jams = EnergyJams::Instance())
         jams->DecrementJams(1);
-}
-
-// --- Random draws. ---
-
-float WebSystem::RandomUnit() {
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
-}
-
-float WebSystem::RandomBetween(float low, float high) {
-    if (!(low < high))
-        return low;
-    return std::uniform_real_distribution<float>(low, high)(random);
-}
-
-int WebSystem::RandomInt(int low, int highExclusive) {
-    // An empty range (a map of fewer than 4 rows or columns) gives its low end.
-    if (highExclusive <= low)
-        return low;
-    return std::uniform_int_distribution<int>(low, highExclusive - 1)(random);
 }
 
 } // namespace pixora

@@ -3,15 +3,18 @@
 #include "engine/Ref.h"
 #include "engine/SceneSingleton.h"
 #include "engine/Template.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "map/MapGrid.h"
+#include "map/MapGridView.h"
+#include "map/MapRandom.h"
+#include "map/MapsList.h"
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/SyncData.h"
-#include "protocol/records/SyncDataBody.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,7 +28,6 @@ class RequestLayer;
 class ScrollView;
 class Text;
 struct EndpointConfig;
-struct Maps;
 struct MinedPixelsOnMap;
 struct RequestError;
 
@@ -33,11 +35,16 @@ struct RequestError;
 // keeps the client in step with the server through three repeating loops
 // (full map every 60 s, sync every 3 s, renewal of the split map string every
 // 1.8 s), fetches the mined pixels and hands each piece of server data to the
-// part of the game that shows it. Its grid side builds one MapBlock per value
-// of the map string inside the map scroll view and finds cells by position.
+// part of the game that shows it. Its grid side builds a cell per value of
+// the map string inside the map scroll view and finds cells by position.
 //
-// Cells are found by their index (row x cells per row + column), so a lookup
-// or the spreading of mined-pixel records costs nothing per cell of the grid.
+// The cells are kept by a MapGrid (laid out in the scroll view by a
+// MapGridView): only those near the view are MapBlock objects, the rest
+// compact data that becomes an object when it comes near the view or is
+// asked for (GetPixelData). Cells are found by their index (row x cells per
+// row + column), so a lookup or the spreading of mined-pixel records costs
+// nothing per cell of the grid. The map list is its MapsList, the avatar's
+// placement AvatarPlacement and the draws its MapRandom.
 class WebSystem : public SceneSingleton<WebSystem> {
 public:
     static constexpr double fullMapPeriod = 60.0;
@@ -59,12 +66,8 @@ public:
     // Opens a menu by name (the map list after "Map Not Found"); wired by the
     // scene to the menus.
     std::function<void(std::string_view menu)> openMenuByName;
-    // Map list side: the parent of the list entries (the scroll list of the
-    // menu "MapsListMenu"), the entry template of open maps and the current
-    // one, and that of maps that open later.
-    Ref<GameObject> mapsGridContent;
-    std::shared_ptr<const Template> activeMap;
-    std::shared_ptr<const Template> inactiveMap;
+    // The map-list side: the scene sets its entry parent and templates.
+    MapsList mapsList{*this};
 
     // --- State. ---
     // The next full-map answer builds the grid; the next sync answer after
@@ -107,28 +110,24 @@ public:
     // Stops the three loops (and every other routine of the hub).
     void StopLoops() { StopAllRoutines(); }
 
-    // --- Map list side. ---
+    // --- Map list side (mapsList). ---
     // Empties the list and fetches it anew.
-    void AddMapsInGrid();
-    void RemoveMapsList();
-    // Fetches the list; only the value "true" sends a request.
-    void GetMapsList(const std::string& value);
-    void GetMapsRequest(const std::string& uri, const std::string& value);
-    // Builds the entries: the current map, the open maps, the upcoming ones.
-    void GetActiveMapsJson(const Maps& data);
+    void AddMapsInGrid() { mapsList.AddMapsInGrid(); }
 
     // --- Grid side. ---
     void InstantiateMapBlocks();
     void RemoveAllMapBlocks();
     void CreatePixels(int32_t i);
     void SetPixelXAndY(MapBlock& cell, int32_t i);
-    // Applies minedPixels to the cells: each cell gets its records in answer order.
+    // Applies minedPixels to the cells: each cell gets its records in answer
+    // order (a cell far from the view when it comes near).
     void UpdateMinedPixelsUI();
-    // The cell and record index of every record that lies on a cell, in the
-    // order UpdateMinedPixelsUI applies them.
-    std::vector<std::pair<MapBlock*, size_t>> MinedPixelTargets() const;
-    // The cell at row x, column y, or nullptr.
+    // The cell at row x, column y (an object from now on, at least for a
+    // while), or nullptr.
     MapBlock* GetPixelData(int32_t x, int32_t y) const;
+    // The cells of the grid the map's mask shows now (empty without a grid).
+    GridLayoutGroup::CellBlock VisibleCells() const;
+    const MapGrid& Cells() const { return mapCells.Grid(); }
 
     // --- For the cells. ---
     bool Wired() const;
@@ -138,32 +137,36 @@ public:
     void OfferJamsBonus();
     // Spends the jam of a started mining.
     void SpendJam();
-    float RandomUnit();
-    float RandomBetween(float low, float high);
-    void SeedRandom(uint32_t seed) { random.seed(seed); }
+    // The cells' tap-tap moments and the avatar's start cell are drawn here.
+    MapRandom random;
 
     void OnApplicationFocus(bool hasFocus) override;
+    // The cells near the view become objects, those far from it data (after
+    // tweens and scrolling moved the content, before the frame is drawn).
+    void LateUpdate() override;
 
     static ::pixora::SyncData InitialSyncData();
 
 private:
-    Routine FullMapLoop();
-    Routine SyncLoop();
-    Routine RenewLoop();
-    void StartFullMapLoop();
-    void StartSyncLoop();
-    void StartRenewLoop();
+    // The three loops: act, wait, act again; restarting one that runs replaces it.
+    Routine Loop(void (WebSystem::*act)(), double period);
+    void RestartLoop(RoutineHandle& loop, void (WebSystem::*act)(), double period);
     void RenewSplitMap();
     void GetFullMapRequest();
-    void OnFullMap(MapDataJSON& answer);
+    template <class Answer>
+    using AnswerTo = void (WebSystem::*)(std::shared_ptr<Answer> answer, const std::string& address);
+    using FailureTo = void (WebSystem::*)(const RequestError& error, const std::string& address);
+    template <class Answer, class Body>
+    void Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure);
+    void OnFullMap(std::shared_ptr<MapDataJSON> answer, const std::string& address);
     void OnFullMapFailed(const RequestError& error, const std::string& address);
-    void OnSync(std::shared_ptr<::pixora::SyncData> answer);
+    void OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::string& address);
+    void OnSyncFailed(const RequestError& error, const std::string& address);
     void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
-    SyncDataBody SyncBody() const;
+    void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
     void ShowServerError(bool state, const std::string& address, const std::string& message);
-    void PlaceAvatar(bool sync, int32_t row, int32_t column);
-    int RandomInt(int low, int highExclusive);
-    GameObject* Content() const;
+    // The focus marker and button go and nothing is the current mining.
+    void DropMiningFocus();
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;
@@ -175,9 +178,9 @@ private:
     bool syncFailed = false;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
-    // Cells per row of the grid built last.
-    int32_t builtColumns = 0;
-    std::mt19937 random{std::random_device{}()};
+    // The cells of the grid built last; lookups make cells objects, so even
+    // a const lookup changes it.
+    mutable MapGridView mapCells{loadedMap.mapBlocks};
 };
 
 } // namespace pixora

@@ -1,17 +1,13 @@
 #include "mining/MapBlock.h"
 
 #include "engine/AnimationController.h"
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/NumberText.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 #include "map/WebSystem.h"
 #include "mining/FruitsState.h"
-#include "mining/ItemsAnimManager.h"
-#include "mining/MineTimerReducer.h"
-#include "mining/MiningStatsGenerate.h"
+#include "mining/MapBlockClock.h"
+#include "mining/MapBlockReward.h"
 #include "protocol/EndpointTable.h"
 #include "protocol/FailurePath.h"
 #include "protocol/RequestLayer.h"
@@ -20,13 +16,11 @@
 #include "ui/UiUtils.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <typeinfo>
-#include <unordered_map>
 
 namespace pixora {
 namespace {
@@ -35,25 +29,8 @@ constexpr std::string_view logMiningOrQueued = "Successfully Get Mine Pixel REQU
 constexpr std::string_view logCheckReward = "Successfully Get Mine Pixel REQUEST! >> CHECK REWARD <> ";
 constexpr std::string_view logOtherMining = "Successfully Get Mine Pixel REQUEST! >> OTHER IS MINING <> ";
 constexpr std::string_view logOtherEmpty = "Successfully Get Mine Pixel REQUEST! >> OTHER IS EMPTY <> ";
-constexpr float viewAlternationSeconds = 8.0f;
 constexpr float digSeconds = 4.0f;
 constexpr float fruitCollectDelay = 0.8f;
-constexpr float tapTapSeconds = 8.0f;
-
-std::string TwoDigits(int number) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d", number);
-    return buffer;
-}
-
-const std::string& RewardName(const MinePixelData& r) {
-    static const std::string none;
-    return r.content && r.content->reward ? r.content->reward->name : none;
-}
-
-int32_t Quantity(const MinePixelData& r) {
-    return r.content ? r.content->quantity : 0;
-}
 
 void Notify(std::string text, double seconds) {
     if (UiUtils* ui = UiUtils::Instance())
@@ -62,53 +39,18 @@ void Notify(std::string text, double seconds) {
 
 } // namespace
 
-// The mining clock of a cell that has counted: few cells of a map ever mine,
-// so the clock is kept beside the cells, not in each of them.
-struct MapBlock::MiningClock {
-    float runningTime = 0.0f;
-    float percents = 0.0f;
-};
-
-namespace {
-
-std::unordered_map<const MapBlock*, MapBlock::MiningClock>& Clocks() {
-    // Never destroyed: a cell that outlives the statics at exit still finds it.
-    static auto* clocks = new std::unordered_map<const MapBlock*, MapBlock::MiningClock>();
-    return *clocks;
-}
-
-} // namespace
-
 MapBlock::~MapBlock() {
-    if (hasClock)
-        Clocks().erase(this);
-}
-
-MapBlock::MiningClock& MapBlock::Clock() {
-    hasClock = true;
-    return Clocks()[this];
-}
-
-const MapBlock::MiningClock* MapBlock::FindClock() const {
-    if (!hasClock)
-        return nullptr;
-    auto found = Clocks().find(this);
-    return found == Clocks().end() ? nullptr : &found->second;
+    MapBlockClock::Drop(*this);
 }
 
 float MapBlock::RunningTime() const {
-    const MiningClock* clock = FindClock();
+    const MiningClock* clock = MapBlockClock::Find(*this);
     return clock ? clock->runningTime : 0.0f;
 }
 
 float MapBlock::Percents() const {
-    const MiningClock* clock = FindClock();
+    const MiningClock* clock = MapBlockClock::Find(*this);
     return clock ? clock->percents : 0.0f;
-}
-
-void MapBlock::SetRunningTime(float seconds) {
-    if (hasClock || seconds != 0.0f)
-        Clock().runningTime = seconds;
 }
 
 WebSystem* MapBlock::Hub() const {
@@ -188,16 +130,20 @@ FruitsState* MapBlock::_fruitsScript() {
 
 void MapBlock::OnEnable() {
     if (startedMining)
-        EnsureCounting();
-    // The tap-tap moment is drawn once, when the cell first comes to life
-    // ("00:00" is the timer's first text, set by the template).
+        MapBlockClock::EnsureCounting(*this);
+    DrawMoment();
+}
+
+// The tap-tap moment is drawn once, when the cell first comes to life
+// ("00:00" is the timer's first text, set by the template).
+void MapBlock::DrawMoment() {
     WebSystem* web = drawnMoment ? nullptr : Hub();
     if (!web)
         return;
     drawnMoment = true;
     float rt = RunningTime();
-    if (web->RandomUnit() <= 0.4f && rt <= 20.0f)
-        randomShowTimeReducer = static_cast<int32_t>(web->RandomBetween(rt, 20.0f));
+    if (web->random.Unit() <= 0.4f && rt <= 20.0f)
+        randomShowTimeReducer = static_cast<int32_t>(web->random.Between(rt, 20.0f));
 }
 
 void MapBlock::OnDisable() {
@@ -266,7 +212,7 @@ void MapBlock::CheckDataAndSetUI(const MinePixelData& r) {
         if (r.queued) {
             MiningPixelUI(true);
         } else {
-            GetPixelTimer(r);
+            MapBlockClock::GetPixelTimer(*this, r);
             float rt = RunningTime();
             if (rt >= 0.0f && rt < StartMiningAnimTime())
                 StartRoutine(MiningAnim(r, true, digSeconds));
@@ -276,9 +222,9 @@ void MapBlock::CheckDataAndSetUI(const MinePixelData& r) {
         rewardDue = true;
         Log::Info(std::string(logMiningOrQueued) + id);
     } else if (mine) {
-        CheckReward(RewardName(r), r);
+        MapBlockReward::CheckReward(*this, MapBlockReward::Name(r), r);
         if (rewardDue)
-            FlyReward(RewardName(r), Quantity(r));
+            MapBlockReward::FlyReward(*this, MapBlockReward::Name(r), MapBlockReward::Quantity(r));
         rewardDue = false;
         startedMining = false;
         Log::Info(std::string(logCheckReward) + id);
@@ -304,7 +250,7 @@ void MapBlock::MiningPixelUI(bool queued) {
     } else {
         SetPart(layout->topUpMined[1], true);
         startedMining = true;
-        EnsureCounting();
+        MapBlockClock::EnsureCounting(*this);
     }
 }
 
@@ -330,61 +276,6 @@ void MapBlock::MiningFinishTimestamp(bool state) {
     _timeStampMining = state;
 }
 
-void MapBlock::ShowQuantity(const MapBlockLayout::Part& part, int32_t quantity) {
-    GameObject* overlay = PartObject(part, true);
-    if (!overlay)
-        return;
-    overlay->SetActive(true);
-    if (GameObject* label = overlay->FindChild("text")) {
-        if (Text* text = label->GetComponent<Text>())
-            text->text = std::to_string(quantity);
-    }
-}
-
-void MapBlock::CheckReward(const std::string& reward, const MinePixelData& pixelData) {
-    DisableView();
-    if (!layout)
-        return;
-    int32_t quantity = Quantity(pixelData);
-    if (reward == "Fruit") {
-        RandomizeView();
-        return;
-    }
-    if (reward == "Empty" || reward.empty()) {
-        SetPart(layout->emptyPixel, true);
-        return;
-    }
-    std::string_view overlayName;
-    if (reward == "Jam")
-        overlayName = "Jam";
-    else if (reward == "Aur Coin")
-        overlayName = "AurCoin";
-    else if (reward == "Lucky Coin" && quantity > 0)
-        overlayName = "LuckyCoins5+";
-    if (overlayName.empty())
-        return;
-    for (const MapBlockLayout::Part& part : layout->topUpMined) {
-        GameObject* overlay = PartObject(part, true);
-        if (!overlay || overlay->Name() != overlayName)
-            continue;
-        if (overlayName == "Jam")
-            overlay->SetActive(true);
-        else
-            ShowQuantity(part, quantity);
-    }
-}
-
-void MapBlock::FlyReward(const std::string& reward, int32_t quantity) {
-    // A jam counts as one even when the record leaves its quantity out.
-    int32_t amount = reward == "Jam" ? std::max(quantity, 1) : quantity;
-    ItemsAnimManager* items = ItemsAnimManager::Existing();
-    if (!items || amount <= 0)
-        return;
-    if (GameObject* grid = Object().Parent())
-        grid->EnsureLayout();
-    items->AddReward(Transform().WorldCenter(), reward, amount);
-}
-
 std::string MapBlock::UnixTimeStampToDateTime(double unixTimeStamp) {
     double whole = std::floor(unixTimeStamp);
     auto seconds = static_cast<std::time_t>(whole);
@@ -399,126 +290,6 @@ std::string MapBlock::UnixTimeStampToDateTime(double unixTimeStamp) {
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
     return buffer;
-}
-
-void MapBlock::GetPixelTimer(const MinePixelData& r) {
-    SetRunningTime(static_cast<float>(Engine::Current().GetClock().UtcNow() - r.finish));
-    Log::Info(" x:" + std::to_string(x) + " y:" + std::to_string(y) + "convertedUnix: " +
-              UnixTimeStampToDateTime(r.finish) + " miningTime: " + NumberText(RunningTime()));
-}
-
-void MapBlock::EnsureCounting() {
-    if (counting || !Object().ActiveInHierarchy())
-        return;
-    counting = true;
-    StartRoutine(Counting());
-}
-
-Routine MapBlock::Counting() {
-    while (true) {
-        co_await NextFrame();
-        FrameStep(static_cast<float>(Engine::Current().GetClock().DeltaTime()));
-        if (!startedMining && !changedMode)
-            break;
-    }
-    counting = false;
-}
-
-void MapBlock::FrameStep(float deltaTime) {
-    if (!startedMining) {
-        if (changedMode) {
-            ++alternationRun;
-            changedMode = false;
-        }
-        return;
-    }
-    float finishCheck = FinishCheckTime();
-    float rt = RunningTime();
-    if (rt < miningTime && static_cast<float>(randomShowTimeReducer) <= rt &&
-        rt <= static_cast<float>(randomShowTimeReducer) + 1.0f)
-        TapTapShow();
-    if (rt >= miningTime + finishCheck && !finishMining) {
-        FinishedMining();
-        finishMining = true;
-    }
-    rt = RunningTime() + deltaTime;
-    SetRunningTime(rt);
-    DisplayTime();
-    if (!changedMode) {
-        changedMode = true;
-        StartRoutine(ViewAlternation(alternationRun));
-    }
-    if (!_timeStampMining && miningTime <= rt && rt <= miningTime + finishCheck)
-        MiningFinishTimestamp(true);
-}
-
-Routine MapBlock::ViewAlternation(uint8_t run) {
-    bool timerShown = false;
-    while (true) {
-        co_await WaitSeconds(viewAlternationSeconds);
-        if (run != alternationRun || !layout)
-            break;
-        timerShown = !timerShown;
-        SetPart(layout->percentsViewMode, !timerShown);
-        SetPart(layout->timerViewMode, timerShown);
-    }
-}
-
-void MapBlock::DisplayTime() {
-    if (!layout)
-        return;
-    float rt = RunningTime();
-    int seconds = static_cast<int>(std::floor(std::fmod(std::fabs(rt - miningTime), 60.0f)));
-    int percent = static_cast<int>(std::floor(std::fmod(rt * CoeficientMiningTime(), 100.0f)));
-    float percents = std::floor(rt) / 61.0f;
-    if (hasClock || percents != 0.0f)
-        Clock().percents = percents;
-    // The views are drawn into on every counted frame: build them with the
-    // count. In the finish window the timer over the check-reward overlay
-    // counts (00, 01, 02) while the mining overlay is hidden.
-    const bool window = _timeStampMining;
-    for (const MapBlockLayout::Part* part :
-         {&layout->minutesText, window ? &layout->finishMinutesText : nullptr}) {
-        GameObject* o = part ? PartObject(*part, true) : nullptr;
-        if (Text* t = o ? o->GetComponent<Text>() : nullptr)
-            t->text = "00";
-    }
-    for (const MapBlockLayout::Part* part :
-         {&layout->secondsText, window ? &layout->finishSecondsText : nullptr}) {
-        GameObject* o = part ? PartObject(*part, true) : nullptr;
-        if (Text* t = o ? o->GetComponent<Text>() : nullptr)
-            t->text = TwoDigits(seconds);
-    }
-    if (GameObject* o = PartObject(layout->percentsText, true)) {
-        if (Text* t = o->GetComponent<Text>())
-            t->text = std::to_string(percent);
-    }
-    if (GameObject* o = PartObject(layout->imgFill, true)) {
-        if (Image* fill = o->GetComponent<Image>())
-            fill->SetFillAmount(percents);
-    }
-}
-
-void MapBlock::TapTapShow() {
-    if (timesShown != 0)
-        return;
-    if (MineTimerReducer* reducer = MineTimerReducer::Instance())
-        StartRoutine(reducer->ShowTapTap(true, tapTapSeconds));
-    Notify("Tap Tap Fast to reduce mining time!", 3.0);
-    timesShown = 1;
-    Log::Info("runningTime == randomShowTimeReducer");
-}
-
-void MapBlock::FinishedMining() {
-    SetViewByValue(0);
-    if (WebSystem* web = Hub())
-        web->GetMinedPixels();
-    if (UiUtils* ui = UiUtils::Instance())
-        StartRoutine(ui->ShowTopNotification("Your pixel is mined!", 4.0, 0.0));
-    if (MiningStatsGenerate* stats = MiningStatsGenerate::Existing())
-        stats->NewMining();
-    startedMining = false;
-    Log::Info("runningTime == miningTime > " + NumberText(RunningTime()));
 }
 
 void MapBlock::MineBlockPixel() {
@@ -541,17 +312,19 @@ void MapBlock::MinePixelRequest() {
         return;
     options->Body(MinePixelBody{web->userId, web->mapId, x, y});
     Ref<MapBlock> self(this);
+    ++requestsInFlight;
     web->requests->Post<MinePixelData>(
         std::move(*options), AliveToken(),
         [self](std::shared_ptr<MinePixelData> answer) {
             MapBlock* cell = self.Get();
             if (!cell)
                 return;
+            --cell->requestsInFlight;
             // A fruit view never built is not on.
             GameObject* view = cell->layout ? cell->PartObject(cell->layout->fruitsView, false) : nullptr;
             FruitsState* fruits = view ? view->GetComponent<FruitsState>() : nullptr;
             if (fruits && fruits->fruitState) {
-                cell->StartRoutine(cell->FruitsCollectAnim(*answer, fruitCollectDelay));
+                cell->StartRoutine(MapBlockReward::FruitsCollectAnim(*cell, *answer, fruitCollectDelay));
                 return;
             }
             if (WebSystem* hub = cell->Hub()) {
@@ -563,7 +336,11 @@ void MapBlock::MinePixelRequest() {
             else
                 cell->StartRoutine(cell->MiningAnim(*answer, true, digSeconds));
         },
-        [](const RequestError& error) { Notify(FailurePath::Begin(error) + "!", 4.0); });
+        [self](const RequestError& error) {
+            if (MapBlock* cell = self.Get())
+                --cell->requestsInFlight;
+            Notify(FailurePath::Begin(error) + "!", 4.0);
+        });
 }
 
 void MapBlock::GetMinePixel() {
@@ -576,14 +353,22 @@ void MapBlock::GetMinePixel() {
     options->Body(PixelBodyGet{web->mapId, x, y});
     std::string described = options->address + " " + options->body.value_or("");
     Ref<MapBlock> self(this);
-    web->requests->Post<MinePixelData>(std::move(*options), AliveToken(),
-                                       [self, described](std::shared_ptr<MinePixelData> answer) {
-                                           MapBlock* cell = self.Get();
-                                           if (!cell)
-                                               return;
-                                           cell->CheckDataAndSetUI(*answer);
-                                           Log::Info("Succesfully Get Mine Pixel REQUEST! > " + described);
-                                       });
+    ++requestsInFlight;
+    // A failed query changes nothing on the cell.
+    web->requests->Post<MinePixelData>(
+        std::move(*options), AliveToken(),
+        [self, described](std::shared_ptr<MinePixelData> answer) {
+            MapBlock* cell = self.Get();
+            if (!cell)
+                return;
+            --cell->requestsInFlight;
+            cell->CheckDataAndSetUI(*answer);
+            Log::Info("Succesfully Get Mine Pixel REQUEST! > " + described);
+        },
+        [self](const RequestError&) {
+            if (MapBlock* cell = self.Get())
+                --cell->requestsInFlight;
+        });
 }
 
 Routine MapBlock::MiningAnim(MinePixelData data, bool state, float time) {
@@ -607,27 +392,6 @@ Routine MapBlock::MiningAnim(MinePixelData data, bool state, float time) {
     }
     CheckDataAndSetUI(data);
     Log::Info(std::string("Mining Anim: ") + (state ? "True" : "False"));
-}
-
-Routine MapBlock::FruitsCollectAnim(MinePixelData data, float delayTime) {
-    if (RewardName(data) != "Fruit")
-        co_return;
-    int32_t quantity = Quantity(data);
-    if (quantity <= 0) {
-        Notify("You have enough fruits, continue mining!", 4.0);
-        Log::Info("You have enough fruits!");
-        co_return;
-    }
-    if (FruitsState* fruits = _fruitsScript())
-        fruits->State(true, this, false, quantity);
-    if (ItemsAnimManager* items = ItemsAnimManager::Existing()) {
-        if (GameObject* grid = Object().Parent())
-            grid->EnsureLayout();
-        StartRoutine(items->AddCoinsAfterTime(Transform().WorldCenter(), quantity, delayTime));
-    }
-    co_await WaitSeconds(delayTime + 0.6f);
-    SetViewByValue(1);
-    Log::Info("Fruits Collected Anim!");
 }
 
 } // namespace pixora

@@ -28,7 +28,9 @@ class WebSystem;
 // drives the display and decides when to ask again. Its parts are reached
 // through the template's MapBlockLayout (most are built on first show). The
 // per-frame count runs as a routine while the cell mines, so idle cells cost
-// nothing per frame.
+// nothing per frame. The mining clock and its count (MapBlockClock) and the
+// reward display and flight (MapBlockReward) are helpers without state of
+// their own.
 class MapBlock : public Behaviour {
 public:
     static constexpr std::string_view getPixelRequest = "get_pixel";
@@ -74,10 +76,17 @@ private:
     // The player's mining was seen on this cell: its reward flies to its
     // counter when the server first reports it (not on later reports).
     bool rewardDue : 1 = false;
+    // Mine and pixel requests sent and not answered yet.
+    uint8_t requestsInFlight = 0;
+    // The count the coin overlay shows (kept when the cell becomes compact data).
+    int32_t shownQuantity = 0;
 
 public:
-    // A counting cell's clock, kept beside the cell (see RunningTime).
-    struct MiningClock;
+    // A counting cell's clock, kept beside the cell (MapBlockClock).
+    struct MiningClock {
+        float runningTime = 0.0f;
+        float percents = 0.0f;
+    };
 
     ~MapBlock() override;
 
@@ -129,31 +138,20 @@ public:
     void OnDisable() override;
 
 private:
+    friend class MapBlockClock;
+    friend class MapBlockReward;
+    friend class MapBlockSnapshot;
+    // Draws the tap-tap moment of a cell that has none yet.
+    void DrawMoment();
     void DisableView();
     void SetPart(const MapBlockLayout::Part& part, bool shown);
     void MiningPixelUI(bool queued);
     void OtherMiningPixelUI(bool otherQue);
     void MiningFinishTimestamp(bool state);
-    void CheckReward(const std::string& reward, const MinePixelData& pixelData);
-    void FlyReward(const std::string& reward, int32_t quantity);
-    void GetPixelTimer(const MinePixelData& r);
-    void ShowQuantity(const MapBlockLayout::Part& part, int32_t quantity);
-    void DisplayTime();
-    void FrameStep(float deltaTime);
-    void TapTapShow();
-    void FinishedMining();
-    void EnsureCounting();
-    Routine Counting();
-    Routine ViewAlternation(uint8_t run);
     Routine MiningAnim(MinePixelData data, bool state, float time);
-    Routine FruitsCollectAnim(MinePixelData data, float delayTime);
     WebSystem* Hub() const;
     // The cell's own image, which shows its ground looks.
     Image* Ground() const;
-
-    MiningClock& Clock();
-    const MiningClock* FindClock() const;
-    void SetRunningTime(float seconds);
 };
 
 } // namespace pixora

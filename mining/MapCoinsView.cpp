@@ -1,6 +1,10 @@
 #include "mining/MapCoinsView.h"
 
 #include "engine/GameObject.h"
+#include "engine/ui/Text.h"
+#include "protocol/records/MapRewards.h"
+
+#include <string>
 
 namespace pixora {
 namespace {
@@ -10,7 +14,19 @@ void SetShown(const Ref<GameObject>& object, bool shown) {
         o->SetActive(shown);
 }
 
+// A map's stock of one coin kind: what is left of what it holds.
+std::string Stock(const Coins& coins) {
+    return std::to_string(coins.left) + "/" + std::to_string(coins.defined);
+}
+
 } // namespace
+
+void MapCoinsView::ShowStocks(const MapRewards& rewards) {
+    if (Text* aur = aurText.Get())
+        aur->text = Stock(*rewards.coin_aur);
+    if (Text* lucky = luckyText.Get())
+        lucky->text = Stock(*rewards.coin_lucky);
+}
 
 void MapCoinsView::OnDisable() {
     // Routines end with the object's activity: the loop starts again on enable.

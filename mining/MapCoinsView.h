@@ -7,6 +7,7 @@ namespace pixora {
 
 class GameObject;
 class Text;
+struct MapRewards;
 
 // The map's two coin stocks shown in turn, two seconds each. The map hub
 // writes both texts after every sync answer ("left/defined").
@@ -19,6 +20,8 @@ public:
     Ref<Text> luckyText;
     float changeTime = 2.0f;
 
+    // Writes the stocks of a sync answer's map rewards (both coin kinds present).
+    void ShowStocks(const MapRewards& rewards);
     void OnEnable() override;
     void OnDisable() override;
 

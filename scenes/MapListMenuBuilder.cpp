@@ -179,13 +179,13 @@ GameObject* MapListMenuBuilder::BuildMenu(UiUtils& ui, SceneServices& services, 
         if (UIMenus* menus = UIMenus::Instance())
             menus->OpenMenuByName(name, false);
     };
-    web.mapsGridContent = content;
+    web.mapsList.mapsGridContent = content;
     // A join closes the list: the new map loads behind the interstitial.
-    web.activeMap = EntryTemplate(config, &services.device, false, [] {
+    web.mapsList.activeMap = EntryTemplate(config, &services.device, false, [] {
         if (UIMenus* menus = UIMenus::Instance())
             menus->CloseMenuByName(menuName);
     });
-    web.inactiveMap = EntryTemplate(config, &services.device, true);
+    web.mapsList.inactiveMap = EntryTemplate(config, &services.device, true);
     return menu;
 }
 

@@ -207,6 +207,43 @@ VerbResult ExpectShown(ScriptDriver& d, const ScriptCommand& c, bool shown) {
                             (timeout > 0 ? " after " + Seconds(timeout) : std::string()));
 }
 
+// A press at the centre of PATH that moves by (DX, DY) canvas units over
+// FRAMES frames (30 unless given) and lets go: how a player drags a scroll view.
+std::optional<double> Distance(std::string_view word) {
+    const bool negative = !word.empty() && word.front() == '-';
+    const std::optional<double> size = ScriptParser::ParseSeconds(negative ? word.substr(1) : word);
+    return size ? std::optional<double>(negative ? -*size : *size) : std::nullopt;
+}
+
+VerbResult DragVerb(ScriptDriver& d, const ScriptCommand& c) {
+    const std::optional<double> dx = Distance(c.args[1]);
+    const std::optional<double> dy = Distance(c.args[2]);
+    const std::optional<double> frames = c.args.size() > 3 ? ScriptParser::ParseSeconds(c.args[3]) : 30.0;
+    if (!dx || !dy || !frames || *frames < 1) {
+        return VerbResult::Fail("drag PATH DX DY [FRAMES]: the moves are numbers, the frames a count: \"" +
+                                c.Join() + "\"");
+    }
+    GameObject* target = d.GetEngine().Find(c.args[0]);
+    const Rect screen{0, 0, Engine::canvasWidth, Engine::canvasHeight};
+    const std::optional<Rect> visible = target ? TreeQuery::VisibleRect(*target, screen) : std::nullopt;
+    if (!visible) {
+        return VerbResult::Fail("\"" + c.args[0] + "\" is not on screen");
+    }
+    const Vector2 from = visible->Center();
+    const auto count = static_cast<int>(*frames);
+    EventSystem& events = d.GetEngine().Events();
+    events.PointerDown(from);
+    d.StepFrame();
+    for (int i = 1; i <= count; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(count);
+        events.PointerMove(from + Vector2{static_cast<float>(*dx) * t, static_cast<float>(*dy) * t});
+        d.StepFrame();
+    }
+    events.PointerUp(from + Vector2{static_cast<float>(*dx), static_cast<float>(*dy)});
+    d.StepFrame();
+    return VerbResult::Ok();
+}
+
 VerbResult FocusVerb(ScriptDriver& d, const ScriptCommand& c) {
     if (c.args[0] != "lost" && c.args[0] != "gained") {
         return VerbResult::Fail("focus takes lost or gained");
@@ -258,6 +295,7 @@ void BuiltinVerbs::Register(ScriptDriver& d) {
     d.RegisterVerb("expect-hidden",
                    {"expect-hidden PATH [TIMEOUT]", 1, many,
                     [](ScriptDriver& dr, const ScriptCommand& c) { return ExpectShown(dr, c, false); }});
+    d.RegisterVerb("drag", {"drag PATH DX DY [FRAMES]", 3, 4, DragVerb});
     d.RegisterVerb("focus", {"focus lost|gained", 1, 1, FocusVerb});
     d.RegisterVerb("dump", {"dump", 0, 0, DumpVerb});
     d.RegisterVerb("screenshot", {"screenshot FILE.png", 1, many, ScreenshotVerb});

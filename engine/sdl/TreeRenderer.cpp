@@ -153,10 +153,11 @@ void TreeRenderer::VisitChildren(GameObject& node, const Affine2D& world, Rect c
         return;
     }
     const GridLayoutGroup* grid = node.GetComponent<GridLayoutGroup>();
-    // Cells sit at their sibling index, so the visible block of the grid names
-    // the children to visit. When lazy children are not built yet the indexes
-    // of built children shift; then every child is visited (rare, and small).
-    if (grid && grid->Enabled() && children.size() == node.ChildCount()) {
+    // Cells sit at their sibling index (or at the virtual cell given to them),
+    // so the visible block of the grid names the children to visit. When lazy
+    // children are not built yet the indexes of built children shift; then
+    // every child is visited (rare, and small).
+    if (grid && grid->Enabled() && (grid->VirtualCells() || children.size() == node.ChildCount())) {
         // One cell of margin each side keeps decorations that overhang a cell.
         Rect local = Transformed(world.Inverse(), clip);
         const Vector2 cell = grid->CellSize() + grid->Spacing();
@@ -169,11 +170,11 @@ void TreeRenderer::VisitChildren(GameObject& node, const Affine2D& world, Rect c
         for (int row = block.firstRow; row <= block.lastRow; ++row) {
             for (int column = block.firstColumn; column <= block.lastColumn; ++column) {
                 const size_t index = static_cast<size_t>(row) * columns + static_cast<size_t>(column);
-                if (index >= children.size()) {
+                if (index >= grid->CellCount()) {
                     break;
                 }
-                GameObject* child = children[index];
-                if (child->ActiveInHierarchy()) {
+                GameObject* child = grid->ChildAt(index);
+                if (child && child->ActiveInHierarchy()) {
                     Visit(*child, world, clip);
                 }
             }

@@ -42,8 +42,45 @@ void GridLayoutGroup::SetConstraint(Constraint c, int count) {
     MarkDirty();
 }
 
-size_t GridLayoutGroup::ChildCount() const {
-    return Object().BuiltChildren().size();
+size_t GridLayoutGroup::CellCount() const {
+    return virtualCount > 0 ? virtualCount : Object().BuiltChildren().size();
+}
+
+void GridLayoutGroup::SetVirtualCells(size_t count) {
+    virtualCount = count;
+    childOfCell.clear();
+    cellOfChild.clear();
+    MarkDirty();
+}
+
+void GridLayoutGroup::PlaceAt(GameObject& child, size_t cell) {
+    if (virtualCount == 0 || cell >= virtualCount || child.Parent() != &Object())
+        return;
+    Vacate(child);
+    if (auto held = childOfCell.find(cell); held != childOfCell.end()) {
+        cellOfChild.erase(held->second);
+        childOfCell.erase(held);
+    }
+    childOfCell.emplace(cell, &child);
+    cellOfChild.emplace(&child, cell);
+    PlaceChild(child.Transform(), cell);
+}
+
+void GridLayoutGroup::Vacate(GameObject& child) {
+    auto at = cellOfChild.find(&child);
+    if (at == cellOfChild.end())
+        return;
+    childOfCell.erase(at->second);
+    cellOfChild.erase(at);
+}
+
+GameObject* GridLayoutGroup::ChildAt(size_t cell) const {
+    if (virtualCount > 0) {
+        auto at = childOfCell.find(cell);
+        return at == childOfCell.end() ? nullptr : at->second;
+    }
+    auto children = Object().BuiltChildren();
+    return cell < children.size() ? children[cell] : nullptr;
 }
 
 int GridLayoutGroup::ColumnCount() const {
@@ -57,7 +94,7 @@ int GridLayoutGroup::ColumnCount() const {
 
 int GridLayoutGroup::RowCount() const {
     int columns = ColumnCount();
-    return static_cast<int>((ChildCount() + static_cast<size_t>(columns) - 1) / static_cast<size_t>(columns));
+    return static_cast<int>((CellCount() + static_cast<size_t>(columns) - 1) / static_cast<size_t>(columns));
 }
 
 Rect GridLayoutGroup::CellRect(int row, int column) const {
@@ -92,7 +129,7 @@ int GridLayoutGroup::IndexAt(Vector2 p) const {
     if (column >= columns)
         return -1;
     size_t index = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
-    return index < ChildCount() ? static_cast<int>(index) : -1;
+    return index < CellCount() ? static_cast<int>(index) : -1;
 }
 
 GridLayoutGroup::CellBlock GridLayoutGroup::CellRange(const Rect& r) const {
@@ -124,10 +161,13 @@ GridLayoutGroup::CellBlock GridLayoutGroup::CellRange(const Rect& r) const {
 
 void GridLayoutGroup::Place(size_t index) {
     auto children = Object().BuiltChildren();
-    if (index >= children.size())
+    if (virtualCount > 0 || index >= children.size())
         return;
+    PlaceChild(children[index]->Transform(), index);
+}
+
+void GridLayoutGroup::PlaceChild(RectTransform& child, size_t index) const {
     Rect cell = CellRectOf(index);
-    RectTransform& child = children[index]->Transform();
     Rect parentRect = Object().Transform().LocalRect();
     child.SetAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
     child.SetSizeDelta(cellSize);
@@ -139,7 +179,12 @@ void GridLayoutGroup::Place(size_t index) {
 
 void GridLayoutGroup::Relayout() {
     Object().layoutDirty = false;
-    size_t count = ChildCount();
+    if (virtualCount > 0) {
+        for (const auto& [cell, child] : childOfCell)
+            PlaceChild(child->Transform(), cell);
+        return;
+    }
+    size_t count = CellCount();
     for (size_t i = 0; i < count; ++i)
         Place(i);
 }

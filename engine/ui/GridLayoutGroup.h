@@ -4,6 +4,9 @@
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 
+#include <cstddef>
+#include <unordered_map>
+
 namespace pixora {
 
 // Places the children of its object on a grid in sibling order, left to right
@@ -34,6 +37,20 @@ public:
     // Fixed column count (clamped to at least 1) or flexible (as many as fit the width).
     void SetConstraint(Constraint c, int count = 1);
 
+    // Virtual cells on (count of them) or off (0: a cell per child). Turning
+    // them on or off forgets which child sits where.
+    void SetVirtualCells(size_t count);
+    bool VirtualCells() const { return virtualCount > 0; }
+    // The number of cells: the virtual count, or the children.
+    size_t CellCount() const;
+    // Virtual cells: puts a child of this object at a cell (moving it from the
+    // cell it had and taking the cell from the child that had it), or takes
+    // it from its cell (Vacate), and the child at a cell or nullptr. Without
+    // virtual cells the child at a cell is the built child at that index.
+    void PlaceAt(GameObject& child, size_t cell);
+    void Vacate(GameObject& child);
+    GameObject* ChildAt(size_t cell) const;
+
     int ColumnCount() const;
     int RowCount() const;
     // The rectangle of cell (row, column), and of the child at index, in the
@@ -56,8 +73,14 @@ protected:
     void OnAttached() override;
 
 private:
+    friend class GameObject;
+    // A child left this object: a virtual cell it held is empty now.
+    void ChildLeft(GameObject& child) { Vacate(child); }
     void MarkDirty();
-    size_t ChildCount() const;
+    void PlaceChild(RectTransform& child, size_t cell) const;
+    size_t virtualCount = 0;
+    std::unordered_map<size_t, GameObject*> childOfCell;
+    std::unordered_map<const GameObject*, size_t> cellOfChild;
     Vector2 cellSize{100.0f, 100.0f};
     Vector2 spacing{};
     Padding padding;

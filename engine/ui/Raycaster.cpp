@@ -44,8 +44,9 @@ void Raycaster::Visit(GameObject& node, Vector2 point, std::vector<GameObject*>&
     if (grid && grid->IsActiveAndEnabled()) {
         // Cells own their cell: only the child under the point can be hit.
         int index = grid->IndexAt(node.Transform().InverseTransformPoint(point));
-        if (index >= 0 && static_cast<size_t>(index) < children.size())
-            Visit(*children[static_cast<size_t>(index)], point, hits);
+        GameObject* child = index >= 0 ? grid->ChildAt(static_cast<size_t>(index)) : nullptr;
+        if (child)
+            Visit(*child, point, hits);
         return;
     }
     for (size_t i = 0; i < children.size(); ++i)

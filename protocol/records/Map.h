@@ -29,7 +29,9 @@ struct Map {
     std::vector<int32_t> splitMapResult;
     // The map string splitMapResult was last made from.
     std::string onlyMapData;
-    // The cells of the grid in index order. The grid's container owns them and
+    // The cells of the grid in index order: the cell's object, or nullptr for
+    // a cell kept as compact data while it is far from the view (the hub's
+    // GetPixelData makes any cell an object). The grid owns the objects and
     // empties this list whenever it destroys them.
     std::vector<MapBlock*> mapBlocks;
     std::string mapCreated_date;

@@ -55,7 +55,7 @@ public:
             AvatarSceneBuilder::Build(*mapArea, Services());
             web->userId = playerId;
             web->mapId = MapWorld::mapNumber;
-            web->SeedRandom(1);
+            web->random.Seed(1);
         });
         World().StepFrames(1);
         avatar = CharacterControl::Existing();

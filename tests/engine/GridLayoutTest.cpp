@@ -97,5 +97,43 @@ TEST_F(GridLayoutTest, HitTestsInAGridFindTheCellUnderThePoint) {
     EXPECT_EQ(world.GetEngine().Events().RaycastTopmost(centre), cell);
 }
 
+// Virtual cells: the grid has its count of cells whatever its children; a
+// child sits where it was put, hits and lookups find it there, and a child
+// that leaves empties its cell without moving the others.
+TEST_F(GridLayoutTest, VirtualCellsHoldChildrenWhereTheyWerePut) {
+    content->AddComponent<Mask>();
+    grid->SetVirtualCells(30);
+    EXPECT_EQ(grid->CellCount(), 30u);
+    EXPECT_EQ(grid->RowCount(), 10);
+    GameObject* a = AddCell(0);
+    GameObject* b = AddCell(1);
+    a->AddComponent<Image>();
+    grid->PlaceAt(*a, 17);
+    grid->PlaceAt(*b, 4);
+    auto placed = [](GameObject* o) {
+        RectTransform& t = o->Transform();
+        Vector2 pos = t.LocalPosition().XY();
+        return Rect{pos.x - t.Pivot().x * t.Size().x, pos.y - t.Pivot().y * t.Size().y, t.Size().x,
+                    t.Size().y};
+    };
+    EXPECT_EQ(placed(a), grid->CellRectOf(17));
+    EXPECT_EQ(placed(b), grid->CellRectOf(4));
+    EXPECT_EQ(grid->ChildAt(17), a);
+    EXPECT_EQ(grid->ChildAt(0), nullptr);
+    EXPECT_EQ(grid->IndexAt(grid->CellRectOf(17).Center()), 17);
+    EXPECT_EQ(world.GetEngine().Events().RaycastTopmost(a->Transform().WorldCenter()), a);
+    // Putting b on a's cell takes the cell from a; b's old cell is empty.
+    grid->PlaceAt(*b, 17);
+    EXPECT_EQ(grid->ChildAt(17), b);
+    EXPECT_EQ(grid->ChildAt(4), nullptr);
+    grid->PlaceAt(*a, 5);
+    b->Destroy();
+    EXPECT_EQ(grid->ChildAt(17), nullptr);
+    content->EnsureLayout();
+    EXPECT_EQ(placed(a), grid->CellRectOf(5));
+    grid->SetVirtualCells(0);
+    EXPECT_EQ(grid->CellCount(), 1u);
+}
+
 } // namespace
 } // namespace pixora

@@ -115,7 +115,10 @@ TEST(MapView, ZoomAndFreeScrolling) {
     EXPECT_FALSE(scroll.Enabled());
     w.Step(1.1);
     EXPECT_TRUE(look->ActiveSelf());
-    EXPECT_NEAR(MapViewManager::GetWidgetWorldPoint(cell).y - MaskCentre(w).y, 125.0f, 0.01f);
+    // The pan took the cell far from the view (its object may serve another
+    // cell meanwhile): it is asked for again.
+    GameObject& back = w.web->GetPixelData(5, 6)->Object();
+    EXPECT_NEAR(MapViewManager::GetWidgetWorldPoint(back).y - MaskCentre(w).y, 125.0f, 0.01f);
 }
 
 TEST(MapView, TheWheelAndAPinchZoom) {
@@ -151,6 +154,20 @@ TEST(MapView, TheFocusMarkerFollowsTheMiningReports) {
     EXPECT_TRUE(w.World().IsShown("GameScene/MapArea/FocusButton"));
     EXPECT_EQ(w.avatar->currentX, 1);
     EXPECT_EQ(w.avatar->currentY, 2);
+    // A join leaves the pixel on the old map: the focus goes, and comes back
+    // with the avatar on the pixel the new map reports.
+    w.Server().Script("/map", {ScriptedServer::Json(200, MapWorld::MapJson(5, 3, AvatarWorld::Soil(15), 6))});
+    w.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", false))});
+    w.web->JoinNewMap(6);
+    w.Step(0.5);
+    EXPECT_FALSE(marker->ActiveSelf());
+    EXPECT_FALSE(w.World().IsShown("GameScene/MapArea/FocusButton"));
+    EXPECT_EQ(w.web->currentMining.Get(), nullptr);
+    w.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", true, 2, 4))});
+    w.Step(3.1);
+    EXPECT_TRUE(marker->ActiveSelf());
+    EXPECT_EQ(w.avatar->currentX, 2);
+    EXPECT_EQ(w.avatar->currentY, 4);
     w.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", false))});
     w.Step(3.1);
     EXPECT_FALSE(marker->ActiveSelf());

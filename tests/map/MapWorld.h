@@ -39,7 +39,7 @@ public:
             MapSceneBuilder::Build(*mapArea, *ui, Services(), *web);
             web->userId = playerId;
             web->mapId = mapNumber;
-            web->SeedRandom(1);
+            web->random.Seed(1);
         });
     }
 

@@ -241,7 +241,10 @@ TEST_F(MapBlockTest, TapTapMomentIsDrawnOnceInTheFirstTwentySeconds) {
         thousand += "|1";
     map.Build(100, 10, thousand);
     int drawn = 0;
-    for (MapBlock* cell : map.web->loadedMap.mapBlocks) {
+    for (int i = 0; i < 1000; ++i) {
+        // Cells far from the view draw theirs when they become objects.
+        MapBlock* cell = map.web->GetPixelData(i / 100, i % 100);
+        ASSERT_NE(cell, nullptr);
         EXPECT_GE(cell->randomShowTimeReducer, 0);
         EXPECT_LE(cell->randomShowTimeReducer, 19);
         drawn += cell->randomShowTimeReducer > 0;
