@@ -3,8 +3,17 @@
 // the instances. Every player syncs as the client does (moving a step each
 // time, the client's Accept-Encoding) and one request in eight mines a pixel.
 // Phases in one run: one instance on SQLite, one on PostgreSQL, two on one
-// PostgreSQL database. Reported: requests/s, p50 and p99 per phase, 5xx and
-// network errors, and the ratios two/one and PostgreSQL/SQLite.
+// PostgreSQL database; then one and two on PostgreSQL again with a fixed
+// core budget per instance. Reported: requests/s, p50 and p99 per phase, 5xx
+// and network errors, and the ratios two/one and PostgreSQL/SQLite.
+//
+// Unpinned, every process shares this one machine's cores: two instances,
+// the database and the players (and whatever else runs here) compete for
+// them, so the second instance can add only what the machine has left. A
+// deployment runs each instance on a machine of its own: the pinned phases
+// model that by letting each instance use only `pinnedCores` cores of its
+// own (the last cores of the machine), while the database and the players
+// keep every core.
 #include "tests/support/PostgresCluster.h"
 #include "tests/support/ServerProcess.h"
 
@@ -13,9 +22,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -34,6 +46,7 @@ constexpr int connectionCount = 64;
 constexpr double phaseSeconds = 6.0;
 constexpr int serverThreads = 32;
 constexpr const char* clientEncodings = "deflate, gzip, br, zstd";
+constexpr int pinnedCores = 2;
 
 struct Player {
     std::string token;
@@ -41,8 +54,52 @@ struct Player {
     int step = 0;
 };
 
+// The fields of /proc/PID/stat after the process's name: state (field 3),
+// parent (4), ..., user time (14), system time (15). Empty when gone.
+std::vector<std::string> StatOf(const std::string& pid) {
+    std::ifstream file("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    std::vector<std::string> fields;
+    if (end == std::string::npos)
+        return fields;
+    std::istringstream words(text.substr(end + 1));
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    return fields;
+}
+
+// CPU seconds (user and system) a process has used so far, 0 when gone.
+double CpuSeconds(const std::string& pid) {
+    const std::vector<std::string> fields = StatOf(pid);
+    if (fields.size() < 13)
+        return 0;
+    const double ticks = std::atof(fields[11].c_str()) + std::atof(fields[12].c_str());
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of the database: the postmaster and every backend. Backends
+// that ended since the last look are not counted: the phases read it while
+// their servers still hold their connections.
+double DatabaseCpuSeconds(int postmaster) {
+    double seconds = CpuSeconds(std::to_string(postmaster));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || !std::isdigit(static_cast<unsigned char>(pid[0])))
+            continue;
+        const std::vector<std::string> fields = StatOf(pid);
+        if (fields.size() > 1 && std::atoi(fields[1].c_str()) == postmaster)
+            seconds += CpuSeconds(pid);
+    }
+    return seconds;
+}
+
 struct PhaseResult {
     double requestsPerSecond = 0;
+    // Cores busy on average during the phase: the server instances' and the database's.
+    double serverCores = 0;
+    double databaseCores = 0;
     double p50Ms = 0;
     double p99Ms = 0;
     int serverErrors = 0;
@@ -88,11 +145,16 @@ std::string Field(const std::string& body, const std::string& key) {
 
 class Phase {
 public:
-    Phase(const std::string& database, int instances, const std::filesystem::path& settings) {
+    // cores > 0: instance i may use only the cores counted from the end of
+    // the machine's, `cores` each: [n - cores * (i + 1), n - cores * i).
+    Phase(const std::string& database, int instances, int cores, const std::filesystem::path& settings) {
+        const int machine = static_cast<int>(std::thread::hardware_concurrency());
         for (int i = 0; i < instances; ++i) {
             servers.push_back(std::make_unique<ServerProcess>());
             if (!servers.back()->Start(
                     {"--config", settings.string(), "--port", "0", "--host", "127.0.0.1", "--db", database}))
+                return;
+            if (cores > 0 && !servers.back()->PinTo(machine - cores * (i + 1), cores))
                 return;
         }
         ready = true;
@@ -117,7 +179,15 @@ public:
         return true;
     }
 
-    PhaseResult Run(std::vector<Player>& players) {
+    PhaseResult Run(std::vector<Player>& players, int postmaster) {
+        auto serverCpu = [&] {
+            double seconds = 0;
+            for (const auto& server : servers)
+                seconds += CpuSeconds(std::to_string(server->Pid()));
+            return seconds;
+        };
+        const double serverBefore = serverCpu();
+        const double databaseBefore = postmaster > 0 ? DatabaseCpuSeconds(postmaster) : 0;
         std::atomic<bool> stop{false};
         std::vector<std::vector<double>> latencies(connectionCount);
         std::atomic<int> serverErrors{0}, networkErrors{0};
@@ -165,6 +235,9 @@ public:
             });
         }
         std::this_thread::sleep_for(std::chrono::duration<double>(phaseSeconds));
+        const double serverCores = (serverCpu() - serverBefore) / phaseSeconds;
+        const double databaseCores =
+            postmaster > 0 ? (DatabaseCpuSeconds(postmaster) - databaseBefore) / phaseSeconds : 0;
         stop = true;
         for (std::thread& thread : threads)
             thread.join();
@@ -174,6 +247,8 @@ public:
         std::sort(all.begin(), all.end());
         PhaseResult result;
         result.requestsPerSecond = static_cast<double>(all.size()) / phaseSeconds;
+        result.serverCores = serverCores;
+        result.databaseCores = databaseCores;
         if (!all.empty()) {
             result.p50Ms = all[all.size() / 2];
             result.p99Ms = all[all.size() * 99 / 100];
@@ -190,6 +265,8 @@ private:
 
 void Report(benchmark::State& state, const std::string& name, const PhaseResult& r) {
     state.counters[name + "_rps"] = r.requestsPerSecond;
+    state.counters[name + "_server_cores"] = r.serverCores;
+    state.counters[name + "_db_cores"] = r.databaseCores;
     state.counters[name + "_p50_ms"] = r.p50Ms;
     state.counters[name + "_p99_ms"] = r.p99Ms;
     state.counters[name + "_5xx"] = r.serverErrors;
@@ -210,23 +287,30 @@ void BM_ServerScaleOut(benchmark::State& state) {
             std::string name;
             std::string database;
             int instances;
+            int cores;
         };
-        const Case cases[] = {{"sqlite_one", (dir / "one.db").string(), 1},
-                              {"pg_one", cluster->NewDatabase(), 1},
-                              {"pg_two", cluster->NewDatabase(), 2}};
-        PhaseResult results[3];
-        for (size_t c = 0; c < 3; ++c) {
-            Phase phase(cases[c].database, cases[c].instances, settings);
+        const Case cases[] = {{"sqlite_one", (dir / "one.db").string(), 1, 0},
+                              {"pg_one", cluster->NewDatabase(), 1, 0},
+                              {"pg_two", cluster->NewDatabase(), 2, 0},
+                              {"pinned_pg_one", cluster->NewDatabase(), 1, pinnedCores},
+                              {"pinned_pg_two", cluster->NewDatabase(), 2, pinnedCores}};
+        constexpr size_t caseCount = std::size(cases);
+        PhaseResult results[caseCount];
+        for (size_t c = 0; c < caseCount; ++c) {
+            Phase phase(cases[c].database, cases[c].instances, cases[c].cores, settings);
             std::vector<Player> players(playerCount);
             if (!phase.Ready() || !phase.Register(players, "p" + std::to_string(c) + "x")) {
                 state.SkipWithError(("servers of " + cases[c].name + " did not start or register").c_str());
                 return;
             }
-            results[c] = phase.Run(players);
+            results[c] =
+                phase.Run(players, cases[c].database.starts_with("postgresql://") ? cluster->ServerPid() : 0);
             Report(state, cases[c].name, results[c]);
         }
         state.counters["ratio_two_over_one"] = results[2].requestsPerSecond / results[1].requestsPerSecond;
         state.counters["ratio_pg_over_sqlite"] = results[1].requestsPerSecond / results[0].requestsPerSecond;
+        state.counters["pinned_ratio_two_over_one"] =
+            results[4].requestsPerSecond / results[3].requestsPerSecond;
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -115,15 +115,22 @@ Outcome<int> AccountService::Authenticate(std::string_view token) {
     if (token.empty() || token.size() > 256)
         return GameError::NotAuthenticated();
     std::string hash = TokenCodec::Hash(token);
-    {
+    // Instances on one database look every token up: a password change on
+    // another instance signs the other devices out there at once, which no
+    // cache of this process would learn of.
+    const bool cached = !context.store.Shared();
+    if (cached) {
         std::lock_guard lock(tokenMutex);
         auto it = tokenCache.find(hash);
         if (it != tokenCache.end())
             return it->second;
     }
-    std::optional<int> userId = context.store.Read([&](StoreSession& s) { return s.tokens.FindUser(hash); });
+    std::optional<int> userId =
+        context.store.ReadOne([&](StoreSession& s) { return s.tokens.FindUser(hash); });
     if (!userId)
         return GameError::NotAuthenticated();
+    if (!cached)
+        return *userId;
     std::lock_guard lock(tokenMutex);
     if (tokenCache.size() > 100000)
         tokenCache.clear();

@@ -7,6 +7,14 @@ namespace pixora::server {
 Outcome<MiningService::PixelView> MiningService::Mine(int userId, int mapId, int x, int y) {
     double now = context.Now();
     return context.store.Write([&](StoreSession& s) -> Outcome<PixelView> {
+        // What a mine reads goes to the database at once; what settling
+        // changes first is read again.
+        s.maps.PrefetchFind(mapId);
+        s.pixels.PrefetchPlayersDueOnMap(mapId, now);
+        s.users.PrefetchFind(userId);
+        s.pixels.PrefetchUnsettled(userId);
+        s.maps.PrefetchCells(mapId);
+        s.pixels.PrefetchFind(mapId, x, y);
         std::optional<GameMap> map = s.maps.Find(mapId);
         if (!map || !map->IsOpenAt(now))
             return GameError::MapNotFound();

@@ -44,7 +44,7 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Seen(int userId, int mapI
 
 std::optional<PresenceTracker::Entry> PresenceTracker::Find(int userId) const {
     if (store) {
-        auto row = store->Read([&](StoreSession& s) { return s.presence.Find(userId); });
+        auto row = store->ReadOne([&](StoreSession& s) { return s.presence.Find(userId); });
         return row ? std::optional(EntryOf(*row)) : std::nullopt;
     }
     std::lock_guard lock(mutex);
@@ -54,39 +54,63 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Find(int userId) const {
     return it->second;
 }
 
-PresenceTracker::Around PresenceTracker::SharedSeenOnMap(const Report& report) {
-    const Entry own{report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0,
-                    report.trail};
-    std::vector<Entry> players;
+std::optional<PresenceTracker::Entry> PresenceTracker::Find(StoreSession& session, int userId) const {
+    if (!store)
+        return Find(userId);
+    auto row = session.presence.Find(userId);
+    return row ? std::optional(EntryOf(*row)) : std::nullopt;
+}
+
+PresenceTable::Row PresenceTracker::RowOf(const Report& report) {
+    return {report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0, report.trail};
+}
+
+std::shared_ptr<const std::vector<PresenceTracker::Entry>> PresenceTracker::SharedList(const Report& report) {
     {
         std::lock_guard lock(mutex);
-        auto it = sharedLists.find(report.mapId);
-        if (it != sharedLists.end() && report.now - it->second.fetchedAt < sharedListSeconds &&
-            it->second.since <= report.listSince)
-            players = it->second.players;
+        MapList& cached = sharedLists[report.mapId];
+        const bool usable = cached.players && cached.since <= report.listSince;
+        if (usable && (report.now - cached.fetchedAt < sharedListSeconds || cached.refreshing))
+            return cached.players;
+        cached.refreshing = true;
     }
-    if (players.empty()) {
-        players = EntriesOf(store->Bookkeep([&](StoreSession& s) {
-            s.presence.Put({own.userId, own.mapId, own.lastSeen, own.persistedAt, own.trail});
-            return s.presence.OnMap(report.mapId, report.listSince);
-        }));
+    std::shared_ptr<const std::vector<Entry>> players;
+    try {
+        players = std::make_shared<const std::vector<Entry>>(EntriesOf(store->ReadOne(
+            [&](StoreSession& s) { return s.presence.OnMap(report.mapId, report.listSince); })));
+    } catch (...) {
         std::lock_guard lock(mutex);
-        sharedLists[report.mapId] = {report.now, report.listSince, players};
-    } else {
-        store->Bookkeep([&](StoreSession& s) {
-            s.presence.Put({own.userId, own.mapId, own.lastSeen, own.persistedAt, own.trail});
-        });
+        sharedLists[report.mapId].refreshing = false;
+        throw;
     }
+    std::lock_guard lock(mutex);
+    sharedLists[report.mapId] = {report.now, report.listSince, players, false};
+    return players;
+}
+
+PresenceTracker::Around PresenceTracker::SharedSeenOnMap(const Report& report) {
+    if (!report.stored)
+        store->Bookkeep([&](StoreSession& s) { s.presence.Put(RowOf(report)); });
+    const std::shared_ptr<const std::vector<Entry>> listed = SharedList(report);
     // The player's own sighting is always the one just made.
-    std::erase_if(players,
-                  [&](const Entry& e) { return e.userId == own.userId || e.lastSeen < report.listSince; });
-    players.insert(std::lower_bound(players.begin(), players.end(), own,
-                                    [](const Entry& a, const Entry& b) { return a.userId < b.userId; }),
-                   own);
+    const Entry own = EntryOf(RowOf(report));
     Around around;
-    around.online = static_cast<int>(std::count_if(
-        players.begin(), players.end(), [&](const Entry& e) { return e.lastSeen >= report.onlineSince; }));
-    around.players = std::move(players);
+    around.players.reserve(listed->size() + 1);
+    bool ownPlaced = false;
+    for (const Entry& entry : *listed) {
+        if (entry.userId == own.userId || entry.lastSeen < report.listSince)
+            continue;
+        if (!ownPlaced && own.userId < entry.userId) {
+            around.players.push_back(own);
+            ownPlaced = true;
+        }
+        around.players.push_back(entry);
+    }
+    if (!ownPlaced)
+        around.players.push_back(own);
+    around.online =
+        static_cast<int>(std::count_if(around.players.begin(), around.players.end(),
+                                       [&](const Entry& e) { return e.lastSeen >= report.onlineSince; }));
     return around;
 }
 
@@ -131,7 +155,7 @@ void PresenceTracker::MarkPersisted(int userId, double at) {
 
 std::vector<PresenceTracker::Entry> PresenceTracker::OnMap(int mapId, double since) const {
     if (store)
-        return EntriesOf(store->Read([&](StoreSession& s) { return s.presence.OnMap(mapId, since); }));
+        return EntriesOf(store->ReadOne([&](StoreSession& s) { return s.presence.OnMap(mapId, since); }));
     std::vector<Entry> found;
     {
         std::lock_guard lock(mutex);
@@ -145,7 +169,7 @@ std::vector<PresenceTracker::Entry> PresenceTracker::OnMap(int mapId, double sin
 
 int PresenceTracker::CountOnMap(int mapId, double since) const {
     if (store)
-        return store->Read([&](StoreSession& s) { return s.presence.CountOnMap(mapId, since); });
+        return store->ReadOne([&](StoreSession& s) { return s.presence.CountOnMap(mapId, since); });
     std::lock_guard lock(mutex);
     return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const auto& item) {
         return item.second.mapId == mapId && item.second.lastSeen >= since;
@@ -154,7 +178,7 @@ int PresenceTracker::CountOnMap(int mapId, double since) const {
 
 std::vector<PresenceTracker::Entry> PresenceTracker::Unpersisted() const {
     if (store)
-        return EntriesOf(store->Read([&](StoreSession& s) { return s.presence.Unpersisted(); }));
+        return EntriesOf(store->ReadOne([&](StoreSession& s) { return s.presence.Unpersisted(); }));
     std::lock_guard lock(mutex);
     std::vector<Entry> found;
     for (const auto& [id, entry] : entries)

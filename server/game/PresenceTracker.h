@@ -1,7 +1,9 @@
 #pragma once
 
 #include "server/game/PositionTrail.h"
+#include "server/store/PresenceTable.h"
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -10,6 +12,7 @@
 namespace pixora::server {
 
 class Store;
+class StoreSession;
 
 // Who was seen where, and when: every sync reports in here. Presence is
 // short-lived by nature, so a lone server keeps it in memory; the database
@@ -21,6 +24,7 @@ public:
     // From now on sightings are written to and read from the store's
     // presence table.
     void ShareThrough(Store& shared) { store = &shared; }
+    bool Shared() const { return store != nullptr; }
 
     struct Entry {
         int userId = 0;
@@ -33,6 +37,8 @@ public:
     // Records a sighting; returns the previous entry of this player, if any.
     std::optional<Entry> Seen(int userId, int mapId, const PositionTrail& trail, double now);
     std::optional<Entry> Find(int userId) const;
+    // The same inside a transaction that is open anyway.
+    std::optional<Entry> Find(StoreSession& session, int userId) const;
 
     // What a sync tells and gets, under one lock: the sighting is recorded
     // (and marked as stored when `persisted`), then the players on the map
@@ -46,6 +52,8 @@ public:
         bool persisted = false;
         double listSince = 0;
         double onlineSince = 0;
+        // With a shared store: the sighting was written already (TrailWriter).
+        bool stored = false;
     };
     struct Around {
         std::vector<Entry> players;
@@ -57,6 +65,8 @@ public:
     // Players on the map seen since `since`, in order of id.
     std::vector<Entry> OnMap(int mapId, double since) const;
     int CountOnMap(int mapId, double since) const;
+    // The row a shared store keeps for this sighting.
+    static PresenceTable::Row RowOf(const Report& report);
     // Entries whose last sighting is not in the database yet.
     std::vector<Entry> Unpersisted() const;
     // Forgets players not seen since `before` whose last sighting is stored.
@@ -67,13 +77,17 @@ private:
     // map are read from the database at most once a second per process: a
     // list a second old is as good as a new one to a client that syncs every
     // three seconds, and it spares the database a read of every player per sync.
+    // One sync reads it again while the others keep using the list it replaces.
     static constexpr double sharedListSeconds = 1.0;
     struct MapList {
         double fetchedAt = 0;
         double since = 0;
-        std::vector<Entry> players;
+        std::shared_ptr<const std::vector<Entry>> players; // in order of id
+        bool refreshing = false;
     };
     Around SharedSeenOnMap(const Report& report);
+    // The map's list to answer `report` with: the cached one, or read again.
+    std::shared_ptr<const std::vector<Entry>> SharedList(const Report& report);
 
     Store* store = nullptr;
     mutable std::mutex mutex;

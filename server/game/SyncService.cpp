@@ -7,7 +7,7 @@ namespace pixora::server {
 Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX, int mapY) {
     double now = context.Now();
     bool placed = !(mapX == 0 && mapY == 0);
-    std::optional<PresenceTracker::Entry> presence = context.presence.Find(userId);
+    std::optional<PresenceTracker::Entry> presence;
     bool persisted = false;
     bool stepPending = false; // a step to store through the trail writer
 
@@ -18,6 +18,16 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         // The player's own minings are read once: on a reader nothing gets
         // settled, so the list that says nothing is due is also the answer's.
         std::vector<Mining> unsettled;
+        if (!s.IsWriter()) {
+            // What a reader needs goes to the database at once.
+            if (context.presence.Shared())
+                s.presence.PrefetchFind(userId);
+            s.pixels.PrefetchUnsettled(userId);
+            s.pixels.PrefetchHasDueOnMap(mapId, now);
+            s.maps.PrefetchFind(mapId);
+            s.users.PrefetchFind(userId);
+        }
+        presence = context.presence.Find(s, userId);
         if (!s.IsWriter()) {
             unsettled = s.pixels.Unsettled(userId);
             bool ownDue = !unsettled.empty() && unsettled.front().endsAt <= now;
@@ -80,14 +90,20 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         result = context.store.Write(attempt);
     if (!result->Ok())
         return std::move(*result);
-    if (stepPending)
-        trails.Put(userId, mapId, result->Value().trail);
-
     SyncView& view = result->Value();
     const PresenceSettings& settings = context.settings.presence;
-    PresenceTracker::Around around =
-        context.presence.SeenOnMap({userId, mapId, view.trail, now, persisted, now - settings.listSeconds,
-                                    now - settings.onlineSeconds});
+    const PresenceTracker::Report report{userId,
+                                         mapId,
+                                         view.trail,
+                                         now,
+                                         persisted,
+                                         now - settings.listSeconds,
+                                         now - settings.onlineSeconds,
+                                         context.presence.Shared()};
+    // The step and, on a shared store, the sighting share one commit.
+    const PresenceTable::Row sighting = PresenceTracker::RowOf(report);
+    trails.Put(userId, mapId, view.trail, stepPending, report.stored ? &sighting : nullptr);
+    PresenceTracker::Around around = context.presence.SeenOnMap(report);
     view.players = std::move(around.players);
     // Players who never stood anywhere on this map have no avatar to draw.
     std::erase_if(view.players, [](const PresenceTracker::Entry& e) { return e.trail.Newest().IsNone(); });

@@ -49,7 +49,7 @@ std::optional<IdempotencyCache::Answer> IdempotencyCache::SharedAnswer(const std
                                                                        const std::string& fingerprint) {
     const double notBefore = wallNow() - limits.ttlSeconds;
     std::optional<IdempotencyTable::Kept> kept =
-        store->Read([&](StoreSession& s) { return s.idempotency.Find(id, notBefore); });
+        store->ReadOne([&](StoreSession& s) { return s.idempotency.Find(id, notBefore); });
     if (!kept)
         return std::nullopt;
     if (kept->fingerprint != fingerprint)

@@ -11,10 +11,11 @@
 
 namespace pixora::server {
 
-// Read: one committed state, no writes. Write: as if it ran alone, so the
-// rules that read and then write hold. Bookkeeping: writes that keep no rule
-// between players (who was seen where) and so need not lose races.
-enum class TransactionKind { Read, Write, Bookkeeping };
+// Read: one committed state, no writes. Single: a read of one statement,
+// which sees one committed state by itself. Write: as if it ran alone, so
+// the rules that read and then write hold. Bookkeeping: writes that keep no
+// rule between players (who was seen where) and so need not lose races.
+enum class TransactionKind { Read, Single, Write, Bookkeeping };
 
 // One connection to the game's database, SQLite or PostgreSQL, with its
 // prepared statements, cached by their text so each statement is compiled

@@ -62,13 +62,22 @@ std::vector<RewardRule> MapTable::Rules(int mapId) {
     return rules;
 }
 
-std::optional<GameMap> MapTable::Find(int id, std::shared_ptr<const MapCells>* cells) {
+Query MapTable::ById(int id) {
     static const std::string byId = std::string(selectMap) + "WHERE id = ?";
+    auto q = db.Prepare(byId);
+    q->Bind(1, id);
+    return q;
+}
+
+void MapTable::PrefetchFind(int id) {
+    ById(id)->Send();
+}
+
+std::optional<GameMap> MapTable::Find(int id, std::shared_ptr<const MapCells>* cells) {
     std::optional<GameMap> map;
     int64_t version = 0;
     {
-        auto q = db.Prepare(byId);
-        q->Bind(1, id);
+        auto q = ById(id);
         if (!q->Step())
             return std::nullopt;
         map = ReadMap(*q);
@@ -115,16 +124,25 @@ void MapTable::SetRuleLeft(int mapId, int ruleId, int left) {
         ->Bind(1, left)
         .Bind(2, mapId)
         .Bind(3, ruleId)
-        .Run();
+        .Defer();
     // The cached reward table goes with the cells' version.
-    db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Run();
+    db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Defer();
+}
+
+Query MapTable::VersionOf(int mapId) {
+    auto q = db.Prepare("SELECT cells_version FROM maps WHERE id = ?");
+    q->Bind(1, mapId);
+    return q;
+}
+
+void MapTable::PrefetchCells(int mapId) {
+    VersionOf(mapId)->Send();
 }
 
 std::shared_ptr<const MapCells> MapTable::Cells(int mapId) {
     int64_t version = 0;
     {
-        auto q = db.Prepare("SELECT cells_version FROM maps WHERE id = ?");
-        q->Bind(1, mapId);
+        auto q = VersionOf(mapId);
         if (!q->Step())
             return nullptr;
         version = q->Int(0);
@@ -148,7 +166,7 @@ std::shared_ptr<const MapCells> MapTable::Cells(int mapId) {
 
 void MapTable::SetCell(int mapId, int64_t index, uint8_t value) {
     db.OverwriteByte("maps", "cells", mapId, index, value);
-    db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Run();
+    db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Defer();
 }
 
 } // namespace pixora::server

@@ -2,6 +2,7 @@
 
 #include "server/game/GameMap.h"
 #include "server/store/MapCellCache.h"
+#include "server/store/Query.h"
 
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ public:
     // When `cells` is given it receives the map's cells of the same version
     // too, from the cache without a further query when the cache holds them.
     std::optional<GameMap> Find(int id, std::shared_ptr<const MapCells>* cells = nullptr);
+    // Prefetch*: starts the read of the method named, for a read-only
+    // transaction that reads several things at once (Statement::Send).
+    void PrefetchFind(int id);
+    void PrefetchCells(int mapId);
     std::vector<GameMap> All();
     int Count();
     void SetActive(int id, bool active);
@@ -35,6 +40,8 @@ public:
     void SetCell(int mapId, int64_t index, uint8_t value);
 
 private:
+    Query ById(int id);
+    Query VersionOf(int mapId);
     std::vector<RewardRule> Rules(int mapId);
 
     Database& db;

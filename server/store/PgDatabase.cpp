@@ -7,6 +7,8 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
+
 namespace pixora::server {
 
 namespace {
@@ -62,6 +64,7 @@ PgDatabase::PgDatabase(const std::string& address, Mode mode) : Database(Redacte
         conn = nullptr;
         throw StoreError("cannot connect to " + Path() + ": " + message);
     }
+    pipeline = std::make_unique<PgPipeline>(conn);
     // The server's warnings go to our log, not straight to stderr.
     PQsetNoticeProcessor(
         conn, [](void*, const char* message) { Log::Warning(std::string("postgresql: ") + message); },
@@ -72,44 +75,114 @@ PgDatabase::PgDatabase(const std::string& address, Mode mode) : Database(Redacte
 }
 
 bool PgDatabase::Healthy() const {
-    return PQstatus(conn) == CONNECTION_OK;
+    return PQstatus(conn) == CONNECTION_OK && pipeline->Usable();
 }
 
 PgDatabase::~PgDatabase() {
+    // Queued reads name the statements they deliver to.
+    pipeline->Clear();
     ForgetStatements();
     PQfinish(conn);
 }
 
 std::unique_ptr<Statement> PgDatabase::Compile(std::string_view sql) {
-    return std::make_unique<PgStatement>(conn, "s" + std::to_string(++nextStatement), sql, &changes);
+    return std::make_unique<PgStatement>(*this, "s" + std::to_string(++nextStatement), sql);
+}
+
+void PgDatabase::PrepareNamed(const std::string& name, const std::string& translated, int count,
+                              std::string_view sql) {
+    Flush();
+    pg_result* prepared = PQprepare(conn, name.c_str(), translated.c_str(), count, nullptr);
+    Check(prepared, conn, sql);
+    PQclear(prepared);
+}
+
+pg_result* PgDatabase::Run(const PgPipeline::Command& command) {
+    // Whatever happens now, the BEGIN has gone out.
+    beginQueued = false;
+    if (!command.text.starts_with("SELECT"))
+        ++writes;
+    pg_result* result = pipeline->Send(&command);
+    const char* tuples = PQcmdTuples(result);
+    changes = tuples && *tuples ? std::atoi(tuples) : 0;
+    return result;
+}
+
+void PgDatabase::Defer(const PgPipeline::Command& command) {
+    ++writes;
+    if (!inTransaction) {
+        PQclear(Run(command));
+        return;
+    }
+    pipeline->Queue(command);
+    // A long pipeline could fill both ends' buffers: it goes out in parts.
+    constexpr size_t longestPipeline = 64;
+    if (pipeline->Queued() >= longestPipeline)
+        Flush();
+}
+
+bool PgDatabase::SendEarly(const PgPipeline::Command& command, std::function<void(pg_result*)> receiver) {
+    if (!inTransaction)
+        return false;
+    PgPipeline::Command early = command;
+    early.receiver = std::move(receiver);
+    pipeline->Queue(std::move(early));
+    return true;
+}
+
+void PgDatabase::Flush() {
+    beginQueued = false;
+    pipeline->Send(nullptr);
 }
 
 void PgDatabase::Execute(std::string_view sql) {
-    const std::string text(sql);
-    pg_result* result = PQexec(conn, text.c_str());
-    Check(result, conn, sql);
-    PQclear(result);
+    PQclear(Run(PgPipeline::Command{{}, std::string(sql), {}, {}}));
 }
 
 void PgDatabase::Begin(TransactionKind kind) {
-    switch (kind) {
-    case TransactionKind::Read:
-        Execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-        break;
-    case TransactionKind::Write:
-        Execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
-        break;
-    case TransactionKind::Bookkeeping:
-        Execute("BEGIN ISOLATION LEVEL READ COMMITTED");
-        break;
-    }
+    const char* begin = "BEGIN ISOLATION LEVEL READ COMMITTED";
+    if (kind == TransactionKind::Read)
+        begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+    else if (kind == TransactionKind::Write)
+        begin = "BEGIN ISOLATION LEVEL SERIALIZABLE";
+    this->kind = kind;
+    ++transactions;
+    // A statement alone runs in a transaction of its own.
+    if (kind == TransactionKind::Single)
+        return;
+    inTransaction = true;
+    beginQueued = true;
+    pipeline->Queue(PgPipeline::Command{{}, begin, {}, {}});
 }
 
 void PgDatabase::Commit() {
-    Execute("COMMIT");
+    if (kind == TransactionKind::Single)
+        return;
+    inTransaction = false;
+    if (beginQueued && pipeline->Queued() == 1) {
+        // Nothing ran: there is nothing to commit.
+        beginQueued = false;
+        pipeline->Clear();
+        return;
+    }
+    if (kind == TransactionKind::Read && !beginQueued && pipeline->Queued() == 0) {
+        // A read-only transaction keeps nothing: its answer can wait.
+        pipeline->SendUnanswered("COMMIT");
+        return;
+    }
+    pipeline->Queue(PgPipeline::Command{{}, "COMMIT", {}, {}});
+    Flush();
 }
 
 void PgDatabase::Rollback() {
+    if (kind == TransactionKind::Single)
+        return;
+    inTransaction = false;
+    pipeline->Clear();
+    if (beginQueued) {
+        beginQueued = false;
+        return;
+    }
     Execute("ROLLBACK");
 }
 

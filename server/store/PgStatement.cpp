@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace pixora::server {
 
@@ -51,88 +52,113 @@ std::string PgStatement::Translate(std::string_view sql, int* count) {
     return TranslatePlaceholders(sql, count);
 }
 
-PgStatement::PgStatement(pg_conn* conn, std::string name, std::string_view text, int* changes)
-    : conn(conn), name(std::move(name)), sql(text), changes(changes) {
+PgStatement::PgStatement(PgDatabase& db, std::string name, std::string_view text) : db(db) {
     int count = 0;
     const std::string translated = Translate(text, &count);
-    values.resize(static_cast<size_t>(count));
-    pg_result* prepared = PQprepare(conn, this->name.c_str(), translated.c_str(), count, nullptr);
-    PgDatabase::Check(prepared, conn, sql);
-    PQclear(prepared);
+    db.PrepareNamed(name, translated, count, text);
+    command.name = std::move(name);
+    command.text = std::string(text);
+    command.values.resize(static_cast<size_t>(count));
+    command.binary.resize(static_cast<size_t>(count));
 }
 
 PgStatement::~PgStatement() {
+    DropEarly();
     PQclear(result);
     // The prepared statement goes with its connection; nothing to send.
 }
 
-PgStatement::Value& PgStatement::Slot(int index) {
-    if (index < 1 || static_cast<size_t>(index) > values.size())
-        throw StoreError("parameter " + std::to_string(index) + " out of range in: " + sql);
-    return values[static_cast<size_t>(index - 1)];
+std::optional<std::string>& PgStatement::Slot(int index, bool binary) {
+    if (index < 1 || static_cast<size_t>(index) > command.values.size())
+        throw StoreError("parameter " + std::to_string(index) + " out of range in: " + command.text);
+    command.binary[static_cast<size_t>(index - 1)] = binary ? 1 : 0;
+    return command.values[static_cast<size_t>(index - 1)];
 }
 
 Statement& PgStatement::Bind(int index, int64_t value) {
-    Slot(index) = {std::to_string(value), false};
+    Slot(index, false) = std::to_string(value);
     return *this;
 }
 
 Statement& PgStatement::Bind(int index, double value) {
     char text[32];
     const int n = std::snprintf(text, sizeof text, "%.17g", value);
-    Slot(index) = {std::string(text, static_cast<size_t>(n)), false};
+    Slot(index, false) = std::string(text, static_cast<size_t>(n));
     return *this;
 }
 
 Statement& PgStatement::Bind(int index, std::string_view value) {
-    Slot(index) = {std::string(value), false};
+    Slot(index, false) = std::string(value);
     return *this;
 }
 
 Statement& PgStatement::BindBlob(int index, std::string_view bytes) {
-    Slot(index) = {std::string(bytes), true};
+    Slot(index, true) = std::string(bytes);
     return *this;
 }
 
 Statement& PgStatement::BindNull(int index) {
-    Slot(index) = {};
+    Slot(index, false).reset();
     return *this;
 }
 
 bool PgStatement::Step() {
     if (!result) {
-        std::vector<const char*> data(values.size());
-        std::vector<int> lengths(values.size()), formats(values.size());
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (values[i].bytes) {
-                data[i] = values[i].bytes->data();
-                lengths[i] = static_cast<int>(values[i].bytes->size());
-            }
-            formats[i] = values[i].binary ? 1 : 0;
+        if (EarlyFits()) {
+            if (!early->result)
+                db.Flush();
+            result = std::exchange(early->result, nullptr);
         }
-        pg_result* r = PQexecPrepared(conn, name.c_str(), static_cast<int>(values.size()), data.data(),
-                                      lengths.data(), formats.data(), 0);
-        PgDatabase::Check(r, conn, sql);
-        result = r;
-        const char* tuples = PQcmdTuples(result);
-        *changes = tuples && *tuples ? std::atoi(tuples) : 0;
+        DropEarly();
+        if (!result)
+            result = db.Run(command);
         row = -1;
     }
     ++row;
     return row < PQntuples(result);
 }
 
+void PgStatement::Defer() {
+    db.Defer(command);
+}
+
+void PgStatement::Send() {
+    DropEarly();
+    const uint64_t send = ++sends;
+    early = Early{command.values, command.binary, db.TransactionNumber(), db.WriteNumber(), send, nullptr};
+    auto receive = [this, send](pg_result* arrived) {
+        if (early && early->send == send && !early->result)
+            early->result = arrived;
+        else
+            PQclear(arrived);
+    };
+    if (!db.SendEarly(command, receive))
+        early.reset();
+}
+
+bool PgStatement::EarlyFits() const {
+    return early && early->transaction == db.TransactionNumber() && early->writes == db.WriteNumber() &&
+           early->values == command.values && early->binary == command.binary;
+}
+
+void PgStatement::DropEarly() {
+    if (!early)
+        return;
+    PQclear(early->result);
+    early.reset();
+}
+
 void PgStatement::Reset() {
     PQclear(result);
     result = nullptr;
     row = -1;
-    for (Value& value : values)
-        value = {};
+    for (std::optional<std::string>& value : command.values)
+        value.reset();
 }
 
 const char* PgStatement::Cell(int column) const {
     if (!result || row < 0 || row >= PQntuples(result) || column < 0 || column >= PQnfields(result))
-        throw StoreError("no column " + std::to_string(column) + " in this row of: " + sql);
+        throw StoreError("no column " + std::to_string(column) + " in this row of: " + command.text);
     return PQgetvalue(result, row, column);
 }
 
@@ -162,7 +188,7 @@ std::string PgStatement::Blob(int column) const {
     size_t size = 0;
     unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
     if (!bytes)
-        throw StoreError("cannot decode a binary column of: " + sql);
+        throw StoreError("cannot decode a binary column of: " + command.text);
     std::string out(reinterpret_cast<const char*>(bytes), size);
     PQfreemem(bytes);
     return out;

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "server/store/PgPipeline.h"
 #include "server/store/Statement.h"
 
-#include <optional>
 #include <string>
-#include <vector>
 
-struct pg_conn;
 struct pg_result;
 
 namespace pixora::server {
+
+class PgDatabase;
 
 // A statement prepared on a PostgreSQL connection. `?` and `?N` parameters
 // become `$N`; values travel apart from the text (text format, binary for
@@ -17,7 +17,7 @@ namespace pixora::server {
 class PgStatement final : public Statement {
 public:
     // Prepares `sql` under `name` on the connection. Throws StoreError.
-    PgStatement(pg_conn* conn, std::string name, std::string_view sql, int* changes);
+    PgStatement(PgDatabase& db, std::string name, std::string_view sql);
     ~PgStatement() override;
 
     Statement& Bind(int index, int64_t value) override;
@@ -28,6 +28,8 @@ public:
     using Statement::Bind;
 
     bool Step() override;
+    void Defer() override;
+    void Send() override;
     void Reset() override;
 
     int64_t Int(int column) const override;
@@ -43,19 +45,26 @@ public:
     static std::string TranslatePlaceholders(std::string_view sql, int* count);
 
 private:
-    struct Value {
-        std::optional<std::string> bytes;
-        bool binary = false;
-    };
-    Value& Slot(int index);
+    std::optional<std::string>& Slot(int index, bool binary);
     const char* Cell(int column) const;
 
-    pg_conn* conn;
-    std::string name;
-    std::string sql;
-    int* changes;
-    std::vector<Value> values;
+    PgDatabase& db;
+    // The name, the text and the bound values, as they are sent.
+    PgPipeline::Command command;
     pg_result* result = nullptr;
+    // The rows of a Send: for the values bound then, in that transaction.
+    struct Early {
+        std::vector<std::optional<std::string>> values;
+        std::vector<int> binary;
+        uint64_t transaction = 0;
+        uint64_t writes = 0;
+        uint64_t send = 0;
+        pg_result* result = nullptr;
+    };
+    std::optional<Early> early;
+    uint64_t sends = 0;
+    void DropEarly();
+    bool EarlyFits() const;
     int row = -1;
 };
 

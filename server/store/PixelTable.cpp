@@ -1,6 +1,7 @@
 #include "server/store/PixelTable.h"
 
 #include "server/store/Database.h"
+#include "server/store/StoreError.h"
 
 #include <string>
 
@@ -31,15 +32,27 @@ Mining ReadMining(const Statement& row) {
 
 int64_t PixelTable::Insert(const Mining& m) {
     auto q = db.Prepare("INSERT INTO pixels(map_id, x, y, user_id, layer, starts_at, ends_at) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+                        "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
     q->Bind(1, m.mapId).Bind(2, m.x).Bind(3, m.y).Bind(4, m.userId).Bind(5, m.layer).Bind(6, m.startsAt);
-    q->Bind(7, m.endsAt).Run();
-    return db.LastInsertId();
+    q->Bind(7, m.endsAt);
+    if (!q->Step())
+        throw StoreError("a new pixel got no id");
+    return q->Int(0);
+}
+
+Query PixelTable::AtCell(int mapId, int x, int y) {
+    static const std::string atCell = std::string(selectMining) + "WHERE map_id = ? AND x = ? AND y = ?";
+    auto q = db.Prepare(atCell);
+    q->Bind(1, mapId).Bind(2, x).Bind(3, y);
+    return q;
+}
+
+void PixelTable::PrefetchFind(int mapId, int x, int y) {
+    AtCell(mapId, x, y)->Send();
 }
 
 std::optional<Mining> PixelTable::Find(int mapId, int x, int y) {
-    auto q = db.Prepare(std::string(selectMining) + "WHERE map_id = ? AND x = ? AND y = ?");
-    q->Bind(1, mapId).Bind(2, x).Bind(3, y);
+    auto q = AtCell(mapId, x, y);
     if (!q->Step())
         return std::nullopt;
     return ReadMining(*q);
@@ -54,11 +67,20 @@ std::vector<Mining> PixelTable::OnMap(int mapId) {
     return minings;
 }
 
-std::vector<Mining> PixelTable::Unsettled(int userId) {
+Query PixelTable::UnsettledOf(int userId) {
     static const std::string unsettledOf =
         std::string(selectMining) + "WHERE user_id = ? AND settled = 0 ORDER BY ends_at, id";
     auto q = db.Prepare(unsettledOf);
     q->Bind(1, userId);
+    return q;
+}
+
+void PixelTable::PrefetchUnsettled(int userId) {
+    UnsettledOf(userId)->Send();
+}
+
+std::vector<Mining> PixelTable::Unsettled(int userId) {
+    auto q = UnsettledOf(userId);
     std::vector<Mining> minings;
     while (q->Step())
         minings.push_back(ReadMining(*q));
@@ -73,17 +95,35 @@ bool PixelTable::HasDue(int mapId, int userId, double now) {
     return q->Step() && q->Int(0) != 0;
 }
 
-bool PixelTable::HasDueOnMap(int mapId, double now) {
+Query PixelTable::DueOnMap(int mapId, double now) {
     auto q =
         db.Prepare("SELECT EXISTS(SELECT 1 FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?)");
     q->Bind(1, mapId).Bind(2, now);
+    return q;
+}
+
+void PixelTable::PrefetchHasDueOnMap(int mapId, double now) {
+    DueOnMap(mapId, now)->Send();
+}
+
+bool PixelTable::HasDueOnMap(int mapId, double now) {
+    auto q = DueOnMap(mapId, now);
     return q->Step() && q->Int(0) != 0;
 }
 
-std::vector<int> PixelTable::PlayersDueOnMap(int mapId, double now) {
+Query PixelTable::PlayersDue(int mapId, double now) {
     auto q =
         db.Prepare("SELECT DISTINCT user_id FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?");
     q->Bind(1, mapId).Bind(2, now);
+    return q;
+}
+
+void PixelTable::PrefetchPlayersDueOnMap(int mapId, double now) {
+    PlayersDue(mapId, now)->Send();
+}
+
+std::vector<int> PixelTable::PlayersDueOnMap(int mapId, double now) {
+    auto q = PlayersDue(mapId, now);
     std::vector<int> players;
     while (q->Step())
         players.push_back(static_cast<int>(q->Int(0)));
@@ -99,14 +139,16 @@ void PixelTable::Update(const Mining& m) {
         q->Bind(5, m.rewardRuleId);
     else
         q->BindNull(5);
-    q->Bind(6, m.quantity).Bind(7, m.id).Run();
+    q->Bind(6, m.quantity).Bind(7, m.id).Defer();
 }
 
 int64_t PixelTable::InsertFruitPickup(int mapId, int x, int y, int userId, int quantity, double at) {
-    auto q = db.Prepare(
-        "INSERT INTO fruit_pickups(map_id, x, y, user_id, quantity, at) VALUES (?, ?, ?, ?, ?, ?)");
-    q->Bind(1, mapId).Bind(2, x).Bind(3, y).Bind(4, userId).Bind(5, quantity).Bind(6, at).Run();
-    return db.LastInsertId();
+    auto q = db.Prepare("INSERT INTO fruit_pickups(map_id, x, y, user_id, quantity, at) VALUES (?, ?, ?, ?, "
+                        "?, ?) RETURNING id");
+    q->Bind(1, mapId).Bind(2, x).Bind(3, y).Bind(4, userId).Bind(5, quantity).Bind(6, at);
+    if (!q->Step())
+        throw StoreError("a new fruit pickup got no id");
+    return q->Int(0);
 }
 
 } // namespace pixora::server

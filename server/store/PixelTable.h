@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/game/Mining.h"
+#include "server/store/Query.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,12 @@ public:
     bool HasDue(int mapId, int userId, double now);
     // Whether a mining on the map ended by `now` and waits to be settled.
     bool HasDueOnMap(int mapId, double now);
+    // Prefetch*: starts the read of the method named, for a read-only
+    // transaction that reads several things at once (Statement::Send).
+    void PrefetchUnsettled(int userId);
+    void PrefetchHasDueOnMap(int mapId, double now);
+    void PrefetchFind(int mapId, int x, int y);
+    void PrefetchPlayersDueOnMap(int mapId, double now);
     // Players with minings on the map that ended by `now` and wait to be settled.
     std::vector<int> PlayersDueOnMap(int mapId, double now);
     // Writes the times, the settlement and the reward of a mining.
@@ -33,6 +40,10 @@ public:
     int64_t InsertFruitPickup(int mapId, int x, int y, int userId, int quantity, double at);
 
 private:
+    Query UnsettledOf(int userId);
+    Query DueOnMap(int mapId, double now);
+    Query AtCell(int mapId, int x, int y);
+    Query PlayersDue(int mapId, double now);
     Database& db;
 };
 

@@ -41,7 +41,7 @@ void PositionTable::Put(int userId, int mapId, const PositionTrail& trail) {
         ->Bind(1, userId)
         .Bind(2, mapId)
         .Bind(3, Encode(trail))
-        .Run();
+        .Defer();
 }
 
 } // namespace pixora::server

@@ -41,12 +41,22 @@ void PresenceTable::Put(const Row& row) {
         .Bind(3, row.lastSeen)
         .Bind(4, row.persistedAt)
         .Bind(5, PositionTable::Encode(row.trail))
-        .Run();
+        .Defer();
+}
+
+Query PresenceTable::ByUser(int userId) {
+    static const std::string byUser = std::string(selectRow) + "WHERE user_id = ?";
+    auto q = db.Prepare(byUser);
+    q->Bind(1, userId);
+    return q;
+}
+
+void PresenceTable::PrefetchFind(int userId) {
+    ByUser(userId)->Send();
 }
 
 std::optional<PresenceTable::Row> PresenceTable::Find(int userId) {
-    auto q = db.Prepare(std::string(selectRow) + "WHERE user_id = ?");
-    q->Bind(1, userId);
+    auto q = ByUser(userId);
     if (!q->Step())
         return std::nullopt;
     return ReadRow(*q);
@@ -73,7 +83,7 @@ void PresenceTable::MarkPersisted(int userId, double at) {
     db.Prepare("UPDATE presence SET persisted_at = ?1 WHERE user_id = ?2 AND persisted_at < ?1")
         ->Bind(1, at)
         .Bind(2, userId)
-        .Run();
+        .Defer();
 }
 
 void PresenceTable::Prune(double before) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/game/PositionTrail.h"
+#include "server/store/Query.h"
 
 #include <optional>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     // Records a sighting; times only move forward.
     void Put(const Row& row);
     std::optional<Row> Find(int userId);
+    // Prefetch*: starts the read of the method named, for a read-only
+    // transaction that reads several things at once (Statement::Send).
+    void PrefetchFind(int userId);
     // Players on the map seen since `since`, in order of id.
     std::vector<Row> OnMap(int mapId, double since);
     int CountOnMap(int mapId, double since);
@@ -35,6 +39,7 @@ public:
     void Prune(double before);
 
 private:
+    Query ByUser(int userId);
     Database& db;
 };
 

@@ -146,6 +146,14 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
                 user_id TEXT NOT NULL,
                 event TEXT NOT NULL))",
         },
+        // 6: the players of a map found by the map alone. Every sync moves its
+        // sighting's time: with the time out of the index, the row is updated
+        // in place (a heap-only update on PostgreSQL) and no sync adds an index
+        // entry that later reads of the map must step over.
+        {
+            "DROP INDEX presence_map",
+            "CREATE INDEX presence_on_map ON presence(map_id)",
+        },
     };
     return migrations;
 }

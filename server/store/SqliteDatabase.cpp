@@ -64,7 +64,8 @@ void SqliteDatabase::Execute(std::string_view sql) {
 void SqliteDatabase::Begin(TransactionKind kind) {
     // IMMEDIATE takes the write lock up front, so a writer never finds out
     // half-way through that another connection got there first.
-    Prepare(kind == TransactionKind::Read ? "BEGIN" : "BEGIN IMMEDIATE")->Run();
+    const bool reads = kind == TransactionKind::Read || kind == TransactionKind::Single;
+    Prepare(reads ? "BEGIN" : "BEGIN IMMEDIATE")->Run();
 }
 
 void SqliteDatabase::Commit() {

@@ -36,6 +36,19 @@ public:
         while (Step()) {
         }
     }
+    // Runs a statement that returns no rows and whose effect the caller does
+    // not look at, at the latest when its transaction commits (before any
+    // later statement of the transaction runs, so those see it). PostgreSQL
+    // sends it along with the next statement, saving a round trip; its
+    // failure is thrown by that statement or the commit, and Changes() does
+    // not count it.
+    virtual void Defer() { Run(); }
+    // Starts a read with the values bound now: when the statement runs again
+    // with the same values in the same transaction, and the transaction
+    // wrote nothing in between, its rows are those. On PostgreSQL reads sent
+    // one after another go out together, one round trip for all; elsewhere
+    // (and outside a transaction) this does nothing and Step runs the read.
+    virtual void Send() {}
     // Makes the statement ready for new bindings.
     virtual void Reset() = 0;
 

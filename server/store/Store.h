@@ -72,6 +72,12 @@ public:
         Lease lease(*this);
         return RunIn(*lease.db, Transaction::Kind::Read, std::forward<F>(fn));
     }
+    // Runs fn(StoreSession&), which reads with one statement: alone it sees
+    // one committed state, so on PostgreSQL it needs no BEGIN and COMMIT.
+    template <class F> auto ReadOne(F&& fn) {
+        Lease lease(*this);
+        return RunIn(*lease.db, Transaction::Kind::Single, std::forward<F>(fn));
+    }
 
     // The file, or the PostgreSQL address without its password.
     std::string Path() const;
@@ -83,7 +89,7 @@ private:
     // Runs fn(StoreSession&) in one transaction of the given kind on db.
     template <class F> auto RunIn(Database& db, Transaction::Kind kind, F&& fn) {
         Transaction tx(db, kind);
-        StoreSession session(db, cells, kind != Transaction::Kind::Read);
+        StoreSession session(db, cells, kind != Transaction::Kind::Read && kind != Transaction::Kind::Single);
         if constexpr (std::is_void_v<decltype(fn(session))>) {
             fn(session);
             tx.Commit();

@@ -44,10 +44,19 @@ int UserTable::Insert(const Player& p, std::string_view usernameKey, std::string
     return static_cast<int>(db.LastInsertId());
 }
 
-std::optional<Player> UserTable::Find(int id) {
+Query UserTable::ById(int id) {
     static const std::string byId = std::string(selectColumns) + "WHERE id = ?";
     auto q = db.Prepare(byId);
     q->Bind(1, id);
+    return q;
+}
+
+void UserTable::PrefetchFind(int id) {
+    ById(id)->Send();
+}
+
+std::optional<Player> UserTable::Find(int id) {
+    auto q = ById(id);
     if (!q->Step())
         return std::nullopt;
     return ReadPlayer(*q);
@@ -90,7 +99,7 @@ void UserTable::Update(const Player& p) {
     q->Bind(1, p.lastLogin).Bind(2, p.lastOnline).Bind(3, p.lastMined).Bind(4, p.locMapId);
     q->Bind(5, p.counters.jam).Bind(6, p.counters.coinAur).Bind(7, p.counters.coinLucky);
     q->Bind(8, p.counters.fruit).Bind(9, p.jamAnchor).Bind(10, p.bonusAt).Bind(11, p.pushPlayerId);
-    q->Bind(12, p.id).Run();
+    q->Bind(12, p.id).Defer();
 }
 
 void UserTable::SetLastOnline(int id, double at) {
@@ -99,7 +108,7 @@ void UserTable::SetLastOnline(int id, double at) {
                "WHERE id = ?2")
         ->Bind(1, at)
         .Bind(2, id)
-        .Run();
+        .Defer();
 }
 
 int UserTable::Count() {

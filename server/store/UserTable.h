@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/game/Player.h"
+#include "server/store/Query.h"
 
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ public:
     int Insert(const Player& player, std::string_view usernameKey, std::string_view emailKey,
                std::string_view passwordHash);
     std::optional<Player> Find(int id);
+    // Prefetch*: starts the read of the method named, for a read-only
+    // transaction that reads several things at once (Statement::Send).
+    void PrefetchFind(int id);
     std::optional<int> FindIdByUsernameKey(std::string_view key);
     std::optional<int> FindIdByEmailKey(std::string_view key);
     std::string PasswordHash(int id);
@@ -31,6 +35,7 @@ public:
     int Count();
 
 private:
+    Query ById(int id);
     Database& db;
 };
 

@@ -137,6 +137,63 @@ TEST_F(StoreTest, LogStaysBoundedUnderManyCommits) {
     EXPECT_EQ(cells[(5999 * 4099) % 20000], 0);
 }
 
+// Reads sent early are only ever the answer to the same read in the same
+// transaction; writes deferred to the commit are in place by then, and a
+// deferred write that fails fails its transaction.
+TEST_F(StoreTest, EarlyReadsAndDeferredWritesKeepTheirTransaction) {
+    Store store(StoreOptions{path});
+    auto add = [&](const std::string& name) {
+        return store.Write([&](StoreSession& s) {
+            Player player;
+            player.username = name;
+            player.email = name + "@example.com";
+            return s.users.Insert(player, name, name + "@example.com", "hash");
+        });
+    };
+    const int ann = add("ann"), bob = add("bob");
+    auto jamOf = [&](int id) {
+        return store.Read([&](StoreSession& s) { return s.users.Find(id)->counters.jam; });
+    };
+    auto setJam = [&](Store& through, int id, int jam) {
+        through.Write([&](StoreSession& s) {
+            Player player = *s.users.Find(id);
+            player.counters.jam = jam;
+            s.users.Update(player);
+            EXPECT_EQ(s.users.Find(id)->counters.jam, jam) << "a deferred write is seen by the next read";
+        });
+    };
+    setJam(store, ann, 3);
+    setJam(store, bob, 4);
+    store.Read([&](StoreSession& s) {
+        s.users.PrefetchFind(ann);
+        EXPECT_EQ(s.users.Find(bob)->counters.jam, 4) << "other values: not the early rows";
+        EXPECT_EQ(s.users.Find(ann)->counters.jam, 3);
+    });
+    // Sent early and never read: the rows must not outlive their
+    // transaction, even when the same read comes next on the connection.
+    store.Read([&](StoreSession& s) { s.users.PrefetchFind(ann); });
+    Store other(StoreOptions{path});
+    setJam(other, ann, 7);
+    EXPECT_EQ(jamOf(ann), 7);
+    // Rows read early, then a write: the next read is made again.
+    store.Write([&](StoreSession& s) {
+        Player player = *s.users.Find(ann);
+        s.users.PrefetchFind(ann);
+        player.counters.jam = 9;
+        s.users.Update(player);
+        EXPECT_EQ(s.users.Find(ann)->counters.jam, 9);
+    });
+
+    // A deferred write that breaks a key fails the transaction at its commit.
+    EXPECT_THROW(store.Write([&](StoreSession& s) {
+        PositionTrail trail;
+        trail.Push({1, 1});
+        s.positions.Put(ann, 999, trail);
+    }),
+                 StoreError);
+    EXPECT_EQ(jamOf(ann), 9) << "the connection still serves";
+}
+
 TEST_F(StoreTest, PositionTrailText) {
     PositionTrail trail;
     trail.Push({3, 4});

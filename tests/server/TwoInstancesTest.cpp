@@ -1,6 +1,7 @@
 // Two server processes' worth of game (store, rules, HTTP) on one PostgreSQL
 // database, as behind a load balancer: each sees the players of the other,
 // and the rules that must not race hold across them.
+#include "protocol/records/User.h"
 #include "tests/server/PlayFixture.h"
 #include "tests/support/PostgresCluster.h"
 
@@ -161,6 +162,28 @@ TEST_F(TwoInstances, SignInFailuresCountAcrossInstances) {
         EXPECT_EQ(signIn(i % 2, "wrong-password").status, 401);
     EXPECT_EQ(signIn(0, "password1").status, 429);
     EXPECT_EQ(signIn(1, "password1").status, 429);
+}
+
+// A password change through one instance signs the other devices out on
+// both at once.
+TEST_F(TwoInstances, APasswordChangeSignsOtherDevicesOutEverywhere) {
+    TestPlayer ann = Register("Ann");
+    const std::string otherDevice =
+        Read<User>(PostTo(1, PathOf(Endpoint::Login), R"({"credential":"Ann","password":"password1"})", ""))
+            .token;
+    ASSERT_EQ(SyncThrough(1, {ann.id, otherDevice, "Ann"}, 4, 5).users_online, "1");
+    Answer changed = PostTo(0, PathOf(Endpoint::ChangePassword),
+                            R"({"credential":"Ann","password":"password1","new_password":"newpassword",)"
+                            R"("confirm_new_password":"newpassword"})",
+                            ann.token);
+    ASSERT_EQ(changed.status, 200) << changed.body;
+    for (int instance : {0, 1}) {
+        const std::string sync = PathOf(Endpoint::Sync);
+        EXPECT_EQ(PostTo(instance, sync, R"({"map_id":1,"map_x":4,"map_y":6})", otherDevice).status, 401)
+            << "instance " << instance;
+        EXPECT_EQ(PostTo(instance, sync, R"({"map_id":1,"map_x":4,"map_y":6})", ann.token).status, 200)
+            << "instance " << instance;
+    }
 }
 
 // A repeat of a mine that reaches the other instance gets the first answer

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <random>
 
@@ -131,6 +132,13 @@ std::string PostgresCluster::StoreForTest(const std::filesystem::path& file) {
         return file.string();
     PostgresCluster* cluster = Shared();
     return cluster ? cluster->NewDatabase() : std::string();
+}
+
+int PostgresCluster::ServerPid() const {
+    std::ifstream file(dir / "data" / "postmaster.pid");
+    int pid = 0;
+    file >> pid;
+    return pid;
 }
 
 std::string PostgresCluster::NewDatabase() {

@@ -26,6 +26,9 @@ public:
 
     // A new, empty database of its own; its postgresql:// address.
     std::string NewDatabase();
+    // The process id of the cluster's postmaster (the parent of every
+    // backend), or 0 when it cannot be read.
+    int ServerPid() const;
 
     // The database a test uses: a new PostgreSQL database when the tests use
     // PostgreSQL, else `file` (SQLite). Empty when PostgreSQL is asked for

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
+#include <sched.h>
 #include <string_view>
 #include <sys/wait.h>
 #include <thread>
@@ -193,6 +194,25 @@ bool ServerProcess::AddUser(const std::string& name, const std::string& password
     if (dev)
         args.push_back("--dev");
     return RunToEnd(args, nullptr) == 0;
+}
+
+bool ServerProcess::PinTo(int first, int count) {
+    if (pid <= 0)
+        return false;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    for (int cpu = first; cpu < first + count; ++cpu)
+        CPU_SET(cpu, &cpus);
+    std::error_code ec;
+    bool pinned = false;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        const pid_t tid = std::atoi(task.path().filename().c_str());
+        if (sched_setaffinity(tid, sizeof cpus, &cpus) != 0)
+            return false;
+        pinned = true;
+    }
+    return pinned;
 }
 
 int ServerProcess::Signal(int sig, double timeoutSeconds) {

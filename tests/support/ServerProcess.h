@@ -50,12 +50,17 @@ public:
 
     int Port() const { return port; }
     bool Running() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
     // The address of the ready line ("http://127.0.0.1:PORT/").
     std::string Url() const;
     const std::string& ReadyLine() const { return readyLine; }
     // A temporary directory owned by this object (made on first use).
     const std::filesystem::path& DataDir();
     std::string DatabasePath() { return (DataDir() / "server.db").string(); }
+
+    // Lets every thread of the running server use only cpus [first, first +
+    // count): a fixed core budget, as if it had a machine of that size.
+    bool PinTo(int first, int count);
 
     // Sends a signal and waits (bounded) for the exit; returns the exit code,
     // 128 + signal for a killed process, or -1 on a timeout.
