@@ -1,13 +1,11 @@
 #include "bench/BigMapAnswers.h"
 
-#include "server/game/Game.h"
+#include "bench/BenchGame.h"
 #include "server/http/ContentCoding.h"
 #include "server/http/SyncAnswerWriter.h"
-#include "server/store/Store.h"
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
@@ -33,24 +31,9 @@ BigMapAnswers::BigMapAnswers() {
     auto dir = std::filesystem::temp_directory_path() / ("pixora-bench-bigmap-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     {
-        GameSettings settings;
-        settings.accounts.fastHashing = true;
-        SystemRandom random{13};
-        Store store(StoreOptions{(dir / "server.db").string()});
-        Game game(
-            store, settings,
-            [] {
-                return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-                    .count();
-            },
-            random);
-        game.maps.SeedIfEmpty();
-        std::string developer =
-            game.accounts.Register("Builder", "password1", "builder@example.com", true).Value().token;
-        int mapId =
-            game.maps.Create(game.accounts.Authenticate(developer).Value(), "Plains", side, side, 1000)
-                .Value()
-                .id;
+        BenchGame bench((dir / "server.db").string(), 13);
+        Game& game = bench.game;
+        int mapId = bench.CreateBigMap(side);
         std::vector<int> users;
         for (int i = 0; i < players; ++i) {
             int user = game.accounts

@@ -4,6 +4,7 @@
 // built over the previous big grid, the process's peak RSS), one frame over a
 // built 1000 x 1000 grid, scrolling across it, and applying a large
 // mined-pixels answer.
+#include "bench/BenchScene.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -111,17 +112,9 @@ long StatusKiB(const std::string& key) {
 // The map part of the game scene, without a server: requests go nowhere and
 // are never answered.
 struct MapBench {
-    HeadlessWorld world;
-    Config config;
-    HttpTransport transport{world.GetEngine().GetClock()};
-    RequestLayer requests{transport, world.GetEngine().GetClock()};
-    EndpointConfig endpoints = EndpointConfig::Defaults();
-    PushNotifications push;
-    HouseAds houseAds;
-    Analytics analytics{world.GetEngine().GetClock(), nullptr, {}};
-    SceneServices services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(),
-                           config,      requests,       endpoints,     push,
-                           houseAds,    analytics,      "bench"};
+    bench::BenchScene scene{EndpointConfig::Defaults()};
+    HeadlessWorld& world = scene.world;
+    SceneServices& services = scene.services;
     WebSystem* web = nullptr;
 
     MapBench() {

@@ -9,6 +9,7 @@
 // PIXORA_BIN=dir runs dir/pixora-server instead of the build's (to compare
 // with an older server); PIXORA_BENCH_THREADS sets the server's threads
 // (default 8) and PIXORA_BENCH_SECONDS a phase's length (default 3).
+#include "bench/BenchGame.h"
 #include "bench/LoadClient.h"
 #include "protocol/records/RecordJson.h"
 #include "protocol/records/SyncDataBody.h"
@@ -78,23 +79,9 @@ private:
         dir = std::filesystem::temp_directory_path() / ("pixora-load-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         db = (dir / "server.db").string();
-        GameSettings settings;
-        settings.accounts.fastHashing = true;
-        SystemRandom random{11};
-        Store store(StoreOptions{db});
-        Game game(
-            store, settings,
-            [] {
-                return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-                    .count();
-            },
-            random);
-        game.maps.SeedIfEmpty();
-        std::string developer =
-            game.accounts.Register("Builder", "password1", "builder@example.com", true).Value().token;
-        bigMapId = game.maps.Create(game.accounts.Authenticate(developer).Value(), "Plains", 1000, 1000, 1000)
-                       .Value()
-                       .id;
+        bench::BenchGame bench(db, 11);
+        Game& game = bench.game;
+        bigMapId = bench.CreateBigMap(1000);
         for (int i = 0; i < playerCount; ++i) {
             auto made = game.accounts.Register("Loader" + std::to_string(i), "password1",
                                                "loader" + std::to_string(i) + "@example.com");

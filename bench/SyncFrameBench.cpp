@@ -6,6 +6,7 @@
 // renew loop looks at the map string. Both for an answer whose map string
 // is the one held and for one in which a cell changed.
 #include "avatars/CharacterControl.h"
+#include "bench/BenchScene.h"
 #include "bench/BigMapAnswers.h"
 #include "engine/Config.h"
 #include "engine/GameObject.h"
@@ -57,18 +58,11 @@ EndpointConfig Endpoints(const std::string& serverUrl) {
 // a frame as the game does, against a scripted server that answers with the
 // real server's bytes.
 struct SyncWorld {
-    HeadlessWorld world;
     ScriptedServer server;
-    Config config;
-    HttpTransport transport{world.GetEngine().GetClock()};
-    RequestLayer requests{transport, world.GetEngine().GetClock()};
-    EndpointConfig endpoints = Endpoints(server.BaseUrl());
-    PushNotifications push;
-    HouseAds houseAds;
-    Analytics analytics{world.GetEngine().GetClock(), nullptr, {}};
-    SceneServices services{world.App(), world.Device(), world.Prefs(), world.EncryptedPrefs(),
-                           config,      requests,       endpoints,     push,
-                           houseAds,    analytics,      "bench"};
+    bench::BenchScene scene{Endpoints(server.BaseUrl())};
+    HeadlessWorld& world = scene.world;
+    HttpTransport& transport = scene.transport;
+    SceneServices& services = scene.services;
     WebSystem* web = nullptr;
     int hook = 0;
     Clock::duration pollTime{};
