@@ -74,8 +74,8 @@ tap-cell $row $col
 expect-log "MinePixelRequest > x:$row y:$col" 20
 wait 20
 SCRIPT
-# Another player mines the cell beside it meanwhile (below); the mined-pixels
-# fetch of a focus gain shows it, and the player's own mining ends.
+# Another player mines the cell beside it (below); the mined-pixels fetch of
+# a focus gain shows it, and the player's own mining ends.
 cat >>"$work/far.txt" <<SCRIPT
 focus lost
 focus gained
@@ -105,13 +105,10 @@ wait 2
 screenshot $work/second-map.png
 quit
 SCRIPT
-(
-    # bob mines the neighbour of the far cell once the player's mining runs.
-    for _ in $(seq 1200); do cat "$work"/client/logs/pixora.log* 2>/dev/null | grep -q "MinePixelRequest > x:$row" && break; sleep 0.1; done
-    api mine_pixel "{\"user_id\":$bobid,\"map_id\":$first,\"x\":$row,\"y\":$((col - 1))}" "$bobtoken" >"$work/bob.out" || true
-) >/dev/null 2>&1 &
-waiter=$!
-trap 'kill $server $waiter 2>/dev/null || true' EXIT
+# bob mines the neighbour of the far cell just before the player starts: his
+# mining runs 6 s of real time at this clock, longer than the whole headless
+# run, and the client plays ahead of real time, so it cannot wait for him.
+api mine_pixel "{\"user_id\":$bobid,\"map_id\":$first,\"x\":$row,\"y\":$((col - 1))}" "$bobtoken" >"$work/bob.out"
 run=(--headless --script "$work/script.txt" --server "$url" --data-dir "$work/client" "${clock[@]}")
 set +e
 /usr/bin/time -v "$bin/pixora" "${run[@]}" >"$work/client.out" 2>"$work/client.err"
