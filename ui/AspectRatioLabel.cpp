@@ -10,8 +10,8 @@
 namespace pixora {
 namespace {
 
-// Common screen shapes, keyed by the ratio's text as the device formats it,
-// cut to four characters.
+// Printed ratio (two decimals, first four characters) -> label. The keys
+// are matched as text, not as numbers.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 8> labels = {{
     {"0.56", "9:16"},
     {"0.67", "2:3"},
@@ -26,7 +26,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> labels = 
 } // namespace
 
 std::string AspectRatioLabel::For(ScreenSize screen, const DeviceCulture& culture) {
-    // A window that is not laid out yet has no shape.
+    // No size yet: no label.
     if (screen.width <= 0 || screen.height <= 0)
         return {};
     float ratio = static_cast<float>(screen.width) / static_cast<float>(screen.height);

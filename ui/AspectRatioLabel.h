@@ -7,10 +7,11 @@ namespace pixora {
 class DeviceCulture;
 struct ScreenSize;
 
-// Names the shape of a screen ("9:16", "16:9", ...) for problem reports and
-// analytics events. The width / height ratio, written with two decimals in
-// the device's number format, is looked up by its first four characters in a
-// table of common shapes; any other shape gets an empty name.
+// Turns the window's size into a short label such as "9:16" or "16:9"; the
+// joystick sizes its ring by it. The ratio is printed in the device's own
+// number format and the text is looked up, so the label is empty on devices
+// that print a decimal comma, before the window has a size, and for shapes
+// the table does not list.
 class AspectRatioLabel {
 public:
     static std::string For(ScreenSize screen, const DeviceCulture& culture);
