@@ -28,7 +28,6 @@ using Align = Text::Alignment;
 constexpr float cardWidth = 460;
 constexpr float inner = 28;
 constexpr float innerWidth = cardWidth - 2 * inner;
-constexpr Color luckyTint = Color::FromRgba8(150, 240, 190);
 
 std::string Caption(SceneServices& services, std::string_view key, std::string_view fallback) {
     return services.config.GetString("account_screens." + std::string(key), fallback);
@@ -219,7 +218,7 @@ void AccountScreens::BuildProfile(UiUtils& ui, SceneServices& services) {
     popup->aurCoins =
         CoinTile(*card, "AurCoins", Caption(services, "aur_coins", "Aur Coins"), inner, Color::White());
     popup->luckyCoins = CoinTile(*card, "LuckyCoins", Caption(services, "lucky_coins", "Lucky Coins"),
-                                 inner + innerWidth - 184, luckyTint);
+                                 inner + innerWidth - 184, UiTheme::coinLucky);
 
     Button* invite = UiFactory::MakeButton(*card, "InviteFriendButton",
                                            Caption(services, "invite_as_friend", "Invite as friend"),

@@ -48,13 +48,8 @@ void ContentPackageRow::Build(GameObject& parent, UiUtils& ui, SceneServices& se
     });
 
     GameObject* status = UiFactory::Place(*row, "Status", right);
-    GameObject* track = UiFactory::Place(*status, "Track", {0, box.height - 10, right.width, 8});
-    UiFactory::Panel(*track, UiTheme::track)->raycastTarget = false;
-    auto* fill = UiFactory::Stretch(*track, "Fill")->AddComponent<Image>();
-    fill->sprite = "Panel";
-    fill->color = UiTheme::accent;
-    fill->fillMethod = Image::FillMethod::Horizontal;
-    fill->raycastTarget = false;
+    Image* fill = UiFactory::Bar(*status, "Track", {0, box.height - 10, right.width, 8}, UiTheme::accent,
+                                 UiTheme::track);
     fill->SetFillAmount(0.0f);
     Text* text = UiFactory::Label(*status, "Text", config.GetString("content.starting", "Starting..."),
                                   {0, 0, right.width, box.height - 12}, UiTheme::smallSize, UiTheme::muted,

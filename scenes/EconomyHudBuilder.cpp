@@ -108,14 +108,8 @@ void EconomyHudBuilder::BuildBar(GameObject& root, EnergyJams& jams, SceneServic
     Icon(*jamGroup, "Icon", "IconJam", {4, 6, 44, 44});
     jams.currJams = UiFactory::Label(*jamGroup, "Count", "0/8", {54, 2, 72, 30}, 22, UiTheme::text,
                                      Align::MiddleLeft, true);
-    GameObject* track = UiFactory::Place(*jamGroup, "FillTrack", {56, 38, 118, 10});
-    UiFactory::Panel(*track, UiTheme::surfaceRaised)->raycastTarget = false;
-    auto* fill = UiFactory::Stretch(*track, "Fill")->AddComponent<Image>();
-    fill->sprite = "Panel";
-    fill->color = jamTint;
-    fill->fillMethod = Image::FillMethod::Horizontal;
-    fill->raycastTarget = false;
-    jams.jamsActive = fill;
+    jams.jamsActive =
+        UiFactory::Bar(*jamGroup, "FillTrack", {56, 38, 118, 10}, jamTint, UiTheme::surfaceRaised);
     jams.jamsWarning = WarningBadge(*jamGroup, "JamsWarning", {180, 14, 28, 28});
     // The countdown to the next jam, beside the count (the change popup covers it briefly).
     if (WebTimersManager* timer = jams.jamsTimerManager.Get())

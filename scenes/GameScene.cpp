@@ -192,7 +192,7 @@ void GameScene::BuildTopBar(GameObject& root, UserDataManager& user, const std::
     });
 
     Counter(*bar, "AurCoins", 84, Color::White(), user.aurCoins);
-    Counter(*bar, "LuckyCoins", 214, Color::FromRgba8(150, 240, 190), user.luckyCoins);
+    Counter(*bar, "LuckyCoins", 214, UiTheme::coinLucky, user.luckyCoins);
     user.gameVersion = UiFactory::Label(*bar, "Version", "", {344, 66, 180, 32}, UiTheme::smallSize,
                                         UiTheme::muted, Align::MiddleRight);
 }

@@ -28,9 +28,6 @@ namespace {
 using Align = Text::Alignment;
 using Box = UiFactory::Box;
 
-constexpr Color coinGold = Color::FromRgba8(255, 206, 72);
-constexpr Color coinLucky = Color::FromRgba8(150, 240, 190);
-
 Text* CoinRow(GameObject& entry, std::string_view name, float y, Color tint, std::string_view caption) {
     auto* icon =
         UiFactory::Place(entry, std::string(name) + "Icon", {16, y + 2, 26, 26})->AddComponent<Image>();
@@ -69,8 +66,8 @@ std::shared_ptr<const Template> MapListMenuBuilder::EntryTemplate(const Config& 
         entry->nameText->wrap = false;
         entry->idText = UiFactory::Label(root, "Id", "", {352, 10, 76, 30}, UiTheme::smallSize,
                                          UiTheme::muted, Align::MiddleRight);
-        entry->aurCoinsText = CoinRow(root, "AurCoins", 50, coinGold, "Aur Coins");
-        entry->luckyCoinsText = CoinRow(root, "LuckyCoins", 84, coinLucky, "Lucky Coins");
+        entry->aurCoinsText = CoinRow(root, "AurCoins", 50, UiTheme::coinGold, "Aur Coins");
+        entry->luckyCoinsText = CoinRow(root, "LuckyCoins", 84, UiTheme::coinLucky, "Lucky Coins");
         Button* button =
             UiFactory::MakeButton(root, "JoinButton", upcoming ? notifyCaption : joinedCaption,
                                   {300, 58, 128, 52}, upcoming ? UiTheme::neutral : UiTheme::accent);

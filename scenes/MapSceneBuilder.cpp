@@ -39,8 +39,6 @@ constexpr const char* topUpNames[8] = {"Highlight", "Mining",       "Queued", "J
 constexpr Color otherTint = Color::FromRgba8(150, 96, 220);
 constexpr Color miningTint = Color::FromRgba8(40, 70, 150, 200);
 constexpr Color queuedTint = Color::FromRgba8(120, 84, 20, 210);
-constexpr Color coinGold = Color::FromRgba8(255, 206, 72);
-constexpr Color coinLucky = Color::FromRgba8(150, 240, 190);
 
 Image* Picture(GameObject& object, const char* sprite, Color color = Color::White()) {
     auto* image = object.AddComponent<Image>();
@@ -159,9 +157,9 @@ void BuildOverlays(GameObject& root) {
         else if (n == "Jam")
             RewardOverlay(*overlay, "IconJam", Color::White(), false);
         else if (n == "AurCoin")
-            RewardOverlay(*overlay, "IconCoin", coinGold, true);
+            RewardOverlay(*overlay, "IconCoin", UiTheme::coinGold, true);
         else if (n == "LuckyCoins5+")
-            RewardOverlay(*overlay, "IconCoin", coinLucky, true);
+            RewardOverlay(*overlay, "IconCoin", UiTheme::coinLucky, true);
         else if (n == "Done")
             RewardOverlay(*overlay, "Check", UiTheme::success, false);
         else
@@ -172,7 +170,7 @@ void BuildOverlays(GameObject& root) {
     // The reward is being checked: a "?" over the timer, which counts on (00, 01, 02).
     GameObject* label = UiFactory::Stretch(*check, "Label");
     label->Transform().SetAnchors({0, 0.45f}, {1, 1});
-    UiFactory::AddText(*label, "?", 28, coinGold, Align::MiddleCenter, true);
+    UiFactory::AddText(*label, "?", 28, UiTheme::coinGold, Align::MiddleCenter, true);
     TimerView(*check, "00", "00")->Transform().SetAnchors({0, 0}, {1, 0.5f});
     GameObject* dig = Hidden(UiFactory::Stretch(root, "DigAnim", 10));
     Picture(*dig, "Circle", Color::FromRgba8(255, 236, 200, 160))->raycastTarget = false;

@@ -33,9 +33,6 @@ namespace {
 using Align = Text::Alignment;
 using Box = UiFactory::Box;
 
-constexpr Color coinGold = Color::FromRgba8(255, 206, 72);
-constexpr Color coinLucky = Color::FromRgba8(150, 240, 190);
-
 // Drawn over the map without taking its taps.
 Image* Passive(Image* image) {
     image->raycastTarget = false;
@@ -48,16 +45,6 @@ Text* PassiveLabel(GameObject& parent, std::string_view name, std::string_view v
     text->raycastTarget = false;
     text->wrap = false;
     return text;
-}
-
-Image* Bar(GameObject& parent, std::string_view name, Box box, Color color) {
-    GameObject* track = UiFactory::Place(parent, name, box);
-    Passive(UiFactory::Panel(*track, UiTheme::surfaceRaised));
-    auto* fill = Passive(UiFactory::Stretch(*track, "Fill")->AddComponent<Image>());
-    fill->sprite = "Panel";
-    fill->color = color;
-    fill->fillMethod = Image::FillMethod::Horizontal;
-    return fill;
 }
 
 Ease EaseSetting(const Config& config) {
@@ -122,7 +109,8 @@ MineTimerReducer* MiningHudBuilder::BuildTapTap(GameObject& mapArea, SceneServic
 
     auto* reducer = holder->AddComponent<MineTimerReducer>();
     reducer->tapTapObj = panel;
-    reducer->sliderTop = Bar(*panel, "Meter", {40, 266, 320, 22}, UiTheme::success);
+    reducer->sliderTop =
+        UiFactory::Bar(*panel, "Meter", {40, 266, 320, 22}, UiTheme::success, UiTheme::surfaceRaised);
     reducer->countText = PassiveLabel(*panel, "Count", "-0 s", {0, 294, 400, 34}, UiTheme::bodySize,
                                       UiTheme::text, Align::MiddleCenter, true);
     reducer->requestURL = services.endpoints.paths.reduceTimer;
@@ -153,7 +141,8 @@ void MiningHudBuilder::BuildStats(GameObject& mapArea, SceneServices& services, 
     stats->webSystem = &web;
     stats->miningPixels = PassiveLabel(*holder, "Slots", "15/15", {62, 0, 72, 54}, UiTheme::bodySize,
                                        UiTheme::text, Align::MiddleLeft, true);
-    stats->fillActiveImg = Bar(*holder, "Progress", {140, 21, 130, 12}, UiTheme::accent);
+    stats->fillActiveImg =
+        UiFactory::Bar(*holder, "Progress", {140, 21, 130, 12}, UiTheme::accent, UiTheme::surfaceRaised);
     stats->percentsValue = PassiveLabel(*holder, "Percent", "0%", {272, 0, 80, 54}, UiTheme::bodySize,
                                         UiTheme::text, Align::MiddleRight, true);
     stats->maxMiningQ = static_cast<int32_t>(config.GetInt("mining.max_mining_slots", 15));
@@ -198,8 +187,8 @@ void MiningHudBuilder::BuildCoinStocks(GameObject& mapArea, SceneServices& servi
                             Align::MiddleLeft, true);
         object = group;
     };
-    stock("AurCoins", coinGold, view->aurCoins, view->aurText);
-    stock("LuckyCoins", coinLucky, view->luckyCoins, view->luckyText);
+    stock("AurCoins", UiTheme::coinGold, view->aurCoins, view->aurText);
+    stock("LuckyCoins", UiTheme::coinLucky, view->luckyCoins, view->luckyText);
     view->luckyCoins->SetActive(false);
 }
 

@@ -121,11 +121,7 @@ void SharedUi::BuildLoading(GameObject& layer, UiUtils& ui, float topInset) {
     GameObject* card = Card(*overlay, 400, 170);
     ui._loadingText = UiFactory::Label(*card, "Caption", "", {24, 22, 352, 40}, UiTheme::bodySize,
                                        UiTheme::text, Align::MiddleCenter, true);
-    GameObject* track = UiFactory::Place(*card, "Track", {24, 84, 352, 18});
-    UiFactory::Panel(*track, UiTheme::track);
-    GameObject* fill = UiFactory::Stretch(*track, "Fill");
-    Image* bar = UiFactory::Panel(*fill, UiTheme::accent);
-    bar->fillMethod = Image::FillMethod::Horizontal;
+    Image* bar = UiFactory::Bar(*card, "Track", {24, 84, 352, 18}, UiTheme::accent, UiTheme::track);
     bar->SetFillAmount(0.0f);
     ui._loadingSlider = bar;
     ui._loadingPercents = UiFactory::Label(*card, "Percents", "0%", {24, 114, 352, 34}, UiTheme::smallSize,

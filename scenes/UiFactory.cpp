@@ -40,6 +40,15 @@ Image* UiFactory::Fill(GameObject& object, Color color) {
     return image;
 }
 
+Image* UiFactory::Bar(GameObject& parent, std::string_view name, Box box, Color fill, Color track) {
+    GameObject* back = Place(parent, name, box);
+    Panel(*back, track)->raycastTarget = false;
+    Image* bar = Panel(*Stretch(*back, "Fill"), fill);
+    bar->raycastTarget = false;
+    bar->fillMethod = Image::FillMethod::Horizontal;
+    return bar;
+}
+
 Text* UiFactory::AddText(GameObject& object, std::string_view value, int size, Color color,
                          Text::Alignment alignment, bool bold) {
     auto* text = object.AddComponent<Text>();

@@ -46,6 +46,9 @@ public:
     static Image* Panel(GameObject& object, Color color);
     // A flat rectangle of colour behind the object.
     static Image* Fill(GameObject& object, Color color);
+    // A progress bar: a rounded track named name with a "Fill" child that
+    // fills from the left; neither takes taps. Returns the fill.
+    static Image* Bar(GameObject& parent, std::string_view name, Box box, Color fill, Color track);
     static Text* AddText(GameObject& object, std::string_view value, int size, Color color,
                          Text::Alignment alignment, bool bold = false);
     static Text* Label(GameObject& parent, std::string_view name, std::string_view value, Box box, int size,

@@ -20,6 +20,9 @@ struct UiTheme {
     static constexpr Color success = Color::FromRgba8(46, 164, 108);
     static constexpr Color warning = Color::FromRgba8(240, 160, 48);
     static constexpr Color track = Color::FromRgba8(22, 26, 33);
+    // The two coin stocks: Aur coins gold, lucky coins mint.
+    static constexpr Color coinGold = Color::FromRgba8(255, 206, 72);
+    static constexpr Color coinLucky = Color::FromRgba8(150, 240, 190);
 
     static constexpr int titleSize = 28;
     static constexpr int bodySize = 21;

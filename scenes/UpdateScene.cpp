@@ -61,15 +61,9 @@ void UpdateScene::Build(Scene& scene, SceneServices& services) {
         {10, 470, 520, 36}, UiTheme::bodySize, UiTheme::muted, Align::MiddleCenter);
     status->wrap = false;
     view->progressText = status;
-    GameObject* track = UiFactory::Place(root, "ProgressTrack", {70, 520, 400, 16});
-    UiFactory::Panel(*track, UiTheme::surfaceRaised)->raycastTarget = false;
-    auto* fill = UiFactory::Stretch(*track, "Fill")->AddComponent<Image>();
-    fill->sprite = "Panel";
-    fill->color = UiTheme::accent;
-    fill->fillMethod = Image::FillMethod::Horizontal;
-    fill->raycastTarget = false;
-    fill->SetFillAmount(0.0f);
-    view->progressBar = fill;
+    view->progressBar =
+        UiFactory::Bar(root, "ProgressTrack", {70, 520, 400, 16}, UiTheme::accent, UiTheme::surfaceRaised);
+    view->progressBar->SetFillAmount(0.0f);
     UiFactory::Label(root, "VersionCaption", config.GetString("update.version_caption", "Content version"),
                      {40, 890, 300, 30}, UiTheme::smallSize, UiTheme::muted, Align::MiddleLeft);
     view->versionText = UiFactory::Label(root, "VersionText", "", {340, 890, 160, 30}, UiTheme::smallSize,
