@@ -53,7 +53,9 @@ TEST_F(ContentUpdateScenarioTest, TakingTheUpdateShowsTheNewTaglineAndANewerBuil
     Publish("2", "Every pixel counts twice");
     const ClientRun::Outcome first = client.Play("expect-shown UpdateScene/UpdateInfoWindow 60\n"
                                                  "expect-text \"A new tagline: Every pixel counts twice\"\n"
-                                                 "screenshot update-window.png\n"
+                                                 "screenshot " +
+                                                 (scratch / "update-window.png").string() +
+                                                 "\n"
                                                  "click-text Update\n"
                                                  "expect-shown LogScene/RegisterScreen 60\n"
                                                  "expect-text \"Every pixel counts twice\"\n");
