@@ -14,6 +14,7 @@
 // model that by letting each instance use only `pinnedCores` cores of its
 // own (the last cores of the machine), while the database and the players
 // keep every core.
+#include "server/store/Database.h"
 #include "tests/support/PostgresCluster.h"
 #include "tests/support/ServerProcess.h"
 
@@ -95,6 +96,21 @@ double DatabaseCpuSeconds(int postmaster) {
     return seconds;
 }
 
+// Transactions of the database rolled back so far (races lost and run again,
+// deadlocks broken, requests refused midway), or -1 when it cannot be read.
+// A backend reports its counts when it ends, so read this after the phase's
+// servers have stopped.
+int64_t RolledBack(const std::string& address) {
+    try {
+        auto db = pixora::server::Database::Open(address, pixora::server::Database::Mode::ReadWrite,
+                                                 pixora::server::Database::Durability::Normal);
+        auto q = db->Prepare("SELECT xact_rollback FROM pg_stat_database WHERE datname = current_database()");
+        return q->Step() ? q->Int(0) : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 struct PhaseResult {
     double requestsPerSecond = 0;
     // Cores busy on average during the phase: the server instances' and the database's.
@@ -104,6 +120,7 @@ struct PhaseResult {
     double p99Ms = 0;
     int serverErrors = 0;
     int networkErrors = 0;
+    int64_t rolledBack = 0;
 };
 
 // Settings for the benchmark's servers: the repository's, with the cheap
@@ -271,6 +288,8 @@ void Report(benchmark::State& state, const std::string& name, const PhaseResult&
     state.counters[name + "_p99_ms"] = r.p99Ms;
     state.counters[name + "_5xx"] = r.serverErrors;
     state.counters[name + "_net_errors"] = r.networkErrors;
+    if (r.rolledBack >= 0)
+        state.counters[name + "_rollbacks"] = static_cast<double>(r.rolledBack);
 }
 
 void BM_ServerScaleOut(benchmark::State& state) {
@@ -297,14 +316,20 @@ void BM_ServerScaleOut(benchmark::State& state) {
         constexpr size_t caseCount = std::size(cases);
         PhaseResult results[caseCount];
         for (size_t c = 0; c < caseCount; ++c) {
-            Phase phase(cases[c].database, cases[c].instances, cases[c].cores, settings);
-            std::vector<Player> players(playerCount);
-            if (!phase.Ready() || !phase.Register(players, "p" + std::to_string(c) + "x")) {
-                state.SkipWithError(("servers of " + cases[c].name + " did not start or register").c_str());
-                return;
+            const bool postgres = cases[c].database.starts_with("postgresql://");
+            {
+                Phase phase(cases[c].database, cases[c].instances, cases[c].cores, settings);
+                std::vector<Player> players(playerCount);
+                if (!phase.Ready() || !phase.Register(players, "p" + std::to_string(c) + "x")) {
+                    state.SkipWithError(
+                        ("servers of " + cases[c].name + " did not start or register").c_str());
+                    return;
+                }
+                results[c] = phase.Run(players, postgres ? cluster->ServerPid() : 0);
             }
-            results[c] =
-                phase.Run(players, cases[c].database.starts_with("postgresql://") ? cluster->ServerPid() : 0);
+            // The stopped servers' backends report their counts as they end.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            results[c].rolledBack = postgres ? RolledBack(cases[c].database) : -1;
             Report(state, cases[c].name, results[c]);
         }
         state.counters["ratio_two_over_one"] = results[2].requestsPerSecond / results[1].requestsPerSecond;

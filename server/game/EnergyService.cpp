@@ -26,7 +26,7 @@ Outcome<std::string> EnergyService::JamTimer(int userId) {
 Outcome<Counters> EnergyService::JamBonus(int userId) {
     double now = context.Now();
     const EnergySettings& energy = context.settings.energy;
-    return context.store.Write([&](StoreSession& s) -> Outcome<Counters> {
+    return context.store.WriteLocked([&](StoreSession& s) -> Outcome<Counters> {
         std::optional<Player> player = settlement.LoadPlayer(s, userId, now);
         if (!player)
             return GameError::NotAuthenticated();

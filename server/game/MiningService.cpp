@@ -6,12 +6,13 @@ namespace pixora::server {
 
 Outcome<MiningService::PixelView> MiningService::Mine(int userId, int mapId, int x, int y) {
     double now = context.Now();
-    return context.store.Write([&](StoreSession& s) -> Outcome<PixelView> {
-        // What a mine reads goes to the database at once; what settling
+    return context.store.WriteLocked([&](StoreSession& s) -> Outcome<PixelView> {
+        // What a mine reads goes to the database at once, after the lock on
+        // its player (so it reads the player's latest state); what settling
         // changes first is read again.
+        s.users.PrefetchLock(userId);
         s.maps.PrefetchFind(mapId);
         s.pixels.PrefetchPlayersDueOnMap(mapId, now);
-        s.users.PrefetchFind(userId);
         s.pixels.PrefetchUnsettled(userId);
         s.maps.PrefetchCells(mapId);
         s.pixels.PrefetchFind(mapId, x, y);
@@ -29,6 +30,16 @@ Outcome<MiningService::PixelView> MiningService::Mine(int userId, int mapId, int
         size_t index = static_cast<size_t>(map->CellIndex(x, y));
         if (!cells || index >= cells->bytes.size())
             return GameError::BadInput("Pixel is outside the map");
+        if (static_cast<CellValue>(cells->bytes[index]) == CellValue::Fruit) {
+            // Two players may reach for one fruit at once: the first to lock
+            // the map takes it, the other reads the cell again after.
+            s.maps.Lock(mapId);
+            map = s.maps.Find(mapId);
+            cells = s.maps.Cells(mapId);
+            if (!map || !cells || index >= cells->bytes.size())
+                return GameError::MapNotFound();
+        }
+        // A soil cell needs no lock: the pixel's unique key lets one mining in.
         switch (static_cast<CellValue>(cells->bytes[index])) {
         case CellValue::Fruit:
             return CollectFruit(s, *player, *map, x, y, now);
@@ -126,7 +137,7 @@ Outcome<MiningService::PixelView> MiningService::Reduce(int userId, int seconds)
     if (seconds < 1 || seconds > most)
         return GameError::BadInput("seconds must be 1 to " + std::to_string(most));
     double now = context.Now();
-    return context.store.Write([&](StoreSession& s) -> Outcome<PixelView> {
+    return context.store.WriteLocked([&](StoreSession& s) -> Outcome<PixelView> {
         if (!settlement.LoadPlayer(s, userId, now))
             return GameError::NotAuthenticated();
         std::vector<Mining> unsettled = s.pixels.Unsettled(userId);

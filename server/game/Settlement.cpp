@@ -7,13 +7,17 @@
 namespace pixora::server {
 
 std::optional<Player> Settlement::LoadPlayer(StoreSession& session, int userId, double now) {
-    std::optional<Player> player = session.users.Find(userId);
-    if (!player)
+    if (!session.IsWriter()) {
+        std::optional<Player> player = session.users.Find(userId);
+        if (player)
+            context.energy.Settle(*player, now);
         return player;
-    if (session.IsWriter())
+    }
+    // A writer changes what it reads of the player: the row stays locked
+    // until the commit, so two requests of one player take turns.
+    std::optional<Player> player = session.users.Lock(userId);
+    if (player)
         SettlePlayer(session, *player, now);
-    else
-        context.energy.Settle(*player, now);
     return player;
 }
 
@@ -26,6 +30,9 @@ void Settlement::SettlePlayer(StoreSession& session, Player& player, double now)
         context.energy.Settle(player, mining.endsAt);
         auto it = maps.find(mining.mapId);
         if (it == maps.end()) {
+            // The draw takes from the map's totals: settlements on one map
+            // take turns.
+            session.maps.Lock(mining.mapId);
             std::optional<GameMap> map = session.maps.Find(mining.mapId);
             if (!map)
                 continue;
@@ -54,17 +61,24 @@ void Settlement::SettlePlayer(StoreSession& session, Player& player, double now)
 
 void Settlement::SettleMap(StoreSession& session, int mapId, double now) {
     for (int userId : session.pixels.PlayersDueOnMap(mapId, now)) {
-        std::optional<Player> player = session.users.Find(userId);
+        // A player whose row another request holds is left to it (every
+        // write of a player settles the player first) or to the next read:
+        // waiting here for players in any order could deadlock.
+        std::optional<Player> player = session.users.Lock(userId, RowLock::SkipLocked);
         if (player)
             SettlePlayer(session, *player, now);
     }
 }
 
 void Settlement::SettleDue(StoreSession& session, int mapId, int userId, double now) {
+    // The own player is locked first, as every write of a player does.
+    std::optional<Player> player;
+    if (userId > 0)
+        player = session.users.Lock(userId);
     if (mapId > 0)
         SettleMap(session, mapId, now);
-    if (userId > 0) {
-        std::optional<Player> player = session.users.Find(userId);
+    if (player) {
+        player = session.users.Lock(userId); // settling the map may have settled the player too
         if (player)
             SettlePlayer(session, *player, now);
     }

@@ -19,7 +19,8 @@ public:
 
     // Settles everything of the player that ended by `now` (writer only).
     void SettlePlayer(StoreSession& session, Player& player, double now);
-    // Settles every player with minings on the map that ended by `now`.
+    // Settles every player with minings on the map that ended by `now`, but
+    // for those whose row another request holds (it settles them itself).
     void SettleMap(StoreSession& session, int mapId, double now);
     // The player as of `now`. On the writer everything due is settled; on a
     // reader (where nothing is due) only jam regeneration is worked out,
@@ -39,7 +40,7 @@ public:
             });
         if (result)
             return std::move(*result);
-        return context.store.Write([&](StoreSession& session) {
+        return context.store.WriteLocked([&](StoreSession& session) {
             SettleDue(session, mapId, userId, now);
             return fn(session);
         });

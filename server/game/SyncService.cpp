@@ -34,6 +34,8 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
             if (ownDue || s.pixels.HasDueOnMap(mapId, now))
                 return std::nullopt;
         } else {
+            // The own player is locked first, as every write of a player does.
+            s.users.PrefetchLock(userId);
             settlement.SettleMap(s, mapId, now);
         }
         // On a reader nothing changes within the transaction, so the cells
@@ -87,7 +89,7 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
 
     std::optional<Outcome<SyncView>> result = context.store.Read(attempt);
     if (!result)
-        result = context.store.Write(attempt);
+        result = context.store.WriteLocked(attempt);
     if (!result->Ok())
         return std::move(*result);
     SyncView& view = result->Value();

@@ -13,9 +13,17 @@ namespace pixora::server {
 
 // Read: one committed state, no writes. Single: a read of one statement,
 // which sees one committed state by itself. Write: as if it ran alone, so
-// the rules that read and then write hold. Bookkeeping: writes that keep no
-// rule between players (who was seen where) and so need not lose races.
-enum class TransactionKind { Read, Single, Write, Bookkeeping };
+// the rules that read and then write hold. Locked: a write whose rules are
+// kept by the rows it locks before reading them (the player, the map) and by
+// unique keys, not by running as if alone; each statement sees the latest
+// commits, so transactions that touch different players never have to run
+// again. Bookkeeping: writes that keep no rule between players (who was seen
+// where) and so need not lose races.
+enum class TransactionKind { Read, Single, Write, Locked, Bookkeeping };
+
+// How a locking read treats a row another transaction holds: waits for it,
+// or leaves it out.
+enum class RowLock { Wait, SkipLocked };
 
 // One connection to the game's database, SQLite or PostgreSQL, with its
 // prepared statements, cached by their text so each statement is compiled
@@ -53,6 +61,10 @@ public:
     virtual int64_t LastInsertId() = 0;
     // Rows changed by the last INSERT, UPDATE or DELETE on this connection.
     virtual int Changes() const = 0;
+    // What a SELECT ends with to lock the rows it reads until the transaction
+    // ends; empty where the engine runs one writer at a time, so that a
+    // writer's reads need no lock.
+    virtual std::string_view LockClause(RowLock) const { return {}; }
     // Overwrites one byte of a binary column in place (one map cell), without
     // reading and writing back the whole value.
     virtual void OverwriteByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,

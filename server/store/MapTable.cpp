@@ -119,6 +119,15 @@ void MapTable::SetActive(int id, bool active) {
     db.Prepare("UPDATE maps SET active = ? WHERE id = ?")->Bind(1, active ? 1 : 0).Bind(2, id).Run();
 }
 
+void MapTable::Lock(int mapId) {
+    const std::string_view clause = db.LockClause(RowLock::Wait);
+    // An engine with one writer at a time needs no lock.
+    if (clause.empty())
+        return;
+    auto q = db.Prepare("SELECT id FROM maps WHERE id = ?" + std::string(clause));
+    q->Bind(1, mapId).Run();
+}
+
 void MapTable::SetRuleLeft(int mapId, int ruleId, int left) {
     db.Prepare("UPDATE map_rewards SET left_count = ? WHERE map_id = ? AND rule_id = ?")
         ->Bind(1, left)

@@ -34,6 +34,10 @@ public:
     int Count();
     void SetActive(int id, bool active);
     void SetRuleLeft(int mapId, int ruleId, int left);
+    // Locks the map's row until the transaction ends, before a write reads
+    // what it then changes: its cells or its reward totals. Reads after it
+    // see the latest commits.
+    void Lock(int mapId);
 
     std::shared_ptr<const MapCells> Cells(int mapId);
     // Changes one cell in place (no rewrite of the whole blob).

@@ -100,7 +100,7 @@ void PgDatabase::PrepareNamed(const std::string& name, const std::string& transl
 pg_result* PgDatabase::Run(const PgPipeline::Command& command) {
     // Whatever happens now, the BEGIN has gone out.
     beginQueued = false;
-    if (!command.text.starts_with("SELECT"))
+    if (Changes(command.text))
         ++writes;
     pg_result* result = pipeline->Send(&command);
     const char* tuples = PQcmdTuples(result);
@@ -121,9 +121,20 @@ void PgDatabase::Defer(const PgPipeline::Command& command) {
         Flush();
 }
 
+bool PgDatabase::Changes(std::string_view sql) {
+    return !sql.starts_with("SELECT") || sql.find(" FOR UPDATE") != std::string_view::npos;
+}
+
+std::string_view PgDatabase::LockClause(RowLock lock) const {
+    return lock == RowLock::SkipLocked ? " FOR UPDATE SKIP LOCKED" : " FOR UPDATE";
+}
+
 bool PgDatabase::SendEarly(const PgPipeline::Command& command, std::function<void(pg_result*)> receiver) {
     if (!inTransaction)
         return false;
+    // Rows read early before a lock may be out of date once it is granted.
+    if (Changes(command.text))
+        ++writes;
     PgPipeline::Command early = command;
     early.receiver = std::move(receiver);
     pipeline->Queue(std::move(early));
@@ -145,6 +156,7 @@ void PgDatabase::Begin(TransactionKind kind) {
         begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
     else if (kind == TransactionKind::Write)
         begin = "BEGIN ISOLATION LEVEL SERIALIZABLE";
+    // Locked and Bookkeeping transactions see the latest commits.
     this->kind = kind;
     ++transactions;
     // A statement alone runs in a transaction of its own.

@@ -57,6 +57,12 @@ public:
     // Counts the writes sent or queued: rows read early before the last
     // write may be out of date.
     uint64_t WriteNumber() const { return writes; }
+    // True for a statement after which rows read before it may be out of
+    // date: a write, or a read that locks (it may wait for another
+    // transaction's commit, which the statements after it see).
+    static bool Changes(std::string_view sql);
+
+    std::string_view LockClause(RowLock lock) const override;
 
 protected:
     std::unique_ptr<Statement> Compile(std::string_view sql) override;

@@ -125,7 +125,9 @@ void PgStatement::Defer() {
 void PgStatement::Send() {
     DropEarly();
     const uint64_t send = ++sends;
-    early = Early{command.values, command.binary, db.TransactionNumber(), db.WriteNumber(), send, nullptr};
+    // A locking read counts itself when it goes out, so its own early rows fit.
+    const uint64_t writes = db.WriteNumber() + (PgDatabase::Changes(command.text) ? 1 : 0);
+    early = Early{command.values, command.binary, db.TransactionNumber(), writes, send, nullptr};
     auto receive = [this, send](pg_result* arrived) {
         if (early && early->send == send && !early->result)
             early->result = arrived;

@@ -28,9 +28,10 @@ struct StoreOptions {
 //   reader connections (one per concurrent reader, made on demand) that see
 //   the last committed state.
 // - PostgreSQL (an address): pooled connections for writes and reads alike;
-//   writes are serializable, so several server processes may share one
-//   database, and a write that loses a race with another is run again from
-//   the start (fn must keep its effects to the session until it returns).
+//   writes are serializable or lock what they change, so several server
+//   processes may share one database, and a write that loses a race with
+//   another is run again from the start (fn must keep its effects to the
+//   session until it returns).
 class Store {
 public:
     // Opens or creates the database and brings its schema up to date.
@@ -39,21 +40,16 @@ public:
 
     // Runs fn(StoreSession&) in one write transaction; commits when fn
     // returns, rolls back when it throws.
-    template <class F> auto Write(F&& fn) {
-        if (shared) {
-            for (int attempt = 1;; ++attempt) {
-                Lease lease(*this);
-                try {
-                    return RunIn(*lease.db, Transaction::Kind::Write, fn);
-                } catch (const StoreConflict&) {
-                    if (attempt >= maxAttempts)
-                        throw;
-                    BackOff(attempt);
-                }
-            }
-        }
-        std::lock_guard lock(writeMutex);
-        return RunIn(*writer, Transaction::Kind::Write, std::forward<F>(fn));
+    template <class F> auto Write(F&& fn) { return Retried(Transaction::Kind::Write, std::forward<F>(fn)); }
+
+    // Runs fn(StoreSession&) in one write transaction that keeps its rules by
+    // locking: fn locks every player and map whose state it reads and then
+    // changes (UserTable::Lock, MapTable::Lock) before reading it, and relies
+    // on unique keys for rows that must not be made twice. On PostgreSQL each
+    // statement sees the latest commits, so writes of different players do not
+    // make each other run again; on SQLite it is a plain write.
+    template <class F> auto WriteLocked(F&& fn) {
+        return Retried(Transaction::Kind::Locked, std::forward<F>(fn));
     }
 
     // Runs fn(StoreSession&) in a write transaction that keeps no rule between
@@ -86,6 +82,25 @@ public:
     bool Shared() const { return shared; }
 
 private:
+    // Runs fn in a write transaction of the given kind; on a shared database
+    // a transaction that loses a race runs again from the start.
+    template <class F> auto Retried(Transaction::Kind kind, F&& fn) {
+        if (shared) {
+            for (int attempt = 1;; ++attempt) {
+                Lease lease(*this);
+                try {
+                    return RunIn(*lease.db, kind, fn);
+                } catch (const StoreConflict&) {
+                    if (attempt >= maxAttempts)
+                        throw;
+                    BackOff(attempt);
+                }
+            }
+        }
+        std::lock_guard lock(writeMutex);
+        return RunIn(*writer, kind, std::forward<F>(fn));
+    }
+
     // Runs fn(StoreSession&) in one transaction of the given kind on db.
     template <class F> auto RunIn(Database& db, Transaction::Kind kind, F&& fn) {
         Transaction tx(db, kind);

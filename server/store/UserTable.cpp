@@ -62,6 +62,23 @@ std::optional<Player> UserTable::Find(int id) {
     return ReadPlayer(*q);
 }
 
+Query UserTable::Locking(int id, RowLock wait) {
+    auto q = db.Prepare(std::string(selectColumns) + "WHERE id = ?" + std::string(db.LockClause(wait)));
+    q->Bind(1, id);
+    return q;
+}
+
+std::optional<Player> UserTable::Lock(int id, RowLock wait) {
+    auto q = Locking(id, wait);
+    if (!q->Step())
+        return std::nullopt;
+    return ReadPlayer(*q);
+}
+
+void UserTable::PrefetchLock(int id) {
+    Locking(id, RowLock::Wait)->Send();
+}
+
 std::optional<int> UserTable::FindIdByUsernameKey(std::string_view key) {
     auto q = db.Prepare("SELECT id FROM users WHERE username_key = ?");
     q->Bind(1, key);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/game/Player.h"
+#include "server/store/Database.h"
 #include "server/store/Query.h"
 
 #include <optional>
@@ -8,8 +9,6 @@
 #include <string_view>
 
 namespace pixora::server {
-
-class Database;
 
 // The users table: accounts with their counters and energy state.
 class UserTable {
@@ -24,6 +23,12 @@ public:
     // Prefetch*: starts the read of the method named, for a read-only
     // transaction that reads several things at once (Statement::Send).
     void PrefetchFind(int id);
+    // Reads the player and locks the row until the transaction ends, waiting
+    // for a transaction that holds it; with RowLock::SkipLocked a player
+    // whose row another transaction holds reads as missing instead. A write
+    // that reads a player's state and then changes it reads it this way.
+    std::optional<Player> Lock(int id, RowLock wait = RowLock::Wait);
+    void PrefetchLock(int id);
     std::optional<int> FindIdByUsernameKey(std::string_view key);
     std::optional<int> FindIdByEmailKey(std::string_view key);
     std::string PasswordHash(int id);
@@ -36,6 +41,7 @@ public:
 
 private:
     Query ById(int id);
+    Query Locking(int id, RowLock wait);
     Database& db;
 };
 

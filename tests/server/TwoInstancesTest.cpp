@@ -151,6 +151,87 @@ TEST_F(TwoInstances, OneJamIsSpentOnceAcrossInstances) {
     EXPECT_EQ(Rewards(ann).jam, 0);
 }
 
+// Two players tap the same fruit at once, one through each instance: one of
+// them takes it (the other finds soil and mines it, or is refused), and the
+// fruit is counted once.
+TEST_F(TwoInstances, OneFruitIsTakenOnceAcrossInstances) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    const int before = Rewards(ann).fruit + Rewards(bob).fruit;
+    int taken = 0;
+    for (const auto& [x, y] : CellsWith(1, CellValue::Fruit, 4)) {
+        std::barrier start(2);
+        Answer answers[2];
+        std::thread a([&, x = x, y = y] {
+            start.arrive_and_wait();
+            answers[0] = MineThrough(0, ann, x, y);
+        });
+        std::thread b([&, x = x, y = y] {
+            start.arrive_and_wait();
+            answers[1] = MineThrough(1, bob, x, y);
+        });
+        a.join();
+        b.join();
+        int pickups = 0;
+        for (const Answer& answer : answers) {
+            if (answer.status != 200) {
+                EXPECT_EQ(answer.status, 409) << answer.body;
+                continue;
+            }
+            const MinePixelData pixel = Read<MinePixelData>(answer);
+            if (!pixel.mining && pixel.content && pixel.content->reward &&
+                pixel.content->reward->name == "Fruit") {
+                ++pickups;
+                taken += pixel.content->quantity;
+            }
+        }
+        EXPECT_EQ(pickups, 1) << answers[0].body << " / " << answers[1].body;
+    }
+    EXPECT_EQ(Rewards(ann).fruit + Rewards(bob).fruit, before + taken);
+}
+
+// Ann's minings end; her sync and Bob's, through the two instances at once,
+// both find them due. Each is settled once: her coins and the map's totals
+// moved by exactly the rewards her pixels show.
+TEST_F(TwoInstances, EndedMiningsAreSettledOnceAcrossInstances) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    const UserRewards before = Rewards(ann);
+    const SyncData mapBefore = SyncThrough(1, bob, 2, 2);
+    ASSERT_TRUE(mapBefore.map_rewards && mapBefore.map_rewards->coin_aur && mapBefore.map_rewards->coin_lucky);
+    const std::vector<std::pair<int, int>> cells = CellsWith(1, CellValue::Soil, 8);
+    for (const auto& [x, y] : cells)
+        ASSERT_EQ(MineThrough(0, ann, x, y).status, 200);
+    clock.Advance(60.0 * static_cast<double>(cells.size()) + 1);
+    std::barrier start(2);
+    std::thread a([&] {
+        start.arrive_and_wait();
+        SyncThrough(0, ann, 3, 3);
+    });
+    std::thread b([&] {
+        start.arrive_and_wait();
+        SyncThrough(1, bob, 2, 3);
+    });
+    a.join();
+    b.join();
+    int aur = 0, lucky = 0;
+    for (const MinePixelData& pixel : MinedPixels(ann)) {
+        ASSERT_FALSE(pixel.mining);
+        ASSERT_TRUE(pixel.content && pixel.content->reward);
+        if (pixel.content->reward->name == "Aur Coin")
+            aur += pixel.content->quantity;
+        else if (pixel.content->reward->name == "Lucky Coin")
+            lucky += pixel.content->quantity;
+    }
+    const UserRewards after = Rewards(ann);
+    EXPECT_EQ(after.coin_aur, before.coin_aur + aur);
+    EXPECT_EQ(after.coin_lucky, before.coin_lucky + lucky);
+    const SyncData mapAfter = SyncThrough(1, bob, 2, 4);
+    ASSERT_TRUE(mapAfter.map_rewards && mapAfter.map_rewards->coin_aur && mapAfter.map_rewards->coin_lucky);
+    EXPECT_EQ(mapAfter.map_rewards->coin_aur->left, mapBefore.map_rewards->coin_aur->left - aur);
+    EXPECT_EQ(mapAfter.map_rewards->coin_lucky->left, mapBefore.map_rewards->coin_lucky->left - lucky);
+}
+
 // Failed sign-ins count together whichever instance they reach.
 TEST_F(TwoInstances, SignInFailuresCountAcrossInstances) {
     Register("Ann");
