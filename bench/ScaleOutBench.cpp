@@ -4,17 +4,29 @@
 // time, the client's Accept-Encoding) and one request in eight mines a pixel.
 // Phases in one run: one instance on SQLite, one on PostgreSQL, two on one
 // PostgreSQL database; then one and two on PostgreSQL again with a fixed
-// core budget per instance. Reported: requests/s, p50 and p99 per phase, 5xx
-// and network errors, and the ratios two/one and PostgreSQL/SQLite.
+// core budget per instance; then those two again with minings of 2 s, so
+// that minings end and are settled within the phase as fast as players
+// start them. Reported: requests/s, p50 and p99 per phase, 5xx and network
+// errors, transactions rolled back, minings settled, and the ratios two/one
+// and PostgreSQL/SQLite.
+//
+// The players make requests far faster than people do (about 5 a second
+// each where the client syncs every 3 s), and mine in one request of eight:
+// with 60 s minings nothing ends within a phase, as in the first minute of
+// play. The settling phases show the other end: settlements keep pace with
+// the bench's mines, some 30 times what 2,000 people can start (one mining
+// at a time each, 60 s long).
 //
 // Unpinned, every process shares this one machine's cores: two instances,
 // the database and the players (and whatever else runs here) compete for
 // them, so the second instance can add only what the machine has left. A
 // deployment runs each instance on a machine of its own: the pinned phases
 // model that by letting each instance use only `pinnedCores` cores of its
-// own (the last cores of the machine), while the database and the players
-// keep every core.
+// own (the last cores of the machine), and the database and the players
+// share the cores left over when two instances have theirs, in both pinned
+// phases alike, so neither takes from an instance's cores.
 #include "server/store/Database.h"
+#include "tests/support/CpuPinning.h"
 #include "tests/support/PostgresCluster.h"
 #include "tests/support/ServerProcess.h"
 
@@ -23,7 +35,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +59,9 @@ constexpr double phaseSeconds = 6.0;
 constexpr int serverThreads = 32;
 constexpr const char* clientEncodings = "deflate, gzip, br, zstd";
 constexpr int pinnedCores = 2;
+// The pinned phases leave the database and the players the cores that this
+// many instances do not take.
+constexpr int pinnedInstancesAtMost = 2;
 
 struct Player {
     std::string token;
@@ -84,31 +98,35 @@ double CpuSeconds(const std::string& pid) {
 // their servers still hold their connections.
 double DatabaseCpuSeconds(int postmaster) {
     double seconds = CpuSeconds(std::to_string(postmaster));
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.empty() || !std::isdigit(static_cast<unsigned char>(pid[0])))
-            continue;
-        const std::vector<std::string> fields = StatOf(pid);
-        if (fields.size() > 1 && std::atoi(fields[1].c_str()) == postmaster)
-            seconds += CpuSeconds(pid);
-    }
+    for (int backend : ChildrenOf(postmaster))
+        seconds += CpuSeconds(std::to_string(backend));
     return seconds;
 }
 
-// Transactions of the database rolled back so far (races lost and run again,
-// deadlocks broken, requests refused midway), or -1 when it cannot be read.
-// A backend reports its counts when it ends, so read this after the phase's
+// What a phase left in its PostgreSQL database: the transactions rolled
+// back (races lost and run again, deadlocks broken, requests refused
+// midway) and the minings settled; -1 each when they cannot be read. A
+// backend reports its counts when it ends, so read this after the phase's
 // servers have stopped.
-int64_t RolledBack(const std::string& address) {
+struct DatabaseCounts {
+    int64_t rolledBack = -1;
+    int64_t settled = -1;
+};
+
+DatabaseCounts CountsOf(const std::string& address) {
+    DatabaseCounts counts;
     try {
         auto db = pixora::server::Database::Open(address, pixora::server::Database::Mode::ReadWrite,
                                                  pixora::server::Database::Durability::Normal);
-        auto q = db->Prepare("SELECT xact_rollback FROM pg_stat_database WHERE datname = current_database()");
-        return q->Step() ? q->Int(0) : -1;
+        auto q = db->Prepare("SELECT (SELECT xact_rollback FROM pg_stat_database WHERE datname = "
+                             "current_database()), (SELECT count(*) FROM pixels WHERE settled = 1)");
+        if (q->Step()) {
+            counts.rolledBack = q->Int(0);
+            counts.settled = q->Int(1);
+        }
     } catch (const std::exception&) {
-        return -1;
     }
+    return counts;
 }
 
 struct PhaseResult {
@@ -120,12 +138,14 @@ struct PhaseResult {
     double p99Ms = 0;
     int serverErrors = 0;
     int networkErrors = 0;
-    int64_t rolledBack = 0;
+    DatabaseCounts database;
 };
 
 // Settings for the benchmark's servers: the repository's, with the cheap
-// password hash (2,000 registrations) and the endpoint file beside them.
-std::filesystem::path WriteSettings(const std::filesystem::path& dir) {
+// password hash (2,000 registrations), minings of `miningSeconds`, and the
+// endpoint file beside them.
+std::filesystem::path WriteSettings(const std::filesystem::path& dir, const std::string& name,
+                                    int miningSeconds) {
     std::ifstream in("config/server.toml");
     std::stringstream text;
     text << in.rdbuf();
@@ -135,15 +155,16 @@ std::filesystem::path WriteSettings(const std::filesystem::path& dir) {
             settings.replace(at, from.size(), to);
     };
     set("fast_hashing = false", "fast_hashing = true");
+    set("mining_seconds = 60", "mining_seconds = " + std::to_string(miningSeconds));
     // Each request waits on its database round trips on a thread of its own:
     // on PostgreSQL those are network round trips, so the servers get the
     // threads a deployment on it would (server/README.md, "Several instances").
     set("threads = 8", "threads = " + std::to_string(serverThreads));
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "server.toml") << settings;
+    std::ofstream(dir / name) << settings;
     std::filesystem::copy_file("config/endpoints.toml", dir / "endpoints.toml",
                                std::filesystem::copy_options::overwrite_existing);
-    return dir / "server.toml";
+    return dir / name;
 }
 
 std::string Field(const std::string& body, const std::string& key) {
@@ -163,9 +184,17 @@ std::string Field(const std::string& body, const std::string& key) {
 class Phase {
 public:
     // cores > 0: instance i may use only the cores counted from the end of
-    // the machine's, `cores` each: [n - cores * (i + 1), n - cores * i).
-    Phase(const std::string& database, int instances, int cores, const std::filesystem::path& settings) {
+    // the machine's, `cores` each: [n - cores * (i + 1), n - cores * i); the
+    // database (its postmaster and every backend) and the players use
+    // [0, n - cores * pinnedInstancesAtMost). Else every process may use
+    // every core.
+    Phase(const std::string& database, int instances, int cores, const std::filesystem::path& settings,
+          int postmaster) {
         const int machine = static_cast<int>(std::thread::hardware_concurrency());
+        others = cores > 0 ? machine - cores * pinnedInstancesAtMost : machine;
+        // Backends start as the servers connect and take the postmaster's cores.
+        if (postmaster > 0 && !PinProcess(postmaster, 0, others, true))
+            return;
         for (int i = 0; i < instances; ++i) {
             servers.push_back(std::make_unique<ServerProcess>());
             if (!servers.back()->Start(
@@ -211,6 +240,7 @@ public:
         std::vector<std::thread> threads;
         for (int t = 0; t < connectionCount; ++t) {
             threads.emplace_back([&, t] {
+                PinThisThread(0, others);
                 const size_t instance = static_cast<size_t>(t) % servers.size();
                 httplib::Client client("127.0.0.1", servers[instance]->Port());
                 client.set_keep_alive(true);
@@ -277,6 +307,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<ServerProcess>> servers;
+    int others = 0;
     bool ready = false;
 };
 
@@ -288,8 +319,10 @@ void Report(benchmark::State& state, const std::string& name, const PhaseResult&
     state.counters[name + "_p99_ms"] = r.p99Ms;
     state.counters[name + "_5xx"] = r.serverErrors;
     state.counters[name + "_net_errors"] = r.networkErrors;
-    if (r.rolledBack >= 0)
-        state.counters[name + "_rollbacks"] = static_cast<double>(r.rolledBack);
+    if (r.database.rolledBack >= 0)
+        state.counters[name + "_rollbacks"] = static_cast<double>(r.database.rolledBack);
+    if (r.database.settled >= 0)
+        state.counters[name + "_settled_per_s"] = static_cast<double>(r.database.settled) / phaseSeconds;
 }
 
 void BM_ServerScaleOut(benchmark::State& state) {
@@ -300,25 +333,30 @@ void BM_ServerScaleOut(benchmark::State& state) {
     }
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("pixora-scale-out-" + std::to_string(getpid()));
-    const std::filesystem::path settings = WriteSettings(dir);
+    const std::filesystem::path settings = WriteSettings(dir, "server.toml", 60);
+    const std::filesystem::path settling = WriteSettings(dir, "settling.toml", 2);
     for (auto _ : state) {
         struct Case {
             std::string name;
             std::string database;
             int instances;
             int cores;
+            const std::filesystem::path& settings;
         };
-        const Case cases[] = {{"sqlite_one", (dir / "one.db").string(), 1, 0},
-                              {"pg_one", cluster->NewDatabase(), 1, 0},
-                              {"pg_two", cluster->NewDatabase(), 2, 0},
-                              {"pinned_pg_one", cluster->NewDatabase(), 1, pinnedCores},
-                              {"pinned_pg_two", cluster->NewDatabase(), 2, pinnedCores}};
+        const Case cases[] = {{"sqlite_one", (dir / "one.db").string(), 1, 0, settings},
+                              {"pg_one", cluster->NewDatabase(), 1, 0, settings},
+                              {"pg_two", cluster->NewDatabase(), 2, 0, settings},
+                              {"pinned_pg_one", cluster->NewDatabase(), 1, pinnedCores, settings},
+                              {"pinned_pg_two", cluster->NewDatabase(), 2, pinnedCores, settings},
+                              {"settling_pg_one", cluster->NewDatabase(), 1, pinnedCores, settling},
+                              {"settling_pg_two", cluster->NewDatabase(), 2, pinnedCores, settling}};
         constexpr size_t caseCount = std::size(cases);
         PhaseResult results[caseCount];
         for (size_t c = 0; c < caseCount; ++c) {
             const bool postgres = cases[c].database.starts_with("postgresql://");
             {
-                Phase phase(cases[c].database, cases[c].instances, cases[c].cores, settings);
+                Phase phase(cases[c].database, cases[c].instances, cases[c].cores, cases[c].settings,
+                            postgres ? cluster->ServerPid() : 0);
                 std::vector<Player> players(playerCount);
                 if (!phase.Ready() || !phase.Register(players, "p" + std::to_string(c) + "x")) {
                     state.SkipWithError(
@@ -329,13 +367,16 @@ void BM_ServerScaleOut(benchmark::State& state) {
             }
             // The stopped servers' backends report their counts as they end.
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            results[c].rolledBack = postgres ? RolledBack(cases[c].database) : -1;
+            if (postgres)
+                results[c].database = CountsOf(cases[c].database);
             Report(state, cases[c].name, results[c]);
         }
         state.counters["ratio_two_over_one"] = results[2].requestsPerSecond / results[1].requestsPerSecond;
         state.counters["ratio_pg_over_sqlite"] = results[1].requestsPerSecond / results[0].requestsPerSecond;
         state.counters["pinned_ratio_two_over_one"] =
             results[4].requestsPerSecond / results[3].requestsPerSecond;
+        state.counters["settling_ratio_two_over_one"] =
+            results[6].requestsPerSecond / results[5].requestsPerSecond;
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -4,6 +4,7 @@
 #include "server/game/EnergyRules.h"
 #include "server/game/GameClock.h"
 #include "server/game/GameSettings.h"
+#include "server/game/MapSettleTurns.h"
 #include "server/game/MiningRules.h"
 #include "server/game/PasswordHasher.h"
 #include "server/game/PresenceTracker.h"
@@ -46,6 +47,9 @@ public:
     EnergyRules energy;
     MiningRules mining;
     AccountRules accounts;
+    // A quarter of a second late is not seen: the client counts a mining's
+    // end on its own clock and syncs every 3 s.
+    MapSettleTurns mapSettling{0.25};
 };
 
 } // namespace pixora::server

@@ -6,13 +6,17 @@ namespace pixora::server {
 
 Outcome<MiningService::PixelView> MiningService::Mine(int userId, int mapId, int x, int y) {
     double now = context.Now();
-    return context.store.WriteLocked([&](StoreSession& s) -> Outcome<PixelView> {
+    bool settledFirst = false;
+    // nullopt: the player's own minings wait to be settled, which is done
+    // first on its own (settling here would hold the player while waiting
+    // for the map).
+    auto attempt = [&](StoreSession& s) -> std::optional<Outcome<PixelView>> {
         // What a mine reads goes to the database at once, after the lock on
         // its player (so it reads the player's latest state); what settling
         // changes first is read again.
         s.users.PrefetchLock(userId);
         s.maps.PrefetchFind(mapId);
-        s.pixels.PrefetchPlayersDueOnMap(mapId, now);
+        s.pixels.PrefetchHasDueOnMap(mapId, now);
         s.pixels.PrefetchUnsettled(userId);
         s.maps.PrefetchCells(mapId);
         s.pixels.PrefetchFind(mapId, x, y);
@@ -21,25 +25,26 @@ Outcome<MiningService::PixelView> MiningService::Mine(int userId, int mapId, int
             return GameError::MapNotFound();
         if (!map->Contains(x, y))
             return GameError::BadInput("Pixel is outside the map");
-        settlement.SettleMap(s, mapId, now);
-        std::optional<Player> player = settlement.LoadPlayer(s, userId, now);
+        bool settled = false;
+        if (s.pixels.HasDueOnMap(mapId, now) && context.mapSettling.Take(mapId, now)) {
+            settlement.SettleMap(s, mapId, now);
+            settled = true;
+        }
+        std::vector<Mining> own = s.pixels.Unsettled(userId);
+        const bool ownDue = !own.empty() && own.front().endsAt <= now;
+        if (ownDue && !settledFirst)
+            return std::nullopt;
+        std::optional<Player> player = settlement.LoadPlayer(s, userId, now, &own);
         if (!player)
             return GameError::NotAuthenticated();
-        map = s.maps.Find(mapId); // settling may have taken from its totals
+        if (settled || ownDue)
+            map = s.maps.Find(mapId); // settling may have taken from its totals
         auto cells = s.maps.Cells(mapId);
         size_t index = static_cast<size_t>(map->CellIndex(x, y));
         if (!cells || index >= cells->bytes.size())
             return GameError::BadInput("Pixel is outside the map");
-        if (static_cast<CellValue>(cells->bytes[index]) == CellValue::Fruit) {
-            // Two players may reach for one fruit at once: the first to lock
-            // the map takes it, the other reads the cell again after.
-            s.maps.Lock(mapId);
-            map = s.maps.Find(mapId);
-            cells = s.maps.Cells(mapId);
-            if (!map || !cells || index >= cells->bytes.size())
-                return GameError::MapNotFound();
-        }
-        // A soil cell needs no lock: the pixel's unique key lets one mining in.
+        // A soil cell needs no lock: the pixel's unique key lets one mining
+        // in. A fruit is taken only if it is still there (CollectFruit).
         switch (static_cast<CellValue>(cells->bytes[index])) {
         case CellValue::Fruit:
             return CollectFruit(s, *player, *map, x, y, now);
@@ -49,7 +54,20 @@ Outcome<MiningService::PixelView> MiningService::Mine(int userId, int mapId, int
             return GameError::Conflict("This pixel is already mined");
         }
         return GameError::Conflict("This pixel cannot be mined");
-    });
+    };
+    std::optional<Outcome<PixelView>> result = context.store.WriteLocked(attempt);
+    if (!result) {
+        // Whoever settles the map settles the player too, unless the
+        // minings ended after it looked or lie on another map.
+        settlement.SettleOnMap(mapId, true, now);
+        result = context.store.WriteLocked(attempt);
+    }
+    if (!result) {
+        settlement.SettleOwn(userId, now);
+        settledFirst = true;
+        result = context.store.WriteLocked(attempt);
+    }
+    return std::move(*result);
 }
 
 Outcome<MiningService::PixelView> MiningService::CollectFruit(StoreSession& s, Player& player, GameMap& map,
@@ -74,10 +92,14 @@ Outcome<MiningService::PixelView> MiningService::CollectFruit(StoreSession& s, P
         map.rewards.push_back({0, "Fruit", std::string(RewardRule::fruitCode), 0, 0, 1, 1, 0});
     // A player whose basket is full leaves the fruit for someone else.
     if (quantity > 0) {
+        // Two players may reach for one fruit at once: the one who comes
+        // second runs again from the start, and finds soil.
+        if (!s.maps.ReplaceCell(map.id, map.CellIndex(x, y), static_cast<uint8_t>(CellValue::Fruit),
+                                static_cast<uint8_t>(CellValue::Soil)))
+            throw StoreConflict("the fruit at " + std::to_string(x) + "," + std::to_string(y) + " was taken");
         player.counters.fruit += quantity;
         context.energy.Rearm(player, now);
         s.users.Update(player);
-        s.maps.SetCell(map.id, map.CellIndex(x, y), static_cast<uint8_t>(CellValue::Soil));
         pickup.id = s.pixels.InsertFruitPickup(map.id, x, y, player.id, quantity, now);
     }
     return PixelView{pickup, map, now};

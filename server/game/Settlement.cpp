@@ -6,7 +6,8 @@
 
 namespace pixora::server {
 
-std::optional<Player> Settlement::LoadPlayer(StoreSession& session, int userId, double now) {
+std::optional<Player> Settlement::LoadPlayer(StoreSession& session, int userId, double now,
+                                             std::vector<Mining>* unsettled) {
     if (!session.IsWriter()) {
         std::optional<Player> player = session.users.Find(userId);
         if (player)
@@ -16,15 +17,25 @@ std::optional<Player> Settlement::LoadPlayer(StoreSession& session, int userId, 
     // A writer changes what it reads of the player: the row stays locked
     // until the commit, so two requests of one player take turns.
     std::optional<Player> player = session.users.Lock(userId);
-    if (player)
+    if (player && unsettled) {
+        std::map<int, GameMap> maps;
+        SettleMinings(session, *player, *unsettled, maps, now);
+    } else if (player) {
         SettlePlayer(session, *player, now);
+    }
     return player;
 }
 
 void Settlement::SettlePlayer(StoreSession& session, Player& player, double now) {
     std::map<int, GameMap> maps;
+    std::vector<Mining> minings = session.pixels.Unsettled(player.id);
+    SettleMinings(session, player, minings, maps, now);
+}
+
+void Settlement::SettleMinings(StoreSession& session, Player& player, std::span<Mining> minings,
+                               std::map<int, GameMap>& maps, double now) {
     bool changed = false;
-    for (Mining& mining : session.pixels.Unsettled(player.id)) {
+    for (Mining& mining : minings) {
         if (mining.endsAt > now)
             break;
         context.energy.Settle(player, mining.endsAt);
@@ -60,14 +71,56 @@ void Settlement::SettlePlayer(StoreSession& session, Player& player, double now)
 }
 
 void Settlement::SettleMap(StoreSession& session, int mapId, double now) {
-    for (int userId : session.pixels.PlayersDueOnMap(mapId, now)) {
-        // A player whose row another request holds is left to it (every
-        // write of a player settles the player first) or to the next read:
-        // waiting here for players in any order could deadlock.
-        std::optional<Player> player = session.users.Lock(userId, RowLock::SkipLocked);
-        if (player)
-            SettlePlayer(session, *player, now);
+    // A request that holds the map is settling on it now: what it leaves
+    // is left to the next read, so busy maps do not make reads queue.
+    if (!session.maps.Lock(mapId, RowLock::SkipLocked))
+        return;
+    // The players due, their ended minings and the map, in one round trip:
+    // every player's writes go out with the commit, so the map is held for
+    // a few round trips whatever the number of players settled. A player
+    // whose row another request holds is left to it (every write of a
+    // player settles the player first) or to the next read: waiting here
+    // for players in any order could deadlock.
+    session.users.PrefetchLockDueOnMap(mapId, now);
+    session.pixels.PrefetchEndedOfPlayersDueOnMap(mapId, now);
+    session.maps.PrefetchFind(mapId);
+    std::vector<Player> players = session.users.LockDueOnMap(mapId, now);
+    std::vector<Mining> ended = session.pixels.EndedOfPlayersDueOnMap(mapId, now);
+    std::map<int, GameMap> maps;
+    if (std::optional<GameMap> map = session.maps.Find(mapId))
+        maps.emplace(mapId, std::move(*map));
+    auto next = ended.begin();
+    for (Player& player : players) {
+        // Both lists are in the order of the players' ids.
+        while (next != ended.end() && next->userId < player.id)
+            ++next;
+        auto last = next;
+        while (last != ended.end() && last->userId == player.id)
+            ++last;
+        SettleMinings(session, player, std::span<Mining>(next, last), maps, now);
+        next = last;
     }
+}
+
+void Settlement::SettleOnMap(int mapId, bool wait, double now) {
+    // Another request that holds the map settles every player due when it
+    // looked; waiting for it to commit, beside the others that wait, is
+    // enough, unless its look came before `now`: then the next holder's.
+    for (int turn = 0; turn < 2; ++turn) {
+        const bool settled = context.store.WriteLocked([&](StoreSession& session) {
+            if (!session.maps.Lock(mapId, RowLock::SkipLocked))
+                return false;
+            SettleMap(session, mapId, now);
+            return true;
+        });
+        if (settled || !wait)
+            return;
+        context.store.WriteLocked([&](StoreSession& session) { session.maps.Lock(mapId, RowLock::Shared); });
+    }
+}
+
+void Settlement::SettleOwn(int userId, double now) {
+    context.store.WriteLocked([&](StoreSession& session) { LoadPlayer(session, userId, now); });
 }
 
 void Settlement::SettleDue(StoreSession& session, int mapId, int userId, double now) {

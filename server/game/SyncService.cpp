@@ -10,10 +10,14 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
     std::optional<PresenceTracker::Entry> presence;
     bool persisted = false;
     bool stepPending = false; // a step to store through the trail writer
+    bool ownDue = false;      // the reader found minings of the player to settle
+    bool mapDue = false;      // the reader found minings of others on the map to settle
+    bool settled = false;     // what was due on the map was settled since
 
-    // Tried on a reader first; a sync that has to store the player, or finds
-    // minings to settle, is done again on the writer. A step alone is stored
-    // by the trail writer after the read.
+    // Tried on a reader first. A sync that finds minings to settle settles
+    // the map in a short write and reads again; one that has to store the
+    // player, or still finds its own minings due, is done again on the
+    // writer. A step alone is stored by the trail writer after the read.
     auto attempt = [&](StoreSession& s) -> std::optional<Outcome<SyncView>> {
         // The player's own minings are read once: on a reader nothing gets
         // settled, so the list that says nothing is due is also the answer's.
@@ -30,13 +34,16 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         presence = context.presence.Find(s, userId);
         if (!s.IsWriter()) {
             unsettled = s.pixels.Unsettled(userId);
-            bool ownDue = !unsettled.empty() && unsettled.front().endsAt <= now;
-            if (ownDue || s.pixels.HasDueOnMap(mapId, now))
+            ownDue = !unsettled.empty() && unsettled.front().endsAt <= now;
+            mapDue = !settled && s.pixels.HasDueOnMap(mapId, now) && context.mapSettling.Take(mapId, now);
+            if (ownDue || mapDue)
                 return std::nullopt;
         } else {
-            // The own player is locked first, as every write of a player does.
+            // The own player is locked first, as every write of a player
+            // does. The map was settled, when it was this sync's turn, by
+            // the reader's round before; holding the map here for the rest
+            // of the sync would make the map's other requests wait.
             s.users.PrefetchLock(userId);
-            settlement.SettleMap(s, mapId, now);
         }
         // On a reader nothing changes within the transaction, so the cells
         // come with the map row; on the writer they are read last, after
@@ -88,6 +95,19 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
     };
 
     std::optional<Outcome<SyncView>> result = context.store.Read(attempt);
+    if (!result && (ownDue || mapDue)) {
+        // Someone else settling the map settles the others; the player's own
+        // minings are worth the wait.
+        settlement.SettleOnMap(mapId, ownDue, now);
+        settled = true;
+        result = context.store.Read(attempt);
+    }
+    if (!result && ownDue) {
+        // Minings of the player that ended after the map's settler looked,
+        // or that lie on another map.
+        settlement.SettleOwn(userId, now);
+        result = context.store.Read(attempt);
+    }
     if (!result)
         result = context.store.WriteLocked(attempt);
     if (!result->Ok())

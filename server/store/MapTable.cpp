@@ -3,6 +3,8 @@
 #include "server/store/Database.h"
 #include "server/store/StoreError.h"
 
+#include <algorithm>
+
 namespace pixora::server {
 namespace {
 
@@ -119,13 +121,17 @@ void MapTable::SetActive(int id, bool active) {
     db.Prepare("UPDATE maps SET active = ? WHERE id = ?")->Bind(1, active ? 1 : 0).Bind(2, id).Run();
 }
 
-void MapTable::Lock(int mapId) {
-    const std::string_view clause = db.LockClause(RowLock::Wait);
+bool MapTable::Lock(int mapId, RowLock wait) {
+    const std::string_view clause = db.LockClause(wait);
     // An engine with one writer at a time needs no lock.
-    if (clause.empty())
-        return;
+    if (clause.empty() || std::find(locked.begin(), locked.end(), mapId) != locked.end())
+        return true;
     auto q = db.Prepare("SELECT id FROM maps WHERE id = ?" + std::string(clause));
-    q->Bind(1, mapId).Run();
+    q->Bind(1, mapId);
+    if (!q->Step())
+        return false;
+    locked.push_back(mapId);
+    return true;
 }
 
 void MapTable::SetRuleLeft(int mapId, int ruleId, int left) {
@@ -135,7 +141,7 @@ void MapTable::SetRuleLeft(int mapId, int ruleId, int left) {
         .Bind(3, ruleId)
         .Defer();
     // The cached reward table goes with the cells' version.
-    db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Defer();
+    NextVersion(mapId);
 }
 
 Query MapTable::VersionOf(int mapId) {
@@ -175,6 +181,17 @@ std::shared_ptr<const MapCells> MapTable::Cells(int mapId) {
 
 void MapTable::SetCell(int mapId, int64_t index, uint8_t value) {
     db.OverwriteByte("maps", "cells", mapId, index, value);
+    NextVersion(mapId);
+}
+
+bool MapTable::ReplaceCell(int mapId, int64_t index, uint8_t expected, uint8_t value) {
+    if (!db.ReplaceByte("maps", "cells", mapId, index, expected, value))
+        return false;
+    NextVersion(mapId);
+    return true;
+}
+
+void MapTable::NextVersion(int mapId) {
     db.Prepare("UPDATE maps SET cells_version = cells_version + 1 WHERE id = ?")->Bind(1, mapId).Defer();
 }
 

@@ -122,11 +122,20 @@ void PgDatabase::Defer(const PgPipeline::Command& command) {
 }
 
 bool PgDatabase::Changes(std::string_view sql) {
-    return !sql.starts_with("SELECT") || sql.find(" FOR UPDATE") != std::string_view::npos;
+    return !sql.starts_with("SELECT") || sql.find(" FOR UPDATE") != std::string_view::npos ||
+           sql.find(" FOR SHARE") != std::string_view::npos;
 }
 
 std::string_view PgDatabase::LockClause(RowLock lock) const {
-    return lock == RowLock::SkipLocked ? " FOR UPDATE SKIP LOCKED" : " FOR UPDATE";
+    switch (lock) {
+    case RowLock::SkipLocked:
+        return " FOR UPDATE SKIP LOCKED";
+    case RowLock::Shared:
+        return " FOR SHARE";
+    case RowLock::Wait:
+        break;
+    }
+    return " FOR UPDATE";
 }
 
 bool PgDatabase::SendEarly(const PgPipeline::Command& command, std::function<void(pg_result*)> receiver) {
@@ -208,12 +217,22 @@ void PgDatabase::OverwriteByte(std::string_view table, std::string_view column, 
     if (!IsPlainName(table) || !IsPlainName(column))
         throw StoreError("not a table or column name");
     const std::string t(table), c(column);
-    auto q = Prepare("UPDATE " + t + " SET " + c + " = set_byte(" + c +
-                     ", ?, ?) WHERE id = ? AND ? < length(" + c + ")");
-    q->Bind(1, index).Bind(2, static_cast<int64_t>(value)).Bind(3, rowId).Bind(4, index).Run();
-    if (Changes() != 1)
-        throw StoreError("cannot write byte " + std::to_string(index) + " of " + t + "." + c + " of row " +
-                         std::to_string(rowId));
+    // Goes out with the next statement or the commit; a byte outside the
+    // value fails there (set_byte checks its index).
+    auto q = Prepare("UPDATE " + t + " SET " + c + " = set_byte(" + c + ", ?, ?) WHERE id = ?");
+    q->Bind(1, index).Bind(2, static_cast<int64_t>(value)).Bind(3, rowId).Defer();
+}
+
+bool PgDatabase::ReplaceByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
+                             uint8_t expected, uint8_t value) {
+    if (!IsPlainName(table) || !IsPlainName(column))
+        throw StoreError("not a table or column name");
+    const std::string t(table), c(column);
+    auto q = Prepare("UPDATE " + t + " SET " + c + " = set_byte(" + c + ", ?, ?) WHERE id = ? AND get_byte(" +
+                     c + ", ?) = ?");
+    q->Bind(1, index).Bind(2, static_cast<int64_t>(value)).Bind(3, rowId).Bind(4, index);
+    q->Bind(5, static_cast<int64_t>(expected)).Run();
+    return Changes() == 1;
 }
 
 } // namespace pixora::server

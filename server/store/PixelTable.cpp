@@ -111,23 +111,25 @@ bool PixelTable::HasDueOnMap(int mapId, double now) {
     return q->Step() && q->Int(0) != 0;
 }
 
-Query PixelTable::PlayersDue(int mapId, double now) {
-    auto q =
-        db.Prepare("SELECT DISTINCT user_id FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?");
-    q->Bind(1, mapId).Bind(2, now);
+Query PixelTable::EndedOfPlayersDue(int mapId, double now) {
+    static const std::string ended = std::string(selectMining) +
+                                     "WHERE settled = 0 AND ends_at <= ? AND user_id IN (" + playersDueOnMap +
+                                     ") ORDER BY user_id, ends_at, id";
+    auto q = db.Prepare(ended);
+    q->Bind(1, now).Bind(2, mapId).Bind(3, now);
     return q;
 }
 
-void PixelTable::PrefetchPlayersDueOnMap(int mapId, double now) {
-    PlayersDue(mapId, now)->Send();
+void PixelTable::PrefetchEndedOfPlayersDueOnMap(int mapId, double now) {
+    EndedOfPlayersDue(mapId, now)->Send();
 }
 
-std::vector<int> PixelTable::PlayersDueOnMap(int mapId, double now) {
-    auto q = PlayersDue(mapId, now);
-    std::vector<int> players;
+std::vector<Mining> PixelTable::EndedOfPlayersDueOnMap(int mapId, double now) {
+    auto q = EndedOfPlayersDue(mapId, now);
+    std::vector<Mining> minings;
     while (q->Step())
-        players.push_back(static_cast<int>(q->Int(0)));
-    return players;
+        minings.push_back(ReadMining(*q));
+    return minings;
 }
 
 void PixelTable::Update(const Mining& m) {

@@ -31,9 +31,15 @@ public:
     void PrefetchUnsettled(int userId);
     void PrefetchHasDueOnMap(int mapId, double now);
     void PrefetchFind(int mapId, int x, int y);
-    void PrefetchPlayersDueOnMap(int mapId, double now);
-    // Players with minings on the map that ended by `now` and wait to be settled.
-    std::vector<int> PlayersDueOnMap(int mapId, double now);
+    // The players with minings on the map that ended by `now` and wait to
+    // be settled, as a subquery of two parameters (the map,
+    // then `now`), for reads of their rows.
+    static constexpr const char* playersDueOnMap =
+        "SELECT user_id FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?";
+    // Every mining that ended by `now` unsettled, on any map, of the players
+    // with such minings on this map: by player, each in the order they ran.
+    std::vector<Mining> EndedOfPlayersDueOnMap(int mapId, double now);
+    void PrefetchEndedOfPlayersDueOnMap(int mapId, double now);
     // Writes the times, the settlement and the reward of a mining.
     void Update(const Mining& mining);
     // Logs a fruit collected from a fruit cell; returns the pickup's id.
@@ -43,7 +49,7 @@ private:
     Query UnsettledOf(int userId);
     Query DueOnMap(int mapId, double now);
     Query AtCell(int mapId, int x, int y);
-    Query PlayersDue(int mapId, double now);
+    Query EndedOfPlayersDue(int mapId, double now);
     Database& db;
 };
 

@@ -86,6 +86,18 @@ int SqliteDatabase::Changes() const {
 
 void SqliteDatabase::OverwriteByte(std::string_view table, std::string_view column, int64_t rowId,
                                    int64_t index, uint8_t value) {
+    ReplaceByte(table, column, rowId, index, std::nullopt, value);
+}
+
+bool SqliteDatabase::ReplaceByte(std::string_view table, std::string_view column, int64_t rowId,
+                                 int64_t index, uint8_t expected, uint8_t value) {
+    return ReplaceByte(table, column, rowId, index, std::optional<uint8_t>(expected), value);
+}
+
+// One writer at a time: nothing can change the byte between its read and
+// its write.
+bool SqliteDatabase::ReplaceByte(std::string_view table, std::string_view column, int64_t rowId,
+                                 int64_t index, std::optional<uint8_t> expected, uint8_t value) {
     const std::string tableName(table), columnName(column);
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(db, "main", tableName.c_str(), columnName.c_str(), rowId, 1, &blob) != SQLITE_OK) {
@@ -95,12 +107,20 @@ void SqliteDatabase::OverwriteByte(std::string_view table, std::string_view colu
                          ": " + message);
     }
     int rc = SQLITE_RANGE;
-    if (index >= 0 && index < sqlite3_blob_bytes(blob))
-        rc = sqlite3_blob_write(blob, &value, 1, static_cast<int>(index));
+    bool replaced = false;
+    if (index >= 0 && index < sqlite3_blob_bytes(blob)) {
+        uint8_t held = 0;
+        rc = expected ? sqlite3_blob_read(blob, &held, 1, static_cast<int>(index)) : SQLITE_OK;
+        if (rc == SQLITE_OK && (!expected || held == *expected)) {
+            rc = sqlite3_blob_write(blob, &value, 1, static_cast<int>(index));
+            replaced = true;
+        }
+    }
     sqlite3_blob_close(blob);
     if (rc != SQLITE_OK)
         throw StoreError("cannot write byte " + std::to_string(index) + " of " + tableName + "." +
                          columnName + " of row " + std::to_string(rowId));
+    return replaced;
 }
 
 } // namespace pixora::server

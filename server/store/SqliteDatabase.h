@@ -2,6 +2,8 @@
 
 #include "server/store/Database.h"
 
+#include <optional>
+
 struct sqlite3;
 
 namespace pixora::server {
@@ -23,6 +25,8 @@ public:
     int Changes() const override;
     void OverwriteByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
                        uint8_t value) override;
+    bool ReplaceByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
+                     uint8_t expected, uint8_t value) override;
 
     sqlite3* Handle() const { return db; }
 
@@ -30,6 +34,10 @@ protected:
     std::unique_ptr<Statement> Compile(std::string_view sql) override;
 
 private:
+    // Writes the byte when it holds `expected`, or always without one.
+    bool ReplaceByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
+                     std::optional<uint8_t> expected, uint8_t value);
+
     sqlite3* db = nullptr;
 };
 

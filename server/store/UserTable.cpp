@@ -1,6 +1,7 @@
 #include "server/store/UserTable.h"
 
 #include "server/store/Database.h"
+#include "server/store/PixelTable.h"
 
 namespace pixora::server {
 namespace {
@@ -77,6 +78,25 @@ std::optional<Player> UserTable::Lock(int id, RowLock wait) {
 
 void UserTable::PrefetchLock(int id) {
     Locking(id, RowLock::Wait)->Send();
+}
+
+Query UserTable::LockingDueOnMap(int mapId, double now) {
+    auto q = db.Prepare(std::string(selectColumns) + "WHERE id IN (" + PixelTable::playersDueOnMap +
+                        ") ORDER BY id" + std::string(db.LockClause(RowLock::SkipLocked)));
+    q->Bind(1, mapId).Bind(2, now);
+    return q;
+}
+
+std::vector<Player> UserTable::LockDueOnMap(int mapId, double now) {
+    auto q = LockingDueOnMap(mapId, now);
+    std::vector<Player> players;
+    while (q->Step())
+        players.push_back(ReadPlayer(*q));
+    return players;
+}
+
+void UserTable::PrefetchLockDueOnMap(int mapId, double now) {
+    LockingDueOnMap(mapId, now)->Send();
 }
 
 std::optional<int> UserTable::FindIdByUsernameKey(std::string_view key) {

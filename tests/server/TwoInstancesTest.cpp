@@ -198,7 +198,8 @@ TEST_F(TwoInstances, EndedMiningsAreSettledOnceAcrossInstances) {
     TestPlayer bob = Register("Bob");
     const UserRewards before = Rewards(ann);
     const SyncData mapBefore = SyncThrough(1, bob, 2, 2);
-    ASSERT_TRUE(mapBefore.map_rewards && mapBefore.map_rewards->coin_aur && mapBefore.map_rewards->coin_lucky);
+    ASSERT_TRUE(mapBefore.map_rewards && mapBefore.map_rewards->coin_aur &&
+                mapBefore.map_rewards->coin_lucky);
     const std::vector<std::pair<int, int>> cells = CellsWith(1, CellValue::Soil, 8);
     for (const auto& [x, y] : cells)
         ASSERT_EQ(MineThrough(0, ann, x, y).status, 200);

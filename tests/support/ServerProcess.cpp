@@ -1,5 +1,7 @@
 #include "tests/support/ServerProcess.h"
 
+#include "tests/support/CpuPinning.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -197,22 +199,7 @@ bool ServerProcess::AddUser(const std::string& name, const std::string& password
 }
 
 bool ServerProcess::PinTo(int first, int count) {
-    if (pid <= 0)
-        return false;
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    for (int cpu = first; cpu < first + count; ++cpu)
-        CPU_SET(cpu, &cpus);
-    std::error_code ec;
-    bool pinned = false;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        const pid_t tid = std::atoi(task.path().filename().c_str());
-        if (sched_setaffinity(tid, sizeof cpus, &cpus) != 0)
-            return false;
-        pinned = true;
-    }
-    return pinned;
+    return PinProcess(pid, first, count);
 }
 
 int ServerProcess::Signal(int sig, double timeoutSeconds) {

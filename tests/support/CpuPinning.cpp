@@ -1,0 +1,80 @@
+#include "tests/support/CpuPinning.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sched.h>
+#include <string>
+
+namespace pixora {
+namespace {
+
+cpu_set_t CpusOf(int first, int count) {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    for (int cpu = first; cpu < first + count; ++cpu)
+        CPU_SET(cpu, &cpus);
+    return cpus;
+}
+
+bool PinTasks(int pid, const cpu_set_t& cpus) {
+    std::error_code ec;
+    bool pinned = false;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        const pid_t tid = std::atoi(task.path().filename().c_str());
+        if (sched_setaffinity(tid, sizeof cpus, &cpus) != 0)
+            return false;
+        pinned = true;
+    }
+    return pinned;
+}
+
+// The parent's id from /proc/PID/stat (the field after the name and the
+// state), 0 when the process is gone.
+int ParentOf(const std::string& pid) {
+    std::ifstream file("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos || end + 4 >= text.size())
+        return 0;
+    return std::atoi(text.c_str() + end + 4);
+}
+
+} // namespace
+
+bool PinProcess(int pid, int first, int count, bool children) {
+    if (pid <= 0)
+        return false;
+    const cpu_set_t cpus = CpusOf(first, count);
+    if (!PinTasks(pid, cpus))
+        return false;
+    if (children) {
+        // A child that ended meanwhile needs no budget.
+        for (int child : ChildrenOf(pid))
+            PinTasks(child, cpus);
+    }
+    return true;
+}
+
+bool PinThisThread(int first, int count) {
+    const cpu_set_t cpus = CpusOf(first, count);
+    return sched_setaffinity(0, sizeof cpus, &cpus) == 0;
+}
+
+std::vector<int> ChildrenOf(int pid) {
+    std::vector<int> children;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0])))
+            continue;
+        if (ParentOf(name) == pid)
+            children.push_back(std::atoi(name.c_str()));
+    }
+    return children;
+}
+
+} // namespace pixora
