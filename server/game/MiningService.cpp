@@ -49,7 +49,7 @@ Outcome<MiningService::PixelView> MiningService::Mine(int userId, int mapId, int
         case CellValue::Fruit:
             return CollectFruit(s, *player, *map, x, y, now);
         case CellValue::Soil:
-            return StartMining(s, *player, *map, x, y, now);
+            return StartMining(s, *player, *map, x, y, now, std::move(own));
         case CellValue::Empty:
             return GameError::Conflict("This pixel is already mined");
         }
@@ -106,7 +106,8 @@ Outcome<MiningService::PixelView> MiningService::CollectFruit(StoreSession& s, P
 }
 
 Outcome<MiningService::PixelView> MiningService::StartMining(StoreSession& s, Player& player, GameMap& map,
-                                                             int x, int y, double now) {
+                                                             int x, int y, double now,
+                                                             std::vector<Mining> unsettled) {
     if (std::optional<Mining> existing = s.pixels.Find(map.id, x, y)) {
         if (existing->settled)
             return GameError::Conflict("This pixel is already mined");
@@ -114,7 +115,8 @@ Outcome<MiningService::PixelView> MiningService::StartMining(StoreSession& s, Pl
             return GameError::Conflict("Another player is mining this pixel");
         return GameError::Conflict("You are already mining this pixel");
     }
-    std::vector<Mining> unsettled = s.pixels.Unsettled(player.id);
+    // What the settling of the player left.
+    std::erase_if(unsettled, [](const Mining& m) { return m.settled; });
     int limit = context.settings.mining.maxInFlight;
     if (MiningRules::InFlight(unsettled, now) >= limit)
         return GameError::Conflict("You can mine at most " + std::to_string(limit) + " pixels at a time");

@@ -38,8 +38,10 @@ public:
 private:
     Outcome<PixelView> CollectFruit(StoreSession& session, Player& player, GameMap& map, int x, int y,
                                     double now);
+    // `unsettled`: the player's minings as read after the player was
+    // locked, with those that settling the player settled marked so.
     Outcome<PixelView> StartMining(StoreSession& session, Player& player, GameMap& map, int x, int y,
-                                   double now);
+                                   double now, std::vector<Mining> unsettled);
 
     GameContext& context;
     Settlement settlement;
