@@ -128,7 +128,9 @@ void Settlement::SettleDue(StoreSession& session, int mapId, int userId, double 
     std::optional<Player> player;
     if (userId > 0)
         player = session.users.Lock(userId);
-    if (mapId > 0)
+    // A read of the pixels or the map shows what they yielded: it waits for
+    // the map's current settler rather than leave the map to it.
+    if (mapId > 0 && session.maps.Lock(mapId))
         SettleMap(session, mapId, now);
     if (player) {
         player = session.users.Lock(userId); // settling the map may have settled the player too
