@@ -10,8 +10,8 @@
 namespace pixora {
 namespace {
 
-// Printed ratio (two decimals, first four characters) -> label. The keys
-// are matched as text, not as numbers.
+// Known shapes by their width/height ratio, written with two decimals and
+// cut to four characters. Compared as strings: "0.56" is not 0.56.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 8> labels = {{
     {"0.56", "9:16"},
     {"0.67", "2:3"},

@@ -7,11 +7,11 @@ namespace pixora {
 class DeviceCulture;
 struct ScreenSize;
 
-// Turns the window's size into a short label such as "9:16" or "16:9"; the
-// joystick sizes its ring by it. The ratio is printed in the device's own
-// number format and the text is looked up, so the label is empty on devices
-// that print a decimal comma, before the window has a size, and for shapes
-// the table does not list.
+// Names the window's shape ("9:16", "16:9", ...) for the joystick, which
+// sizes its ring by it. Returns "" while the window has no size and for a
+// shape without a name below. The width/height ratio is compared as
+// DeviceCulture::FormatFixed writes it, so a culture that writes "0,56"
+// matches no name and gets "" too.
 class AspectRatioLabel {
 public:
     static std::string For(ScreenSize screen, const DeviceCulture& culture);
