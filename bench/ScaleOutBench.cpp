@@ -39,7 +39,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -69,24 +68,9 @@ struct Player {
     int step = 0;
 };
 
-// The fields of /proc/PID/stat after the process's name: state (field 3),
-// parent (4), ..., user time (14), system time (15). Empty when gone.
-std::vector<std::string> StatOf(const std::string& pid) {
-    std::ifstream file("/proc/" + pid + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t end = text.rfind(')');
-    std::vector<std::string> fields;
-    if (end == std::string::npos)
-        return fields;
-    std::istringstream words(text.substr(end + 1));
-    for (std::string word; words >> word;)
-        fields.push_back(word);
-    return fields;
-}
-
 // CPU seconds (user and system) a process has used so far, 0 when gone.
-double CpuSeconds(const std::string& pid) {
-    const std::vector<std::string> fields = StatOf(pid);
+double CpuSeconds(int pid) {
+    const std::vector<std::string> fields = ProcessStat(pid);
     if (fields.size() < 13)
         return 0;
     const double ticks = std::atof(fields[11].c_str()) + std::atof(fields[12].c_str());
@@ -97,9 +81,9 @@ double CpuSeconds(const std::string& pid) {
 // that ended since the last look are not counted: the phases read it while
 // their servers still hold their connections.
 double DatabaseCpuSeconds(int postmaster) {
-    double seconds = CpuSeconds(std::to_string(postmaster));
+    double seconds = CpuSeconds(postmaster);
     for (int backend : ChildrenOf(postmaster))
-        seconds += CpuSeconds(std::to_string(backend));
+        seconds += CpuSeconds(backend);
     return seconds;
 }
 
@@ -229,7 +213,7 @@ public:
         auto serverCpu = [&] {
             double seconds = 0;
             for (const auto& server : servers)
-                seconds += CpuSeconds(std::to_string(server->Pid()));
+                seconds += CpuSeconds(server->Pid());
             return seconds;
         };
         const double serverBefore = serverCpu();

@@ -124,17 +124,17 @@ void Settlement::SettleOwn(int userId, double now) {
 }
 
 void Settlement::SettleDue(StoreSession& session, int mapId, int userId, double now) {
-    // The own player is locked first, as every write of a player does.
-    std::optional<Player> player;
+    // The own player is locked first, as every write of a player does; the
+    // row is read after the map is settled, which may have settled the
+    // player too.
     if (userId > 0)
-        player = session.users.Lock(userId);
+        session.users.PrefetchLock(userId);
     // A read of the pixels or the map shows what they yielded: it waits for
     // the map's current settler rather than leave the map to it.
     if (mapId > 0 && session.maps.Lock(mapId))
         SettleMap(session, mapId, now);
-    if (player) {
-        player = session.users.Lock(userId); // settling the map may have settled the player too
-        if (player)
+    if (userId > 0) {
+        if (std::optional<Player> player = session.users.Lock(userId))
             SettlePlayer(session, *player, now);
     }
 }

@@ -63,6 +63,21 @@ protected:
                    p.token));
     }
 
+    // Runs a and b on two threads that start them at the same moment.
+    template <class A, class B> static void AtOnce(A&& a, B&& b) {
+        std::barrier start(2);
+        std::thread first([&] {
+            start.arrive_and_wait();
+            a();
+        });
+        std::thread other([&] {
+            start.arrive_and_wait();
+            b();
+        });
+        first.join();
+        other.join();
+    }
+
     std::unique_ptr<Store> secondStore;
     std::unique_ptr<Game> secondGame;
     std::unique_ptr<ApiServer> second;
@@ -98,18 +113,9 @@ TEST_F(TwoInstances, OnePixelIsMinedOnceAcrossInstances) {
     const std::vector<std::pair<int, int>> cells = CellsWith(1, CellValue::Soil, rounds);
     int won = 0;
     for (const auto& [x, y] : cells) {
-        std::barrier start(2);
         Answer answers[2];
-        std::thread a([&, x = x, y = y] {
-            start.arrive_and_wait();
-            answers[0] = MineThrough(0, ann, x, y);
-        });
-        std::thread b([&, x = x, y = y] {
-            start.arrive_and_wait();
-            answers[1] = MineThrough(1, bob, x, y);
-        });
-        a.join();
-        b.join();
+        AtOnce([&] { answers[0] = MineThrough(0, ann, x, y); },
+               [&] { answers[1] = MineThrough(1, bob, x, y); });
         const int wins = (answers[0].status == 200) + (answers[1].status == 200);
         EXPECT_EQ(wins, 1) << answers[0].status << " " << answers[0].body << " / " << answers[1].status << " "
                            << answers[1].body;
@@ -134,18 +140,9 @@ TEST_F(TwoInstances, OneJamIsSpentOnceAcrossInstances) {
         ASSERT_EQ(Mine(ann, cells[next].first, cells[next].second).status, 200);
         ++next;
     }
-    std::barrier start(2);
     Answer answers[2];
-    std::thread a([&] {
-        start.arrive_and_wait();
-        answers[0] = MineThrough(0, ann, cells[next].first, cells[next].second);
-    });
-    std::thread b([&] {
-        start.arrive_and_wait();
-        answers[1] = MineThrough(1, ann, cells[next + 1].first, cells[next + 1].second);
-    });
-    a.join();
-    b.join();
+    AtOnce([&] { answers[0] = MineThrough(0, ann, cells[next].first, cells[next].second); },
+           [&] { answers[1] = MineThrough(1, ann, cells[next + 1].first, cells[next + 1].second); });
     EXPECT_EQ((answers[0].status == 200) + (answers[1].status == 200), 1)
         << answers[0].body << " / " << answers[1].body;
     EXPECT_EQ(Rewards(ann).jam, 0);
@@ -160,18 +157,9 @@ TEST_F(TwoInstances, OneFruitIsTakenOnceAcrossInstances) {
     const int before = Rewards(ann).fruit + Rewards(bob).fruit;
     int taken = 0;
     for (const auto& [x, y] : CellsWith(1, CellValue::Fruit, 4)) {
-        std::barrier start(2);
         Answer answers[2];
-        std::thread a([&, x = x, y = y] {
-            start.arrive_and_wait();
-            answers[0] = MineThrough(0, ann, x, y);
-        });
-        std::thread b([&, x = x, y = y] {
-            start.arrive_and_wait();
-            answers[1] = MineThrough(1, bob, x, y);
-        });
-        a.join();
-        b.join();
+        AtOnce([&] { answers[0] = MineThrough(0, ann, x, y); },
+               [&] { answers[1] = MineThrough(1, bob, x, y); });
         int pickups = 0;
         for (const Answer& answer : answers) {
             if (answer.status != 200) {
@@ -204,17 +192,7 @@ TEST_F(TwoInstances, EndedMiningsAreSettledOnceAcrossInstances) {
     for (const auto& [x, y] : cells)
         ASSERT_EQ(MineThrough(0, ann, x, y).status, 200);
     clock.Advance(60.0 * static_cast<double>(cells.size()) + 1);
-    std::barrier start(2);
-    std::thread a([&] {
-        start.arrive_and_wait();
-        SyncThrough(0, ann, 3, 3);
-    });
-    std::thread b([&] {
-        start.arrive_and_wait();
-        SyncThrough(1, bob, 2, 3);
-    });
-    a.join();
-    b.join();
+    AtOnce([&] { SyncThrough(0, ann, 3, 3); }, [&] { SyncThrough(1, bob, 2, 3); });
     int aur = 0, lucky = 0;
     for (const MinePixelData& pixel : MinedPixels(ann)) {
         ASSERT_FALSE(pixel.mining);

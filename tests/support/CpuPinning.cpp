@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sched.h>
+#include <sstream>
 #include <string>
 
 namespace pixora {
@@ -32,18 +33,20 @@ bool PinTasks(int pid, const cpu_set_t& cpus) {
     return pinned;
 }
 
-// The parent's id from /proc/PID/stat (the field after the name and the
-// state), 0 when the process is gone.
-int ParentOf(const std::string& pid) {
-    std::ifstream file("/proc/" + pid + "/stat");
+} // namespace
+
+std::vector<std::string> ProcessStat(int pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const size_t end = text.rfind(')');
-    if (end == std::string::npos || end + 4 >= text.size())
-        return 0;
-    return std::atoi(text.c_str() + end + 4);
+    std::vector<std::string> fields;
+    if (end == std::string::npos)
+        return fields;
+    std::istringstream words(text.substr(end + 1));
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    return fields;
 }
-
-} // namespace
 
 bool PinProcess(int pid, int first, int count, bool children) {
     if (pid <= 0)
@@ -71,8 +74,10 @@ std::vector<int> ChildrenOf(int pid) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0])))
             continue;
-        if (ParentOf(name) == pid)
-            children.push_back(std::atoi(name.c_str()));
+        const int child = std::atoi(name.c_str());
+        const std::vector<std::string> fields = ProcessStat(child);
+        if (fields.size() > 1 && std::atoi(fields[1].c_str()) == pid)
+            children.push_back(child);
     }
     return children;
 }

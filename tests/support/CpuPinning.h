@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace pixora {
@@ -15,5 +16,8 @@ bool PinProcess(int pid, int first, int count, bool children = false);
 bool PinThisThread(int first, int count);
 // The ids of the running processes whose parent is `pid`.
 std::vector<int> ChildrenOf(int pid);
+// The fields of /proc/PID/stat after the process's name: state (field 3),
+// parent (4), ..., user time (14), system time (15). Empty when gone.
+std::vector<std::string> ProcessStat(int pid);
 
 } // namespace pixora
