@@ -145,13 +145,21 @@ Outcome<MiningService::PixelView> MiningService::GetPixel(int mapId, int x, int 
     });
 }
 
-Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId) {
+Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId, int64_t settledSince) {
     double now = context.Now();
     return settlement.Settled(mapId, 0, now, [&](StoreSession& s) -> Outcome<MapPixels> {
         std::optional<GameMap> map = s.maps.Find(mapId);
         if (!map || !map->IsOpenAt(now))
             return GameError::MapNotFound();
-        return MapPixels{s.pixels.OnMap(mapId), std::move(*map), now};
+        MapPixels pixels;
+        pixels.version = s.maps.Version(mapId).value_or(0);
+        // A snapshot older than what the caller holds: everything again.
+        pixels.settledSince = settledSince <= pixels.version ? settledSince : -1;
+        pixels.settled = s.pixels.SettledOnMapSince(mapId, pixels.settledSince);
+        pixels.unsettled = s.pixels.UnsettledOnMap(mapId);
+        pixels.map = std::move(*map);
+        pixels.now = now;
+        return pixels;
     });
 }
 

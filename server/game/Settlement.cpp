@@ -58,10 +58,13 @@ void Settlement::SettleMinings(StoreSession& session, Player& player, std::span<
         mining.settled = true;
         mining.rewardRuleId = reward.ruleId;
         mining.quantity = reward.quantity;
-        session.pixels.Update(mining);
+        // The cells' version moves first: the pixel is settled at the new one.
         if (map.Contains(mining.x, mining.y))
             session.maps.SetCell(map.id, map.CellIndex(mining.x, mining.y),
                                  static_cast<uint8_t>(CellValue::Empty));
+        else
+            session.maps.NextVersion(map.id);
+        session.pixels.Update(mining);
         context.energy.Rearm(player, mining.endsAt);
         changed = true;
     }

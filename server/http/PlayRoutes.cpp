@@ -65,14 +65,19 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         MinedPixelsBody body;
         if (!user || !RouteSupport::ReadBody(req, res, body))
             return;
-        RouteSupport::Answer(res, s.game.mining.MinedPixels(body.map_id),
-                             [](const MiningService::MapPixels& all) {
-                                 MinedPixelsOnMap answer;
-                                 answer.pixels.reserve(all.minings.size());
-                                 for (const Mining& m : all.minings)
-                                     answer.pixels.push_back(RecordBuilder::Pixel(m, all.map, all.now));
-                                 return answer;
-                             });
+        // What this process holds of the map's settled pixels is brought up
+        // to the version read; only the pixels in mining are written anew.
+        std::shared_ptr<const MinedPixelsCache::Entry> held = s.minedPixels.Latest(body.map_id);
+        Outcome<MiningService::MapPixels> found =
+            s.game.mining.MinedPixels(body.map_id, held ? held->version : -1);
+        if (!found.Ok())
+            return Reply::Error(res, found.Error());
+        const MiningService::MapPixels& pixels = found.Value();
+        std::shared_ptr<const MinedPixelsCache::Entry> settled =
+            s.minedPixels.Extend(body.map_id, held, pixels);
+        Reply::Parts(res, 200,
+                     Reply::Splice(RecordJson::Write(MinedPixelsOnMap{}),
+                                   {{"pixels", "[]", MinedPixelsCache::Parts(*settled, pixels)}}));
     });
 
     router.Add(endpoints.PathOf(Endpoint::ReduceTimer), true, [&s](Req req, Res res) {

@@ -155,6 +155,13 @@ Query MapTable::VersionOf(int mapId) {
     return q;
 }
 
+std::optional<int64_t> MapTable::Version(int mapId) {
+    auto q = VersionOf(mapId);
+    if (!q->Step())
+        return std::nullopt;
+    return q->Int(0);
+}
+
 void MapTable::PrefetchCells(int mapId) {
     VersionOf(mapId)->Send();
 }

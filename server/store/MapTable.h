@@ -57,6 +57,12 @@ public:
     // transaction changed it first. Needs no lock on the map beforehand.
     bool ReplaceCell(int mapId, int64_t index, uint8_t expected, uint8_t value);
 
+    // Moves the cells' version on: cached cells and reward tables are old.
+    void NextVersion(int mapId);
+    // The version of the map's cells (and reward table); nullopt without
+    // the map.
+    std::optional<int64_t> Version(int mapId);
+
 private:
     Query ById(int id);
     Query VersionOf(int mapId);
@@ -64,8 +70,6 @@ private:
     // The cells of `version` read whole, or as `older` with the rows changed
     // since.
     std::shared_ptr<MapCells> ReadCells(int mapId, int64_t version, const MapCells* older);
-    // Moves the cells' version on: cached cells and reward tables are old.
-    void NextVersion(int mapId);
     std::vector<RewardRule> Rules(int mapId);
 
     Database& db;

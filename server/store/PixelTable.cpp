@@ -67,6 +67,26 @@ std::vector<Mining> PixelTable::OnMap(int mapId) {
     return minings;
 }
 
+std::vector<Mining> PixelTable::SettledOnMapSince(int mapId, int64_t version) {
+    auto q =
+        db.Prepare(std::string(selectMining) +
+                   "WHERE map_id = ? AND settled = 1 AND settled_version > ? ORDER BY settled_version, id");
+    q->Bind(1, mapId).Bind(2, version);
+    std::vector<Mining> minings;
+    while (q->Step())
+        minings.push_back(ReadMining(*q));
+    return minings;
+}
+
+std::vector<Mining> PixelTable::UnsettledOnMap(int mapId) {
+    auto q = db.Prepare(std::string(selectMining) + "WHERE map_id = ? AND settled = 0 ORDER BY id");
+    q->Bind(1, mapId);
+    std::vector<Mining> minings;
+    while (q->Step())
+        minings.push_back(ReadMining(*q));
+    return minings;
+}
+
 Query PixelTable::UnsettledOf(int userId) {
     static const std::string unsettledOf =
         std::string(selectMining) + "WHERE user_id = ? AND settled = 0 ORDER BY ends_at, id";
@@ -135,13 +155,14 @@ std::vector<Mining> PixelTable::EndedOfPlayersDueOnMap(int mapId, double now) {
 void PixelTable::Update(const Mining& m) {
     auto q =
         db.Prepare("UPDATE pixels SET starts_at = ?, ends_at = ?, reduced = ?, settled = ?, reward_rule = ?, "
-                   "quantity = ? WHERE id = ?");
+                   "quantity = ?, settled_version = CASE WHEN ? = 1 THEN (SELECT cells_version FROM maps "
+                   "WHERE maps.id = pixels.map_id) ELSE 0 END WHERE id = ?");
     q->Bind(1, m.startsAt).Bind(2, m.endsAt).Bind(3, m.reducedSeconds).Bind(4, m.settled ? 1 : 0);
     if (m.settled)
         q->Bind(5, m.rewardRuleId);
     else
         q->BindNull(5);
-    q->Bind(6, m.quantity).Bind(7, m.id).Defer();
+    q->Bind(6, m.quantity).Bind(7, m.settled ? 1 : 0).Bind(8, m.id).Defer();
 }
 
 int64_t PixelTable::InsertFruitPickup(int mapId, int x, int y, int userId, int quantity, double at) {

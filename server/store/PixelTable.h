@@ -19,6 +19,10 @@ public:
     int64_t Insert(const Mining& mining);
     std::optional<Mining> Find(int mapId, int x, int y);
     std::vector<Mining> OnMap(int mapId);
+    // The map's pixels settled at a version of its cells after `version`,
+    // in the order they were settled; and those not settled, by id.
+    std::vector<Mining> SettledOnMapSince(int mapId, int64_t version);
+    std::vector<Mining> UnsettledOnMap(int mapId);
     // Minings of a player not yet settled, in the order they run.
     std::vector<Mining> Unsettled(int userId);
     // Whether a mining on the map, or one of the player's, ended by `now`
@@ -40,7 +44,8 @@ public:
     // with such minings on this map: by player, each in the order they ran.
     std::vector<Mining> EndedOfPlayersDueOnMap(int mapId, double now);
     void PrefetchEndedOfPlayersDueOnMap(int mapId, double now);
-    // Writes the times, the settlement and the reward of a mining.
+    // Writes the times, the settlement and the reward of a mining; a settled
+    // one takes the map's current cells_version (see MapTable::SetCell).
     void Update(const Mining& mining);
     // Logs a fruit collected from a fruit cell; returns the pickup's id.
     int64_t InsertFruitPickup(int mapId, int x, int y, int userId, int quantity, double at);

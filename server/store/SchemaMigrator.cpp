@@ -176,6 +176,13 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
             FROM maps m JOIN n ON n.i * 1024 < length(m.cells))",
             "ALTER TABLE maps DROP COLUMN cells",
         },
+        // 8: the map's cells_version at which a pixel was settled, so that
+        // the settled pixels of a map held at one version are brought up to
+        // date by reading those settled since.
+        {
+            "ALTER TABLE pixels ADD COLUMN settled_version INTEGER NOT NULL DEFAULT 0",
+            "CREATE INDEX pixels_settled_map ON pixels(map_id, settled_version) WHERE settled = 1",
+        },
     };
     return migrations;
 }
