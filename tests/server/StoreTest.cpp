@@ -164,8 +164,10 @@ TEST_F(StoreTest, MigrationToRowsOfCellsKeepsEveryMap) {
             EXPECT_EQ(cells->text, MapCells::TextOf(map.cells)) << map.id;
             EXPECT_EQ(cells->version, map.version) << map.id;
         }
-        if (!PostgresCluster::TestsUsePostgres()) // the maps alone were copied there
-            EXPECT_EQ(s.pixels.SettledOnMapSince(5, -1).size(), 2u) << "the minings settled on the 37 x 59 map";
+        if (!PostgresCluster::TestsUsePostgres()) { // the maps alone were copied there
+            EXPECT_EQ(s.pixels.SettledOnMapSince(5, -1).size(), 2u)
+                << "the minings settled on the 37 x 59 map";
+        }
     });
     // The last cell of the 37 x 59 map lies in a short third row.
     const OldMap& odd = maps.back();
