@@ -97,6 +97,11 @@ TEST_F(IdempotencyApi, AMineRepeatedWithItsKeySpendsOneJam) {
     Answer repeat = Mine(ann, x, y, 1, "tap-1");
     EXPECT_EQ(repeat.status, 200);
     EXPECT_EQ(repeat.body, first.body);
+    // Both say what they are; only the repeat says it is one.
+    EXPECT_EQ(first.Header("Content-Type"), "application/json");
+    EXPECT_EQ(repeat.Header("Content-Type"), "application/json");
+    EXPECT_EQ(first.Header("Idempotent-Replayed"), "");
+    EXPECT_EQ(repeat.Header("Idempotent-Replayed"), "true");
     EXPECT_EQ(Rewards(ann).jam, jams - 1);
     EXPECT_EQ(Mine(ann, x, y, 1, "tap-2").status, 409);
     EXPECT_EQ(Mine(ann, x, y, 1, "bad key").status, 400);
