@@ -71,6 +71,15 @@ TEST_F(AccountApi, RegistrationRefusals) {
         {R"({"username":"Alan","password":"password1","email":"ANN@example.com"})", 409,
          "E-mail address is already registered"},
         {R"({"username":"Alan","password":"password1"})", 400, "Invalid UserJsonReq JSON: missing email"},
+        {R"({"username":"   ","password":"password1","email":"al@example.com"})", 400,
+         "User name must not be blank"},
+        {"{\"username\":\"\xC2\xA0\xC2\xA0\xC2\xA0\",\"password\":\"password1\",\"email\":\"al@example."
+         "com\"}",
+         400, "User name must not be blank"},
+        {R"({"username":"Al\u202Ean","password":"password1","email":"al@example.com"})", 400,
+         "User name must not contain text direction controls"},
+        {R"({"username":"Al\u200Ban","password":"password1","email":"al@example.com"})", 400,
+         "User name must not contain invisible characters"},
     };
     for (const Case& c : cases) {
         Answer answer = Post(PathOf(Endpoint::Register), c.body);
