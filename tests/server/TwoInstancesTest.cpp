@@ -6,6 +6,7 @@
 #include "tests/server/PlayFixture.h"
 #include "tests/support/PostgresCluster.h"
 
+#include <atomic>
 #include <barrier>
 
 namespace pixora::server::test {
@@ -223,6 +224,24 @@ TEST_F(TwoInstances, SignInFailuresCountAcrossInstances) {
         EXPECT_EQ(signIn(i % 2, "wrong-password").status, 401);
     EXPECT_EQ(signIn(0, "password1").status, 429);
     EXPECT_EQ(signIn(1, "password1").status, 429);
+    // Guesses at once at both instances: no more are checked than the limit.
+    Register("Bob");
+    std::atomic<int> checked{0};
+    std::vector<std::thread> guesses;
+    std::barrier start(20);
+    for (int i = 0; i < 20; ++i)
+        guesses.emplace_back([&, i] {
+            start.arrive_and_wait();
+            Answer answer =
+                PostTo(i % 2, PathOf(Endpoint::Login), R"({"credential":"Bob","password":"guess"})", "");
+            if (answer.status == 401)
+                ++checked;
+            else
+                EXPECT_EQ(answer.status, 429) << answer.body;
+        });
+    for (std::thread& t : guesses)
+        t.join();
+    EXPECT_EQ(checked, settings.accounts.failuresPerAccount);
 }
 
 // A password change through one instance signs the other devices out on
