@@ -11,10 +11,12 @@ struct HttpSettings {
     int port = 8787; // 0 picks a free port
     std::string certFile;
     std::string keyFile;
-    // Threads serving every connection. A connection holds one only while
-    // its request is answered (a password hash holds one for about 90 ms),
-    // so a few serve thousands of kept-alive clients.
+    // Threads reading and writing every connection; they never wait, so a
+    // few serve thousands of kept-alive clients.
     int threads = 8;
+    // Threads running the routes that wait for the database (one database
+    // connection each at most).
+    int storeThreads = 16;
     int keepAliveSeconds = 5;
     int keepAliveMaxRequests = 100000;
     int readTimeoutSeconds = 5;
