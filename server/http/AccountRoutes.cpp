@@ -21,9 +21,16 @@ void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
         endpoints.PathOf(Endpoint::Register), true,
         [&s, withToken](Req req, Res res) {
             UserJsonReq body;
-            if (RouteSupport::ReadBody(req, res, body))
-                RouteSupport::Answer(res, s.game.accounts.Register(body.username, body.password, body.email),
-                                     withToken);
+            if (!RouteSupport::ReadBody(req, res, body))
+                return;
+            // Counted before the hash, which is what the limit spares.
+            if (int wait = s.registrations.Admit(req.remote_addr)) {
+                Reply::Fail(res, 429, "Too many registrations, try again in " + std::to_string(wait) + " s");
+                res.set_header("Retry-After", std::to_string(wait));
+                return;
+            }
+            RouteSupport::Answer(res, s.game.accounts.Register(body.username, body.password, body.email),
+                                 withToken);
         },
         ApiRouter::Lane::Hashing);
 

@@ -16,10 +16,11 @@
 namespace pixora::server {
 
 ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSettings& settings)
-    : settings(settings), support(game), engine(settings,
-                                                [this](ApiRequest req, SessionHost::Answered answered) {
-                                                    Dispatch(std::move(req), std::move(answered));
-                                                }),
+    : settings(settings), support(game, settings.registrations),
+      engine(settings,
+             [this](ApiRequest req, SessionHost::Answered answered) {
+                 Dispatch(std::move(req), std::move(answered));
+             }),
       storeWork("store", settings.storeThreads),
       // One thread per hash that may run at once: a hash never waits for a
       // slot there, and the sign-ins beyond them wait in this pool's queue.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/http/RegistrationLimiter.h"
+
 #include <cstddef>
 #include <string>
 
@@ -22,6 +24,7 @@ struct HttpSettings {
     int readTimeoutSeconds = 5;
     int writeTimeoutSeconds = 5;
     size_t maxBodyBytes = 64 * 1024;
+    RegistrationLimiter::Limits registrations;
     // The published content served to the client's content patcher.
     std::string contentDir;
 };

@@ -19,6 +19,9 @@ void ServerFixture::SetUp() {
     http.host = "127.0.0.1";
     http.port = 0;
     http.threads = 8;
+    // Tests register players by the dozen from one address; the limit is
+    // tested where it is set.
+    http.registrations = {0, 600, 0};
     if (startInSetUp)
         Start();
 }
