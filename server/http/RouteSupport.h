@@ -43,7 +43,6 @@ public:
     // The map strings of map and sync answers, shared by every connection.
     MapTextCache mapTexts;
 
-private:
     static std::string_view Body(const ApiRequest& req);
 };
 
