@@ -19,6 +19,7 @@
 #include "scenes/DemoScene.h"
 #include "scenes/GameServices.h"
 #include "scenes/SceneCatalog.h"
+#include "scenes/SharedUi.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -112,6 +113,7 @@ void ClientApp::StartLog(const Config& config, const Application& application) c
     }
     Log::Notice("Pixora " + std::string(application.Version()) + (options.headless ? " (headless)" : "") +
                 "; the whole log is in " + (file->Open() ? file->Path().string() : std::string("no file")));
+    config.WarnUnknownUserKeys(SharedUi::secretSettings);
 }
 
 int ClientApp::Run() {
