@@ -69,6 +69,7 @@ mount_in() { # SOURCE TARGET [mount options...]
 make_system() { # HOME
     root=$(mktemp -d "${TMPDIR:-/tmp}/pixora-fresh.XXXXXX")
     tar -xzf "$tarball" -C "$root"
+    chmod 755 "$root" # mktemp's 0700 would shut every other user out of the system
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     # Services that packages install are not started inside the chroot.
     printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
@@ -77,8 +78,8 @@ make_system() { # HOME
     mount_in sysfs /sys -t sysfs
     mount_in /dev /dev --bind
     mount_in devpts /dev/pts -t devpts
-    mount_in tmpfs /dev/shm -t tmpfs
-    mount_in tmpfs /tmp -t tmpfs
+    mount_in tmpfs /dev/shm -t tmpfs -o mode=1777
+    mount_in tmpfs /tmp -t tmpfs -o mode=1777
     # The clone, as a newcomer gets it (committed files only).
     git clone -q --no-hardlinks "$repo" "$root$1/pixora"
     git -C "$root$1/pixora" checkout -q "$(git -C "$repo" rev-parse HEAD)"
