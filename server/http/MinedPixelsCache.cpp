@@ -4,16 +4,13 @@
 #include "server/http/RecordBuilder.h"
 #include "server/http/SharedText.h"
 
+#include <algorithm>
+
 namespace pixora::server {
 namespace {
 
-void AppendRecords(std::string& text, const std::vector<Mining>& minings, size_t from, size_t to,
-                   const MiningService::MapPixels& pixels) {
-    for (size_t i = from; i < to; ++i) {
-        if (!text.empty())
-            text.push_back(',');
-        text += RecordJson::Write(RecordBuilder::Pixel(minings[i], pixels.map, pixels.now));
-    }
+std::string RecordOf(const Mining& m, const MiningService::MapPixels& pixels) {
+    return RecordJson::Write(RecordBuilder::Pixel(m, pixels.map, pixels.now));
 }
 
 } // namespace
@@ -32,22 +29,25 @@ MinedPixelsCache::Extend(int mapId, const std::shared_ptr<const Entry>& base,
         *entry = *base;
     entry->version = pixels.version;
     const std::vector<Mining>& added = pixels.settled;
-    size_t next = 0;
-    while (next < added.size()) {
+    for (size_t next = 0; next < added.size();) {
         // The last piece takes records until it is full; then new pieces.
+        Piece piece;
         std::string text;
-        if (!entry->pieces.empty() && entry->inLastPiece < recordsPerPiece) {
-            text = entry->pieces.back()->Text();
+        if (!entry->pieces.empty() && entry->pieces.back()->starts.size() < recordsPerPiece) {
+            piece = *entry->pieces.back();
+            text = piece.text->Text();
             entry->pieces.pop_back();
-        } else {
-            entry->inLastPiece = 0;
         }
-        const size_t take = std::min(added.size() - next, recordsPerPiece - entry->inLastPiece);
-        AppendRecords(text, added, next, next + take, pixels);
-        next += take;
-        entry->inLastPiece += take;
-        entry->pieces.push_back(
-            std::make_shared<SharedText>(std::move(text), entry->inLastPiece == recordsPerPiece));
+        for (; next < added.size() && piece.starts.size() < recordsPerPiece; ++next) {
+            if (!text.empty())
+                text.push_back(',');
+            piece.starts.push_back(static_cast<uint32_t>(text.size()));
+            piece.endsAt.push_back(added[next].endsAt);
+            piece.lastEnd = std::max(piece.lastEnd, added[next].endsAt);
+            text += RecordOf(added[next], pixels);
+        }
+        piece.text = std::make_shared<SharedText>(std::move(text), piece.starts.size() == recordsPerPiece);
+        entry->pieces.push_back(std::make_shared<const Piece>(std::move(piece)));
     }
     std::lock_guard lock(mutex);
     auto& held = entries[mapId];
@@ -56,20 +56,38 @@ MinedPixelsCache::Extend(int mapId, const std::shared_ptr<const Entry>& base,
     return entry;
 }
 
-std::vector<BodyPart> MinedPixelsCache::Parts(const Entry& settled, const MiningService::MapPixels& pixels) {
+std::vector<BodyPart> MinedPixelsCache::Parts(const Entry& settled, const MiningService::MapPixels& pixels,
+                                              std::optional<double> since) {
     std::vector<BodyPart> parts;
-    parts.reserve(settled.pieces.size() * 2 + 1);
+    std::string loose; // records picked from pieces, then those in mining
     for (const auto& piece : settled.pieces) {
-        if (!parts.empty())
-            parts.push_back(BodyPart{",", nullptr});
-        parts.push_back(BodyPart{{}, piece});
+        if (!since) {
+            if (!parts.empty())
+                parts.push_back(BodyPart{",", nullptr});
+            parts.push_back(BodyPart{{}, piece->text});
+            continue;
+        }
+        if (piece->lastEnd < *since)
+            continue;
+        const std::string& text = piece->text->Text();
+        for (size_t i = 0; i < piece->starts.size(); ++i) {
+            if (piece->endsAt[i] < *since)
+                continue;
+            const size_t end = i + 1 < piece->starts.size() ? piece->starts[i + 1] - 1 : text.size();
+            if (!loose.empty())
+                loose.push_back(',');
+            loose.append(text, piece->starts[i], end - piece->starts[i]);
+        }
     }
-    std::string mining;
-    AppendRecords(mining, pixels.unsettled, 0, pixels.unsettled.size(), pixels);
-    if (!mining.empty()) {
+    for (const Mining& m : pixels.unsettled) {
+        if (!loose.empty())
+            loose.push_back(',');
+        loose += RecordOf(m, pixels);
+    }
+    if (!loose.empty()) {
         if (!parts.empty())
             parts.push_back(BodyPart{",", nullptr});
-        parts.push_back(BodyPart{std::move(mining), nullptr});
+        parts.push_back(BodyPart{std::move(loose), nullptr});
     }
     return parts;
 }

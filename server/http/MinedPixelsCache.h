@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -14,16 +15,24 @@ namespace pixora::server {
 // The settled pixels of each map as answer text, per version of the map's
 // cells: a settled pixel's record never changes, so the text of one version
 // grows into the next by the pixels settled in between, and is kept in
-// shared pieces (compressed once each) of `recordsPerPiece` records. Pixels
-// in mining change with the clock and are written for every answer.
+// shared pieces (compressed once each) of `recordsPerPiece` records. Each
+// piece knows where its records begin and when each mining ended, so an
+// answer since a moment (ChangeTokens) takes only the records of minings
+// that ended since from the pieces that hold any. Pixels in mining change
+// with the clock and are written for every answer.
 class MinedPixelsCache {
 public:
     static constexpr size_t recordsPerPiece = 1024;
 
+    struct Piece {
+        std::shared_ptr<const SharedText> text; // records joined by ","
+        std::vector<uint32_t> starts;           // where each record begins
+        std::vector<double> endsAt;             // when each record's mining ended
+        double lastEnd = 0;
+    };
     struct Entry {
         int64_t version = -1;
-        std::vector<std::shared_ptr<const SharedText>> pieces;
-        size_t inLastPiece = 0;
+        std::vector<std::shared_ptr<const Piece>> pieces;
     };
 
     // The newest entry of the map; nullptr before the first.
@@ -33,8 +42,10 @@ public:
     // than the one held.
     std::shared_ptr<const Entry> Extend(int mapId, const std::shared_ptr<const Entry>& base,
                                         const MiningService::MapPixels& pixels);
-    // The answer's "pixels" list: the settled ones, then those in mining.
-    static std::vector<BodyPart> Parts(const Entry& settled, const MiningService::MapPixels& pixels);
+    // The answer's "pixels" list: the settled ones (with `since`, those that
+    // ended at or after it), then those in mining.
+    static std::vector<BodyPart> Parts(const Entry& settled, const MiningService::MapPixels& pixels,
+                                       std::optional<double> since = std::nullopt);
 
 private:
     mutable std::mutex mutex;

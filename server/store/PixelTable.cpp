@@ -58,15 +58,6 @@ std::optional<Mining> PixelTable::Find(int mapId, int x, int y) {
     return ReadMining(*q);
 }
 
-std::vector<Mining> PixelTable::OnMap(int mapId) {
-    auto q = db.Prepare(std::string(selectMining) + "WHERE map_id = ? ORDER BY id");
-    q->Bind(1, mapId);
-    std::vector<Mining> minings;
-    while (q->Step())
-        minings.push_back(ReadMining(*q));
-    return minings;
-}
-
 std::vector<Mining> PixelTable::SettledOnMapSince(int mapId, int64_t version) {
     auto q =
         db.Prepare(std::string(selectMining) +

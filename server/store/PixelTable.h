@@ -18,7 +18,6 @@ public:
 
     int64_t Insert(const Mining& mining);
     std::optional<Mining> Find(int mapId, int x, int y);
-    std::vector<Mining> OnMap(int mapId);
     // The map's pixels settled at a version of its cells after `version`,
     // in the order they were settled; and those not settled, by id.
     std::vector<Mining> SettledOnMapSince(int mapId, int64_t version);

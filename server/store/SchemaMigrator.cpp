@@ -155,7 +155,22 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
             "DROP INDEX presence_map",
             "CREATE INDEX presence_on_map ON presence(map_id)",
         },
-        // 7: a map's cells in rows of 1024 (MapTable::chunkCells), so that a
+        // 7: idempotent answers found by a hash of caller, path and key, with
+        // sealed bodies and claims (status 0) taken before a request runs. The
+        // rows of before were keyed by bearer tokens and held new ones in the
+        // clear: they go.
+        {
+            "DROP TABLE idempotent_answers",
+            R"(CREATE TABLE idempotent_answers(
+                id BLOB NOT NULL PRIMARY KEY,
+                fingerprint BLOB NOT NULL,
+                status INTEGER NOT NULL,
+                content_type TEXT NOT NULL,
+                body BLOB NOT NULL,
+                stored_at REAL NOT NULL))",
+            "CREATE INDEX idempotent_answers_age ON idempotent_answers(stored_at)",
+        },
+        // 8: a map's cells in rows of 1024 (MapTable::chunkCells), so that a
         // change of one cell writes one small row instead of the whole map.
         // `version` is the map's cells_version at the row's last change: a
         // reader that holds the cells of an older version reads only the
@@ -176,7 +191,7 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
             FROM maps m JOIN n ON n.i * 1024 < length(m.cells))",
             "ALTER TABLE maps DROP COLUMN cells",
         },
-        // 8: the map's cells_version at which a pixel was settled, so that
+        // 9: the map's cells_version at which a pixel was settled, so that
         // the settled pixels of a map held at one version are brought up to
         // date by reading those settled since.
         {

@@ -42,10 +42,12 @@ MiningService::MapPixels Version(int64_t version, int64_t since, int64_t firstId
 }
 
 std::vector<MinePixelData> Answer(const MinedPixelsCache::Entry& entry,
-                                  const MiningService::MapPixels& pixels) {
+                                  const MiningService::MapPixels& pixels,
+                                  std::optional<double> since = std::nullopt) {
     std::string body;
-    for (const BodyPart& part : Reply::Splice(RecordJson::Write(MinedPixelsOnMap{}),
-                                              {{"pixels", "[]", MinedPixelsCache::Parts(entry, pixels)}}))
+    for (const BodyPart& part :
+         Reply::Splice(RecordJson::Write(MinedPixelsOnMap{}),
+                       {{"pixels", "[]", MinedPixelsCache::Parts(entry, pixels, since)}}))
         body += part.Text();
     MinedPixelsOnMap read;
     EXPECT_TRUE(RecordJson::Read(body, read)) << body.substr(0, 200);
@@ -72,9 +74,21 @@ TEST(MinedPixelsCache, GrowsAcrossPiecesVersionByVersion) {
     EXPECT_EQ(ids.size(), 2201u);
     EXPECT_TRUE(all.back().mining) << "pixels in mining come last, as of now";
     EXPECT_TRUE(all.front().content.has_value());
+    // Since a moment: the settled records of minings that ended since, then
+    // those in mining.
+    std::vector<MinePixelData> recent = Answer(*entry, second, 1061);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_TRUE(recent[0].mining);
+    auto late = Version(10, 9, 3000, 2, 0);
+    late.settled[1].endsAt = 1100;
+    entry = cache.Extend(1, cache.Latest(1), late);
+    recent = Answer(*entry, late, 1061);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent[0].id, 3001);
+    EXPECT_EQ(Answer(*entry, late, 1060).size(), 2202u) << "every mining ended at 1060 or later";
     // An answer of an older snapshot leaves the newer entry in place.
     cache.Extend(1, nullptr, Version(7, -1, 0, 1600, 0));
-    EXPECT_EQ(cache.Latest(1)->version, 9);
+    EXPECT_EQ(cache.Latest(1)->version, 10);
 }
 
 } // namespace
