@@ -122,21 +122,21 @@ bool PixelTable::HasDueOnMap(int mapId, double now) {
     return q->Step() && q->Int(0) != 0;
 }
 
-Query PixelTable::EndedOfPlayersDue(int mapId, double now) {
+Query PixelTable::EndedOfPlayersDue(int mapId, double now, int slice) {
     static const std::string ended = std::string(selectMining) +
                                      "WHERE settled = 0 AND ends_at <= ? AND user_id IN (" + playersDueOnMap +
                                      ") ORDER BY user_id, ends_at, id";
     auto q = db.Prepare(ended);
-    q->Bind(1, now).Bind(2, mapId).Bind(3, now);
+    q->Bind(1, now).Bind(2, mapId).Bind(3, now).Bind(4, slice);
     return q;
 }
 
-void PixelTable::PrefetchEndedOfPlayersDueOnMap(int mapId, double now) {
-    EndedOfPlayersDue(mapId, now)->Send();
+void PixelTable::PrefetchEndedOfPlayersDueOnMap(int mapId, double now, int slice) {
+    EndedOfPlayersDue(mapId, now, slice)->Send();
 }
 
-std::vector<Mining> PixelTable::EndedOfPlayersDueOnMap(int mapId, double now) {
-    auto q = EndedOfPlayersDue(mapId, now);
+std::vector<Mining> PixelTable::EndedOfPlayersDueOnMap(int mapId, double now, int slice) {
+    auto q = EndedOfPlayersDue(mapId, now, slice);
     std::vector<Mining> minings;
     while (q->Step())
         minings.push_back(ReadMining(*q));

@@ -34,15 +34,15 @@ public:
     void PrefetchUnsettled(int userId);
     void PrefetchHasDueOnMap(int mapId, double now);
     void PrefetchFind(int mapId, int x, int y);
-    // The players with minings on the map that ended by `now` and wait to
-    // be settled, as a subquery of two parameters (the map,
-    // then `now`), for reads of their rows.
-    static constexpr const char* playersDueOnMap =
-        "SELECT user_id FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?";
-    // Every mining that ended by `now` unsettled, on any map, of the players
-    // with such minings on this map: by player, each in the order they ran.
-    std::vector<Mining> EndedOfPlayersDueOnMap(int mapId, double now);
-    void PrefetchEndedOfPlayersDueOnMap(int mapId, double now);
+    // The players of the `slice` oldest minings on the map that ended by
+    // `now` and wait to be settled, as a subquery of three parameters (the
+    // map, `now`, the slice), for reads of their rows.
+    static constexpr const char* playersDueOnMap = "SELECT user_id FROM pixels WHERE settled = 0 AND map_id = ? "
+                                                   "AND ends_at <= ? ORDER BY ends_at LIMIT ?";
+    // Every mining that ended by `now` unsettled, on any map, of those
+    // players: by player, each in the order they ran.
+    std::vector<Mining> EndedOfPlayersDueOnMap(int mapId, double now, int slice);
+    void PrefetchEndedOfPlayersDueOnMap(int mapId, double now, int slice);
     // Writes the times, the settlement and the reward of a mining; a settled
     // one takes the map's current cells_version (see MapTable::SetCell).
     void Update(const Mining& mining);
@@ -53,7 +53,7 @@ private:
     Query UnsettledOf(int userId);
     Query DueOnMap(int mapId, double now);
     Query AtCell(int mapId, int x, int y);
-    Query EndedOfPlayersDue(int mapId, double now);
+    Query EndedOfPlayersDue(int mapId, double now, int slice);
     Database& db;
 };
 
