@@ -194,6 +194,15 @@ private:
     int made = 0;
 };
 
+// A started server, or none (with the benchmark marked as failed).
+std::unique_ptr<BigMapServer> Started(benchmark::State& state) {
+    auto server = std::make_unique<BigMapServer>();
+    if (server->Ready())
+        return server;
+    state.SkipWithError("the server did not start");
+    return nullptr;
+}
+
 // The largest size the write-ahead log reaches while it runs.
 class WalWatch {
 public:
@@ -345,11 +354,10 @@ void ReportMines(benchmark::State& state, const std::string& name, const MinePha
 
 void BM_ServerMinesOnABigMap(benchmark::State& state) {
     for (auto _ : state) {
-        BigMapServer server;
-        if (!server.Ready()) {
-            state.SkipWithError("the server did not start");
+        std::unique_ptr<BigMapServer> started = Started(state);
+        if (!started)
             return;
-        }
+        BigMapServer& server = *started;
         const std::vector<Player> players = server.Register("Miner", minerCount);
         const int small = server.CreateMap(100);
         const int big = server.CreateMap(1000);
@@ -432,11 +440,10 @@ void ReportSyncs(benchmark::State& state, const std::string& name, const SyncPha
 
 void BM_ServerSyncAfterACrowdLeft(benchmark::State& state) {
     for (auto _ : state) {
-        BigMapServer server;
-        if (!server.Ready()) {
-            state.SkipWithError("the server did not start");
+        std::unique_ptr<BigMapServer> started = Started(state);
+        if (!started)
             return;
-        }
+        BigMapServer& server = *started;
         const std::vector<Player> paced = server.Register("Paced", 200);
         const std::vector<Player> crowd = server.Register("Crowd", 10000);
         const SyncPhase fresh = PacedSyncs(server, paced, 1, 6, 0.5);
@@ -453,11 +460,10 @@ BENCHMARK(BM_ServerSyncAfterACrowdLeft)->UseManualTime()->Unit(benchmark::kSecon
 
 void BM_ServerAnalyticsFlood(benchmark::State& state) {
     for (auto _ : state) {
-        BigMapServer server;
-        if (!server.Ready()) {
-            state.SkipWithError("the server did not start");
+        std::unique_ptr<BigMapServer> started = Started(state);
+        if (!started)
             return;
-        }
+        BigMapServer& server = *started;
         const std::vector<Player> paced = server.Register("Paced", 200);
         const SyncPhase quiet = PacedSyncs(server, paced, 1, 6, 0.5);
         std::string batch = R"({"events":[)";
