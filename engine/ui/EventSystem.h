@@ -27,7 +27,11 @@ class Scene;
 // every mask above it. The press goes to the nearest press handler from the hit
 // upwards; a release over the same object clicks it; moving dragThreshold
 // units starts a drag on the nearest drag handler, which cancels the click.
-// Keyboard input goes to the focused input field.
+// Keyboard input goes to the focused input field. Esc with no field focused
+// presses the topmost shown closing button (an interactable Button named
+// "CloseButton", the "NoButton" of a question, or the "YesButton" of a
+// message without one), so it closes the topmost popup or menu as a tap
+// would.
 class EventSystem {
 public:
     static constexpr int mousePointer = -1;
@@ -100,6 +104,7 @@ private:
     void HandleUp(int id, Vector2 point);
     void HandleWheel(Vector2 point, Vector2 delta);
     void HandleKey(Key key);
+    bool PressTopmostCloseButton();
     PointerState* Pointer(int id);
     void FocusNext();
     bool IsPrimary(int id) const;
