@@ -166,6 +166,11 @@ void EventSystem::Dispatch(Queued& q) {
         if (primaryFinger == -2)
             primaryFinger = q.id;
         HandleDown(q.id, q.point);
+        // Two fingers down make a pinch: none of its fingers clicks.
+        if (touches.size() > 1)
+            for (PointerState& p : pointers)
+                if (p.id != mousePointer)
+                    p.data.eligibleForClick = false;
         break;
     }
     case Kind::TouchMove:
@@ -238,10 +243,15 @@ void EventSystem::HandleMove(int id, Vector2 point) {
     PointerEventData& e = state->data;
     e.delta = point - e.position;
     e.position = point;
+    const bool pastSlop = Vector2::Distance(point, e.pressPosition) >= dragThreshold;
+    // A press that moved past the slop is a swipe, never a click, whether or
+    // not anything under it drags.
+    if (pastSlop)
+        e.eligibleForClick = false;
     GameObject* drag = state->drag.Get();
     if (!drag)
         return;
-    if (!e.dragging && Vector2::Distance(point, e.pressPosition) >= dragThreshold) {
+    if (!e.dragging && pastSlop) {
         e.dragging = true;
         PointerEventData copy = e;
         Send<DragHandler>(drag, [&](DragHandler& h) { h.OnBeginDrag(copy); });
