@@ -207,13 +207,15 @@ void EventSystem::Dispatch(Queued& q) {
 
 void EventSystem::HandleDown(int id, Vector2 point) {
     std::erase_if(pointers, [id](const PointerState& p) { return p.id == id; });
-    pointers.push_back({id, {}, {}, {}});
+    pointers.push_back({id, {}, {}, {}, {}});
     PointerState& state = pointers.back();
     PointerEventData& e = state.data;
     e.pointerId = id;
     e.position = point;
     e.pressPosition = point;
     e.hit = RaycastTopmost(point);
+    e.pressHit = e.hit;
+    state.pressHit = e.hit;
     e.eligibleForClick = true;
     if (IsPrimary(id)) {
         pointerPosition = point;
@@ -282,6 +284,7 @@ void EventSystem::HandleUp(int id, Vector2 point) {
     std::erase_if(pointers, [id](const PointerState& p) { return p.id == id; });
     PointerEventData e = state.data;
     e.hit = RaycastTopmost(point);
+    e.pressHit = state.pressHit.Get();
     GameObject* press = state.press.Get();
     Send<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
     GameObject* clickTarget = FindHandler<PointerClickHandler>(e.hit);

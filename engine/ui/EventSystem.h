@@ -94,6 +94,7 @@ private:
         PointerEventData data;
         Ref<GameObject> press;
         Ref<GameObject> drag;
+        Ref<GameObject> pressHit;
     };
 
     void Dispatch(Queued& q);
