@@ -90,10 +90,12 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     UiUtils* ui = SharedUi::Build(root, services, false, topBarHeight);
     SoundsManager& sounds = SceneSounds::Build(root, services.config);
 
-    // The game scene shows its notices through its own presenter, just below
-    // the economy bar so the jam and fruit counts stay readable.
+    // The game scene shows its notices through its own presenter, below the
+    // economy bar and the map's switches, so the counts stay readable and no
+    // control is hidden while a notice stands.
     GameObject* bar = ui->notificationObject.Get();
-    bar->Transform().SetAnchoredPosition({bar->Transform().AnchoredPosition().x, -(mapTop + 10)});
+    bar->Transform().SetAnchoredPosition(
+        {bar->Transform().AnchoredPosition().x, -(mapTop + noticeBelowMapTop)});
     auto* presenter = bar->AddComponent<TopNotificationScript>();
     presenter->parentBase = bar;
     presenter->textValue = ui->notificationText;
