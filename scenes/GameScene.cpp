@@ -1,5 +1,7 @@
 #include "scenes/GameScene.h"
 
+#include "economy/EnergyJams.h"
+
 #include "account/UserProfilePopup.h"
 #include "avatars/CharactersManager.h"
 #include "engine/Config.h"
@@ -119,9 +121,22 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
     MiningHudBuilder::Build(root, *mapArea, services, *web, &sounds);
+    KeepNoFruitsPopupAway(*ui);
     SceneSounds::ListButtons(root, sounds);
     // Ads cover everything while they show.
     AdsBuilder::Build(root, services);
+}
+
+// The no-fruits popup does not open by itself over the tutorial or a form.
+void GameScene::KeepNoFruitsPopupAway(UiUtils& ui) {
+    EnergyJams* jams = EnergyJams::Instance();
+    if (!jams)
+        return;
+    for (const char* name : {"TutorialPanel", "ChangePasswordScreen", "InviteFriendScreen",
+                             "ProfileOpenerMenu", "MapToolsPanel", "Popup"}) {
+        if (GameObject* panel = ui.Object().FindChild(name))
+            jams->noFruitsPopupBlockers.emplace_back(panel);
+    }
 }
 
 // The top bar's menu: the account screens and whatever other rooms register.

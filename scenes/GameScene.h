@@ -31,6 +31,7 @@ private:
                                   SceneServices& services);
     static void BuildMenu(GameObject& root, UiUtils& ui, UserDataManager& user, SceneServices& services);
     static void WireUserData(UserDataManager& user, SceneServices& services);
+    static void KeepNoFruitsPopupAway(UiUtils& ui);
 };
 
 } // namespace pixora
