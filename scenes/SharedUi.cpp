@@ -207,9 +207,11 @@ void SharedUi::BuildServerError(GameObject& layer, UiUtils& ui, SceneServices& s
 
 void SharedUi::BuildNotification(GameObject& layer, UiUtils& ui, float topInset) {
     GameObject* bar = UiFactory::Place(layer, "Notification", {24, topInset + 14, 492, 64});
-    UiFactory::Panel(*bar, UiTheme::accent);
+    // A notice only informs: taps pass through it to what lies below.
+    UiFactory::Panel(*bar, UiTheme::accent)->raycastTarget = false;
     ui.notificationText = UiFactory::AddText(*UiFactory::Stretch(*bar, "Text", 12), "", UiTheme::bodySize,
                                              Color::White(), Align::MiddleCenter, true);
+    ui.notificationText->raycastTarget = false;
     bar->SetActive(false);
     ui.notificationObject = bar;
 }

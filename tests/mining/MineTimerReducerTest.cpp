@@ -67,8 +67,9 @@ TEST_F(MineTimerReducerTest, SeventhTapSendsSixSeconds) {
 }
 
 // Slow taps are drained away: 29 of them keep the meter low, six quick ones
-// fill it; the 35 counted taps send 10 s and the notice says 35.
-TEST_F(MineTimerReducerTest, ThirtyFiveTapsSendTenSecondsAndSayThirtyFive) {
+// fill it; the 35 counted taps send 10 s, and the notice says the 10 the
+// server took.
+TEST_F(MineTimerReducerTest, ThirtyFiveTapsSendTenSecondsAndSayTen) {
     R().TestTapTap();
     for (int i = 0; i < 29; ++i) {
         Tap(1);
@@ -80,10 +81,10 @@ TEST_F(MineTimerReducerTest, ThirtyFiveTapsSendTenSecondsAndSayThirtyFive) {
     Tap(1);
     map.Frames(2);
     ASSERT_EQ(Sent(), std::vector<std::string>{R"({"user_id":7,"seconds":10})"});
-    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 35sec!");
+    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 10sec!");
 }
 
-TEST_F(MineTimerReducerTest, OpeningResetsAndALateSuccessSaysZero) {
+TEST_F(MineTimerReducerTest, OpeningResetsAndALateSuccessSaysWhatWasSent) {
     R().TestTapTap();
     Tap(3);
     ASSERT_EQ(R().timeToReduce, 3);
@@ -99,7 +100,7 @@ TEST_F(MineTimerReducerTest, OpeningResetsAndALateSuccessSaysZero) {
     EXPECT_FALSE(PanelShown());
     map.Frames(2);
     EXPECT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 0sec!");
+    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 6sec!") << "not the 0 of the closed panel";
 
     // The panel's own time: 8 s, with the meter draining while it shows.
     owner->StartRoutine(R().ShowTapTap(true, 0)); // 0: the scene's showTime
