@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace pixora::server {
 namespace {
@@ -139,17 +140,25 @@ private:
 
     void Answer() {
         ++served;
-        bool keepAlive = parser->get().keep_alive() && served < Settings().keepAliveMaxRequests;
-        // No deadline while the route runs: the answer is the server's to give.
+        keepAlive = parser->get().keep_alive() && served < Settings().keepAliveMaxRequests;
+        // No deadline while the answer is made: it is the server's to give.
         Lowest().expires_never();
-        host.Handle(TakeRequest(),
-                    [self = this->shared_from_this(), keepAlive](AnswerEncoding::Encoded encoded) {
-                        // Back on the connection's strand, whichever thread answered.
-                        net::dispatch(self->stream.get_executor(),
-                                      [self, keepAlive, encoded = std::move(encoded)]() mutable {
-                                          self->Send(std::move(encoded), keepAlive && !self->host.Stopping());
-                                      });
-                    });
+        // Over the budget of answers in all, the request waits for its turn.
+        if (host.Budget().Reserve([self = this->shared_from_this()] {
+                net::post(self->stream.get_executor(), [self] { self->Dispatch(); });
+            }))
+            Dispatch();
+    }
+
+    void Dispatch() {
+        host.Handle(TakeRequest(), [self = this->shared_from_this()](AnswerEncoding::Encoded encoded) {
+            // Back on the connection's strand, whichever thread answered.
+            net::dispatch(self->stream.get_executor(), [self, encoded = std::move(encoded)]() mutable {
+                self->budgeted = encoded.body.size();
+                self->host.Budget().Made(self->budgeted);
+                self->Send(std::move(encoded), self->keepAlive && !self->host.Stopping());
+            });
+        });
     }
 
     // A refusal of the HTTP layer itself; the connection closes after it.
@@ -170,6 +179,8 @@ private:
         Lowest().expires_after(std::chrono::seconds(Settings().writeTimeoutSeconds));
         http::async_write(stream, answer,
                           [self = this->shared_from_this(), keepAlive](beast::error_code ec, size_t) {
+                              if (self->budgeted > 0)
+                                  self->host.Budget().Released(std::exchange(self->budgeted, 0));
                               if (ec || !keepAlive)
                                   return self->Close();
                               // An idle connection keeps no answer: a string
@@ -216,6 +227,9 @@ private:
     std::optional<http::request_parser<http::string_body>> parser;
     http::response<http::string_body> answer;
     int served = 0;
+    bool keepAlive = true;
+    // The bytes of this connection's answer counted in the host's budget.
+    size_t budgeted = 0;
     bool waiting = false;
     bool refused = false;
     size_t drained = 0;
