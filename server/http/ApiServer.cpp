@@ -36,11 +36,10 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
         healthPath, false,
         [](const ApiRequest&, ApiResponse& res) { Reply::Json(res, 200, R"({"status":"ok"})"); },
         ApiRouter::Lane::Inline);
-    // Instances on one database answer each other's repeats too.
-    if (game.context.store.Shared())
-        router.Idempotency().ShareThrough(game.context.store, [] {
-            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        });
+    // Repeats are answered after a restart, and by every instance on one database.
+    router.Idempotency().KeepIn(game.context.store, [] {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    });
 }
 
 void ApiServer::Serve(const ApiRequest& req, ApiResponse& res) const {

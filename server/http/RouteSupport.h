@@ -45,7 +45,6 @@ public:
     MapTextCache mapTexts;
     RegistrationLimiter registrations;
 
-private:
     static std::string_view Body(const ApiRequest& req);
 };
 
