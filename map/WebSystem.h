@@ -56,8 +56,9 @@ public:
     const EndpointConfig* endpoints = nullptr;
     // Only the sync loop runs and the map part of sync answers is ignored.
     bool mapEditorState = false;
-    // The entry of userPosition.map_pos used as the start position.
-    int32_t defaultPos = 0;
+    // The entry of userPosition.map_pos used as the start position: the
+    // positions come oldest first, so entry 4 is where the player last stood.
+    int32_t defaultPos = 4;
     int32_t testMapJoin = 0;
     Ref<Text> onlineUsers;
     // Grid side: the scroll view whose content holds the cells, and the cell template.

@@ -92,12 +92,12 @@ UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRe
 ReportChannels SharedUi::ReportChannelsFrom(const Config& config) {
     ReportChannels channels;
     channels.chatBaseUrl = config.GetString("report.chat_base_url");
-    channels.botToken = config.GetSecret("report.bot_token").value_or("");
-    channels.chatId = config.GetSecret("report.chat_id").value_or("");
-    channels.relayHost = config.GetSecret("mail.relay_host").value_or("");
+    channels.botToken = config.GetSecret(secretSettings[0]).value_or("");
+    channels.chatId = config.GetSecret(secretSettings[1]).value_or("");
+    channels.relayHost = config.GetSecret(secretSettings[2]).value_or("");
     channels.relayPort = static_cast<int>(config.GetInt("mail.relay_port", 587));
-    channels.sender = config.GetSecret("mail.sender").value_or("");
-    channels.password = config.GetSecret("mail.password").value_or("");
+    channels.sender = config.GetSecret(secretSettings[3]).value_or("");
+    channels.password = config.GetSecret(secretSettings[4]).value_or("");
     channels.caFile = config.GetString("mail.ca_file");
     channels.supportMail = config.GetString("links.support_mail");
     return channels;

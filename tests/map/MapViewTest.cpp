@@ -81,7 +81,7 @@ TEST(MapView, TheVisibleRectNamesTheCellsUnderTheMask) {
 TEST(MapView, ZoomAndFreeScrolling) {
     AvatarWorld w;
     w.Build(30, 40, AvatarWorld::Soil(1200));
-    w.web->userPosition.map_pos = {UserPosCoordinates{4, 6}};
+    w.web->userPosition.map_pos = AvatarWorld::At(4, 6);
     ScrollView& scroll = *w.view->mScrollRect;
     EXPECT_FALSE(scroll.Enabled()); // locked after the build
     w.Log().Clear();
