@@ -118,9 +118,9 @@ TEST_F(UpdatePathsScenarioTest, AStalledDownloadEndsInTheErrorWindowAndPlayReach
 // Declining the optional update plays the installed content; nothing is downloaded.
 TEST_F(UpdatePathsScenarioTest, ADeclinedOptionalUpdateReachesTheMap) {
     ServeMain({Archive()});
-    const ClientRun::Outcome o = client.Play("expect-shown UpdateScene/UpdateInfoWindow 60\n"
-                                             "click-text \"Not now\"\n" +
-                                             RegisterAndReachTheMap("declined1") + "quit\n");
+    const ClientRun::Outcome o =
+        client.Play("expect-shown UpdateScene/UpdateInfoWindow 60\n" + Shot("update-window.png") +
+                    "click-text \"Not now\"\n" + RegisterAndReachTheMap("declined1") + "quit\n");
     ASSERT_EQ(o.exitCode, 0) << o.err.substr(o.err.size() > 6000 ? o.err.size() - 6000 : 0);
     EXPECT_EQ(content.Count("/content/packages/main.tar.gz"), 0u);
 }
