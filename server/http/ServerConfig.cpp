@@ -130,6 +130,7 @@ void ReadGame(ConfigReader& r, GameSettings& g) {
     r.Int("mining.max_reduce_seconds", g.mining.maxReduceSeconds, 1, 86400);
     r.Int("mining.fruit_cell_low", g.mining.fruitCellLow, 1, 1000);
     r.Int("mining.fruit_cell_high", g.mining.fruitCellHigh, 1, 1000);
+    r.Int("mining.settle_slice", g.mining.settleSlice, 1, 100000);
 
     r.Int("presence.online_seconds", g.presence.onlineSeconds, 1);
     r.Int("presence.list_seconds", g.presence.listSeconds, 1);
