@@ -87,6 +87,7 @@ void WebSystem::GetAllData() {
 
 void WebSystem::JoinNewMap(int32_t id) {
     mapId = id;
+    joinInFlight = true;
     // The focus was on a pixel of the map the player leaves: it goes until a
     // sync reports a mining pixel on the new map.
     if (focused)
@@ -186,6 +187,7 @@ void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& ad
     }
     ShowServerError(false, {}, {});
     StopLoops();
+    joinInFlight = false;
     if (ui) {
         ui->ShowLoadingVoid(false, 0.0, "Loading...", nullptr);
         ui->ShowPopup(true, detail + " or disabled, please select another map!", nullptr, false);
@@ -267,6 +269,7 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     // A sync answer that comes before the full map of a new build must leave
     // the build its avatar placement and overlay: it waits for the grid.
     if (rebuildUI && !buildPending) {
+        joinInFlight = false;
         UserStartPosition();
         if (UiUtils* ui = UiUtils::Instance())
             ui->PersistentLoadingVoid(false, "Loading...", 0.0, nullptr);

@@ -100,6 +100,10 @@ public:
     void GetAllData();
     // Switches to another map.
     void JoinNewMap(int32_t id);
+    // A join was asked and the new map's first sync answer has not come yet:
+    // the map being joined is mapId, whatever a validation answered meanwhile
+    // (it may have been read on the server before the join).
+    bool JoinInFlight() const { return joinInFlight; }
     void TestMap() { JoinNewMap(testMapJoin); }
     // Sends one sync request now.
     void SyncData();
@@ -182,6 +186,7 @@ private:
     bool buildPending = false;
     // A sync failed since the last one that got through.
     bool syncFailed = false;
+    bool joinInFlight = false;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
     // The cells of the grid built last; lookups make cells objects, so even

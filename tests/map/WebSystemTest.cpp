@@ -265,6 +265,7 @@ TEST(WebSystemSync, ASyncAnswerBeforeTheFullMapDoesNotTakeTheBuildAway) {
     });
     EXPECT_LT(built, placed);
     EXPECT_NE(placed, lines.end());
+    EXPECT_FALSE(map.web->JoinInFlight()) << "the new map is played";
 }
 
 TEST(WebSystemSync, AnAnswerMissingARecordChangesNothingHeld) {
