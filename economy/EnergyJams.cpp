@@ -157,8 +157,10 @@ int32_t EnergyJams::SyncFruits() const {
 }
 
 void EnergyJams::SetTimer(bool state) {
+    // The timer never runs on a count that is not the server's yet (the 0
+    // before the first rewards answer) or at the full stock.
     if (WebTimersManager* timer = jamsTimerManager.Get())
-        timer->SetTimerState(state);
+        timer->SetTimerState(state && countKnown && enabledJams < maxJams);
 }
 
 void EnergyJams::ShowJamsWarning(bool shown) {

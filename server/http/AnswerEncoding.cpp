@@ -15,8 +15,9 @@ AnswerEncoding::Encoded AnswerEncoding::Encode(const ApiRequest& req, ApiRespons
         if (accept != req.headers.end())
             kind = ContentCoding::Choose(accept->second);
     }
+    // The length is the network layer's to write, for the body as encoded.
     for (auto& [name, value] : res.headers)
-        if (!HeaderNameLess{}(name, "Content-Length") && !HeaderNameLess{}("Content-Length", name))
+        if (HeaderNameLess{}(name, "Content-Length") || HeaderNameLess{}("Content-Length", name))
             encoded.headers.emplace_back(name, std::move(value));
     if (worthIt)
         encoded.headers.emplace_back("Vary", "Accept-Encoding");

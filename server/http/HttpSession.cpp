@@ -140,10 +140,16 @@ private:
     void Answer() {
         ++served;
         bool keepAlive = parser->get().keep_alive() && served < Settings().keepAliveMaxRequests;
-        ApiRequest req = TakeRequest();
-        ApiResponse res;
-        host.RequestHandler()(req, res);
-        Send(AnswerEncoding::Encode(req, std::move(res)), keepAlive && !host.Stopping());
+        // No deadline while the route runs: the answer is the server's to give.
+        Lowest().expires_never();
+        host.Handle(TakeRequest(),
+                    [self = this->shared_from_this(), keepAlive](AnswerEncoding::Encoded encoded) {
+                        // Back on the connection's strand, whichever thread answered.
+                        net::dispatch(self->stream.get_executor(),
+                                      [self, keepAlive, encoded = std::move(encoded)]() mutable {
+                                          self->Send(std::move(encoded), keepAlive && !self->host.Stopping());
+                                      });
+                    });
     }
 
     // A refusal of the HTTP layer itself; the connection closes after it.

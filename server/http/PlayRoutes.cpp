@@ -5,9 +5,12 @@
 #include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
+#include "protocol/records/MinedPixelsSinceBody.h"
 #include "protocol/records/PixelBodyGet.h"
 #include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataVersionBody.h"
 #include "protocol/records/UserIdBody.h"
+#include "server/game/ChangeTokens.h"
 #include "server/http/RecordBuilder.h"
 #include "server/http/SyncAnswerWriter.h"
 
@@ -23,6 +26,32 @@ MinePixelData PixelRecord(const MiningService::PixelView& view) {
     return RecordBuilder::Pixel(view.mining, view.map, view.now);
 }
 
+// A body of the older form, or of the extended one when it carries `key`
+// (read strictly as that form: every key of it must be there).
+template <class Extended, class Base>
+bool ReadEither(Req req, Res res, std::string_view key, Base& base, std::optional<Extended>& extended) {
+    if (!RequestBody::HasKey(RouteSupport::Body(req), key))
+        return RouteSupport::ReadBody(req, res, base);
+    return RouteSupport::ReadBody(req, res, extended.emplace());
+}
+
+// The mined pixels of a map, all of them or those changed since a version of
+// the same map (a version the server cannot read answers all of them).
+MinedPixelsOnMap PixelsAnswer(const MiningService::MapPixels& all, const std::string& sinceText) {
+    MinedPixelsOnMap answer;
+    answer.version =
+        ChangeTokens::PixelsVersion(all.map.id, ChangeTokens::PixelsCompleteUpTo(all.minings, all.now));
+    std::optional<double> since = ChangeTokens::PixelsSince(sinceText, all.map.id, all.now);
+    if (since)
+        answer.since = sinceText;
+    else
+        answer.pixels.reserve(all.minings.size());
+    for (const Mining& m : all.minings)
+        if (!since || ChangeTokens::ChangedSince(m, *since))
+            answer.pixels.push_back(RecordBuilder::Pixel(m, all.map, all.now));
+    return answer;
+}
+
 } // namespace
 
 void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
@@ -33,12 +62,15 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
     router.Add(endpoints.PathOf(Endpoint::Sync), true, [&s, answers](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         SyncDataBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body))
+        std::optional<SyncDataVersionBody> withVersion;
+        if (!user || !ReadEither(req, res, "map_version", body, withVersion))
             return;
+        if (withVersion)
+            body = SyncDataBody{withVersion->map_id, withVersion->map_x, withVersion->map_y};
         Outcome<SyncService::SyncView> synced = s.game.sync.Sync(*user, body.map_id, body.map_x, body.map_y);
         if (!synced.Ok())
             return Reply::Error(res, synced.Error());
-        Reply::Parts(res, 200, answers->Write(synced.Value()));
+        Reply::Parts(res, 200, answers->Write(synced.Value(), withVersion ? withVersion->map_version : ""));
     });
 }
 
@@ -63,15 +95,12 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
     router.Add(endpoints.PathOf(Endpoint::MinedPixels), true, [&s](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         MinedPixelsBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body))
+        std::optional<MinedPixelsSinceBody> since;
+        if (!user || !ReadEither(req, res, "since", body, since))
             return;
-        RouteSupport::Answer(res, s.game.mining.MinedPixels(body.map_id),
-                             [](const MiningService::MapPixels& all) {
-                                 MinedPixelsOnMap answer;
-                                 answer.pixels.reserve(all.minings.size());
-                                 for (const Mining& m : all.minings)
-                                     answer.pixels.push_back(RecordBuilder::Pixel(m, all.map, all.now));
-                                 return answer;
+        RouteSupport::Answer(res, s.game.mining.MinedPixels(since ? since->map_id : body.map_id),
+                             [&](const MiningService::MapPixels& all) {
+                                 return PixelsAnswer(all, since ? since->since : std::string());
                              });
     });
 

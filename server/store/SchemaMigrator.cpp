@@ -154,6 +154,21 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
             "DROP INDEX presence_map",
             "CREATE INDEX presence_on_map ON presence(map_id)",
         },
+        // 7: idempotent answers found by a hash of caller, path and key, with
+        // sealed bodies and claims (status 0) taken before a request runs. The
+        // rows of before were keyed by bearer tokens and held new ones in the
+        // clear: they go.
+        {
+            "DROP TABLE idempotent_answers",
+            R"(CREATE TABLE idempotent_answers(
+                id BLOB NOT NULL PRIMARY KEY,
+                fingerprint BLOB NOT NULL,
+                status INTEGER NOT NULL,
+                content_type TEXT NOT NULL,
+                body BLOB NOT NULL,
+                stored_at REAL NOT NULL))",
+            "CREATE INDEX idempotent_answers_age ON idempotent_answers(stored_at)",
+        },
     };
     return migrations;
 }

@@ -63,9 +63,11 @@ TEST(EnergyJams, JamStateTable) {
         w.draws = {c.draw};
         w.SetSyncFruits(c.fruits);
         w.Jams().enabledJams = c.jams;
+        w.Jams().countKnown = true;
         w.Jams().EnableJamsByCount();
+        w.World().StepFrames(2);
         std::string label = std::to_string(c.jams) + " jams, " + std::to_string(c.fruits) + " fruits";
-        EXPECT_EQ(Timer(w).requestedState, c.timer) << label;
+        EXPECT_EQ(Timer(w).jamTimerState, c.timer) << label;
         EXPECT_EQ(w.Shown(jamsWarning), c.warning) << label;
         EXPECT_EQ(w.Shown(fruitsPanel), c.noFruits) << label;
         EXPECT_EQ(w.Shown(noJams), c.bonusOffer) << label;
@@ -215,10 +217,12 @@ TEST(EnergyJams, SyncAnswersDriveFruitTextsWarningsAndTimer) {
     w.Load();
     EnergyJams& jams = w.Jams();
     jams.enabledJams = 7;
+    jams.countKnown = true;
     UserRewards rewards{7, 0, 0, 3};
     w.Web().currSyncData.user_rewards = rewards;
     jams.UpdateFruitsTexts(&rewards);
-    EXPECT_TRUE(Timer(w).requestedState);
+    w.World().StepFrames(2);
+    EXPECT_TRUE(Timer(w).jamTimerState);
     EXPECT_FALSE(w.Shown(jamsWarning));
     EXPECT_FALSE(w.Shown(fruitsWarning));
     EXPECT_EQ(w.TextAt(bar + "/Fruits/Count"), "3/24");
@@ -228,7 +232,7 @@ TEST(EnergyJams, SyncAnswersDriveFruitTextsWarningsAndTimer) {
     rewards.fruit = 2;
     w.Web().currSyncData.user_rewards = rewards;
     jams.UpdateFruitsTexts(&rewards);
-    EXPECT_FALSE(Timer(w).requestedState);
+    EXPECT_FALSE(Timer(w).jamTimerState);
     EXPECT_TRUE(w.Shown(jamsWarning));
     EXPECT_TRUE(w.Shown(fruitsWarning));
     EXPECT_EQ(w.TextAt(bar + "/Fruits/Count"), "2/24");
@@ -258,7 +262,8 @@ TEST(EnergyJams, RewardsAnswerReplacesTheCountsAndAFailureKeepsThem) {
     EXPECT_EQ(w.TextAt(bar + "/Fruits/Count"), "4/24");
     ASSERT_TRUE(w.Web().currSyncData.user_rewards);
     EXPECT_EQ(*w.Web().currSyncData.user_rewards, (UserRewards{5, 1, 2, 4}));
-    EXPECT_TRUE(Timer(w).requestedState);
+    w.World().StepFrames(2);
+    EXPECT_TRUE(Timer(w).jamTimerState);
     EXPECT_TRUE(w.Log().Contains("User Data From Server: {"));
 
     jams.GetUserRewardsServer();
