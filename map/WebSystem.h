@@ -177,6 +177,8 @@ private:
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
     void FollowMiningPixel();
+    void FollowMapString();
+    bool OthersOnline(const ::pixora::SyncData& sync) const;
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;
@@ -187,6 +189,11 @@ private:
     // A sync failed since the last one that got through.
     bool syncFailed = false;
     bool joinInFlight = false;
+    // The map values the cells were last given (by the build, then by the
+    // map strings that followed), to find the cells a newer string changes.
+    std::vector<int32_t> shownValues;
+    // Mined-pixels requests sent and not answered yet.
+    int minedPixelsInFlight = 0;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
     // The cells of the grid built last; lookups make cells objects, so even
