@@ -17,11 +17,14 @@ struct ReportSender::Job {
     bool anyChannel = false;
     std::vector<std::string> failures;
     std::string keepError; // why the report could not be written, if it could not
+    Done onDone;
 };
 
-void ReportSender::Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure) {
+void ReportSender::Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure,
+                        Done onDone) {
     auto job = std::make_shared<Job>();
     job->text = text;
+    job->onDone = std::move(onDone);
     std::string error;
     job->file = ReportArchive::Keep(reportsFolder, text, Engine::Current().GetClock().UtcNow(), error);
     if (!job->file)
@@ -100,9 +103,12 @@ void ReportSender::Settle(const std::shared_ptr<Job>& job, std::string failure) 
 
 void ReportSender::Finish(const std::shared_ptr<Job>& job) {
     std::erase(jobs, job);
+    Done done = std::move(job->onDone);
     if (job->failures.empty()) {
         if (job->file)
             ReportArchive::Drop(*job->file);
+        if (done)
+            done(Outcome::Delivered);
         return;
     }
     std::string line = job->file ? "Report kept in " + job->file->string() : "Report lost";
@@ -112,6 +118,8 @@ void ReportSender::Finish(const std::shared_ptr<Job>& job) {
     if (!job->file)
         line += "; it could not be kept on the device (" + job->keepError + ")";
     Log::Warning(line);
+    if (done)
+        done(job->file ? Outcome::Kept : Outcome::Lost);
 }
 
 // Polls only while a mail is on its way (the first frame finds none).
@@ -124,6 +132,8 @@ void ReportSender::Update() {
 // Leaving the scene aborts the mails still on their way; their reports stay kept.
 void ReportSender::OnDestroy() {
     for (const auto& job : std::vector(jobs)) {
+        // Nobody is left to tell.
+        job->onDone = nullptr;
         job->failures.push_back("the scene ended before every channel answered");
         Finish(job);
     }

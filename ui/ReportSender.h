@@ -25,14 +25,20 @@ class RequestLayer;
 class ReportSender : public Behaviour {
 public:
     using ChatFailure = std::function<void(const RequestError& error)>;
+    // Every channel took the report (delivered), or it is kept on the device
+    // (kept), or neither: lost.
+    enum class Outcome { Delivered, Kept, Lost };
+    using Done = std::function<void(Outcome outcome)>;
 
     // --- Set in the scene. ---
     std::filesystem::path reportsFolder;
     RequestLayer* requests = nullptr;
 
     // onChatFailure runs (on the main thread) when the chat-bot service
-    // refuses the message or cannot be reached.
-    void Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure);
+    // refuses the message or cannot be reached; onDone once every channel
+    // answered (not when the scene ends first).
+    void Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure,
+              Done onDone = {});
 
     // Reports whose channels have not all answered yet.
     size_t InFlight() const { return jobs.size(); }
