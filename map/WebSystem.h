@@ -8,6 +8,7 @@
 #include "map/MapGridView.h"
 #include "map/MapRandom.h"
 #include "map/MapsList.h"
+#include "map/MiningPixelFollow.h"
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/SyncData.h"
@@ -56,8 +57,9 @@ public:
     const EndpointConfig* endpoints = nullptr;
     // Only the sync loop runs and the map part of sync answers is ignored.
     bool mapEditorState = false;
-    // The entry of userPosition.map_pos used as the start position.
-    int32_t defaultPos = 0;
+    // The entry of userPosition.map_pos used as the start position: the
+    // positions come oldest first, so entry 4 is where the player last stood.
+    int32_t defaultPos = 4;
     int32_t testMapJoin = 0;
     Ref<Text> onlineUsers;
     // Grid side: the scroll view whose content holds the cells, and the cell template.
@@ -139,10 +141,13 @@ public:
     void SpendJam();
     // The cells' tap-tap moments and the avatar's start cell are drawn here.
     MapRandom random;
+    // When the view goes to the mining pixel a sync first reports.
+    MiningPixelFollow miningFollow;
 
     void OnApplicationFocus(bool hasFocus) override;
-    // The cells near the view become objects, those far from it data (after
-    // tweens and scrolling moved the content, before the frame is drawn).
+    // The view goes to the mining pixel when it is due; the cells near the
+    // view become objects, those far from it data (after tweens and
+    // scrolling moved the content, before the frame is drawn).
     void LateUpdate() override;
 
     static ::pixora::SyncData InitialSyncData();
@@ -168,6 +173,7 @@ private:
                          bool unreachable = false);
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
+    void FollowMiningPixel();
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;

@@ -154,6 +154,15 @@ void GameScene::BuildMenu(GameObject& root, UiUtils& ui, UserDataManager& user, 
             u->ValidateUser(true);
     });
     AccountScreens::Build(ui, user, services);
+    // A support mail from the player's own mail program, with the last
+    // server error as its body (or the invitation to describe the problem).
+    Ref<UiUtils> uiRef(&ui);
+    MenuBuilder::AddEntry("ReportMailEntry",
+                          services.config.GetString("game_scene.report_mail", "Report a problem by mail"),
+                          [uiRef] {
+                              if (UiUtils* u = uiRef.Get())
+                                  u->SendReport(u->errorMess.value_or(""));
+                          });
 }
 
 void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {

@@ -271,7 +271,7 @@ void MapSceneBuilder::Build(GameObject& mapArea, UiUtils& ui, SceneServices& ser
     web.requests = &services.requests;
     web.endpoints = &services.endpoints;
     web.mapEditorState = config.GetBool("map.map_editor_state", false);
-    web.defaultPos = static_cast<int32_t>(config.GetInt("map.default_pos", 0));
+    web.defaultPos = static_cast<int32_t>(config.GetInt("map.default_pos", 4));
     web.testMapJoin = static_cast<int32_t>(config.GetInt("map.test_map_join", 0));
     web.onlineUsers = online;
     web.mapScrollView = scroll;

@@ -72,6 +72,7 @@ void MapViewBuilder::Build(GameObject& mapArea, SceneServices& services, WebSyst
     Toggle* free =
         UiFactory::Switch(mapArea, "FreeScrollToggle",
                           config.GetString("map_view.free_scroll", "Free scroll"), {8, 46, 150, 34});
+    view->freeScrollSwitch = free;
     free->onValueChanged.AddPersistentListener([viewRef](bool on) {
         if (MapViewManager* v = viewRef.Get())
             v->MapScrollControl(on);

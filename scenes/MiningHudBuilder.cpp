@@ -121,6 +121,7 @@ MineTimerReducer* MiningHudBuilder::BuildTapTap(GameObject& mapArea, SceneServic
     reducer->endpoints = &services.endpoints;
     reducer->showTime = static_cast<float>(config.GetDouble("mining.tap_tap_show_time", 8.0));
     reducer->checkDownTimer = static_cast<float>(config.GetDouble("mining.tap_tap_drain_period", 0.01));
+    reducer->drainPerSecond = static_cast<float>(config.GetDouble("mining.tap_tap_drain_per_second", 0.6));
     // A sound for every tap: the tap target is one of the scene's sounding buttons.
     std::string clipName = config.GetString("mining.tap_tap_clip", "Pop");
     if (auto clip = Engine::Current().Assets().Get<AudioClip>(clipName); clip && sounds)

@@ -11,8 +11,10 @@
 #include "scenes/UiTheme.h"
 #include "ui/CheckInternet.h"
 #include "ui/ReportSender.h"
+
 #include "ui/UIMenus.h"
 #include "ui/UiUtils.h"
+#include <algorithm>
 
 #include <string>
 
@@ -70,7 +72,11 @@ UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRe
     ui->reportNotDeliveredText = config.GetString("texts.report_not_delivered", ui->reportNotDeliveredText);
     ui->reportSentText = config.GetString("texts.report_sent", ui->reportSentText);
     ui->reportLostText = config.GetString("texts.report_lost", ui->reportLostText);
-    ui->reportSender = &ReportSenderOn(*layer, services);
+    ReportSender& sender = ReportSenderOn(*layer, services);
+    ui->reportSender = &sender;
+    sender.keptChannels = ui->reportChannels;
+    sender.sendKeptAtStart =
+        static_cast<int>(std::clamp<int64_t>(config.GetInt("report.send_kept_at_start", 3), 0, 100));
 
     auto* check = layer->AddComponent<CheckInternet>();
     check->device = &services.device;
@@ -88,12 +94,12 @@ UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRe
 ReportChannels SharedUi::ReportChannelsFrom(const Config& config) {
     ReportChannels channels;
     channels.chatBaseUrl = config.GetString("report.chat_base_url");
-    channels.botToken = config.GetSecret("report.bot_token").value_or("");
-    channels.chatId = config.GetSecret("report.chat_id").value_or("");
-    channels.relayHost = config.GetSecret("mail.relay_host").value_or("");
+    channels.botToken = config.GetSecret(secretSettings[0]).value_or("");
+    channels.chatId = config.GetSecret(secretSettings[1]).value_or("");
+    channels.relayHost = config.GetSecret(secretSettings[2]).value_or("");
     channels.relayPort = static_cast<int>(config.GetInt("mail.relay_port", 587));
-    channels.sender = config.GetSecret("mail.sender").value_or("");
-    channels.password = config.GetSecret("mail.password").value_or("");
+    channels.sender = config.GetSecret(secretSettings[3]).value_or("");
+    channels.password = config.GetSecret(secretSettings[4]).value_or("");
     channels.caFile = config.GetString("mail.ca_file");
     channels.supportMail = config.GetString("links.support_mail");
     return channels;
@@ -105,6 +111,11 @@ ReportSender& SharedUi::ReportSenderOn(GameObject& object, SceneServices& servic
     auto* sender = object.AddComponent<ReportSender>();
     sender->reportsFolder = services.application.DataDirectory() / "reports";
     sender->requests = &services.requests;
+    const Config& config = services.config;
+    sender->keptMaxFiles =
+        static_cast<size_t>(std::max<int64_t>(0, config.GetInt("report.kept_max_files", 20)));
+    sender->keptMaxBytes =
+        static_cast<uint64_t>(std::max<int64_t>(0, config.GetInt("report.kept_max_bytes", 1024 * 1024)));
     return *sender;
 }
 

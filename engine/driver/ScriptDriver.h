@@ -83,6 +83,10 @@ public:
     static double TrailingTimeout(const ScriptCommand& command, size_t minWords, size_t* words);
 
 private:
+    // Unwinds a verb when a stop signal arrives.
+    struct Stopped {
+        int signal;
+    };
     void PaceWaitFrame();
 
     Engine& engine;

@@ -1,5 +1,7 @@
 #include "server/game/MapService.h"
 
+#include "protocol/records/NameRule.h"
+
 #include "protocol/records/Utf16Text.h"
 #include "server/game/AccountRules.h"
 #include "server/game/MapSeeder.h"
@@ -51,6 +53,8 @@ Outcome<GameMap> MapService::Create(int userId, const std::string& name, int xSi
     size_t nameLength = Utf16Text::Length(name);
     if (nameLength == 0 || nameLength > 64)
         return GameError::BadInput("Map name must have 1 to 64 characters");
+    if (std::optional<std::string> problem = NameRule::Problem(name))
+        return GameError::BadInput("Map name " + *problem);
     if (xSize < 1 || ySize < 1 || xSize > limits.maxSide || ySize > limits.maxSide)
         return GameError::BadInput("Map sides must be 1 to " + std::to_string(limits.maxSide) + " cells");
     if (static_cast<int64_t>(xSize) * ySize > limits.maxCells)

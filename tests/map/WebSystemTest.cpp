@@ -334,10 +334,14 @@ TEST(WebSystemSync, StartPositionUsesAStoredEntryUnlessItIsMinusOneTwice) {
     MapWorld map;
     map.web->loadedMap.mapX_size = 10;
     map.web->loadedMap.mapY_size = 10;
-    map.web->userPosition.map_pos = {UserPosCoordinates{-1, 5}};
+    // The positions come oldest first: the avatar starts where the player last stood.
+    map.web->userPosition.map_pos = {{85, 54}, {80, 50}, {70, 48}, {30, 47}, {26, 46}};
+    map.web->UserStartPosition();
+    EXPECT_TRUE(map.Log().Contains("start cell is row 26, column 46"));
+    map.web->userPosition.map_pos = {{85, 54}, {80, 50}, {70, 48}, {30, 47}, {-1, 5}};
     map.web->UserStartPosition();
     EXPECT_TRUE(map.Log().Contains("start cell is row -1, column 5"));
-    map.web->userPosition.map_pos = {UserPosCoordinates{-1, -1}};
+    map.web->userPosition.map_pos = {{85, 54}, {80, 50}, {70, 48}, {30, 47}, {-1, -1}};
     for (int i = 0; i < 200; ++i)
         map.web->UserStartPosition();
     int low = 100, high = -1;

@@ -130,6 +130,42 @@ TEST_F(MineTimerReducerTest, RefusalShowsTheDetailAndKeepsThePanel) {
     EXPECT_EQ(map.Notice(), "");
 }
 
+// The meter loses the same level in a second however many frames the screen
+// draws in it.
+TEST_F(MineTimerReducerTest, TheMeterDrainsPerSecondNotPerFrame) {
+    for (int framesPerSecond : {60, 144, 30}) {
+        SCOPED_TRACE(framesPerSecond);
+        R().TestTapTap();
+        Tap(5);
+        const float level = R().Level();
+        for (int i = 0; i < framesPerSecond; ++i)
+            map.World().GetEngine().Frame(1.0 / framesPerSecond);
+        EXPECT_NEAR(R().Level(), level - 0.6f, 0.02f);
+    }
+}
+
+// The panel closes under the finger when its meter sends: the taps that
+// follow within half a second were meant for it and mine nothing; a later
+// tap on the map mines.
+TEST_F(MineTimerReducerTest, TapsJustAfterThePanelClosesAreSwallowed) {
+    map.Build(2, 1, "1|1");
+    map.Step(0.1);
+    const std::string cell = map.Cell(0, 0).Object().Path();
+    R().TestTapTap();
+    Tap(7);
+    map.Frames(2);
+    ASSERT_FALSE(PanelShown());
+    ASSERT_TRUE(map.World().Click(cell));
+    map.Step(0.3);
+    ASSERT_TRUE(map.World().Click(cell));
+    map.Frames(2);
+    EXPECT_EQ(map.Server().Count("/mine_pixel"), 0u);
+    map.Step(0.2);
+    ASSERT_TRUE(map.World().Click(cell));
+    map.Frames(2);
+    EXPECT_EQ(map.Server().Count("/mine_pixel"), 1u);
+}
+
 // The cell offers the panel at its drawn second, once.
 TEST_F(MineTimerReducerTest, TheMiningCellOpensThePanelOnce) {
     map.Build(2, 1, "1|1");

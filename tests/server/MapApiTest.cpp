@@ -104,6 +104,12 @@ TEST_F(MapApiList, DevelopersCreateAndDeactivate) {
                                    std::string(R"({"name":"Big","x_size":1001,"y_size":5,"users":1})"),
                                    std::string(R"({"name":"Big","x_size":5,"y_size":5,"users":-1})")})
         EXPECT_EQ(Post(PathOf(Endpoint::MapCreate), bad, dev.token).status, 400) << bad;
+    EXPECT_EQ(Detail(Post(PathOf(Endpoint::MapCreate),
+                          R"({"name":"Big\u0000","x_size":5,"y_size":5,"users":1})", dev.token)),
+              "Map name must not contain control characters");
+    EXPECT_EQ(Detail(Post(PathOf(Endpoint::MapCreate), R"({"name":"   ","x_size":5,"y_size":5,"users":1})",
+                          dev.token)),
+              "Map name must not be blank");
 
     std::string deactivate = R"({"map_id":)" + std::to_string(dunes.id) + "}";
     EXPECT_EQ(Post(PathOf(Endpoint::MapDeactivate), deactivate, ann.token).status, 403);
