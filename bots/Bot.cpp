@@ -55,9 +55,10 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 } // namespace
 
 Bot::Bot(int number, const std::string& namePrefix, const EndpointConfig& endpoints, const Clock& clock,
-         HttpSettings settings, LatencyBook& book, uint64_t seed)
+         HttpSettings settings, LatencyBook& book, uint64_t seed, std::shared_ptr<HttpMulti> shared)
     : number(number), name(namePrefix + std::to_string(number)), endpoints(endpoints), clock(clock),
-      book(book), transport(clock, std::move(settings)), layer(transport, clock), random(seed) {}
+      book(book), transport(clock, std::move(settings), std::move(shared)), layer(transport, clock),
+      random(seed) {}
 
 double Bot::Time() const {
     return clock.Time();
