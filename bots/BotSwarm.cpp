@@ -44,8 +44,9 @@ BotSwarm::BotSwarm(BotOptions options, EndpointConfig endpoints)
     settings.connectTimeoutMs = 10000;
     settings.reuseConnections = this->options.keepAlive;
     for (int i = 0; i < this->options.bots; ++i)
-        bots.push_back(std::make_unique<Bot>(
-            i, prefix, this->endpoints, *clocks[static_cast<size_t>(i % workers)], settings, book, seeds()));
+        bots.push_back(std::make_unique<Bot>(i, prefix, this->endpoints,
+                                             *clocks[static_cast<size_t>(i % workers)], settings, book,
+                                             seeds(), multis[static_cast<size_t>(i % workers)]));
 }
 
 void BotSwarm::Round(int worker, double now, double last, bool tick) {
