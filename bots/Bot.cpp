@@ -12,8 +12,8 @@
 #include "protocol/records/MinePixelData.h"
 #include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinedPixelsBody.h"
-#include "protocol/records/SyncData.h"
 #include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncSummary.h"
 #include "protocol/records/User.h"
 #include "protocol/records/UserIdBody.h"
 #include "protocol/records/UserJsonReq.h"
@@ -207,7 +207,7 @@ void Bot::Sync() {
     auto options = EndpointTable::Options(syncEndpoint, endpoints);
     if (options)
         options->Body(SyncDataBody{mapId, row, column});
-    Call<SyncData>(std::move(options), [this](std::shared_ptr<SyncData> sync) {
+    Call<SyncSummary>(std::move(options), [this](std::shared_ptr<SyncSummary> sync) {
         TakeMap(sync->map_data);
         if (sync->user_rewards)
             TakeCounters(*sync->user_rewards);
