@@ -31,8 +31,8 @@ BotSwarm::BotSwarm(BotOptions options, EndpointConfig endpoints)
     for (int w = 0; w < workers; ++w) {
         clocks.push_back(std::make_unique<Clock>());
         clocks.back()->SetScale(TimeScale{this->options.timeScale, 0});
-        // At most one kept-alive connection per bot of the worker, as the
-        // players would hold.
+        // At most one idle kept-alive connection per bot of the worker, as
+        // the players would hold.
         const long perWorker = (this->options.bots + workers - 1) / workers;
         multis.push_back(this->options.connectionPerBot ? nullptr : std::make_shared<HttpMulti>(perWorker));
     }

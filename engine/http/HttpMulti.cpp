@@ -10,10 +10,8 @@ HttpMulti::HttpMulti(long connections) {
     static std::once_flag globalInit;
     std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi = curl_multi_init();
-    if (connections > 0) {
+    if (connections > 0)
         curl_multi_setopt(static_cast<CURLM*>(multi), CURLMOPT_MAXCONNECTS, connections);
-        curl_multi_setopt(static_cast<CURLM*>(multi), CURLMOPT_MAX_TOTAL_CONNECTIONS, connections);
-    }
 }
 
 HttpMulti::~HttpMulti() {

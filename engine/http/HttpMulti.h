@@ -12,8 +12,8 @@ namespace pixora {
 // the transports of one multi are polled on one thread.
 class HttpMulti {
 public:
-    // With `connections`, at most that many are open at once (further
-    // transfers wait for one) and kept for reuse.
+    // With `connections`, at most that many idle connections are kept for
+    // reuse (libcurl closes the oldest beyond them).
     explicit HttpMulti(long connections = 0);
     ~HttpMulti();
     HttpMulti(const HttpMulti&) = delete;
