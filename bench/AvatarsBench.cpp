@@ -27,23 +27,20 @@ double Ms(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
-// One world with the million-cell grid for every benchmark of this file: the
-// own avatar in the middle, the loops stopped so only the benchmark changes it.
-AvatarWorld& World() {
-    static std::unique_ptr<AvatarWorld> world = [] {
-        auto w = std::make_unique<AvatarWorld>();
-        w->Build(side, side, AvatarWorld::Soil(side * side));
-        w->web->StopLoops();
-        w->Place(side / 2, side / 2);
-        return w;
-    }();
-    return *world;
+// The world with the million-cell grid of one benchmark: the own avatar in
+// the middle, the loops stopped so only the benchmark changes it. It ends with
+// its benchmark, so the engine is free for the benchmarks that follow.
+std::unique_ptr<AvatarWorld> MakeWorld() {
+    auto w = std::make_unique<AvatarWorld>();
+    w->Build(side, side, AvatarWorld::Soil(side * side));
+    w->web->StopLoops();
+    w->Place(side / 2, side / 2);
+    return w;
 }
 
 // Players anywhere within the band's rows (every one is drawn), or all on
 // the cells the view shows.
-std::vector<UsersOnMap> Players(int seed, bool inView) {
-    AvatarWorld& w = World();
+std::vector<UsersOnMap> Players(AvatarWorld& w, int seed, bool inView) {
     std::mt19937 random(static_cast<unsigned>(seed));
     GridLayoutGroup::CellBlock view = w.view->VisibleCells();
     std::vector<UsersOnMap> list;
@@ -64,8 +61,8 @@ std::vector<UsersOnMap> Players(int seed, bool inView) {
 }
 
 // The placement as a walk over every cell: the cost the rebuild avoids.
-size_t NaivePlacement(const std::vector<UsersOnMap>& list) {
-    const auto& cells = World().web->loadedMap.mapBlocks;
+size_t NaivePlacement(AvatarWorld& w, const std::vector<UsersOnMap>& list) {
+    const auto& cells = w.web->loadedMap.mapBlocks;
     size_t found = 0;
     for (const UsersOnMap& entry : list) {
         const UserPosCoordinates& p = entry.map_pos[RealtimeCharacters::newestPosition];
@@ -77,8 +74,9 @@ size_t NaivePlacement(const std::vector<UsersOnMap>& list) {
 }
 
 void BM_OtherPlayersRebuildVersusNaiveWalk(benchmark::State& state) {
-    AvatarWorld& w = World();
-    std::vector<UsersOnMap> answers[2] = {Players(1, false), Players(2, false)};
+    std::unique_ptr<AvatarWorld> world = MakeWorld();
+    AvatarWorld& w = *world;
+    std::vector<UsersOnMap> answers[2] = {Players(w, 1, false), Players(w, 2, false)};
     w.others->DestroyLastUsers();
     w.web->usersOnMap = answers[0];
     auto cold = std::chrono::steady_clock::now();
@@ -94,7 +92,7 @@ void BM_OtherPlayersRebuildVersusNaiveWalk(benchmark::State& state) {
         w.others->CreateUsersOptimized();
         rebuildMs += Ms(t0);
         auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(NaivePlacement(w.web->usersOnMap));
+        benchmark::DoNotOptimize(NaivePlacement(w, w.web->usersOnMap));
         naiveMs += Ms(t1);
     }
     const double n = static_cast<double>(state.iterations());
@@ -111,10 +109,11 @@ BENCHMARK(BM_OtherPlayersRebuildVersusNaiveWalk)->Unit(benchmark::kMillisecond)-
 
 void BM_FrameWithAThousandAvatarsInView(benchmark::State& state) {
     SdlContext sdl(false);
-    AvatarWorld& w = World();
+    std::unique_ptr<AvatarWorld> world = MakeWorld();
+    AvatarWorld& w = *world;
     SoftwareFrame frame;
-    std::vector<UsersOnMap> crowd = Players(3, true);
-    std::vector<UsersOnMap> band = Players(4, false);
+    std::vector<UsersOnMap> crowd = Players(w, 3, true);
+    std::vector<UsersOnMap> band = Players(w, 4, false);
     double engineMs = 0;
     auto frameMs = [&](const std::vector<UsersOnMap>& list, size_t& drawn) {
         w.web->usersOnMap = list;

@@ -130,6 +130,7 @@ void ReadGame(ConfigReader& r, GameSettings& g) {
     r.Int("mining.max_reduce_seconds", g.mining.maxReduceSeconds, 1, 86400);
     r.Int("mining.fruit_cell_low", g.mining.fruitCellLow, 1, 1000);
     r.Int("mining.fruit_cell_high", g.mining.fruitCellHigh, 1, 1000);
+    r.Int("mining.settle_slice", g.mining.settleSlice, 1, 100000);
 
     r.Int("presence.online_seconds", g.presence.onlineSeconds, 1);
     r.Int("presence.list_seconds", g.presence.listSeconds, 1);
@@ -154,6 +155,7 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     r.Text("server.cert", c.http.certFile);
     r.Text("server.key", c.http.keyFile);
     r.Int("server.threads", c.http.threads, 2, 4096);
+    r.Int("server.store_threads", c.http.storeThreads, 1, 4096);
     r.Int("server.keep_alive_seconds", c.http.keepAliveSeconds, 0, 3600);
     r.Int("server.keep_alive_max_requests", c.http.keepAliveMaxRequests, 1);
     r.Int("server.read_timeout_seconds", c.http.readTimeoutSeconds, 1, 3600);
@@ -161,6 +163,12 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     int maxBody = static_cast<int>(c.http.maxBodyBytes);
     r.Int("server.max_body_bytes", maxBody, 256, 64 * 1024 * 1024);
     c.http.maxBodyBytes = static_cast<size_t>(maxBody);
+    int maxQueued = static_cast<int>(c.http.maxQueuedAnswerBytes);
+    r.Int("server.max_queued_answer_bytes", maxQueued, 1024 * 1024);
+    c.http.maxQueuedAnswerBytes = static_cast<size_t>(maxQueued);
+    r.Int("accounts.registrations_per_address", c.http.registrations.perAddress, 0);
+    r.Int("accounts.registration_window_seconds", c.http.registrations.windowSeconds, 1);
+    r.Int("accounts.registrations_per_second", c.http.registrations.perSecond, 0);
     r.Text("content.dir", c.http.contentDir);
     r.Text("content.signing_key_file", c.contentKeyFile);
     std::string durability = "normal";
