@@ -251,6 +251,11 @@ int ClientApp::RunHeadless(Engine& engine, Application& application, GameService
             (*frame)->Render(root, engine.GetClock().Time());
             return (*frame)->SavePng(file, error);
         });
+    driver.SetTextMetrics([frame]() -> TextMetrics* {
+        if (!*frame)
+            *frame = std::make_unique<SoftwareFrame>(1.0f);
+        return (*frame)->Valid() ? &(*frame)->Metrics() : nullptr;
+    });
     return driver.Run(*script, std::cout, std::cerr);
 }
 
@@ -261,6 +266,14 @@ int ClientApp::RunWindow(Engine& engine, Application& application, GameServices*
                                                          : options.screenshotDirectory);
     if (!window.Open()) {
         return 1;
+    }
+    // The icon the desktop entry names: installed beside the data folder, or in the source tree.
+    const std::filesystem::path defaults = InstallPaths::DefaultsDirectory("pixora");
+    if (const auto icon =
+            InstallPaths::FindIn({defaults.parent_path().parent_path() / "icons/hicolor/scalable/apps",
+                                  defaults.parent_path() / "packaging/client"},
+                                 "pixora.svg")) {
+        window.SetIcon(*icon);
     }
     if (services) {
         Device& device = services->GetDevice();

@@ -8,6 +8,7 @@
 #include "map/MapGridView.h"
 #include "map/MapRandom.h"
 #include "map/MapsList.h"
+#include "map/MiningPixelFollow.h"
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/SyncData.h"
@@ -99,6 +100,10 @@ public:
     void GetAllData();
     // Switches to another map.
     void JoinNewMap(int32_t id);
+    // A join was asked and the new map's first sync answer has not come yet:
+    // the map being joined is mapId, whatever a validation answered meanwhile
+    // (it may have been read on the server before the join).
+    bool JoinInFlight() const { return joinInFlight; }
     void TestMap() { JoinNewMap(testMapJoin); }
     // Sends one sync request now.
     void SyncData();
@@ -140,10 +145,13 @@ public:
     void SpendJam();
     // The cells' tap-tap moments and the avatar's start cell are drawn here.
     MapRandom random;
+    // When the view goes to the mining pixel a sync first reports.
+    MiningPixelFollow miningFollow;
 
     void OnApplicationFocus(bool hasFocus) override;
-    // The cells near the view become objects, those far from it data (after
-    // tweens and scrolling moved the content, before the frame is drawn).
+    // The view goes to the mining pixel when it is due; the cells near the
+    // view become objects, those far from it data (after tweens and
+    // scrolling moved the content, before the frame is drawn).
     void LateUpdate() override;
 
     static ::pixora::SyncData InitialSyncData();
@@ -165,9 +173,13 @@ private:
     void OnSyncFailed(const RequestError& error, const std::string& address);
     void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
     void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
-    void ShowServerError(bool state, const std::string& address, const std::string& message);
+    void ShowServerError(bool state, const std::string& address, const std::string& message,
+                         bool unreachable = false);
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
+    void FollowMiningPixel();
+    void FollowMapString();
+    bool OthersOnline(const ::pixora::SyncData& sync) const;
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;
@@ -177,6 +189,12 @@ private:
     bool buildPending = false;
     // A sync failed since the last one that got through.
     bool syncFailed = false;
+    bool joinInFlight = false;
+    // The map values the cells were last given (by the build, then by the
+    // map strings that followed), to find the cells a newer string changes.
+    std::vector<int32_t> shownValues;
+    // Mined-pixels requests sent and not answered yet.
+    int minedPixelsInFlight = 0;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
     // The cells of the grid built last; lookups make cells objects, so even

@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/ui/Button.h"
+
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/InputField.h"
@@ -166,6 +168,11 @@ void EventSystem::Dispatch(Queued& q) {
         if (primaryFinger == -2)
             primaryFinger = q.id;
         HandleDown(q.id, q.point);
+        // Two fingers down make a pinch: none of its fingers clicks.
+        if (touches.size() > 1)
+            for (PointerState& p : pointers)
+                if (p.id != mousePointer)
+                    p.data.eligibleForClick = false;
         break;
     }
     case Kind::TouchMove:
@@ -202,13 +209,15 @@ void EventSystem::Dispatch(Queued& q) {
 
 void EventSystem::HandleDown(int id, Vector2 point) {
     std::erase_if(pointers, [id](const PointerState& p) { return p.id == id; });
-    pointers.push_back({id, {}, {}, {}});
+    pointers.push_back({id, {}, {}, {}, {}});
     PointerState& state = pointers.back();
     PointerEventData& e = state.data;
     e.pointerId = id;
     e.position = point;
     e.pressPosition = point;
     e.hit = RaycastTopmost(point);
+    e.pressHit = e.hit;
+    state.pressHit = e.hit;
     e.eligibleForClick = true;
     if (IsPrimary(id)) {
         pointerPosition = point;
@@ -238,10 +247,15 @@ void EventSystem::HandleMove(int id, Vector2 point) {
     PointerEventData& e = state->data;
     e.delta = point - e.position;
     e.position = point;
+    const bool pastSlop = Vector2::Distance(point, e.pressPosition) >= dragThreshold;
+    // A press that moved past the slop is a swipe, never a click, whether or
+    // not anything under it drags.
+    if (pastSlop)
+        e.eligibleForClick = false;
     GameObject* drag = state->drag.Get();
     if (!drag)
         return;
-    if (!e.dragging && Vector2::Distance(point, e.pressPosition) >= dragThreshold) {
+    if (!e.dragging && pastSlop) {
         e.dragging = true;
         PointerEventData copy = e;
         Send<DragHandler>(drag, [&](DragHandler& h) { h.OnBeginDrag(copy); });
@@ -272,6 +286,7 @@ void EventSystem::HandleUp(int id, Vector2 point) {
     std::erase_if(pointers, [id](const PointerState& p) { return p.id == id; });
     PointerEventData e = state.data;
     e.hit = RaycastTopmost(point);
+    e.pressHit = state.pressHit.Get();
     GameObject* press = state.press.Get();
     Send<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
     GameObject* clickTarget = FindHandler<PointerClickHandler>(e.hit);
@@ -293,9 +308,49 @@ bool EventSystem::KeyPressedThisFrame(Key key) const {
     return (freeKeys >> static_cast<unsigned>(key)) & 1u;
 }
 
+namespace {
+
+// Whether the object closes what it is on: a close button, the "No" of a
+// question, or the "Yes" (OK) of a message that has no "No".
+bool ClosesItsCard(const GameObject& object) {
+    if (object.Name() == "CloseButton" || object.Name() == "NoButton")
+        return true;
+    if (object.Name() != "YesButton" || !object.Parent())
+        return false;
+    const GameObject* no = object.Parent()->FindChild("NoButton");
+    return !no || !no->ActiveInHierarchy();
+}
+
+// The last closing button in drawing order among the built, active objects:
+// the one drawn on top. Lazy parts are not built for the search.
+void FindCloseButton(GameObject& object, Button*& found) {
+    if (!object.ActiveInHierarchy())
+        return;
+    if (ClosesItsCard(object)) {
+        if (Button* button = object.GetComponent<Button>(); button && button->IsActiveAndEnabled())
+            found = button;
+    }
+    for (GameObject* child : object.BuiltChildren())
+        FindCloseButton(*child, found);
+}
+
+} // namespace
+
+bool EventSystem::PressTopmostCloseButton() {
+    Button* found = nullptr;
+    FindCloseButton(SceneRoot(), found);
+    if (!found || !found->Interactable())
+        return false;
+    found->Press();
+    return true;
+}
+
 void EventSystem::HandleKey(Key key) {
     InputField* f = focused.Get();
     if (!f) {
+        // Taken by a close button, Esc is not the game's key this frame.
+        if (key == Key::Escape && PressTopmostCloseButton())
+            return;
         freeKeys |= 1u << static_cast<unsigned>(key);
         return;
     }

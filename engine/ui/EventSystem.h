@@ -26,8 +26,14 @@ class Scene;
 // Hits: the topmost (last drawn) active raycast target under the point, inside
 // every mask above it. The press goes to the nearest press handler from the hit
 // upwards; a release over the same object clicks it; moving dragThreshold
-// units starts a drag on the nearest drag handler, which cancels the click.
-// Keyboard input goes to the focused input field.
+// units (the touch slop) cancels the click and starts a drag on the nearest
+// drag handler. A finger that takes part in a pinch (two fingers down at
+// once) never clicks either.
+// Keyboard input goes to the focused input field. Esc with no field focused
+// presses the topmost shown closing button (an interactable Button named
+// "CloseButton", the "NoButton" of a question, or the "YesButton" of a
+// message without one), so it closes the topmost popup or menu as a tap
+// would.
 class EventSystem {
 public:
     static constexpr int mousePointer = -1;
@@ -92,6 +98,7 @@ private:
         PointerEventData data;
         Ref<GameObject> press;
         Ref<GameObject> drag;
+        Ref<GameObject> pressHit;
     };
 
     void Dispatch(Queued& q);
@@ -100,6 +107,7 @@ private:
     void HandleUp(int id, Vector2 point);
     void HandleWheel(Vector2 point, Vector2 delta);
     void HandleKey(Key key);
+    bool PressTopmostCloseButton();
     PointerState* Pointer(int id);
     void FocusNext();
     bool IsPrimary(int id) const;

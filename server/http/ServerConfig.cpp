@@ -163,6 +163,9 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     int maxBody = static_cast<int>(c.http.maxBodyBytes);
     r.Int("server.max_body_bytes", maxBody, 256, 64 * 1024 * 1024);
     c.http.maxBodyBytes = static_cast<size_t>(maxBody);
+    int maxQueued = static_cast<int>(c.http.maxQueuedAnswerBytes);
+    r.Int("server.max_queued_answer_bytes", maxQueued, 1024 * 1024);
+    c.http.maxQueuedAnswerBytes = static_cast<size_t>(maxQueued);
     r.Int("accounts.registrations_per_address", c.http.registrations.perAddress, 0);
     r.Int("accounts.registration_window_seconds", c.http.registrations.windowSeconds, 1);
     r.Int("accounts.registrations_per_second", c.http.registrations.perSecond, 0);
