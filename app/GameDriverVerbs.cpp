@@ -232,6 +232,46 @@ VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
     return VerbResult::Ok();
 }
 
+// Taps the middle of another player's drawn avatar as a finger would (the
+// cell beneath is whatever it is), once the avatar is drawn.
+VerbResult TapAvatar(ScriptDriver& d, const ScriptCommand& c) {
+    const std::optional<int32_t> user = Number(c.args[0], false);
+    double timeout = 5.0;
+    if (c.args.size() > 1) {
+        try {
+            timeout = std::stod(c.args[1]);
+        } catch (...) {
+            return VerbResult::Fail("the timeout is a number of seconds: \"" + c.Join() + "\"");
+        }
+    }
+    if (!user) {
+        return VerbResult::Fail("a player id is a whole number from 0: \"" + c.Join() + "\"");
+    }
+    GameObject* drawn = nullptr;
+    const auto found = [&] {
+        drawn = nullptr;
+        const RealtimeCharacters* others = RealtimeCharacters::Existing();
+        for (const Ref<GameObject>& avatar : others ? others->createdUsers : std::vector<Ref<GameObject>>{}) {
+            GameObject* object = avatar.Get();
+            const auto* control = object ? object->GetComponent<RuntimeCharacterControl>() : nullptr;
+            if (control && control->user_id == *user && object->ActiveInHierarchy()) {
+                drawn = object;
+            }
+        }
+        return drawn != nullptr;
+    };
+    if (!d.WaitUntil(found, timeout)) {
+        return VerbResult::Fail("no avatar of player " + c.args[0] + " is drawn");
+    }
+    const Vector2 point = drawn->Transform().WorldRect().Center();
+    EventSystem& events = d.GetEngine().Events();
+    events.TouchBegin(0, point);
+    d.StepFrame();
+    events.TouchEnd(0, point);
+    d.StepFrame();
+    return VerbResult::Ok();
+}
+
 // Holds the joystick pushed by (DX, DY) canvas units from its centre, or
 // lets it go ("joystick release"), as a finger on it would.
 VerbResult Joystick(ScriptDriver& d, const ScriptCommand& c) {
@@ -290,6 +330,7 @@ void GameDriverVerbs::Register(ScriptDriver& driver, HouseAds* ads) {
                         {"ad-stock KIND on|off", 2, 2,
                          [ads](ScriptDriver&, const ScriptCommand& c) { return AdStock(ads, c); }});
     driver.RegisterVerb("joystick", {"joystick DX DY | joystick release", 1, 2, Joystick});
+    driver.RegisterVerb("tap-avatar", {"tap-avatar PLAYER [TIMEOUT]", 1, 2, TapAvatar});
     driver.RegisterVerb("expect-avatar", {"expect-avatar PLAYER ROW COL [TIMEOUT]", 3, 4, ExpectAvatar});
 }
 

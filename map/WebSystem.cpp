@@ -334,7 +334,10 @@ void WebSystem::FollowMiningPixel() {
         inView = cell->x >= view.firstRow && cell->x <= view.lastRow && cell->y >= view.firstColumn &&
                  cell->y <= view.lastColumn;
     }
-    if (miningFollow.Due(Now(), touching, inView))
+    // The player's pause is in real time: a clock run faster for a test
+    // (--time-scale) does not shorten it.
+    const Clock& clock = Engine::Current().GetClock();
+    if (miningFollow.Due(clock.Scale().RealSeconds(clock.Time()), touching, inView))
         FocusOnCurrentMining();
 }
 

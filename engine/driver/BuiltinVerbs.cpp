@@ -244,6 +244,60 @@ VerbResult DragVerb(ScriptDriver& d, const ScriptCommand& c) {
     return VerbResult::Ok();
 }
 
+// A finger's tap at a canvas point (x from the left, y from the bottom),
+// whatever lies there: how a player taps a spot, not an object.
+VerbResult TapVerb(ScriptDriver& d, const ScriptCommand& c) {
+    const std::optional<double> x = Distance(c.args[0]);
+    const std::optional<double> y = Distance(c.args[1]);
+    if (!x || !y) {
+        return VerbResult::Fail("tap X Y: the point is two numbers: \"" + c.Join() + "\"");
+    }
+    const Vector2 point{static_cast<float>(*x), static_cast<float>(*y)};
+    EventSystem& events = d.GetEngine().Events();
+    events.TouchBegin(0, point);
+    d.StepFrame();
+    events.TouchEnd(0, point);
+    d.StepFrame();
+    return VerbResult::Ok();
+}
+
+// Two fingers on the centre of PATH, 60 units apart, that move SPREAD units
+// further apart (or closer, negative) over FRAMES frames (20 unless given)
+// and lift: a pinch.
+VerbResult PinchVerb(ScriptDriver& d, const ScriptCommand& c) {
+    const std::optional<double> spread = Distance(c.args[1]);
+    const std::optional<double> frames = c.args.size() > 2 ? ScriptParser::ParseSeconds(c.args[2]) : 20.0;
+    if (!spread || !frames || *frames < 1) {
+        return VerbResult::Fail("pinch PATH SPREAD [FRAMES]: a number and a count: \"" + c.Join() + "\"");
+    }
+    GameObject* target = d.GetEngine().Find(c.args[0]);
+    const Rect screen{0, 0, Engine::canvasWidth, Engine::canvasHeight};
+    const std::optional<Rect> visible = target ? TreeQuery::VisibleRect(*target, screen) : std::nullopt;
+    if (!visible) {
+        return VerbResult::Fail("\"" + c.args[0] + "\" is not on screen");
+    }
+    const Vector2 centre = visible->Center();
+    EventSystem& events = d.GetEngine().Events();
+    auto at = [&](int finger, float t) {
+        const float half = 30.0f + static_cast<float>(*spread) * t / 2.0f;
+        return Vector2{centre.x + (finger == 0 ? -half : half), centre.y};
+    };
+    events.TouchBegin(0, at(0, 0));
+    events.TouchBegin(1, at(1, 0));
+    d.StepFrame();
+    const auto count = static_cast<int>(*frames);
+    for (int i = 1; i <= count; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(count);
+        events.TouchMove(0, at(0, t));
+        events.TouchMove(1, at(1, t));
+        d.StepFrame();
+    }
+    events.TouchEnd(0, at(0, 1));
+    events.TouchEnd(1, at(1, 1));
+    d.StepFrame();
+    return VerbResult::Ok();
+}
+
 VerbResult FocusVerb(ScriptDriver& d, const ScriptCommand& c) {
     if (c.args[0] != "lost" && c.args[0] != "gained") {
         return VerbResult::Fail("focus takes lost or gained");
@@ -296,6 +350,8 @@ void BuiltinVerbs::Register(ScriptDriver& d) {
                    {"expect-hidden PATH [TIMEOUT]", 1, many,
                     [](ScriptDriver& dr, const ScriptCommand& c) { return ExpectShown(dr, c, false); }});
     d.RegisterVerb("drag", {"drag PATH DX DY [FRAMES]", 3, 4, DragVerb});
+    d.RegisterVerb("tap", {"tap X Y", 2, 2, TapVerb});
+    d.RegisterVerb("pinch", {"pinch PATH SPREAD [FRAMES]", 2, 3, PinchVerb});
     d.RegisterVerb("focus", {"focus lost|gained", 1, 1, FocusVerb});
     d.RegisterVerb("dump", {"dump", 0, 0, DumpVerb});
     d.RegisterVerb("screenshot", {"screenshot FILE.png", 1, many, ScreenshotVerb});
