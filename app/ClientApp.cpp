@@ -251,6 +251,11 @@ int ClientApp::RunHeadless(Engine& engine, Application& application, GameService
             (*frame)->Render(root, engine.GetClock().Time());
             return (*frame)->SavePng(file, error);
         });
+    driver.SetTextMetrics([frame]() -> TextMetrics* {
+        if (!*frame)
+            *frame = std::make_unique<SoftwareFrame>(1.0f);
+        return (*frame)->Valid() ? &(*frame)->Metrics() : nullptr;
+    });
     return driver.Run(*script, std::cout, std::cerr);
 }
 

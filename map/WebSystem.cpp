@@ -187,7 +187,7 @@ void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& ad
     std::string detail = FailurePath::Begin(error);
     UiUtils* ui = UiUtils::Instance();
     if (detail.find("Map Not Found") == std::string::npos) {
-        ShowServerError(true, address, error.message);
+        ShowServerError(true, address, error.message, error.status == 0);
         return;
     }
     ShowServerError(false, {}, {});
@@ -202,12 +202,13 @@ void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& ad
         openMenuByName("MapsListMenu");
 }
 
-void WebSystem::ShowServerError(bool state, const std::string& address, const std::string& message) {
+void WebSystem::ShowServerError(bool state, const std::string& address, const std::string& message,
+                                bool unreachable) {
     UiUtils* ui = UiUtils::Instance();
     if (!ui)
         return;
     if (state)
-        ui->ServerErrorState(true, "Uri: " + address + " | " + message);
+        ui->ServerErrorState(true, "Uri: " + address + " | " + message, unreachable);
     else
         ui->ServerErrorState(false, std::nullopt);
 }
@@ -222,7 +223,7 @@ void WebSystem::SyncData() {
 void WebSystem::OnSyncFailed(const RequestError& error, const std::string& address) {
     FailurePath::Begin(error);
     syncFailed = true;
-    ShowServerError(true, address, error.message);
+    ShowServerError(true, address, error.message, error.status == 0);
 }
 
 void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::string& /*address*/) {

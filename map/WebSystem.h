@@ -173,7 +173,8 @@ private:
     void OnSyncFailed(const RequestError& error, const std::string& address);
     void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
     void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
-    void ShowServerError(bool state, const std::string& address, const std::string& message);
+    void ShowServerError(bool state, const std::string& address, const std::string& message,
+                         bool unreachable = false);
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
     void FollowMiningPixel();

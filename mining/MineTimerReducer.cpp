@@ -152,16 +152,16 @@ void MineTimerReducer::MineTimerRequest() {
     Ref<MineTimerReducer> self(this);
     requests->Post<std::string>(
         std::move(*options), AliveToken(),
-        [self](std::shared_ptr<std::string>) {
+        [self, seconds](std::shared_ptr<std::string>) {
             MineTimerReducer* me = self.Get();
             if (!me)
                 return;
             if (WebSystem* hub = WebSystem::Existing())
                 hub->GetMinedPixels();
-            // The count at the moment the answer arrives: 0 once the panel closed.
+            // The seconds this request asked for and the server took (it answers
+            // 409 when it takes none), not the count reached since.
             if (UiUtils* ui = UiUtils::Instance())
-                ui->TopNotification("Reduced Mining Timer with " + std::to_string(me->timeToReduce) + "sec!",
-                                    4, 0);
+                ui->TopNotification("Reduced Mining Timer with " + std::to_string(seconds) + "sec!", 4, 0);
             me->ResetPanel(false);
         },
         [self](const RequestError& error) {

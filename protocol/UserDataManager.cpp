@@ -93,7 +93,7 @@ void UserDataManager::ValidateUser(bool showProfile) {
             // the failure. The body stays in the log line above; in the text it
             // would make every failure a new error (and the report usable again).
             if (UiUtils* ui = UiUtils::Instance())
-                ui->ServerErrorState(true, "Uri: " + address + " | " + error.message);
+                ui->ServerErrorState(true, "Uri: " + address + " | " + error.message, error.status == 0);
         });
 }
 

@@ -70,6 +70,8 @@ UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRe
     layer->AddComponent<UIMenus>();
     ui->reportChannels = ReportChannelsFrom(config);
     ui->reportNotDeliveredText = config.GetString("texts.report_not_delivered", ui->reportNotDeliveredText);
+    ui->reportSentText = config.GetString("texts.report_sent", ui->reportSentText);
+    ui->reportLostText = config.GetString("texts.report_lost", ui->reportLostText);
     ReportSender& sender = ReportSenderOn(*layer, services);
     ui->reportSender = &sender;
     sender.keptChannels = ui->reportChannels;
@@ -181,11 +183,12 @@ void SharedUi::BuildServerError(GameObject& layer, UiUtils& ui, SceneServices& s
     GameObject* card = Card(*panel, 440, 320);
     UiFactory::Label(*card, "Title", services.config.GetString("panels.server_error_title", "Server error"),
                      {28, 28, 384, 44}, UiTheme::titleSize, UiTheme::danger, Align::MiddleCenter, true);
-    UiFactory::Label(*card, "Body",
-                     services.config.GetString(
-                         "panels.server_error_body",
-                         "The game server did not answer as expected. Try again, or send us a report."),
-                     {28, 84, 384, 120}, UiTheme::bodySize, UiTheme::muted, Align::UpperCenter);
+    ui.serverErrorText = services.config.GetString("panels.server_error_body", ui.serverErrorText);
+    ui.serverUnreachableText =
+        services.config.GetString("panels.server_unreachable_body", ui.serverUnreachableText);
+    ui.retryingText = services.config.GetString("panels.retrying", ui.retryingText);
+    ui.serverErrorBody = UiFactory::Label(*card, "Body", ui.serverErrorText, {28, 84, 384, 120},
+                                          UiTheme::bodySize, UiTheme::muted, Align::UpperCenter);
     Button* retry =
         UiFactory::MakeButton(*card, "RetryButton", services.config.GetString("panels.retry", "Retry"),
                               {28, 232, 184, 58}, UiTheme::accent);
@@ -207,9 +210,11 @@ void SharedUi::BuildServerError(GameObject& layer, UiUtils& ui, SceneServices& s
 
 void SharedUi::BuildNotification(GameObject& layer, UiUtils& ui, float topInset) {
     GameObject* bar = UiFactory::Place(layer, "Notification", {24, topInset + 14, 492, 64});
-    UiFactory::Panel(*bar, UiTheme::accent);
+    // A notice only informs: taps pass through it to what lies below.
+    UiFactory::Panel(*bar, UiTheme::accent)->raycastTarget = false;
     ui.notificationText = UiFactory::AddText(*UiFactory::Stretch(*bar, "Text", 12), "", UiTheme::bodySize,
                                              Color::White(), Align::MiddleCenter, true);
+    ui.notificationText->raycastTarget = false;
     bar->SetActive(false);
     ui.notificationObject = bar;
 }

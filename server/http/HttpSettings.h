@@ -24,6 +24,9 @@ struct HttpSettings {
     int readTimeoutSeconds = 5;
     int writeTimeoutSeconds = 5;
     size_t maxBodyBytes = 64 * 1024;
+    // The answers of every connection together, waiting to be written or
+    // being made; requests beyond wait for their turn.
+    size_t maxQueuedAnswerBytes = 256 * 1024 * 1024;
     RegistrationLimiter::Limits registrations;
     // The published content served to the client's content patcher.
     std::string contentDir;

@@ -130,6 +130,7 @@ void ReadGame(ConfigReader& r, GameSettings& g) {
     r.Int("mining.max_reduce_seconds", g.mining.maxReduceSeconds, 1, 86400);
     r.Int("mining.fruit_cell_low", g.mining.fruitCellLow, 1, 1000);
     r.Int("mining.fruit_cell_high", g.mining.fruitCellHigh, 1, 1000);
+    r.Int("mining.settle_slice", g.mining.settleSlice, 1, 100000);
 
     r.Int("presence.online_seconds", g.presence.onlineSeconds, 1);
     r.Int("presence.list_seconds", g.presence.listSeconds, 1);
@@ -162,6 +163,9 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     int maxBody = static_cast<int>(c.http.maxBodyBytes);
     r.Int("server.max_body_bytes", maxBody, 256, 64 * 1024 * 1024);
     c.http.maxBodyBytes = static_cast<size_t>(maxBody);
+    int maxQueued = static_cast<int>(c.http.maxQueuedAnswerBytes);
+    r.Int("server.max_queued_answer_bytes", maxQueued, 1024 * 1024);
+    c.http.maxQueuedAnswerBytes = static_cast<size_t>(maxQueued);
     r.Int("accounts.registrations_per_address", c.http.registrations.perAddress, 0);
     r.Int("accounts.registration_window_seconds", c.http.registrations.windowSeconds, 1);
     r.Int("accounts.registrations_per_second", c.http.registrations.perSecond, 0);

@@ -103,8 +103,10 @@ void KeepShots(const std::vector<std::string>& files) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
-// The "shown" events with a placement in the client's analytics file.
-std::vector<AnalyticsEvent> ShownAds(const std::filesystem::path& dataDir) {
+// The client's analytics file holds one "shown" event with a placement: the
+// ad's kind and placement and the seconds it was on screen.
+void ExpectOneShownAd(const std::filesystem::path& dataDir, const std::string& adType,
+                      const std::string& placement, double atLeast, double below) {
     std::vector<AnalyticsEvent> shown;
     std::ifstream in(dataDir / "analytics" / "events.jsonl");
     for (std::string line; std::getline(in, line);) {
@@ -113,7 +115,11 @@ std::vector<AnalyticsEvent> ShownAds(const std::filesystem::path& dataDir) {
             !event.placement.empty())
             shown.push_back(event);
     }
-    return shown;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].ad_type, adType);
+    EXPECT_EQ(shown[0].placement, placement);
+    EXPECT_GE(shown[0].duration, atLeast);
+    EXPECT_LT(shown[0].duration, below);
 }
 
 std::string SkipTutorial() {
@@ -176,12 +182,7 @@ TEST(MapListScenario, JoinsTheSecondMapAfterTheInterstitialAndMinesThere) {
     EXPECT_NE(outcome.err.find("INTERESTIAL AD PLACEMENT: JoinMap"), std::string::npos);
     // The analytics file holds how long the interstitial was on screen (it
     // may be closed after 2 s; the script closes it after 2.2 s).
-    const std::vector<AnalyticsEvent> shown = ShownAds(client.DataDir());
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].ad_type, "interstitial");
-    EXPECT_EQ(shown[0].placement, "JoinMap");
-    EXPECT_GE(shown[0].duration, 2.2);
-    EXPECT_LT(shown[0].duration, 20.0);
+    ExpectOneShownAd(client.DataDir(), "interstitial", "JoinMap", 2.2, 20.0);
     KeepShots({shotList, shotAd});
 }
 
@@ -261,12 +262,7 @@ TEST(MapListScenario, OutOfJamsTheVideoBringsTheBonus) {
     ASSERT_EQ(outcome.exitCode, 0) << Tail(outcome.err);
     EXPECT_NE(outcome.err.find("GetUser3XJamsRequest was caled!"), std::string::npos);
     // The video ran its 5 s to the reward before the player closed it.
-    const std::vector<AnalyticsEvent> shown = ShownAds(client.DataDir());
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].ad_type, "rewarded_video");
-    EXPECT_EQ(shown[0].placement, "GetX3Jams");
-    EXPECT_GE(shown[0].duration, 5.0);
-    EXPECT_LT(shown[0].duration, 30.0);
+    ExpectOneShownAd(client.DataDir(), "rewarded_video", "GetX3Jams", 5.0, 30.0);
     KeepShots({shot});
 }
 

@@ -204,10 +204,10 @@ TEST_F(MapBlockTest, DisplayFormats) {
     };
     // One frame (1/60 s) is counted before the display is drawn.
     const Case cases[] = {
-        {52.3, "07", "84"},
-        {10.0, "49", "16"},
-        {-5.5, "05", "-9"},
-        {61.1, "01", "98"},
+        {52.3, "07", "87%"},
+        {10.0, "49", "16%"},
+        {-5.5, "05", "0%"},
+        {61.1, "01", "100%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.running);
