@@ -5,6 +5,7 @@
 #include "protocol/records/RecordJson.h"
 #include "protocol/records/User.h"
 #include "tests/support/ClientRun.h"
+#include "tests/support/SeededPlayer.h"
 #include "tests/support/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -22,30 +23,9 @@
 namespace pixora {
 namespace {
 
-struct Registered {
-    int id = -1;
-    std::string token;
-};
-
-// A player whose last stood cell (the newest of its trail) is (row, column).
-Registered Register(int port, const std::string& name, int row, int column) {
-    httplib::Client client("127.0.0.1", port);
-    auto reg = client.Post("/register",
-                           "{\"username\":\"" + name + "\",\"password\":\"password1\",\"email\":\"" + name +
-                               "@example.com\"}",
-                           "application/json");
-    User user;
-    if (!reg || reg->status != 200 || !RecordJson::Read(reg->body, user))
-        return {};
-    httplib::Headers headers = {{"Authorization", "Bearer " + user.token}};
-    for (int step = 2; step >= 0; --step) {
-        std::string body = "{\"map_id\":1,\"map_x\":" + std::to_string(row + step) +
-                           ",\"map_y\":" + std::to_string(column) + "}";
-        auto sync = client.Post("/sync", headers, body, "application/json");
-        if (!sync || sync->status != 200)
-            return {};
-    }
-    return {user.id, user.token};
+// A player whose last stood cell (the newest of a short trail down to it) is (row, column).
+SeededPlayer Register(int port, const std::string& name, int row, int column) {
+    return SeededPlayer::Register(port, name, {{row + 2, column}, {row + 1, column}, {row, column}});
 }
 
 std::string SignIn(const std::string& name) {
@@ -95,8 +75,8 @@ TEST(SharedMapScenario, TheWatcherSeesTheDigAndOpensTheProfileTheMinerMinesWhere
     const std::vector<std::string> clock = {"--time-scale", "10", "--time-origin", origin};
     ServerProcess server;
     ASSERT_TRUE(server.StartFresh(clock)) << server.ReadyLine();
-    const Registered amy = Register(server.Port(), "amy", 20, 20);
-    const Registered ben = Register(server.Port(), "ben", 20, 22);
+    const SeededPlayer amy = Register(server.Port(), "amy", 20, 20);
+    const SeededPlayer ben = Register(server.Port(), "ben", 20, 22);
     ASSERT_GT(amy.id, 0);
     ASSERT_GT(ben.id, 0);
     const std::string A = std::to_string(amy.id);
@@ -147,7 +127,7 @@ TEST(SharedMapScenario, AFocusRegainRightAfterAJoinKeepsTheNewMap) {
         GTEST_SKIP() << "needs " << ServerProcess::Binary() << " and " << ClientRun::Binary();
     ServerProcess server;
     ASSERT_TRUE(server.StartFresh()) << server.ReadyLine();
-    const Registered ann = Register(server.Port(), "ann", 10, 10);
+    const SeededPlayer ann = Register(server.Port(), "ann", 10, 10);
     ASSERT_GT(ann.id, 0);
     ClientRun client;
     client.SetServer(server.Url());
