@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,12 +41,19 @@ std::string Tail(const std::string& text) {
     return text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
 }
 
-// The cells a client asked to mine, in order, as "row,column".
+// The cells a client asked to mine, in order, as "row,column" (from its
+// "MinePixelRequest > x:R y:C" lines).
 std::vector<std::string> Mined(const std::string& log) {
     std::vector<std::string> cells;
-    const std::regex line("MinePixelRequest > x:([0-9]+) y:([0-9]+)");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
-        cells.push_back((*it)[1].str() + "," + (*it)[2].str());
+    const std::string head = "MinePixelRequest > x:";
+    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+        const size_t row = at + head.size();
+        const size_t column = log.find(" y:", row);
+        const size_t end = log.find_first_not_of("0123456789", column + 3);
+        if (column == std::string::npos)
+            break;
+        cells.push_back(log.substr(row, column - row) + "," + log.substr(column + 3, end - column - 3));
+    }
     return cells;
 }
 
