@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/http/RegistrationLimiter.h"
+#include "server/http/TrustedProxies.h"
 
 #include <cstddef>
 #include <string>
@@ -25,6 +26,10 @@ struct HttpSettings {
     int writeTimeoutSeconds = 5;
     size_t maxBodyBytes = 64 * 1024;
     RegistrationLimiter::Limits registrations;
+    // The load balancers whose word on a client's address is taken, and
+    // whether they open each connection with a PROXY protocol line.
+    TrustedProxies trustedProxies;
+    bool proxyProtocol = false;
     // The published content served to the client's content patcher.
     std::string contentDir;
 };

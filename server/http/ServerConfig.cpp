@@ -44,6 +44,22 @@ public:
             return Fail(std::string(path) + " must be true or false");
         target = *value;
     }
+    void TextList(std::string_view path, std::vector<std::string>& target) {
+        toml::node_view node = root.at_path(path);
+        if (!node)
+            return;
+        const toml::array* list = node.as_array();
+        std::vector<std::string> values;
+        for (size_t i = 0; list && i < list->size(); ++i) {
+            std::optional<std::string> value = list->get(i)->value_exact<std::string>();
+            if (!value)
+                break;
+            values.push_back(*value);
+        }
+        if (!list || values.size() != list->size())
+            return Fail(std::string(path) + " must be a list of texts");
+        target = std::move(values);
+    }
     void Fail(std::string message) {
         if (error.empty())
             error = std::move(message);
@@ -117,6 +133,14 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     r.Int("accounts.registrations_per_address", c.http.registrations.perAddress, 0);
     r.Int("accounts.registration_window_seconds", c.http.registrations.windowSeconds, 1);
     r.Int("accounts.registrations_per_second", c.http.registrations.perSecond, 0);
+    std::vector<std::string> proxies;
+    r.TextList("server.trusted_proxies", proxies);
+    std::string proxyError;
+    if (std::optional<TrustedProxies> parsed = TrustedProxies::Parse(proxies, &proxyError))
+        c.http.trustedProxies = std::move(*parsed);
+    else
+        r.Fail("server.trusted_proxies: " + proxyError);
+    r.Flag("server.proxy_protocol", c.http.proxyProtocol);
     r.Text("content.dir", c.http.contentDir);
     r.Text("content.signing_key_file", c.contentKeyFile);
     std::string durability = "normal";
