@@ -247,6 +247,12 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
             others->CreateUsersOptimized();
         if (sync.mining_pixel_on_current_map == "true") {
             currentMining = GetPixelData(sync.mining_pixel->x, sync.mining_pixel->y);
+            // A mining the cell does not show (its mine answer was lost) is
+            // shown as the server has it, with the jam it cost.
+            MapBlock* cell = currentMining.Get();
+            if (cell && cell->TakeServerMining(*sync.mining_pixel))
+                if (EnergyJams* jams = EnergyJams::Instance())
+                    jams->GetUserRewardsServer();
             if (!focused) {
                 if (PixelFocusManager* focus = PixelFocusManager::Existing())
                     focus->PixelFocusMapState(true);

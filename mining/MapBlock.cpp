@@ -1,6 +1,7 @@
 #include "mining/MapBlock.h"
 
 #include "engine/AnimationController.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
@@ -238,6 +239,20 @@ void MapBlock::CheckDataAndSetUI(const MinePixelData& r) {
         startedMining = false;
         Log::Info(std::string(logOtherEmpty) + id);
     }
+}
+
+bool MapBlock::TakeServerMining(const MinePixelData& mining) {
+    WebSystem* web = Hub();
+    if (!web || mining.user_id != web->userId || !mining.mining || mining.queued)
+        return false;
+    if (startedMining || rewardDue || requestsInFlight > 0)
+        return false;
+    const double running = Engine::Current().GetClock().UtcNow() - mining.finish;
+    if (running < 0.0 || running >= miningTime)
+        return false;
+    Log::Info("Mining taken from the sync > x:" + std::to_string(x) + " y:" + std::to_string(y));
+    CheckDataAndSetUI(mining);
+    return true;
 }
 
 void MapBlock::MiningPixelUI(bool queued) {
