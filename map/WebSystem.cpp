@@ -179,6 +179,8 @@ void WebSystem::OnFullMap(std::shared_ptr<MapDataJSON> answerRecord, const std::
 
 void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& address) {
     std::string detail = FailurePath::Begin(error);
+    if (SignOutIfTokenEnded(error, detail))
+        return;
     UiUtils* ui = UiUtils::Instance();
     if (detail.find("Map Not Found") == std::string::npos) {
         ShowServerError(true, address, error.message);
@@ -193,6 +195,17 @@ void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& ad
     AddMapsInGrid();
     if (openMenuByName)
         openMenuByName("MapsListMenu");
+}
+
+bool WebSystem::SignOutIfTokenEnded(const RequestError& error, const std::string& detail) {
+    if (!FailurePath::NotAuthenticated(error, detail))
+        return false;
+    // No retry can help: the token ended (a password change elsewhere), so
+    // the player signs in again, as a failed validation has them do.
+    StopLoops();
+    if (UserDataManager* user = UserDataManager::Existing())
+        user->SignOutUnknownToken();
+    return true;
 }
 
 void WebSystem::ShowServerError(bool state, const std::string& address, const std::string& message) {
@@ -213,7 +226,8 @@ void WebSystem::SyncData() {
 }
 
 void WebSystem::OnSyncFailed(const RequestError& error, const std::string& address) {
-    FailurePath::Begin(error);
+    if (SignOutIfTokenEnded(error, FailurePath::Begin(error)))
+        return;
     syncFailed = true;
     ShowServerError(true, address, error.message);
 }

@@ -166,6 +166,9 @@ private:
     void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
     void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
     void ShowServerError(bool state, const std::string& address, const std::string& message);
+    // A map or sync request answered that the token is not known: the loops
+    // stop and the player is signed out. False (nothing done) otherwise.
+    bool SignOutIfTokenEnded(const RequestError& error, const std::string& detail);
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
 

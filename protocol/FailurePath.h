@@ -22,6 +22,9 @@ public:
     static std::string Detail(const RequestError& error);
     // Writes the log line in the given form and returns the detail.
     static std::string Begin(const RequestError& error, FailureLog form = FailureLog::Error);
+    // Whether the server no longer knows the player's token: a 401, an
+    // "Unauthorized" status or a "Not authenticated" detail.
+    static bool NotAuthenticated(const RequestError& error, const std::string& detail);
 };
 
 } // namespace pixora
