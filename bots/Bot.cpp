@@ -59,6 +59,10 @@ Bot::Bot(int number, const std::string& namePrefix, const EndpointConfig& endpoi
     : number(number), name(namePrefix + std::to_string(number)), endpoints(endpoints), clock(clock),
       book(book), transport(clock, std::move(settings)), layer(transport, clock), random(seed) {}
 
+double Bot::Time() const {
+    return clock.Time();
+}
+
 double Bot::Uniform(double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(random);
 }
@@ -90,6 +94,11 @@ void Bot::Call(std::optional<RequestOptions> options, std::function<void(std::sh
 void Bot::Tick(double now) {
     if (!started) {
         started = true;
+        Register();
+        return;
+    }
+    if (nextRegister >= 0 && now >= nextRegister && !stopped) {
+        nextRegister = -1;
         Register();
         return;
     }
@@ -143,6 +152,12 @@ void Bot::Register() {
             Validate();
         },
         [this](const RequestError& error) {
+            // Registrations beyond the server's rate are put off, as a person
+            // would try again a moment later.
+            if (error.status == 429) {
+                nextRegister = clock.Time() + Uniform(1, 3);
+                return;
+            }
             failed = true;
             Log::Warning(name + ": registration refused: " + error.message + " " + error.body);
         });

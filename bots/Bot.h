@@ -47,6 +47,8 @@ public:
     // Sends nothing new from now on.
     void Stop() { stopped = true; }
     HttpTransport& Transport() { return transport; }
+    // Game time on this bot's clock.
+    double Time() const;
     bool Idle() const { return transport.Pending() == 0; }
 
     bool Playing() const { return playing; }
@@ -120,6 +122,8 @@ private:
     double nextRewards = 0;
     double nextReduce = -1;
     double nextBonus = 0;
+    // When a registration the server put off (429) is sent again; -1: none.
+    double nextRegister = -1;
 };
 
 } // namespace pixora::bots

@@ -270,7 +270,8 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
             if (!focused) {
                 if (PixelFocusManager* focus = PixelFocusManager::Existing())
                     focus->PixelFocusMapState(true);
-                FocusOnCurrentMining();
+                miningFollow.Ask();
+                FollowMiningPixel();
                 focused = true;
             }
         } else if (focused) {
@@ -300,7 +301,26 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     }
 }
 
+// The view goes to the mining pixel once it is due (see MiningPixelFollow).
+// Runs every frame: the follow keeps count of the player's touches.
+void WebSystem::FollowMiningPixel() {
+    const EventSystem& events = Engine::Current().Events();
+    const bool touching = events.PrimaryPointerHeld() || events.TouchCount() > 0;
+    MapBlock* cell = miningFollow.Pending() ? currentMining.Get() : nullptr;
+    if (miningFollow.Pending() && !cell)
+        miningFollow.Drop();
+    bool inView = false;
+    if (cell) {
+        const GridLayoutGroup::CellBlock view = VisibleCells();
+        inView = cell->x >= view.firstRow && cell->x <= view.lastRow && cell->y >= view.firstColumn &&
+                 cell->y <= view.lastColumn;
+    }
+    if (miningFollow.Due(Now(), touching, inView))
+        FocusOnCurrentMining();
+}
+
 void WebSystem::DropMiningFocus() {
+    miningFollow.Drop();
     currentMining = nullptr;
     if (PixelFocusManager* focus = PixelFocusManager::Existing())
         focus->PixelFocusMapState(false);
@@ -423,6 +443,7 @@ GridLayoutGroup::CellBlock WebSystem::VisibleCells() const {
 }
 
 void WebSystem::LateUpdate() {
+    FollowMiningPixel();
     mapCells.Follow(mapScrollView.Get(), currentMining.Get(), Now());
 }
 

@@ -8,6 +8,7 @@
 #include "map/MapGridView.h"
 #include "map/MapRandom.h"
 #include "map/MapsList.h"
+#include "map/MiningPixelFollow.h"
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/SyncData.h"
@@ -140,10 +141,13 @@ public:
     void SpendJam();
     // The cells' tap-tap moments and the avatar's start cell are drawn here.
     MapRandom random;
+    // When the view goes to the mining pixel a sync first reports.
+    MiningPixelFollow miningFollow;
 
     void OnApplicationFocus(bool hasFocus) override;
-    // The cells near the view become objects, those far from it data (after
-    // tweens and scrolling moved the content, before the frame is drawn).
+    // The view goes to the mining pixel when it is due; the cells near the
+    // view become objects, those far from it data (after tweens and
+    // scrolling moved the content, before the frame is drawn).
     void LateUpdate() override;
 
     static ::pixora::SyncData InitialSyncData();
@@ -171,6 +175,7 @@ private:
     bool SignOutIfTokenEnded(const RequestError& error, const std::string& detail);
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
+    void FollowMiningPixel();
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;

@@ -91,15 +91,18 @@ MineTimerReducer* MiningHudBuilder::BuildTapTap(GameObject& mapArea, SceneServic
                                                 SoundsManager* sounds) {
     const Config& config = services.config;
     GameObject* holder = UiFactory::Stretch(mapArea, "MineTimerReducer");
-    GameObject* panel = UiFactory::Place(*holder, "TapTapPanel", {70, 330, 400, 340});
+    // Left of the zoom, focus and map buttons and above the joystick and the
+    // direction buttons, so that no control stands under or over it.
+    constexpr float width = 380;
+    GameObject* panel = UiFactory::Place(*holder, "TapTapPanel", {24, 124, width, 340});
     UiFactory::Panel(*panel, UiTheme::surface); // takes the taps that miss the target
-    UiFactory::Label(*panel, "Title", config.GetString("mining.tap_tap_title", "Tap Tap!"), {0, 14, 400, 40},
-                     UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
+    UiFactory::Label(*panel, "Title", config.GetString("mining.tap_tap_title", "Tap Tap!"),
+                     {0, 14, width, 40}, UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
     UiFactory::Label(*panel, "Hint",
                      config.GetString("mining.tap_tap_hint", "Tap fast to shorten your mining"),
-                     {0, 54, 400, 28}, UiTheme::smallSize, UiTheme::muted, Align::MiddleCenter);
+                     {0, 54, width, 28}, UiTheme::smallSize, UiTheme::muted, Align::MiddleCenter);
 
-    GameObject* target = UiFactory::Place(*panel, "TapButton", {120, 90, 160, 160});
+    GameObject* target = UiFactory::Place(*panel, "TapButton", {(width - 160) / 2, 90, 160, 160});
     auto* disc = target->AddComponent<Image>();
     disc->sprite = "Circle";
     disc->color = UiTheme::accent;
@@ -109,15 +112,16 @@ MineTimerReducer* MiningHudBuilder::BuildTapTap(GameObject& mapArea, SceneServic
 
     auto* reducer = holder->AddComponent<MineTimerReducer>();
     reducer->tapTapObj = panel;
-    reducer->sliderTop =
-        UiFactory::Bar(*panel, "Meter", {40, 266, 320, 22}, UiTheme::success, UiTheme::surfaceRaised);
-    reducer->countText = PassiveLabel(*panel, "Count", "-0 s", {0, 294, 400, 34}, UiTheme::bodySize,
+    reducer->sliderTop = UiFactory::Bar(*panel, "Meter", {(width - 320) / 2, 266, 320, 22}, UiTheme::success,
+                                        UiTheme::surfaceRaised);
+    reducer->countText = PassiveLabel(*panel, "Count", "-0 s", {0, 294, width, 34}, UiTheme::bodySize,
                                       UiTheme::text, Align::MiddleCenter, true);
     reducer->requestURL = services.endpoints.paths.reduceTimer;
     reducer->requests = &services.requests;
     reducer->endpoints = &services.endpoints;
     reducer->showTime = static_cast<float>(config.GetDouble("mining.tap_tap_show_time", 8.0));
     reducer->checkDownTimer = static_cast<float>(config.GetDouble("mining.tap_tap_drain_period", 0.01));
+    reducer->drainPerSecond = static_cast<float>(config.GetDouble("mining.tap_tap_drain_per_second", 0.6));
     // A sound for every tap: the tap target is one of the scene's sounding buttons.
     std::string clipName = config.GetString("mining.tap_tap_clip", "Pop");
     if (auto clip = Engine::Current().Assets().Get<AudioClip>(clipName); clip && sounds)

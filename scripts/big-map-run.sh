@@ -4,7 +4,7 @@
 # view from one corner to the other, mines a far cell and sees another
 # player's pixel appear there; then joins a second big map. Prints the
 # client's peak RSS and keeps the screenshots and logs in the work folder.
-#   scripts/big-map-run.sh [BIN_DIR] [SIDE] [WORK_DIR] [--window]
+#   [PREMINED=N] scripts/big-map-run.sh [BIN_DIR] [SIDE] [WORK_DIR] [--window]
 # --window then opens the window (a display or xvfb-run) signed in on the
 # second map for WINDOW_SECONDS and prints its peak RSS too.
 set -euo pipefail
@@ -46,6 +46,36 @@ bobid=$(echo "$bob" | field "['id']")
 # A cell near the far corner that no button covers once the view is there.
 row=$((side - 6))
 col=$((side - 4))
+# Maps with a history: PREMINED pixels of each big map mined and settled
+# long ago by bob (spread evenly, away from the corners the script plays in),
+# written into the database beside the running server; the map's version
+# moves on, so the server reads its cells again.
+premined=${PREMINED:-0}
+premaps=""
+if [ "$premined" -gt 0 ]; then premaps="$first $second"; fi
+for premap in $premaps; do
+    python3 - "$db" "$premap" "$bobid" "$premined" "$origin" <<'PY'
+import random, sqlite3, sys
+db, mapid, user, count, origin = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
+con = sqlite3.connect(db, timeout=60)
+xs, ys, cells = con.execute("SELECT x_size, y_size, cells FROM maps WHERE id = ?", (mapid,)).fetchone()
+rules = [r[0] for r in con.execute("SELECT rule_id FROM map_rewards WHERE map_id = ?", (mapid,))]
+cells = bytearray(cells)
+free = [i for i in range(xs * ys) if 8 <= i // ys < xs - 8 and cells[i] != 2]
+random.seed(7)
+chosen = sorted(random.sample(free, min(count, len(free))))
+rows = []
+for n, i in enumerate(chosen):
+    ends = origin - 86400 + n * 0.01
+    rows.append((mapid, i // ys, i % ys, user, ends - 60, ends, rules[n % len(rules)]))
+    cells[i] = 0
+con.executemany("INSERT INTO pixels(map_id, x, y, user_id, layer, starts_at, ends_at, settled, reward_rule, quantity) "
+                "VALUES (?, ?, ?, ?, 1, ?, ?, 1, ?, 1)", rows)
+con.execute("UPDATE maps SET cells = ?, cells_version = cells_version + 1 WHERE id = ?", (bytes(cells), mapid))
+con.commit()
+print(f"pre-mined {len(rows)} pixels on map {mapid}", file=sys.stderr)
+PY
+done
 cat >"$work/script.txt" <<SCRIPT
 click LogScene/RegisterScreen/SwitchButton
 type LogScene/SignInScreen/UserName ann

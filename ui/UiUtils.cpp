@@ -90,15 +90,17 @@ void UiUtils::TopNotification(std::string value, double showTime, double showAft
 }
 
 // Callers may run this on their own object; the checks after each wait keep
-// it harmless when this UiUtils went away in the meantime.
+// it harmless when this UiUtils went away in the meantime. The newest notice
+// has the bar for its whole time: an older one's end does not hide it.
 Routine UiUtils::ShowTopNotification(std::string value, double showTime, double showAfterTime) {
     auto alive = AliveToken();
     co_await WaitSeconds(showAfterTime);
     if (alive.expired())
         co_return;
+    const uint64_t notice = ++noticesShown;
     ShowNotificationBar(true, value);
     co_await WaitSeconds(showTime);
-    if (alive.expired())
+    if (alive.expired() || noticesShown != notice)
         co_return;
     ShowNotificationBar(false, value);
 }

@@ -111,7 +111,7 @@ public:
     // Runs ShowTopNotification on this object.
     void TopNotification(std::string value, double showTime, double showAfterTime);
     // After showAfterTime, shows value on the bar for showTime, then hides the
-    // bar whatever it shows by then.
+    // bar unless a newer notice took it meanwhile (that one keeps its own time).
     Routine ShowTopNotification(std::string value, double showTime, double showAfterTime);
 
     // Shows or hides the server-error panel; a new error text is kept and
@@ -151,6 +151,9 @@ public:
     void OnApplicationFocus(bool hasFocus) override;
 
 private:
+    // Notices put on the bar so far; the newest is the one that may hide it.
+    uint64_t noticesShown = 0;
+
     void OpenLink(std::string_view what, const std::string& url);
     void OpenSupportMail(std::string_view body);
     void ShowNotificationBar(bool state, std::string_view value);

@@ -155,6 +155,12 @@ void HttpTransport::Start(std::unique_ptr<Transfer> transfer) {
     // A request's own limit replaces the transport's.
     if (t.request.timeoutMs > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.request.timeoutMs);
+    if (t.request.connectTimeoutMs > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, t.request.connectTimeoutMs);
+    if (t.request.lowSpeedBytes > 0 && t.request.lowSpeedSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, t.request.lowSpeedBytes);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t.request.lowSpeedSeconds);
+    }
     if (!settings.reuseConnections)
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     // "" = every encoding this libcurl can decode (gzip, deflate, ...).

@@ -15,12 +15,14 @@
 #include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
+#include "protocol/records/MinedPixelsSinceBody.h"
 #include "protocol/records/PixelBodyGet.h"
 #include "protocol/records/PlayerIdBody.h"
 #include "protocol/records/ServerDebug.h"
 #include "protocol/records/SignedManifest.h"
 #include "protocol/records/SyncData.h"
 #include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataVersionBody.h"
 #include "protocol/records/User.h"
 #include "protocol/records/UserIdBody.h"
 #include "protocol/records/UserJsonReq.h"
@@ -38,7 +40,7 @@ using AllRecords =
                SyncData, JamTimerJSON, ServerDebug, UserLoginBody, UserJsonReq, ChangePassBody,
                InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
                MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
-               MineTimerBody, ContentPackage, ContentManifest, SignedManifest, AnalyticsEvent,
-               AnalyticsBatch>;
+               MineTimerBody, ContentPackage, ContentManifest, SignedManifest, AnalyticsEvent, AnalyticsBatch,
+               MinedPixelsSinceBody, SyncDataVersionBody>;
 
 } // namespace pixora

@@ -10,7 +10,10 @@
 namespace pixora {
 
 // Answer of the periodic map sync. mining_pixel_on_current_map is the text "true" when
-// the player's mining pixel lies on the map shown.
+// the player's mining pixel lies on the map shown. A server that offers the
+// unchanged-map extension names the version of the map string in map_version
+// (opaque text); when the request carried that same version, map_unchanged is
+// true and map_data is left empty (the client keeps the string it holds).
 struct SyncData {
     std::optional<MinePixelData> mining_pixel;
     std::string map_data;
@@ -20,6 +23,8 @@ struct SyncData {
     std::string mining_pixel_on_current_map;
     std::vector<UsersOnMap> users_on_current_map;
     std::optional<UserPosition> user_position;
+    std::string map_version;
+    bool map_unchanged = false;
 
     bool operator==(const SyncData&) const = default;
 
@@ -34,6 +39,8 @@ struct SyncData {
             Field<&SyncData::mining_pixel_on_current_map>("mining_pixel_on_current_map"),
             Field<&SyncData::users_on_current_map>("users_on_current_map"),
             Field<&SyncData::user_position>("user_position"),
+            Field<&SyncData::map_version>("map_version"),
+            Field<&SyncData::map_unchanged>("map_unchanged"),
         };
     }
     static const RecordType& Type() { return RecordTypeOf<SyncData>(); }

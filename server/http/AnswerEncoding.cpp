@@ -23,11 +23,27 @@ AnswerEncoding::Encoded AnswerEncoding::Encode(const ApiRequest& req, ApiRespons
         encoded.headers.emplace_back("Vary", "Accept-Encoding");
     if (kind != ContentCoding::Kind::Identity)
         encoded.headers.emplace_back("Content-Encoding", ContentCoding::Name(kind));
-    if (kind == ContentCoding::Kind::Identity && res.parts.empty())
+    if (kind == ContentCoding::Kind::Identity) {
         encoded.body = std::move(res.body);
-    else
+        encoded.parts = std::move(res.parts);
+    } else {
         encoded.body = ContentCoding::Encode(kind, res);
+    }
     return encoded;
+}
+
+size_t AnswerEncoding::Encoded::ContentSize() const {
+    size_t size = body.size();
+    for (const BodyPart& part : parts)
+        size += part.Text().size();
+    return size;
+}
+
+size_t AnswerEncoding::Encoded::OwnedBytes() const {
+    size_t size = body.size();
+    for (const BodyPart& part : parts)
+        size += part.shared ? 0 : part.text.size();
+    return size;
 }
 
 AnswerEncoding::Encoded AnswerEncoding::Refusal(int status, std::string_view detail) {

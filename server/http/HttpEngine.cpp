@@ -37,7 +37,7 @@ size_t ConnectionLimit() {
 
 HttpEngine::HttpEngine(const HttpSettings& settings, Dispatcher dispatcher)
     : settings(settings), dispatcher(std::move(dispatcher)), acceptor(net::make_strand(io)),
-      pause(acceptor.get_executor()) {}
+      pause(acceptor.get_executor()), budget(settings.maxQueuedAnswerBytes) {}
 
 HttpEngine::~HttpEngine() {
     Stop();

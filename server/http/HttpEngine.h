@@ -42,6 +42,7 @@ public:
 
     const HttpSettings& Settings() const override { return settings; }
     void Handle(ApiRequest req, Answered answered) override;
+    AnswerBudget& Budget() override { return budget; }
     bool Stopping() const override { return stopRequested; }
     void Opened(const std::shared_ptr<HttpSession>& session) override;
     void Closed(const HttpSession* session) override;
@@ -72,6 +73,8 @@ private:
     size_t maxConnections = 0;
     int spareDescriptor = -1;
     std::chrono::steady_clock::time_point lastRefusalLog;
+    // Last: the connections it holds go before everything they use.
+    AnswerBudget budget;
 };
 
 } // namespace pixora::server

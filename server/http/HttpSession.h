@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/http/AnswerBudget.h"
 #include "server/http/AnswerEncoding.h"
 #include "server/http/ApiRequest.h"
 #include "server/http/HttpSettings.h"
@@ -22,6 +23,8 @@ public:
     // Answers a request, at once or later from another thread: `answered`
     // runs once with the answer as it goes on the wire.
     virtual void Handle(ApiRequest req, Answered answered) = 0;
+    // The bound on the answers of every connection together.
+    virtual AnswerBudget& Budget() = 0;
     virtual bool Stopping() const = 0;
     // A connection tells when it opens and when it is gone.
     virtual void Opened(const std::shared_ptr<class HttpSession>& session) = 0;
@@ -30,8 +33,10 @@ public:
 
 // One kept-alive connection, served by events on a strand of its own: read
 // a request (a deadline for the wait and one for the request), hand it to
-// the host, and when its answer comes back write it (with a deadline), then
-// read the next one: a connection never has more than one answer queued. A
+// the host (once the host's budget of answers has room), and when its answer
+// comes back write it (with a deadline), then read the next one: a
+// connection never has more than one answer queued, and a pipelined request
+// is not read while the answer before it waits. A
 // body above the limit is refused with 413 as soon as it passes the limit,
 // and the connection is closed without reading the rest of it.
 class HttpSession {

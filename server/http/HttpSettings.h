@@ -25,6 +25,9 @@ struct HttpSettings {
     int readTimeoutSeconds = 5;
     int writeTimeoutSeconds = 5;
     size_t maxBodyBytes = 64 * 1024;
+    // The answers of every connection together, waiting to be written or
+    // being made; requests beyond wait for their turn.
+    size_t maxQueuedAnswerBytes = 256 * 1024 * 1024;
     RegistrationLimiter::Limits registrations;
     // The load balancers whose word on a client's address is taken, and
     // whether they open each connection with a PROXY protocol line.

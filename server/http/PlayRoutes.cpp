@@ -5,9 +5,13 @@
 #include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
+#include "protocol/records/MinedPixelsSinceBody.h"
 #include "protocol/records/PixelBodyGet.h"
 #include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataVersionBody.h"
 #include "protocol/records/UserIdBody.h"
+#include "server/game/ChangeTokens.h"
+#include "server/http/MinedPixelsCache.h"
 #include "server/http/RecordBuilder.h"
 #include "server/http/SyncAnswerWriter.h"
 
@@ -23,6 +27,15 @@ MinePixelData PixelRecord(const MiningService::PixelView& view) {
     return RecordBuilder::Pixel(view.mining, view.map, view.now);
 }
 
+// A body of the older form, or of the extended one when it carries `key`
+// (read strictly as that form: every key of it must be there).
+template <class Extended, class Base>
+bool ReadEither(Req req, Res res, std::string_view key, Base& base, std::optional<Extended>& extended) {
+    if (!RequestBody::HasKey(RouteSupport::Body(req), key))
+        return RouteSupport::ReadBody(req, res, base);
+    return RouteSupport::ReadBody(req, res, extended.emplace());
+}
+
 } // namespace
 
 void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
@@ -33,12 +46,15 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
     router.Add(endpoints.PathOf(Endpoint::Sync), true, [&s, answers](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         SyncDataBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body))
+        std::optional<SyncDataVersionBody> withVersion;
+        if (!user || !ReadEither(req, res, "map_version", body, withVersion))
             return;
+        if (withVersion)
+            body = SyncDataBody{withVersion->map_id, withVersion->map_x, withVersion->map_y};
         Outcome<SyncService::SyncView> synced = s.game.sync.Sync(*user, body.map_id, body.map_x, body.map_y);
         if (!synced.Ok())
             return Reply::Error(res, synced.Error());
-        Reply::Parts(res, 200, answers->Write(synced.Value()));
+        Reply::Parts(res, 200, answers->Write(synced.Value(), withVersion ? withVersion->map_version : ""));
     });
 }
 
@@ -63,16 +79,28 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
     router.Add(endpoints.PathOf(Endpoint::MinedPixels), true, [&s](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
         MinedPixelsBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body))
+        std::optional<MinedPixelsSinceBody> since;
+        if (!user || !ReadEither(req, res, "since", body, since))
             return;
-        RouteSupport::Answer(res, s.game.mining.MinedPixels(body.map_id),
-                             [](const MiningService::MapPixels& all) {
-                                 MinedPixelsOnMap answer;
-                                 answer.pixels.reserve(all.minings.size());
-                                 for (const Mining& m : all.minings)
-                                     answer.pixels.push_back(RecordBuilder::Pixel(m, all.map, all.now));
-                                 return answer;
-                             });
+        // What this process holds of the map's settled pixels is brought up
+        // to the version read; only the pixels in mining are written anew.
+        const int mapId = since ? since->map_id : body.map_id;
+        std::shared_ptr<const MinedPixelsCache::Entry> held = s.minedPixels.Latest(mapId);
+        Outcome<MiningService::MapPixels> found = s.game.mining.MinedPixels(mapId, held ? held->version : -1);
+        if (!found.Ok())
+            return Reply::Error(res, found.Error());
+        const MiningService::MapPixels& pixels = found.Value();
+        std::shared_ptr<const MinedPixelsCache::Entry> settled = s.minedPixels.Extend(mapId, held, pixels);
+        MinedPixelsOnMap answer;
+        answer.version = ChangeTokens::PixelsVersion(
+            mapId, ChangeTokens::PixelsCompleteUpTo(pixels.unsettled, pixels.now));
+        std::optional<double> from =
+            since ? ChangeTokens::PixelsSince(since->since, mapId, pixels.now) : std::nullopt;
+        if (from)
+            answer.since = since->since;
+        Reply::Parts(res, 200,
+                     Reply::Splice(RecordJson::Write(answer),
+                                   {{"pixels", "[]", MinedPixelsCache::Parts(*settled, pixels, from)}}));
     });
 
     router.Add(endpoints.PathOf(Endpoint::ReduceTimer), true, [&s](Req req, Res res) {

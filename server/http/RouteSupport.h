@@ -4,6 +4,7 @@
 #include "server/http/ApiRequest.h"
 #include "server/http/ApiResponse.h"
 #include "server/http/MapTextCache.h"
+#include "server/http/MinedPixelsCache.h"
 #include "server/http/RegistrationLimiter.h"
 #include "server/http/Reply.h"
 #include "server/http/RequestBody.h"
@@ -43,9 +44,9 @@ public:
     Game& game;
     // The map strings of map and sync answers, shared by every connection.
     MapTextCache mapTexts;
+    MinedPixelsCache minedPixels;
     RegistrationLimiter registrations;
 
-private:
     static std::string_view Body(const ApiRequest& req);
 };
 

@@ -1,6 +1,7 @@
 #include "server/http/SyncAnswerWriter.h"
 
 #include "protocol/records/RecordJson.h"
+#include "server/game/ChangeTokens.h"
 #include "server/http/RecordBuilder.h"
 #include "server/http/Reply.h"
 
@@ -53,10 +54,17 @@ std::vector<BodyPart> SyncAnswerWriter::PlayersParts(int mapId,
     return parts;
 }
 
-std::vector<BodyPart> SyncAnswerWriter::Write(const SyncService::SyncView& view) {
-    return Reply::Splice(RecordJson::Write(RecordBuilder::Sync(view, false)),
-                         {{"map_data", "\"\"", maps.PiecesOf(view.map.id, view.cells)},
-                          {"users_on_current_map", "[]", PlayersParts(view.map.id, view.players)}});
+std::vector<BodyPart> SyncAnswerWriter::Write(const SyncService::SyncView& view,
+                                              std::string_view heldVersion) {
+    SyncData record = RecordBuilder::Sync(view, false);
+    if (view.cells)
+        record.map_version = ChangeTokens::MapVersion(view.map.id, view.cells->version);
+    record.map_unchanged = !record.map_version.empty() && record.map_version == heldVersion;
+    std::vector<Reply::Insertion> insertions;
+    if (!record.map_unchanged)
+        insertions.push_back({"map_data", "\"\"", maps.PiecesOf(view.map.id, view.cells)});
+    insertions.push_back({"users_on_current_map", "[]", PlayersParts(view.map.id, view.players)});
+    return Reply::Splice(RecordJson::Write(record), std::move(insertions));
 }
 
 } // namespace pixora::server

@@ -27,7 +27,9 @@ class SyncAnswerWriter {
 public:
     explicit SyncAnswerWriter(MapTextCache& maps) : maps(maps) {}
 
-    std::vector<BodyPart> Write(const SyncService::SyncView& view);
+    // heldVersion: the map_version the client holds; when it is the map's,
+    // the map string is left out and the answer says so.
+    std::vector<BodyPart> Write(const SyncService::SyncView& view, std::string_view heldVersion = {});
 
 private:
     // Players whose ids share a span of this size share a group.

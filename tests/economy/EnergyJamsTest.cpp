@@ -4,12 +4,16 @@
 #include "economy/EnergyJams.h"
 #include "economy/NoJamsPopupUI.h"
 #include "economy/WebTimersManager.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
 #include "protocol/records/User.h"
+#include "scenes/UiFactory.h"
 #include "ui/UiUtils.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +181,7 @@ TEST(NoFruitsPopup, Modes) {
     EconomyWorld w;
     w.Load();
     EnergyJams& jams = w.Jams();
+    jams.countKnown = true;
 
     // checkForMinimum: only with 2 fruits or fewer.
     w.SetSyncFruits(3);
@@ -210,6 +215,44 @@ TEST(NoFruitsPopup, Modes) {
     jams.ShowNoFruitsPopup(false, true, false);
     EXPECT_FALSE(w.Shown(fruitsPanel));
     EXPECT_TRUE(w.Log().Contains("Show noFruitsPopup 1"));
+}
+
+// Opened by the jam state, the popup comes once per fruit count, never
+// before the count is known, and never over a form, the tutorial or a field
+// being typed in; it comes when they are gone.
+TEST(NoFruitsPopup, OncePerCountAndNeverOverAForm) {
+    EconomyWorld w;
+    w.Load();
+    EnergyJams& jams = w.Jams();
+    GameObject* form = GameObject::Create("Form", &w.World().Root());
+    form->SetActive(false);
+    jams.noFruitsPopupBlockers.emplace_back(form);
+    auto reevaluate = [&](int32_t fruits) {
+        w.SetSyncFruits(fruits);
+        jams.EnableJamsByCount();
+        return w.Shown(fruitsPanel);
+    };
+    auto close = [&] { jams.FruitsPanelStatsShow(false); };
+    jams.enabledJams = 8;
+    EXPECT_FALSE(reevaluate(2)) << "no count yet";
+    jams.countKnown = true;
+    EXPECT_TRUE(reevaluate(2));
+    close();
+    EXPECT_FALSE(reevaluate(2)) << "the same count: not again (a mine, a sign-in, a focus change)";
+    EXPECT_TRUE(reevaluate(1)) << "a new count";
+    close();
+    form->SetActive(true);
+    EXPECT_FALSE(reevaluate(0)) << "over a form";
+    form->SetActive(false);
+    EXPECT_TRUE(reevaluate(0)) << "once it closed";
+    close();
+
+    auto* field = UiFactory::Field(w.World().Root(), "Field", "Password", {0, 0, 200, 40},
+                                   InputField::ContentType::Password);
+    w.World().GetEngine().Events().SetFocus(field);
+    EXPECT_FALSE(reevaluate(2)) << "while a field has the keyboard";
+    w.World().GetEngine().Events().SetFocus(nullptr);
+    EXPECT_TRUE(reevaluate(2));
 }
 
 TEST(EnergyJams, SyncAnswersDriveFruitTextsWarningsAndTimer) {

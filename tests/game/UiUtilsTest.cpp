@@ -245,11 +245,15 @@ TEST_F(UiUtilsTest, TwoOverlappingNotifications) {
         EXPECT_TRUE(world.Shown(bar));
         EXPECT_EQ(world.TextAt(bar + "/Text"), "second");
         world.Step(0.1);
-        EXPECT_FALSE(world.Shown(bar)); // the first one's end hides the second text
+        EXPECT_TRUE(world.Shown(bar)) << "the first one's end leaves the newer notice its time";
+        EXPECT_EQ(world.TextAt(bar + "/Text"), "second");
         world.Ui().TopNotification("third", 4.0, 0.0);
         world.Step(0.1);
-        EXPECT_TRUE(world.Shown(bar));
+        EXPECT_EQ(world.TextAt(bar + "/Text"), "third");
         world.Step(0.9); // 5.05 s: the second one's end
+        EXPECT_TRUE(world.Shown(bar));
+        EXPECT_EQ(world.TextAt(bar + "/Text"), "third");
+        world.Step(3.1); // the third one's own 4 s are over
         EXPECT_FALSE(world.Shown(bar));
     }
 }
