@@ -1,19 +1,13 @@
 #include "server/http/TrustedProxies.h"
 
+#include "server/http/HeaderMap.h"
+
 #include <boost/asio/ip/address.hpp>
 
 #include <charconv>
 
 namespace pixora::server {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -104,7 +98,7 @@ std::string TrustedProxies::ClientOf(const std::string& peer,
     std::vector<std::string_view> hops;
     for (std::string_view value : forwardedFor)
         for (std::string_view hop : Split(value, ','))
-            hops.push_back(Trim(hop));
+            hops.push_back(TrimHeaderSpace(hop));
     std::string client = peer;
     for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
         if (!Bytes(*hop))
