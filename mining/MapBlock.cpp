@@ -346,6 +346,8 @@ void MapBlock::MinePixelRequest() {
                 hub->GetMinedPixels();
                 hub->SpendJam();
             }
+            // The mining is the cell's from now, through the dig before its view.
+            cell->rewardDue = true;
             if (answer->queued)
                 cell->CheckDataAndSetUI(*answer);
             else

@@ -328,6 +328,20 @@ TEST_F(MapBlockTest, ASyncSayingThePlayerMinesACellThatShowsNoMiningIsTakenAtIts
     EXPECT_EQ(jams->enabledJams, 7);
     syncSaying(8);
     EXPECT_EQ(map.Server().Count("/rewards"), fetches + 1) << "a mining the cell shows is left as it is";
+    // A mine answered a moment ago is the cell's while it digs.
+    MapBlock& other = map.Cell(1, 1);
+    map.Server().Script(
+        "/mine_pixel",
+        {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(1, 1, me, true, false, map.Now())))});
+    other.MinePixelRequest();
+    map.World().StepFrames(2);
+    ASSERT_FALSE(other.startedMining) << "still digging";
+    map.Server().Script(
+        "/sync",
+        {ScriptedServer::Json(200, MapWorld::SyncJson("1", true, 1, 1, static_cast<long long>(map.Now())))});
+    map.web->SyncData();
+    map.World().StepFrames(2);
+    EXPECT_FALSE(map.Log().Contains("Mining taken from the sync > x:1 y:1"));
 }
 
 TEST_F(MapBlockTest, FruitIsCollectedThroughTheGetButtonWithoutARefresh) {
