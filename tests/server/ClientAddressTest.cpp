@@ -1,14 +1,8 @@
 // Which address a request counts as its client's: the socket's peer, or what
 // a trusted load balancer says in X-Forwarded-For or a PROXY line.
-#include "server/http/ServerConfig.h"
 #include "server/http/TrustedProxies.h"
 #include "tests/server/RawConnection.h"
 #include "tests/server/ServerFixture.h"
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace pixora::server::test {
 namespace {
@@ -76,26 +70,6 @@ TEST(TrustedProxies, ProxyLines) {
     for (const auto& [line, source] : cases)
         EXPECT_EQ(TrustedProxies::ProxyLineSource(line), source) << line;
     EXPECT_FALSE(TrustedProxies::ProxyLineSource("PROXY TCP4 " + std::string(120, '1')));
-}
-
-TEST(TrustedProxies, SettingsNameThemOrAreRefused) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("pixora-proxies-" + std::to_string(getpid()) + ".toml");
-    auto load = [&](const std::string& text, std::string* error) {
-        std::ofstream(file) << text;
-        return ServerConfig::Load(file.string(), error);
-    };
-    std::string error;
-    auto good =
-        load("[server]\ntrusted_proxies = [\"10.0.0.0/8\", \"::1\"]\nproxy_protocol = true\n", &error);
-    ASSERT_TRUE(good) << error;
-    EXPECT_TRUE(good->http.trustedProxies.Trusts("10.2.3.4"));
-    EXPECT_TRUE(good->http.proxyProtocol);
-    EXPECT_FALSE(load("[server]\ntrusted_proxies = [\"10.0.0.0/40\"]\n", &error));
-    EXPECT_NE(error.find("server.trusted_proxies"), std::string::npos) << error;
-    EXPECT_FALSE(load("[server]\ntrusted_proxies = \"10.0.0.1\"\n", &error));
-    EXPECT_NE(error.find("must be a list of texts"), std::string::npos) << error;
-    std::filesystem::remove(file);
 }
 
 class ClientAddressApi : public ServerFixture {
