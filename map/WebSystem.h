@@ -100,6 +100,10 @@ public:
     void GetAllData();
     // Switches to another map.
     void JoinNewMap(int32_t id);
+    // A join was asked and the new map's first sync answer has not come yet:
+    // the map being joined is mapId, whatever a validation answered meanwhile
+    // (it may have been read on the server before the join).
+    bool JoinInFlight() const { return joinInFlight; }
     void TestMap() { JoinNewMap(testMapJoin); }
     // Sends one sync request now.
     void SyncData();
@@ -169,13 +173,16 @@ private:
     void OnSyncFailed(const RequestError& error, const std::string& address);
     void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
     void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
-    void ShowServerError(bool state, const std::string& address, const std::string& message);
+    void ShowServerError(bool state, const std::string& address, const std::string& message,
+                         bool unreachable = false);
     // A map or sync request answered that the token is not known: the loops
     // stop and the player is signed out. False (nothing done) otherwise.
     bool SignOutIfTokenEnded(const RequestError& error, const std::string& detail);
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
     void FollowMiningPixel();
+    void FollowMapString();
+    bool OthersOnline(const ::pixora::SyncData& sync) const;
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;
@@ -185,6 +192,12 @@ private:
     bool buildPending = false;
     // A sync failed since the last one that got through.
     bool syncFailed = false;
+    bool joinInFlight = false;
+    // The map values the cells were last given (by the build, then by the
+    // map strings that followed), to find the cells a newer string changes.
+    std::vector<int32_t> shownValues;
+    // Mined-pixels requests sent and not answered yet.
+    int minedPixelsInFlight = 0;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
     // The cells of the grid built last; lookups make cells objects, so even

@@ -185,41 +185,41 @@ TEST_F(MineTimerReducerTest, TheMiningCellOpensThePanelOnce) {
     EXPECT_FALSE(PanelShown()) << "never twice for one cell";
 }
 
-TEST(MiningTimerPixel, RedAndAnimatedInTheLastMinute) {
+// The countdown shows the time it is given, counts down between, turns red
+// in its last ten seconds and never shows less than 00:00.
+TEST(MiningTimerPixel, ShowsTheTimeLeftRedAtTheEnd) {
     MiningHudWorld map;
     MiningTimerPixel& timer = *MiningTimerPixel::Instance();
+    map.Stats().miningTimer = {}; // the times given here, not the statistics'
     Text& text = *timer.timerText;
     const Color normal = text.color;
     EXPECT_EQ(text.text, "00:00");
-    EXPECT_FALSE(timer.timerObjects->ActiveSelf()) << "hidden until the scene starts it";
+    EXPECT_FALSE(timer.timerObjects->ActiveSelf()) << "hidden until a pixel mines";
     EXPECT_TRUE(map.Log().Contains("Miner Timer Awake"));
 
-    timer.targetTime = 61.5f;
-    timer.SetTimerState(true);
+    timer.ShowRemaining(48.5f);
     map.Frames(1);
-    EXPECT_EQ(text.text, "01:01");
+    EXPECT_TRUE(timer.timerObjects->ActiveSelf());
+    EXPECT_EQ(text.text, "00:48");
     EXPECT_EQ(text.color, normal);
-    EXPECT_FALSE(timer.played);
+    map.Step(39.0);
+    EXPECT_EQ(text.text, "00:09");
+    EXPECT_EQ(text.color, (Color{1, 0, 0, 1}));
+    EXPECT_TRUE(timer.textAnim->IsPlaying());
+    map.Step(12.0);
+    EXPECT_EQ(text.text, "00:00") << "not -1:-1";
+    EXPECT_TRUE(timer.timerObjects->ActiveSelf());
 
-    timer.targetTime = 60.01f;
+    timer.ShowRemaining(-0.4f); // a new start a little late
+    map.Frames(1);
+    EXPECT_EQ(text.text, "00:00");
+    timer.ShowRemaining(60.0f); // the next pixel
     map.Frames(1);
     EXPECT_EQ(text.text, "00:59");
-    EXPECT_EQ(text.color, (Color{1, 0, 0, 1}));
-    EXPECT_TRUE(timer.played);
-    EXPECT_TRUE(timer.textAnim->IsPlaying());
-
-    timer.targetTime = 90.0f; // back above a minute: the saved colour returns
-    map.Frames(1);
     EXPECT_EQ(text.color, normal);
     EXPECT_FALSE(timer.textAnim->IsPlaying());
-
-    timer.targetTime = 0.01f;
-    map.Frames(1);
-    EXPECT_FALSE(timer.startMiningTimer);
+    timer.SetTimerState(false);
     EXPECT_FALSE(timer.timerObjects->ActiveSelf());
-    timer.SetTimerState(true); // never reset: it stops again on the next frame
-    map.Frames(1);
-    EXPECT_FALSE(timer.startMiningTimer);
 }
 
 } // namespace
