@@ -186,6 +186,8 @@ void WebSystem::OnFullMap(std::shared_ptr<MapDataJSON> answerRecord, const std::
 
 void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& address) {
     std::string detail = FailurePath::Begin(error);
+    if (SignOutIfTokenEnded(error, detail))
+        return;
     UiUtils* ui = UiUtils::Instance();
     if (detail.find("Map Not Found") == std::string::npos) {
         ShowServerError(true, address, error.message, error.status == 0);
@@ -201,6 +203,17 @@ void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& ad
     AddMapsInGrid();
     if (openMenuByName)
         openMenuByName("MapsListMenu");
+}
+
+bool WebSystem::SignOutIfTokenEnded(const RequestError& error, const std::string& detail) {
+    if (!FailurePath::NotAuthenticated(error, detail))
+        return false;
+    // No retry can help: the token ended (a password change elsewhere), so
+    // the player signs in again, as a failed validation has them do.
+    StopLoops();
+    if (UserDataManager* user = UserDataManager::Existing())
+        user->SignOutUnknownToken();
+    return true;
 }
 
 void WebSystem::ShowServerError(bool state, const std::string& address, const std::string& message,
@@ -222,7 +235,8 @@ void WebSystem::SyncData() {
 }
 
 void WebSystem::OnSyncFailed(const RequestError& error, const std::string& address) {
-    FailurePath::Begin(error);
+    if (SignOutIfTokenEnded(error, FailurePath::Begin(error)))
+        return;
     syncFailed = true;
     ShowServerError(true, address, error.message, error.status == 0);
 }
@@ -257,6 +271,12 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
             others->CreateUsersOptimized();
         if (sync.mining_pixel_on_current_map == "true") {
             currentMining = GetPixelData(sync.mining_pixel->x, sync.mining_pixel->y);
+            // A mining the cell does not show (its mine answer was lost) is
+            // shown as the server has it, with the jam it cost.
+            MapBlock* cell = currentMining.Get();
+            if (cell && cell->TakeServerMining(*sync.mining_pixel))
+                if (EnergyJams* jams = EnergyJams::Instance())
+                    jams->GetUserRewardsServer();
             if (!focused) {
                 if (PixelFocusManager* focus = PixelFocusManager::Existing())
                     focus->PixelFocusMapState(true);

@@ -175,6 +175,9 @@ private:
     void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
     void ShowServerError(bool state, const std::string& address, const std::string& message,
                          bool unreachable = false);
+    // A map or sync request answered that the token is not known: the loops
+    // stop and the player is signed out. False (nothing done) otherwise.
+    bool SignOutIfTokenEnded(const RequestError& error, const std::string& detail);
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
     void FollowMiningPixel();
