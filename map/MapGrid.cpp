@@ -259,11 +259,46 @@ void MapGrid::ApplyRecords(const std::vector<MinePixelData>& records, int32_t us
             waiting.Add(static_cast<int32_t>(at), records[k]);
     }
     waiting.Commit(states);
+    ApplyHits(hits, [&records](uint32_t k) { return records[k]; });
+}
+
+void MapGrid::ApplyBatch(const PixelBatch& batch, double now) {
+    for (const auto& [k, r] : batch.own) {
+        int64_t at = r.mining ? IndexOf(r.x, r.y) : -1;
+        if (at >= 0 && !cells[static_cast<size_t>(at)])
+            Acquire(static_cast<size_t>(at), now);
+    }
+    std::vector<std::pair<int32_t, uint32_t>> hits;
+    for (size_t k = 0; k < batch.records.size(); ++k) {
+        const CompactPixel& r = batch.records[k];
+        int64_t at = IndexOf(r.x, r.y);
+        if (at < 0)
+            continue;
+        if (cells[static_cast<size_t>(at)])
+            hits.emplace_back(static_cast<int32_t>(at), static_cast<uint32_t>(k));
+        else
+            waiting.Add(static_cast<int32_t>(at), r, batch.rewards);
+    }
+    waiting.Commit(states);
+    // The player's own records reach their cells as they came; the others'
+    // rebuilt from their compact form (which keeps all a cell shows of them).
+    ApplyHits(hits, [&batch](uint32_t k) {
+        auto own = std::lower_bound(batch.own.begin(), batch.own.end(), k,
+                                    [](const auto& entry, uint32_t at) { return entry.first < at; });
+        if (own != batch.own.end() && own->first == k)
+            return own->second;
+        return batch.records[k].Record(batch.rewards);
+    });
+}
+
+// Each cell in index order, its records in answer order.
+void MapGrid::ApplyHits(std::vector<std::pair<int32_t, uint32_t>>& hits,
+                        const std::function<MinePixelData(uint32_t)>& recordAt) {
     std::stable_sort(hits.begin(), hits.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [index, record] : hits) {
         if (MapBlock* cell = cells[static_cast<size_t>(index)])
-            cell->CheckDataAndSetUI(records[record]);
+            cell->CheckDataAndSetUI(recordAt(record));
     }
 }
 

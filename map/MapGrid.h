@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/ui/GridLayoutGroup.h"
+#include "map/PixelBatch.h"
 #include "map/WaitingRecords.h"
 #include "mining/CellState.h"
 #include "mining/MapBlock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -71,6 +73,8 @@ public:
     // index order and its records in answer order; a record of the player's
     // own mining makes its cell an object (its clock must run); the rest wait.
     void ApplyRecords(const std::vector<MinePixelData>& records, int32_t userId, double now);
+    // The same for a read answer.
+    void ApplyBatch(const PixelBatch& batch, double now);
 
 private:
     int64_t IndexOf(int32_t x, int32_t y) const;
@@ -80,6 +84,8 @@ private:
     MapBlock* Acquire(size_t index, double now);
     void Release(size_t index);
     MapBlock* TakeObject(bool& newObject);
+    void ApplyHits(std::vector<std::pair<int32_t, uint32_t>>& hits,
+                   const std::function<MinePixelData(uint32_t)>& recordAt);
 
     std::vector<MapBlock*>& cells;
     std::vector<CellState> states;

@@ -4,38 +4,14 @@
 
 namespace pixora {
 
-uint8_t WaitingRecords::RewardIndex(const std::string& name) {
-    // A map knows a handful of rewards: a short list beats a hash.
-    for (size_t i = 0; i < rewardNames.size(); ++i) {
-        if (rewardNames[i] == name)
-            return static_cast<uint8_t>(i);
-    }
-    if (rewardNames.size() == UINT8_MAX) {
-        rewardNames.back() = name;
-        return static_cast<uint8_t>(rewardNames.size() - 1);
-    }
-    rewardNames.push_back(name);
-    return static_cast<uint8_t>(rewardNames.size() - 1);
+void WaitingRecords::Add(int32_t cell, const MinePixelData& record) {
+    fresh.push_back(Entry{cell, CompactPixel::Of(record, rewardNames)});
 }
 
-void WaitingRecords::Add(int32_t cell, const MinePixelData& record) {
-    Entry e;
-    e.cell = cell;
-    e.id = record.id;
-    e.userId = record.user_id;
-    e.x = record.x;
-    e.y = record.y;
-    e.mining = record.mining;
-    e.queued = record.queued;
-    if (record.content) {
-        e.hasContent = true;
-        e.quantity = record.content->quantity;
-        if (record.content->reward) {
-            e.hasReward = true;
-            e.reward = RewardIndex(record.content->reward->name);
-        }
-    }
-    fresh.push_back(e);
+void WaitingRecords::Add(int32_t cell, CompactPixel record, const RewardNames& names) {
+    if (record.hasReward)
+        record.reward = rewardNames.IndexOf(names.At(record.reward));
+    fresh.push_back(Entry{cell, record});
 }
 
 void WaitingRecords::Commit(std::vector<CellState>& states) {
@@ -71,32 +47,17 @@ std::vector<MinePixelData> WaitingRecords::Take(int32_t cell, std::vector<CellSt
     if (!state.recordsWaiting)
         return records;
     state.recordsWaiting = false;
-    auto [first, last] = std::equal_range(entries.begin(), entries.end(), Entry{cell},
+    auto [first, last] = std::equal_range(entries.begin(), entries.end(), Entry{cell, {}},
                                           [](const Entry& a, const Entry& b) { return a.cell < b.cell; });
-    for (auto e = first; e != last; ++e) {
-        MinePixelData& r = records.emplace_back();
-        r.x = e->x;
-        r.y = e->y;
-        r.id = e->id;
-        r.user_id = e->userId;
-        r.mining = e->mining;
-        r.queued = e->queued;
-        if (e->hasContent) {
-            r.content.emplace();
-            r.content->quantity = e->quantity;
-            if (e->hasReward) {
-                r.content->reward.emplace();
-                r.content->reward->name = rewardNames[e->reward];
-            }
-        }
-    }
+    for (auto e = first; e != last; ++e)
+        records.push_back(e->record.Record(rewardNames));
     return records;
 }
 
 void WaitingRecords::Clear() {
     std::vector<Entry>().swap(entries);
     fresh.clear();
-    rewardNames.clear();
+    rewardNames.Clear();
 }
 
 } // namespace pixora

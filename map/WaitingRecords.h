@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map/CompactPixel.h"
 #include "mining/CellState.h"
 #include "protocol/records/MinePixelData.h"
 
@@ -22,6 +23,8 @@ class WaitingRecords {
 public:
     // Adds a record of the answer being spread for a compact cell.
     void Add(int32_t cell, const MinePixelData& record);
+    // The same for a record already compact, its reward named in `names`.
+    void Add(int32_t cell, CompactPixel record, const RewardNames& names);
     // Ends the answer: its records follow what older answers left waiting,
     // and the cells they name are marked as waiting in states.
     void Commit(std::vector<CellState>& states);
@@ -34,22 +37,12 @@ public:
 private:
     struct Entry {
         int32_t cell = 0;
-        int32_t id = 0;
-        int32_t userId = 0;
-        int32_t quantity = 0;
-        int32_t x = 0;
-        int32_t y = 0;
-        uint8_t reward = 0; // index into rewardNames
-        bool mining : 1 = false;
-        bool queued : 1 = false;
-        bool hasContent : 1 = false;
-        bool hasReward : 1 = false;
+        CompactPixel record;
     };
-    uint8_t RewardIndex(const std::string& name);
 
     std::vector<Entry> entries; // by cell, answer order within a cell
     std::vector<Entry> fresh;   // the answer being spread
-    std::vector<std::string> rewardNames;
+    RewardNames rewardNames;
 };
 
 } // namespace pixora

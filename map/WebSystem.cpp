@@ -12,6 +12,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "map/AvatarPlacement.h"
+#include "map/MinedPixelsReader.h"
 #include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
@@ -26,6 +27,9 @@
 #include "protocol/records/MapStringSplit.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
+#include "protocol/records/MinedPixelsSinceBody.h"
+#include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataVersionBody.h"
 #include "ui/UiUtils.h"
 
 #include <string>
@@ -100,6 +104,7 @@ void WebSystem::JoinNewMap(int32_t id) {
     }
     rebuildUI = true;
     buildPending = true;
+    ForgetVersions();
     RestartLoop(fullMapLoop, &WebSystem::GetFullMapRequest, fullMapPeriod);
     AddMapsInGrid();
 }
@@ -170,7 +175,10 @@ void WebSystem::OnFullMap(std::shared_ptr<MapDataJSON> answerRecord, const std::
     loadedMap.mapUsers = answer.users;
     loadedMap.mapY_size = answer.y_size;
     loadedMap.mapX_size = answer.x_size;
-    loadedMap.SetMapData(std::move(answer.data));
+    // A string other than the one whose version the syncs name: its version
+    // is unknown until the next sync brings the string with its version.
+    if (loadedMap.SetMapData(std::move(answer.data)))
+        mapVersion.clear();
     loadedMap.mapCreated_date = answer.created_date;
     if (rebuildUI)
         InstantiateMapBlocks();
@@ -207,9 +215,20 @@ void WebSystem::ShowServerError(bool state, const std::string& address, const st
 
 // --- Sync. ---
 
+// A server that names the map string's version gets the version held back,
+// and leaves the string out while it is that version's.
 void WebSystem::SyncData() {
-    Send<::pixora::SyncData>(syncEndpoint, AvatarPlacement::SyncBody(mapId), &WebSystem::OnSync,
-                             &WebSystem::OnSyncFailed);
+    SyncDataBody body = AvatarPlacement::SyncBody(mapId);
+    if (mapVersion.empty() || loadedMap.mapId != mapId)
+        return Send<::pixora::SyncData>(syncEndpoint, body, &WebSystem::OnSync, &WebSystem::OnSyncFailed);
+    Send<::pixora::SyncData>(syncEndpoint,
+                             SyncDataVersionBody{body.map_id, body.map_x, body.map_y, mapVersion},
+                             &WebSystem::OnSync, &WebSystem::OnSyncFailed);
+}
+
+void WebSystem::ForgetVersions() {
+    mapVersion.clear();
+    pixelsVersion.clear();
 }
 
 void WebSystem::OnSyncFailed(const RequestError& error, const std::string& address) {
@@ -234,12 +253,20 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     if (!check.Ok())
         return;
     currSyncData = std::move(*answer);
-    const ::pixora::SyncData& sync = currSyncData;
+    ::pixora::SyncData& sync = currSyncData;
     Log::Info("Sync Data Json: " + DumpText(sync));
     if (!mapEditorState) {
-        // currSyncData keeps its own map string; the map's copy is made only
-        // when the text changed.
-        loadedMap.SetMapData(sync.map_data);
+        // The map string is the map's alone: taken over, not copied (and not
+        // there at all when the server says it is the one held).
+        // A string said unchanged from a version this client does not hold
+        // keeps the one held until a sync brings the string again.
+        if (!sync.map_unchanged) {
+            loadedMap.SetMapData(std::move(sync.map_data));
+            mapVersion = loadedMap.mapId == mapId ? sync.map_version : std::string();
+        } else if (sync.map_version != mapVersion) {
+            mapVersion.clear();
+        }
+        std::string().swap(sync.map_data);
         userPosition = *sync.user_position;
         usersOnMap = sync.users_on_current_map;
         ++syncAnswers;
@@ -298,9 +325,34 @@ void WebSystem::UserStartPosition() {
 
 // --- Mined pixels. ---
 
+// The answer is read as it arrives, a slice each frame, into compact records
+// (a map's history can list a million); a server that names the version of
+// its answers is asked only for what changed since the one held.
 void WebSystem::GetMinedPixels() {
-    Send<MinedPixelsOnMap>(minedPixelsEndpoint, MinedPixelsBody{mapId}, &WebSystem::OnMinedPixels,
-                           &WebSystem::OnMinedPixelsFailed);
+    if (!Wired())
+        return;
+    auto options = EndpointTable::Options(minedPixelsEndpoint, *endpoints);
+    if (!options)
+        return;
+    if (pixelsVersion.empty())
+        options->Body(MinedPixelsBody{mapId});
+    else
+        options->Body(MinedPixelsSinceBody{mapId, pixelsVersion});
+    std::string address = options->address;
+    Ref<WebSystem> self(this);
+    int32_t asked = mapId;
+    int32_t player = userId;
+    options->stream = [self, address, asked, player] {
+        return std::make_shared<MinedPixelsReader>(player,
+                                                   [self, address, asked](std::shared_ptr<PixelBatch> batch) {
+                                                       if (WebSystem* web = self.Get())
+                                                           web->OnMinedPixels(*batch, asked, address);
+                                                   });
+    };
+    requests->Send(std::move(*options), AliveToken(), nullptr, [self, address](const RequestError& error) {
+        if (WebSystem* web = self.Get())
+            web->OnMinedPixelsFailed(error, address);
+    });
 }
 
 void WebSystem::OnMinedPixelsFailed(const RequestError& error, const std::string& /*address*/) {
@@ -309,11 +361,23 @@ void WebSystem::OnMinedPixelsFailed(const RequestError& error, const std::string
         ui->TopNotification(detail + "!", 4.0, 0.0);
 }
 
-void WebSystem::OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address) {
-    std::string dump = DumpText(*answer);
-    Log::Info("Data Mined Pixels: " + dump);
-    minedPixels = std::move(answer->pixels);
-    UpdateMinedPixelsUI();
+void WebSystem::OnMinedPixels(const PixelBatch& batch, int32_t askedMap, const std::string& address) {
+    // The log shows the answer's beginning: its first records as they came.
+    MinedPixelsOnMap shown;
+    shown.pixels = batch.first;
+    shown.version = batch.version;
+    shown.since = batch.since;
+    Log::Info("Data Mined Pixels: " + DumpText(shown));
+    minedPixels.clear();
+    for (const auto& [at, record] : batch.own)
+        minedPixels.push_back(record);
+    if (batch.since.empty())
+        minedTally.Reset(loadedMap.mapX_size, loadedMap.mapY_size);
+    for (const CompactPixel& r : batch.records)
+        minedTally.Note(r.x, r.y, r.userId == userId, r.mining);
+    mapCells.Grid().ApplyBatch(batch, Now());
+    if (askedMap == mapId)
+        pixelsVersion = batch.version;
     if (MiningStatsGenerate* stats = MiningStatsGenerate::Existing())
         stats->UpdateUI();
     Log::Info("Succesfully Get Mined Pixels REQUEST! > " + address);
@@ -344,6 +408,9 @@ void WebSystem::InstantiateMapBlocks() {
     buildPending = false;
     MapGridView::Prepare(*view, loadedMap.mapY_size);
     RemoveAllMapBlocks();
+    // The new grid holds no mined pixels yet: the next answer lists them all.
+    pixelsVersion.clear();
+    minedTally.Reset(0, 0);
     if (!loadedMap.mapData.empty()) {
         MapStringSplit::SplitAndReport(loadedMap.mapData, loadedMap.splitMapResult,
                                        "map " + std::to_string(loadedMap.mapId));
@@ -409,6 +476,9 @@ void WebSystem::LateUpdate() {
 void WebSystem::UpdateMinedPixelsUI() {
     // A record may start a request whose answer replaces minedPixels later;
     // the list itself is not touched while it is spread.
+    minedTally.Reset(loadedMap.mapX_size, loadedMap.mapY_size);
+    for (const MinePixelData& r : minedPixels)
+        minedTally.Note(r.x, r.y, r.user_id == userId, r.mining);
     mapCells.Grid().ApplyRecords(minedPixels, userId, Now());
 }
 

@@ -8,6 +8,7 @@
 #include "map/MapGridView.h"
 #include "map/MapRandom.h"
 #include "map/MapsList.h"
+#include "map/MinedPixelTally.h"
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/SyncData.h"
@@ -29,6 +30,7 @@ class ScrollView;
 class Text;
 struct EndpointConfig;
 struct MinedPixelsOnMap;
+struct PixelBatch;
 struct RequestError;
 
 // The hub of the map world in the game scene. It fetches the player's map,
@@ -79,8 +81,12 @@ public:
     // The last sync answer; before the first one every nested record is
     // present with zero counters.
     ::pixora::SyncData currSyncData = InitialSyncData();
-    // The last mined-pixels answer.
+    // The player's own records of the last mined-pixels answer (the records
+    // of the whole map are spread over the cells and counted in minedTally).
     std::vector<MinePixelData> minedPixels;
+    // The map's mined pixels as the statistics count them, by their latest
+    // record per cell.
+    MinedPixelTally minedTally;
     Ref<MapBlock> currentMining;
     std::vector<UsersOnMap> usersOnMap;
     UserPosition userPosition;
@@ -119,8 +125,9 @@ public:
     void RemoveAllMapBlocks();
     void CreatePixels(int32_t i);
     void SetPixelXAndY(MapBlock& cell, int32_t i);
-    // Applies minedPixels to the cells: each cell gets its records in answer
-    // order (a cell far from the view when it comes near).
+    // Applies minedPixels to the cells as every record of the map: each cell
+    // gets its records in answer order (a cell far from the view when it
+    // comes near).
     void UpdateMinedPixelsUI();
     // The cell at row x, column y (an object from now on, at least for a
     // while), or nullptr.
@@ -162,7 +169,7 @@ private:
     void OnFullMapFailed(const RequestError& error, const std::string& address);
     void OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::string& address);
     void OnSyncFailed(const RequestError& error, const std::string& address);
-    void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
+    void OnMinedPixels(const PixelBatch& batch, int32_t askedMap, const std::string& address);
     void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
     void ShowServerError(bool state, const std::string& address, const std::string& message);
     // The focus marker and button go and nothing is the current mining.
@@ -176,6 +183,11 @@ private:
     bool buildPending = false;
     // A sync failed since the last one that got through.
     bool syncFailed = false;
+    // The versions of the map string and of the mined pixels this client
+    // holds, as the server named them (empty: none named, or none held).
+    std::string mapVersion;
+    std::string pixelsVersion;
+    void ForgetVersions();
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
     // The cells of the grid built last; lookups make cells objects, so even
