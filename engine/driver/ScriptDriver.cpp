@@ -70,7 +70,10 @@ GameObject& ScriptDriver::SceneRoot() {
 }
 
 void ScriptDriver::StepFrame() {
+    auto start = std::chrono::steady_clock::now();
     engine.Frame(1.0 / std::max(1, options.frameRate));
+    engine.Frames().Add(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 void ScriptDriver::PaceWaitFrame() {

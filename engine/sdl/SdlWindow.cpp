@@ -158,9 +158,12 @@ bool SdlWindow::RunFrame(double realDeltaSeconds) {
     if (closing || application.QuitRequested()) {
         return false;
     }
+    auto start = std::chrono::steady_clock::now();
     engine.Frame(realDeltaSeconds);
     FollowTextInput();
     Draw();
+    engine.Frames().Add(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     return !application.QuitRequested();
 }
 
