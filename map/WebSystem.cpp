@@ -368,9 +368,11 @@ void WebSystem::OnMinedPixels(const PixelBatch& batch, int32_t askedMap, const s
     shown.version = batch.version;
     shown.since = batch.since;
     Log::Info("Data Mined Pixels: " + DumpText(shown));
-    minedPixels.clear();
+    std::vector<MinePixelData> own;
+    own.reserve(batch.own.size());
     for (const auto& [at, record] : batch.own)
-        minedPixels.push_back(record);
+        own.push_back(record);
+    minedPixels.swap(own);
     if (batch.since.empty())
         minedTally.Reset(loadedMap.mapX_size, loadedMap.mapY_size);
     for (const CompactPixel& r : batch.records)
@@ -378,6 +380,7 @@ void WebSystem::OnMinedPixels(const PixelBatch& batch, int32_t askedMap, const s
     mapCells.Grid().ApplyBatch(batch, Now());
     if (askedMap == mapId)
         pixelsVersion = batch.version;
+    ++minedAnswers;
     if (MiningStatsGenerate* stats = MiningStatsGenerate::Existing())
         stats->UpdateUI();
     Log::Info("Succesfully Get Mined Pixels REQUEST! > " + address);

@@ -91,8 +91,9 @@ public:
     std::vector<UsersOnMap> usersOnMap;
     UserPosition userPosition;
     bool focused = false;
-    // Sync answers applied to the map so far.
+    // Sync answers applied to the map so far, and mined-pixels answers.
     int64_t syncAnswers = 0;
+    int64_t minedAnswers = 0;
     // Grid build counters and the loaded map's size in cells.
     int32_t pixelY = 1;
     int32_t pixelX = 0;
@@ -113,6 +114,8 @@ public:
     void UserStartPosition();
     // Places the own avatar on the current mining cell.
     void FocusOnCurrentMining();
+    // The next sync and mined-pixels answers come whole (as after a join).
+    void ForgetVersions();
     // Stops the three loops (and every other routine of the hub).
     void StopLoops() { StopAllRoutines(); }
 
@@ -187,7 +190,6 @@ private:
     // holds, as the server named them (empty: none named, or none held).
     std::string mapVersion;
     std::string pixelsVersion;
-    void ForgetVersions();
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
     // The cells of the grid built last; lookups make cells objects, so even

@@ -2,6 +2,7 @@
 
 #include "engine/sdl/TreeRenderer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -70,6 +71,8 @@ private:
     int64_t presentedFrames = 0;
     int64_t skippedFrames = 0;
     int screenshotCount = 0;
+    // When the frame being run began.
+    std::chrono::steady_clock::time_point frameStart;
 };
 
 } // namespace pixora
