@@ -36,6 +36,7 @@ void MapGrid::Build(GameObject& into, GridLayoutGroup& grid, std::shared_ptr<con
     for (size_t i = 0; i < values.size(); ++i)
         states[i].value = static_cast<int8_t>(std::clamp<int32_t>(values[i], INT8_MIN, INT8_MAX));
     cells.assign(values.size(), nullptr);
+    waiting.Reset(values.size(), columns);
     layout->SetVirtualCells(values.size());
     window = CellBlock{0, -2, 0, -2}; // no window yet: the first Follow makes one
     Follow(Window(visible), nullptr, now);
