@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -73,8 +74,14 @@ public:
     // index order and its records in answer order; a record of the player's
     // own mining makes its cell an object (its clock must run); the rest wait.
     void ApplyRecords(const std::vector<MinePixelData>& records, int32_t userId, double now);
-    // The same for a read answer.
-    void ApplyBatch(const PixelBatch& batch, double now);
+    // The same for a read answer, spread in slices of at most budgetMs (an
+    // answer of a big map's history takes a few frames): true when it is
+    // spread already, else ContinueBatch goes on with it. A batch still being
+    // spread is finished first.
+    bool ApplyBatch(std::shared_ptr<const PixelBatch> batch, double now, double budgetMs);
+    // Spreads the next slice of the batch under way (budgetMs 0: all of it);
+    // true when this slice ended it (false without one).
+    bool ContinueBatch(double budgetMs);
 
 private:
     int64_t IndexOf(int32_t x, int32_t y) const;
@@ -86,6 +93,14 @@ private:
     MapBlock* TakeObject(bool& newObject);
     void ApplyHits(std::vector<std::pair<int32_t, uint32_t>>& hits,
                    const std::function<MinePixelData(uint32_t)>& recordAt);
+    // A batch being spread: the next record, and the records of objects
+    // (applied once the whole batch is spread).
+    struct Spreading {
+        std::shared_ptr<const PixelBatch> batch;
+        size_t next = 0;
+        std::vector<std::pair<int32_t, uint32_t>> hits;
+    };
+    std::optional<Spreading> spreading;
 
     std::vector<MapBlock*>& cells;
     std::vector<CellState> states;

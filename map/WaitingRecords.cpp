@@ -10,19 +10,22 @@ void WaitingRecords::Reset(size_t cells, int32_t perRow) {
     head.assign(cells, none);
 }
 
-void WaitingRecords::Add(int32_t cell, const MinePixelData& record) {
+void WaitingRecords::Add(int32_t cell, const MinePixelData& record, std::vector<CellState>& states) {
     CompactPixel compact = CompactPixel::Of(record, rewardNames);
-    Push(cell, compact, compact.reward);
+    Push(cell, compact, compact.reward, states);
 }
 
-void WaitingRecords::Add(int32_t cell, const CompactPixel& record, const RewardNames& names) {
-    Push(cell, record, record.hasReward ? rewardNames.IndexOf(names.At(record.reward)) : 0);
+void WaitingRecords::Add(int32_t cell, const CompactPixel& record, const RewardNames& names,
+                         std::vector<CellState>& states) {
+    Push(cell, record, record.hasReward ? rewardNames.IndexOf(names.At(record.reward)) : 0, states);
 }
 
-void WaitingRecords::Push(int32_t cell, const CompactPixel& record, uint8_t reward) {
+void WaitingRecords::Push(int32_t cell, const CompactPixel& record, uint8_t reward,
+                          std::vector<CellState>& states) {
     auto at = static_cast<size_t>(cell);
-    if (at >= head.size())
+    if (at >= head.size() || at >= states.size())
         return;
+    states[at].recordsWaiting = true;
     Entry e;
     e.cell = cell;
     e.id = record.id;
@@ -51,10 +54,7 @@ void WaitingRecords::Drop(uint32_t at) {
     }
 }
 
-void WaitingRecords::Commit(std::vector<CellState>& states) {
-    for (size_t i = answerStart; i < entries.size(); ++i)
-        if (entries[i].cell >= 0)
-            states[static_cast<size_t>(entries[i].cell)].recordsWaiting = true;
+void WaitingRecords::Commit() {
     if (dead > 4096 && dead > entries.size() / 2)
         Compact();
     answerStart = entries.size();

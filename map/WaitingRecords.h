@@ -24,12 +24,15 @@ class WaitingRecords {
 public:
     // Room for a grid of `cells` cells, `columns` to a row (nothing waits).
     void Reset(size_t cells, int32_t columns);
-    // Adds a record of the answer being spread for a compact cell.
-    void Add(int32_t cell, const MinePixelData& record);
+    // Adds a record of the answer being spread for a compact cell, which
+    // waits for it in states from now on (its object takes it, if it becomes
+    // one before the answer is spread).
+    void Add(int32_t cell, const MinePixelData& record, std::vector<CellState>& states);
     // The same for a record already compact, its reward named in `names`.
-    void Add(int32_t cell, const CompactPixel& record, const RewardNames& names);
-    // Ends the answer: the cells it named are marked as waiting in states.
-    void Commit(std::vector<CellState>& states);
+    void Add(int32_t cell, const CompactPixel& record, const RewardNames& names,
+             std::vector<CellState>& states);
+    // Ends the answer: what follows is a newer one.
+    void Commit();
     // The records waiting for a cell, in answer order, rebuilt as the answer
     // had them (the cell then waits for none).
     std::vector<MinePixelData> Take(int32_t cell, std::vector<CellState>& states);
@@ -50,7 +53,7 @@ private:
         bool hasContent : 1 = false;
         bool hasReward : 1 = false;
     };
-    void Push(int32_t cell, const CompactPixel& record, uint8_t reward);
+    void Push(int32_t cell, const CompactPixel& record, uint8_t reward, std::vector<CellState>& states);
     // Drops the chain that starts at `at`.
     void Drop(uint32_t at);
     // Leaves out the dropped entries once they are most of the list.

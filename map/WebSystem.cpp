@@ -343,11 +343,11 @@ void WebSystem::GetMinedPixels() {
     int32_t asked = mapId;
     int32_t player = userId;
     options->stream = [self, address, asked, player] {
-        return std::make_shared<MinedPixelsReader>(player,
-                                                   [self, address, asked](std::shared_ptr<PixelBatch> batch) {
-                                                       if (WebSystem* web = self.Get())
-                                                           web->OnMinedPixels(*batch, asked, address);
-                                                   });
+        return std::make_shared<MinedPixelsReader>(
+            player, [self, address, asked](std::shared_ptr<PixelBatch> batch) {
+                if (WebSystem* web = self.Get())
+                    web->OnMinedPixels(std::move(batch), asked, address);
+            });
     };
     requests->Send(std::move(*options), AliveToken(), nullptr, [self, address](const RequestError& error) {
         if (WebSystem* web = self.Get())
@@ -361,29 +361,39 @@ void WebSystem::OnMinedPixelsFailed(const RequestError& error, const std::string
         ui->TopNotification(detail + "!", 4.0, 0.0);
 }
 
-void WebSystem::OnMinedPixels(const PixelBatch& batch, int32_t askedMap, const std::string& address) {
+void WebSystem::OnMinedPixels(std::shared_ptr<PixelBatch> batch, int32_t askedMap,
+                              const std::string& address) {
     // The log shows the answer's beginning: its first records as they came.
     MinedPixelsOnMap shown;
-    shown.pixels = batch.first;
-    shown.version = batch.version;
-    shown.since = batch.since;
+    shown.pixels = batch->first;
+    shown.version = batch->version;
+    shown.since = batch->since;
     Log::Info("Data Mined Pixels: " + DumpText(shown));
     std::vector<MinePixelData> own;
-    own.reserve(batch.own.size());
-    for (const auto& [at, record] : batch.own)
+    own.reserve(batch->own.size());
+    for (const auto& [at, record] : batch->own)
         own.push_back(record);
     minedPixels.swap(own);
-    if (batch.since.empty())
+    if (batch->since.empty())
         minedTally.Reset(loadedMap.mapX_size, loadedMap.mapY_size);
-    for (const CompactPixel& r : batch.records)
+    for (const CompactPixel& r : batch->records)
         minedTally.Note(r.x, r.y, r.userId == userId, r.mining);
-    mapCells.Grid().ApplyBatch(batch, Now());
     if (askedMap == mapId)
-        pixelsVersion = batch.version;
+        pixelsVersion = batch->version;
+    // A batch still being spread is finished by the next one first.
+    if (!spreadAddress.empty())
+        MinedPixelsSpread();
+    spreadAddress = address;
+    if (mapCells.Grid().ApplyBatch(std::move(batch), Now(), minedSliceMs))
+        MinedPixelsSpread();
+}
+
+void WebSystem::MinedPixelsSpread() {
     ++minedAnswers;
     if (MiningStatsGenerate* stats = MiningStatsGenerate::Existing())
         stats->UpdateUI();
-    Log::Info("Succesfully Get Mined Pixels REQUEST! > " + address);
+    Log::Info("Succesfully Get Mined Pixels REQUEST! > " + spreadAddress);
+    spreadAddress.clear();
 }
 
 void WebSystem::OnApplicationFocus(bool hasFocus) {
@@ -437,6 +447,7 @@ void WebSystem::InstantiateMapBlocks() {
 }
 
 void WebSystem::RemoveAllMapBlocks() {
+    spreadAddress.clear();
     if (CharactersManager* layers = CharactersManager::instance())
         layers->CharacterState(false);
     currentMining = nullptr;
@@ -474,6 +485,8 @@ GridLayoutGroup::CellBlock WebSystem::VisibleCells() const {
 
 void WebSystem::LateUpdate() {
     mapCells.Follow(mapScrollView.Get(), currentMining.Get(), Now());
+    if (!spreadAddress.empty() && mapCells.Grid().ContinueBatch(minedSliceMs))
+        MinedPixelsSpread();
 }
 
 void WebSystem::UpdateMinedPixelsUI() {

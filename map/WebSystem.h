@@ -52,6 +52,8 @@ public:
     static constexpr double fullMapPeriod = 60.0;
     static constexpr double syncPeriod = 3.0;
     static constexpr double renewPeriod = 1.8;
+    // Milliseconds of a frame a big mined-pixels answer is spread in.
+    static constexpr double minedSliceMs = 4.0;
 
     // --- Set in the scene. ---
     RequestLayer* requests = nullptr;
@@ -172,7 +174,9 @@ private:
     void OnFullMapFailed(const RequestError& error, const std::string& address);
     void OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::string& address);
     void OnSyncFailed(const RequestError& error, const std::string& address);
-    void OnMinedPixels(const PixelBatch& batch, int32_t askedMap, const std::string& address);
+    void OnMinedPixels(std::shared_ptr<PixelBatch> batch, int32_t askedMap, const std::string& address);
+    // A mined-pixels answer reached every cell: the statistics follow.
+    void MinedPixelsSpread();
     void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
     void ShowServerError(bool state, const std::string& address, const std::string& message);
     // The focus marker and button go and nothing is the current mining.
@@ -190,6 +194,9 @@ private:
     // holds, as the server named them (empty: none named, or none held).
     std::string mapVersion;
     std::string pixelsVersion;
+    // The address of the mined-pixels answer being spread (a slice a frame),
+    // empty when none is.
+    std::string spreadAddress;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
     // The cells of the grid built last; lookups make cells objects, so even
