@@ -196,7 +196,7 @@ struct ClientWorld {
     }
     // Frames until nothing is under way.
     void Settle() {
-        while (scene.transport.Pending() > 0)
+        while (scene.transport.Pending() > 0 || web->SpreadingMinedPixels())
             Frame();
     }
     // One frame at 60 a second: its work, then the rest of its 16.7 ms.

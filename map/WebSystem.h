@@ -112,6 +112,8 @@ public:
     void SyncData();
     // Sends one mined-pixels request now.
     void GetMinedPixels();
+    // Whether a mined-pixels answer is being spread over the cells.
+    bool SpreadingMinedPixels() const { return !spreadAddress.empty(); }
     // Places the own avatar at its start cell.
     void UserStartPosition();
     // Places the own avatar on the current mining cell.
