@@ -3,17 +3,26 @@
 #   make test   install, build, run every test
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
+# Which package sets of scripts/packages.txt a target installs (none: playing only).
+DEPS_SETS ?=
+# The tests and benchmarks are built when their libraries are installed (make
+# test installs them; make play does not need them).
+TESTING ?= $(if $(shell dpkg-query -W -f='$${Status}\n' libgtest-dev libbenchmark-dev 2>/dev/null | grep -c 'ok installed' | grep -x 2),ON,OFF)
 
 .PHONY: deps configure build test test-asan fuzz play bench package format clean
 
 deps:
-	@scripts/deps.sh
+	@scripts/deps.sh $(DEPS_SETS)
 
 configure:
-	@cmake --preset default -DPIXORA_WERROR=$(WERROR) >/dev/null
+	@cmake --preset default -DPIXORA_WERROR=$(WERROR) -DBUILD_TESTING=$(TESTING) >/dev/null
 
 build: configure
 	@cmake --build --preset default -j $(JOBS)
+
+test test-asan fuzz bench: DEPS_SETS = test package
+test bench: TESTING = ON
+package: DEPS_SETS = package
 
 test: deps build
 	@ctest --preset default

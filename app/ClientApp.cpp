@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/driver/ScriptDriver.h"
 #include "engine/http/HttpTransport.h"
+#include "engine/prefs/AtomicFile.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "engine/sdl/SdlContext.h"
 #include "engine/sdl/SdlHapticsBackend.h"
@@ -19,8 +20,11 @@
 #include "scenes/DemoScene.h"
 #include "scenes/GameServices.h"
 #include "scenes/SceneCatalog.h"
+#include "scenes/SharedUi.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -49,6 +53,43 @@ std::optional<std::string> ReadScript(const std::string& source) {
 // installation (or of the source tree for a program in the build tree).
 std::filesystem::path ConfigDirectory(const std::filesystem::path& asked) {
     return asked.empty() ? InstallPaths::DefaultsDirectory("pixora") : asked;
+}
+
+// The log's folder: DATA-DIR/logs for a data folder given on the command line
+// (a sandbox keeps everything together), else the user's state folder. The
+// logs an older version kept in the data folder's logs/ are moved there once;
+// the returned note says so (empty when nothing moved).
+std::filesystem::path LogDirectory(const AppOptions& options, const Application& application,
+                                   std::string& note) {
+    const std::filesystem::path old = application.DataDirectory() / "logs";
+    if (!options.dataDirectory.empty()) {
+        return old;
+    }
+    const std::filesystem::path state = Application::DefaultStateDirectory();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(old, ec) || std::filesystem::exists(state / "pixora.log", ec)) {
+        return state;
+    }
+    std::string error;
+    if (!AtomicFile::EnsureDirectory(state, error)) {
+        note = "Log: cannot make " + state.string() + " (" + error + "); the log stays in " + old.string();
+        return old;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(old, ec)) {
+        const std::filesystem::path target = state / entry.path().filename();
+        std::error_code moved;
+        std::filesystem::rename(entry.path(), target, moved);
+        if (moved) { // another file system: copy, then remove
+            std::filesystem::copy(entry.path(), target, std::filesystem::copy_options::overwrite_existing,
+                                  moved);
+            if (!moved) {
+                std::filesystem::remove(entry.path(), moved);
+            }
+        }
+    }
+    std::filesystem::remove(old, ec);
+    note = "Log: moved the logs of " + old.string() + " to " + state.string();
+    return state;
 }
 
 } // namespace
@@ -105,13 +146,18 @@ void ClientApp::StartLog(const Config& config, const Application& application) c
     const auto maxBytes =
         static_cast<size_t>(std::max<int64_t>(4096, config.GetInt("log.file_max_bytes", 4 << 20)));
     const int keep = static_cast<int>(std::clamp<int64_t>(config.GetInt("log.file_keep", 3), 1, 20));
-    auto file =
-        std::make_shared<FileLogSink>(application.DataDirectory() / "logs" / "pixora.log", maxBytes, keep);
+    std::string moved;
+    const std::filesystem::path folder = LogDirectory(options, application, moved);
+    auto file = std::make_shared<FileLogSink>(folder / "pixora.log", maxBytes, keep);
     if (file->Open()) {
         Log::AddSink(file);
     }
     Log::Notice("Pixora " + std::string(application.Version()) + (options.headless ? " (headless)" : "") +
                 "; the whole log is in " + (file->Open() ? file->Path().string() : std::string("no file")));
+    if (!moved.empty()) {
+        Log::Notice(moved);
+    }
+    config.WarnUnknownUserKeys(SharedUi::secretSettings);
 }
 
 int ClientApp::Run() {
@@ -181,6 +227,15 @@ int ClientApp::RunHeadless(Engine& engine, Application& application, GameService
             return true;
         };
     }
+    // SIGTERM and SIGINT end the script between two frames; the scenes are
+    // then unloaded as after a quit, and the exit status is 128 + the signal.
+    static std::atomic<int> stopSignal{0};
+    struct sigaction stop {};
+    stop.sa_handler = [](int signal) { stopSignal.store(signal); };
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+    driverOptions.stopSignal = [] { return stopSignal.load(); };
     ScriptDriver driver(engine, application, driverOptions);
     GameDriverVerbs::Register(driver, services ? &services->Ads() : nullptr);
     // One software frame for every screenshot, so its text and sprite textures are made once.
@@ -197,6 +252,11 @@ int ClientApp::RunHeadless(Engine& engine, Application& application, GameService
             (*frame)->Render(root, engine.GetClock().Time());
             return (*frame)->SavePng(file, error);
         });
+    driver.SetTextMetrics([frame]() -> TextMetrics* {
+        if (!*frame)
+            *frame = std::make_unique<SoftwareFrame>(1.0f);
+        return (*frame)->Valid() ? &(*frame)->Metrics() : nullptr;
+    });
     return driver.Run(*script, std::cout, std::cerr);
 }
 

@@ -1,6 +1,8 @@
 #include "app/AppOptions.h"
 #include "app/ClientApp.h"
 
+#include "engine/CommandLine.h"
+
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -8,6 +10,7 @@
 int main(int argc, char** argv) {
     pixora::AppOptions options;
     CLI::App cli{"Pixora: the game client. Opens a window, or plays a script headless."};
+    pixora::CommandLine::Prepare(cli, argc > 0 ? argv[0] : nullptr, "pixora");
     cli.add_flag("--headless", options.headless, "Run without a window (with --script)");
     cli.add_option("--script", options.script, "Driver commands, one per line ('-': standard input)");
     cli.add_flag("--demo", options.demo, "Open the widget demo instead of the game");
@@ -26,22 +29,22 @@ int main(int argc, char** argv) {
     bool printUserServer = false;
     cli.add_flag("--print-user-server", printUserServer,
                  "Print the game server set in the user's settings or environment (empty: none) and exit");
-    CLI11_PARSE(cli, argc, argv);
+    if (const std::optional<int> done = pixora::CommandLine::Parse(cli, argc, argv)) {
+        return *done;
+    }
     if (printUserServer) {
         std::cout << pixora::ClientApp::UserServerAddress() << '\n';
         return 0;
     }
     if (scale->count() > 0 && options.timeScale != 1.0 && cli.count("--time-origin") == 0) {
-        std::cerr << "--time-scale needs --time-origin T (the same pair the server was started with)\n";
-        return 2;
+        return pixora::CommandLine::UsageError(
+            cli, "--time-scale needs --time-origin T (the same pair the server was started with)");
     }
     if (options.headless && options.script.empty()) {
-        std::cerr << "--headless needs --script FILE\n";
-        return 2;
+        return pixora::CommandLine::UsageError(cli, "--headless needs --script FILE");
     }
     if (!options.headless && !options.script.empty()) {
-        std::cerr << "--script runs only with --headless\n";
-        return 2;
+        return pixora::CommandLine::UsageError(cli, "--script runs only with --headless");
     }
     return pixora::ClientApp(options).Run();
 }

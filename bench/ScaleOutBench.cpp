@@ -140,10 +140,13 @@ std::filesystem::path WriteSettings(const std::filesystem::path& dir, const std:
     };
     set("fast_hashing = false", "fast_hashing = true");
     set("mining_seconds = 60", "mining_seconds = " + std::to_string(miningSeconds));
-    // Each request waits on its database round trips on a thread of its own:
-    // on PostgreSQL those are network round trips, so the servers get the
-    // threads a deployment on it would (server/README.md, "Several instances").
-    set("threads = 8", "threads = " + std::to_string(serverThreads));
+    // Each request waits on its database round trips on a store thread of its
+    // own: on PostgreSQL those are network round trips, so the servers get the
+    // store threads a deployment on it would (server/README.md, "Several instances").
+    set("store_threads = 16", "store_threads = " + std::to_string(serverThreads));
+    // The players register from this one address, many a second.
+    set("registrations_per_address = 10", "registrations_per_address = 0");
+    set("registrations_per_second = 20", "registrations_per_second = 0");
     std::filesystem::create_directories(dir);
     std::ofstream(dir / name) << settings;
     std::filesystem::copy_file("config/endpoints.toml", dir / "endpoints.toml",

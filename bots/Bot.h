@@ -39,14 +39,18 @@ public:
         int y = 0;
     };
 
+    // With `shared`, the bot's requests go through that multi handle (and
+    // its pool of connections), which its owner moves on.
     Bot(int number, const std::string& namePrefix, const EndpointConfig& endpoints, const Clock& clock,
-        HttpSettings settings, LatencyBook& book, uint64_t seed);
+        HttpSettings settings, LatencyBook& book, uint64_t seed, std::shared_ptr<HttpMulti> shared = nullptr);
 
     // One step at game time now (seconds): sends what is due.
     void Tick(double now);
     // Sends nothing new from now on.
     void Stop() { stopped = true; }
     HttpTransport& Transport() { return transport; }
+    // Game time on this bot's clock.
+    double Time() const;
     bool Idle() const { return transport.Pending() == 0; }
 
     bool Playing() const { return playing; }
@@ -120,6 +124,8 @@ private:
     double nextRewards = 0;
     double nextReduce = -1;
     double nextBonus = 0;
+    // When a registration the server put off (429) is sent again; -1: none.
+    double nextRegister = -1;
 };
 
 } // namespace pixora::bots

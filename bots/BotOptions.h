@@ -22,6 +22,10 @@ struct BotOptions {
     // Bots join over this many real seconds, as players arrive.
     double rampSeconds = 10;
     uint64_t seed = 0; // 0: a random seed
+    // Worker threads the bots are shared among.
+    int threads = 4;
+    // Each bot keeps connections of its own instead of sharing its worker's.
+    bool connectionPerBot = false;
     std::filesystem::path configDirectory;
 };
 

@@ -1,5 +1,6 @@
 #include "bots/BotSwarm.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <random>
@@ -26,7 +27,15 @@ std::set<std::tuple<int, int, bool>> Minings(const std::vector<MinePixelData>& p
 
 BotSwarm::BotSwarm(BotOptions options, EndpointConfig endpoints)
     : options(std::move(options)), endpoints(std::move(endpoints)) {
-    clock.SetScale(TimeScale{this->options.timeScale, 0});
+    workers = std::clamp(this->options.threads, 1, std::max(1, this->options.bots));
+    for (int w = 0; w < workers; ++w) {
+        clocks.push_back(std::make_unique<Clock>());
+        clocks.back()->SetScale(TimeScale{this->options.timeScale, 0});
+        // At most one idle kept-alive connection per bot of the worker, as
+        // the players would hold.
+        const long perWorker = (this->options.bots + workers - 1) / workers;
+        multis.push_back(this->options.connectionPerBot ? nullptr : std::make_shared<HttpMulti>(perWorker));
+    }
     uint64_t seed = this->options.seed ? this->options.seed : std::random_device{}();
     std::mt19937_64 seeds(seed);
     // Names of this run only, so any server (one that has seen earlier runs) takes them.
@@ -36,31 +45,73 @@ BotSwarm::BotSwarm(BotOptions options, EndpointConfig endpoints)
     settings.connectTimeoutMs = 10000;
     settings.reuseConnections = this->options.keepAlive;
     for (int i = 0; i < this->options.bots; ++i)
-        bots.push_back(std::make_unique<Bot>(i, prefix, this->endpoints, clock, settings, book, seeds()));
+        bots.push_back(std::make_unique<Bot>(i, prefix, this->endpoints,
+                                             *clocks[static_cast<size_t>(i % workers)], settings, book,
+                                             seeds(), multis[static_cast<size_t>(i % workers)]));
+}
+
+void BotSwarm::Round(int worker, double now, double last, bool tick) {
+    const size_t count = bots.size();
+    const size_t first = worker < 0 ? 0 : static_cast<size_t>(worker);
+    const size_t step = worker < 0 ? 1 : static_cast<size_t>(workers);
+    for (size_t w = first; w < clocks.size(); w += worker < 0 ? 1 : clocks.size()) {
+        clocks[w]->BeginFrame(now - last);
+        clocks[w]->EndFrame();
+        if (multis[w])
+            multis[w]->Perform();
+    }
+    const double ramp = std::max(0.0, options.rampSeconds);
+    for (size_t i = first; i < count; i += step) {
+        Bot& bot = *bots[i];
+        // Bot i joins at i / count of the ramp.
+        if (tick && now - startedAt >= ramp * static_cast<double>(i) / static_cast<double>(count))
+            bot.Tick(bot.Time());
+        // An idle bot's transport has nothing to do: polling it would only
+        // cost the bots' CPU.
+        if (!bot.Idle())
+            bot.Transport().Poll();
+    }
 }
 
 bool BotSwarm::Pump(double realSeconds, const std::function<bool()>& done, bool tick) {
     const double until = RealNow() + realSeconds;
     double last = RealNow();
-    const double ramp = std::max(0.0, options.rampSeconds);
     while (!done()) {
         const double now = RealNow();
         if (now >= until)
             return false;
-        clock.BeginFrame(now - last);
-        clock.EndFrame();
+        Round(-1, now, last, tick);
         last = now;
-        const size_t count = bots.size();
-        for (size_t i = 0; i < count; ++i) {
-            Bot& bot = *bots[i];
-            // Bot i joins at i / count of the ramp.
-            if (tick && now - startedAt >= ramp * static_cast<double>(i) / static_cast<double>(count))
-                bot.Tick(clock.Time());
-            bot.Transport().Poll();
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+void BotSwarm::PumpOnWorkers(double realSeconds, bool tick, bool untilIdle) {
+    const double until = RealNow() + realSeconds;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w)
+        threads.emplace_back([this, w, until, tick, untilIdle] {
+            double last = RealNow();
+            for (;;) {
+                const double now = RealNow();
+                if (now >= until)
+                    return;
+                Round(w, now, last, tick);
+                last = now;
+                if (untilIdle) {
+                    bool idle = true;
+                    for (size_t i = static_cast<size_t>(w); i < bots.size() && idle;
+                         i += static_cast<size_t>(workers))
+                        idle = bots[i]->Idle();
+                    if (idle)
+                        return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
 }
 
 int BotSwarm::Run(std::ostream& out) {
@@ -68,20 +119,11 @@ int BotSwarm::Run(std::ostream& out) {
         << options.server
         << (options.keepAlive ? " (kept-alive connections)" : " (a new connection per request)") << "\n";
     startedAt = RealNow();
-    Pump(
-        options.seconds, [] { return false; }, true);
+    PumpOnWorkers(options.seconds, true, false);
     for (auto& bot : bots)
         bot->Stop();
     // Answers still on their way are waited for (and recorded).
-    Pump(
-        std::max(5.0, options.timeoutMs / 1000.0 + 5),
-        [this] {
-            for (auto& bot : bots)
-                if (!bot->Idle())
-                    return false;
-            return true;
-        },
-        false);
+    PumpOnWorkers(std::max(5.0, options.timeoutMs / 1000.0 + 5), false, true);
     size_t playing = 0;
     for (auto& bot : bots)
         playing += bot->Playing() ? 1 : 0;

@@ -19,6 +19,7 @@ double Percentile(const std::vector<double>& sorted, double p) {
 
 void LatencyBook::Record(const std::string& endpoint, double milliseconds, int status,
                          const std::string& networkError) {
+    std::lock_guard lock(mutex);
     Endpoint& e = endpoints[endpoint];
     e.milliseconds.push_back(milliseconds);
     ++e.statuses[status];
@@ -33,7 +34,13 @@ void LatencyBook::Record(const std::string& endpoint, double milliseconds, int s
     }
 }
 
+size_t LatencyBook::NetworkErrors() const {
+    std::lock_guard lock(mutex);
+    return networkErrors;
+}
+
 size_t LatencyBook::Calls() const {
+    std::lock_guard lock(mutex);
     size_t n = 0;
     for (const auto& [name, e] : endpoints)
         n += e.milliseconds.size();
@@ -41,6 +48,7 @@ size_t LatencyBook::Calls() const {
 }
 
 size_t LatencyBook::ServerErrors() const {
+    std::lock_guard lock(mutex);
     size_t n = 0;
     for (const auto& [name, e] : endpoints)
         for (const auto& [status, count] : e.statuses)
@@ -49,6 +57,7 @@ size_t LatencyBook::ServerErrors() const {
 }
 
 void LatencyBook::Report(std::ostream& out) const {
+    std::lock_guard lock(mutex);
     char line[256];
     std::snprintf(line, sizeof line, "%-14s %8s %9s %9s %9s  %s\n", "endpoint", "calls", "p50 ms", "p99 ms",
                   "max ms", "statuses");

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,14 +10,15 @@
 namespace pixora::bots {
 
 // Every answer the swarm got, by endpoint: how long it took, its status (0
-// for a network failure) and, for network failures, what went wrong.
+// for a network failure) and, for network failures, what went wrong. The
+// bots' threads record into one book.
 class LatencyBook {
 public:
     void Record(const std::string& endpoint, double milliseconds, int status,
                 const std::string& networkError = {});
 
     size_t Calls() const;
-    size_t NetworkErrors() const { return networkErrors; }
+    size_t NetworkErrors() const;
     // Answers with a 5xx status.
     size_t ServerErrors() const;
 
@@ -25,6 +27,7 @@ public:
     void Report(std::ostream& out) const;
 
 private:
+    mutable std::mutex mutex;
     struct Endpoint {
         std::vector<double> milliseconds;
         std::map<int, size_t> statuses;

@@ -6,6 +6,7 @@
 //   pixora-bots --server http://127.0.0.1:8787/ --bots 200 --seconds 300
 #include "bots/BotOptions.h"
 #include "bots/BotSwarm.h"
+#include "engine/CommandLine.h"
 #include "engine/Config.h"
 #include "engine/InstallPaths.h"
 #include "engine/Log.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     bots::BotOptions options;
     CLI::App cli{
         "pixora-bots: bot players against a game server, with latency figures and consistency checks"};
+    CommandLine::Prepare(cli, argc > 0 ? argv[0] : nullptr, "pixora-bots");
     cli.add_option("--server", options.server, "Game server address")->capture_default_str();
     cli.add_option("--bots", options.bots, "Number of bot players")
         ->check(CLI::Range(1, 100000))
@@ -36,8 +38,16 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--ramp-seconds", options.rampSeconds, "Bots join over this time")->capture_default_str();
     cli.add_option("--seed", options.seed, "Seed of the bots' choices (0: random)");
+    cli.add_flag(
+        "--connection-per-bot", options.connectionPerBot,
+        "Each bot keeps its own kept-alive connections (about 5 descriptors a bot) instead of sharing its "
+        "worker's pool");
+    cli.add_option("--threads", options.threads, "Worker threads the bots are shared among")
+        ->check(CLI::Range(1, 256))
+        ->capture_default_str();
     cli.add_option("--config-dir", options.configDirectory, "Folder of endpoints.toml");
-    CLI11_PARSE(cli, argc, argv);
+    if (const std::optional<int> done = CommandLine::Parse(cli, argc, argv))
+        return *done;
     options.keepAlive = !fresh;
     if (!options.server.ends_with('/'))
         options.server += '/';

@@ -7,15 +7,25 @@
 #include "sdk/analytics/Analytics.h"
 
 namespace pixora {
-namespace {
+namespace {} // namespace
 
-constexpr std::string_view timerName = "placement";
-
-void Volume(float value) {
+void AdsManager::Volume(float value) {
     AudioListener::SetVolume(value);
+    muted = value == 0.0f;
 }
 
-} // namespace
+void AdsManager::StartAdTimer(const std::string& placement) {
+    adTimer = placement;
+    if (analytics)
+        analytics->StartTimer(adTimer);
+}
+
+std::optional<double> AdsManager::StopAdTimer() {
+    if (!analytics || adTimer.empty())
+        return std::nullopt;
+    const double seconds = analytics->StopTimer(adTimer);
+    return seconds;
+}
 
 std::string AdsManager::Network() const {
     return std::string(HouseAds::networkName);
@@ -115,8 +125,7 @@ void AdsManager::ShowRewarded(const std::string& placement) {
     Log::Info("SHOW AD PLACEMENT: " + placement);
     if (ads && ads->IsRewardedVideoAvailable()) {
         ads->ShowRewardedVideo(placement);
-        if (analytics)
-            analytics->StartTimer(placement);
+        StartAdTimer(placement);
         return;
     }
     Log::Info("SHOW AD PLACEMENT NOT AVAILABLE: " + placement);
@@ -128,8 +137,7 @@ void AdsManager::ShowInterstitial(const std::string& placement) {
     Log::Info("INTERESTIAL AD PLACEMENT: " + placement);
     if (ads && ads->IsInterstitialReady()) {
         ads->ShowInterstitial(placement);
-        if (analytics)
-            analytics->StartTimer(placement);
+        StartAdTimer(placement);
         return;
     }
     Log::Info("SHOW AD PLACEMENT NOT AVAILABLE: " + placement);
@@ -169,9 +177,10 @@ void AdsManager::RewardedVideoOnAdClosedEvent() {
     Volume(1.0f);
     if (!analytics)
         return;
-    double duration = analytics->StopTimer(timerName);
-    analytics->AdEvent(AdAction::Shown, AdKind::RewardedVideo, Network(), timerName, duration);
+    const std::optional<double> duration = StopAdTimer();
+    analytics->AdEvent(AdAction::Shown, AdKind::RewardedVideo, Network(), adTimer, duration);
     analytics->AdEvent(AdAction::Shown, AdKind::RewardedVideo, Network());
+    adTimer.clear();
 }
 
 void AdsManager::RewardedVideoOnAdAvailabilityChangedEvent(bool available) {
@@ -230,6 +239,12 @@ void AdsManager::InterstitialOnAdClosedEvent() {
     if (ads)
         ads->LoadInterstitial();
     Volume(1.0f);
+    if (!analytics)
+        return;
+    // How long the interstitial was on screen, as for a video.
+    const std::optional<double> duration = StopAdTimer();
+    analytics->AdEvent(AdAction::Shown, AdKind::Interstitial, Network(), adTimer, duration);
+    adTimer.clear();
 }
 
 void AdsManager::ImpressionSuccessEvent(const AdImpression& impression) {
@@ -240,12 +255,21 @@ void AdsManager::OnApplicationPause(bool paused) {
     Log::Info(std::string("ON PAUSE EVENT IS -> ") + (paused ? "True" : "False"));
     if (ads)
         ads->OnApplicationPause(paused);
-    if (!analytics)
+    if (!analytics || adTimer.empty())
         return;
     if (paused)
-        analytics->PauseTimer(timerName);
+        analytics->PauseTimer(adTimer);
     else
-        analytics->ResumeTimer(timerName);
+        analytics->ResumeTimer(adTimer);
+}
+
+// The scene may end while an ad plays and the ad's close then reaches no
+// one: the game is not left muted.
+void AdsManager::OnDestroy() {
+    if (muted)
+        Volume(1.0f);
+    if (analytics && !adTimer.empty())
+        analytics->StopTimer(adTimer);
 }
 
 } // namespace pixora

@@ -40,6 +40,10 @@ public:
     std::optional<AdCallback> tempFunction;
     // The platform found at start-up; none before.
     std::optional<RuntimePlatform> platform;
+    // The analytics timer of the ad on screen: named after its placement,
+    // started when it shows, paused with the app, stopped when it closes (its
+    // seconds go with the shown event). Empty while no ad shows.
+    std::string adTimer;
 
     // Starts the ad layer (on an ad platform) and analytics for the player.
     void InitiateAdsAndAnalytics(const User& userData);
@@ -72,13 +76,20 @@ public:
     void ImpressionSuccessEvent(const AdImpression& impression);
 
     void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
 
 private:
+    // Sets the game's volume; remembers whether an ad muted it.
+    void Volume(float value);
+    void StartAdTimer(const std::string& placement);
+    std::optional<double> StopAdTimer();
     void SubscribeEvents();
     // Runs tempFunction, or logs "Delegate is null".
     void RunStoredFunction();
     void RunAndLog(const AdCallback& callback);
     std::string Network() const;
+
+    bool muted = false;
 };
 
 } // namespace pixora

@@ -157,8 +157,10 @@ int32_t EnergyJams::SyncFruits() const {
 }
 
 void EnergyJams::SetTimer(bool state) {
+    // The timer never runs on a count that is not the server's yet (the 0
+    // before the first rewards answer) or at the full stock.
     if (WebTimersManager* timer = jamsTimerManager.Get())
-        timer->SetTimerState(state);
+        timer->SetTimerState(state && countKnown && enabledJams < maxJams);
 }
 
 void EnergyJams::ShowJamsWarning(bool shown) {
@@ -269,8 +271,12 @@ void EnergyJams::ShowNoFruitsPopup(bool state, bool checkForValid, bool checkFor
     int32_t fruits = SyncFruits();
     Log::Info("Show noFruitsPopup >> fruits: " + std::to_string(fruits));
     if (checkForMinimum) {
-        if (fruits <= maxFruitPopupCount)
-            SetShown(noFruitsPopup.Get(), state);
+        if (fruits <= maxFruitPopupCount) {
+            if (state)
+                OfferNoFruitsPopup(fruits);
+            else
+                SetShown(noFruitsPopup.Get(), false);
+        }
         Log::Info("Show noFruitsPopup 0 >> fruits: " + std::to_string(fruits));
         return;
     }
@@ -289,6 +295,20 @@ void EnergyJams::ShowNoFruitsPopup(bool state, bool checkForValid, bool checkFor
             fruitsAfterTimeShow.push_back(1);
     }
     Log::Info("Show noFruitsPopup 1");
+}
+
+void EnergyJams::OfferNoFruitsPopup(int32_t fruits) {
+    // Before the first rewards answer the count is no count at all.
+    if (!countKnown || fruits == noFruitsShownFor)
+        return;
+    if (Engine::Current().Events().Focused())
+        return;
+    for (const Ref<GameObject>& blocker : noFruitsPopupBlockers) {
+        if (const GameObject* shown = blocker.Get(); shown && shown->ActiveInHierarchy())
+            return;
+    }
+    noFruitsShownFor = fruits;
+    SetShown(noFruitsPopup.Get(), true);
 }
 
 void EnergyJams::FruitsPanelStatsShow(bool state) {

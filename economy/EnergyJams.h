@@ -54,6 +54,9 @@ public:
     std::string jams3XGetRequest = "jam_bonus";
     Ref<NoJamsPopupUI> noJamsPopup;
     Ref<GameObject> noFruitsPopup;
+    // While one of these shows (the tutorial, a form) the no-fruits popup
+    // does not open by itself: it would cover it and take its typing.
+    std::vector<Ref<GameObject>> noFruitsPopupBlockers;
     Ref<Image> jamsActive;
     Ref<Image> jamsWarning;
     Ref<Image> fruitsWarning;
@@ -81,6 +84,9 @@ public:
     float jamTimerFill = 0.0f;
     // Each element is one skipped request of the no-fruits popup's checkForValid mode.
     std::vector<int32_t> fruitsAfterTimeShow;
+    // The fruit count the no-fruits popup last opened by itself for (-1:
+    // not yet): it opens again only when the count changed.
+    int32_t noFruitsShownFor = -1;
 
     // Fetches the player's counts from the server.
     void GetUserRewardsServer();
@@ -117,6 +123,9 @@ private:
     void ApplyRewards(const UserRewards& answer);
     int32_t SyncFruits() const;
     void SetTimer(bool state);
+    // Opens the no-fruits popup by itself: once per count, never over a form
+    // or the tutorial, nor while a text field has the keyboard.
+    void OfferNoFruitsPopup(int32_t fruits);
     void ShowJamsWarning(bool shown);
     void SendResourceEvent(bool sink, int32_t count);
 };

@@ -62,7 +62,7 @@ void WebTimersManager::OnDisable() {
 void WebTimersManager::OnApplicationFocus(bool hasFocus) {
     WebSystem* web = webSystem.Get();
     EnergyJams* jams = Jams();
-    if (!hasFocus || !web || !jams || !web->SignedInAndValid())
+    if (!hasFocus || !web || !jams || !jams->countKnown || !web->SignedInAndValid())
         return;
     int32_t fruits = web->currSyncData.user_rewards ? web->currSyncData.user_rewards->fruit : 0;
     if (fruits >= EnergyJams::minFruits && jams->enabledJams >= 0 && jams->enabledJams < EnergyJams::maxJams)
@@ -70,11 +70,11 @@ void WebTimersManager::OnApplicationFocus(bool hasFocus) {
 }
 
 void WebTimersManager::SetTimerState(bool state) {
-    requestedState = state;
     if (state) {
         GetJamTimer();
         return;
     }
+    ++stops;
     StopAllRoutines();
     jamSyncRunning = false;
     turnedOver = false;
@@ -90,11 +90,20 @@ void WebTimersManager::GetJamTimer() {
         return;
     options->address = endpoints->apiData.BaseAddress(jamTimeRequest);
     Ref<WebTimersManager> self(this);
+    const uint32_t sentAfterStops = stops;
     requests->Get<JamTimerJSON>(
         std::move(*options), AliveToken(),
-        [self](std::shared_ptr<JamTimerJSON> answer) {
+        [self, sentAfterStops](std::shared_ptr<JamTimerJSON> answer) {
             WebTimersManager* me = self.Get();
-            if (!me || !me->GetJamTimerJson(*answer))
+            if (!me)
+                return;
+            // The timer was stopped while this answer was on its way (the
+            // jams are full, or too few fruits): it must not start again.
+            if (me->stops != sentAfterStops) {
+                Log::Info("Jam Timer: an answer after a stop, not applied");
+                return;
+            }
+            if (!me->GetJamTimerJson(*answer))
                 return;
             me->ShowTexts(true);
             me->jamTimerState = true;

@@ -42,8 +42,9 @@ public:
     float maxJamTimer = 0.0f;
     // The period length has been taken from the server.
     bool doOnce = false;
-    // The last state EnergyJams asked for.
-    bool requestedState = false;
+    // Counts the stops: an answer of a fetch sent before the latest stop is
+    // stale and changes nothing.
+    uint32_t stops = 0;
 
     // true fetches the timer (and starts counting); false stops it.
     void SetTimerState(bool state);

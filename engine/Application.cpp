@@ -180,9 +180,12 @@ bool Application::EnsureDataDirectory() const {
     return false;
 }
 
-std::filesystem::path Application::DefaultDataDirectory() {
-    // Relative values of XDG_DATA_HOME are invalid by the base-directory rules.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+namespace {
+
+// $NAME/pixora when NAME holds an absolute path (relative values are invalid by
+// the base-directory rules), else HOME/fallback/pixora.
+std::filesystem::path XdgDirectory(const char* name, const char* fallback) {
+    const char* xdg = std::getenv(name);
     if (xdg && *xdg == '/')
         return std::filesystem::path(xdg) / "pixora";
     const char* home = std::getenv("HOME");
@@ -193,7 +196,17 @@ std::filesystem::path Application::DefaultDataDirectory() {
     }
     if (homeDir.empty())
         return std::filesystem::path("pixora-data");
-    return std::filesystem::path(homeDir) / ".local" / "share" / "pixora";
+    return std::filesystem::path(homeDir) / fallback / "pixora";
+}
+
+} // namespace
+
+std::filesystem::path Application::DefaultDataDirectory() {
+    return XdgDirectory("XDG_DATA_HOME", ".local/share");
+}
+
+std::filesystem::path Application::DefaultStateDirectory() {
+    return XdgDirectory("XDG_STATE_HOME", ".local/state");
 }
 
 } // namespace pixora

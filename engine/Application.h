@@ -65,6 +65,9 @@ public:
     bool EnsureDataDirectory() const;
     // $XDG_DATA_HOME/pixora, else ~/.local/share/pixora.
     static std::filesystem::path DefaultDataDirectory();
+    // $XDG_STATE_HOME/pixora, else ~/.local/state/pixora: where the log goes
+    // (state that is neither settings nor the player's data).
+    static std::filesystem::path DefaultStateDirectory();
 
 protected:
     // Starts the system's handler for an address already checked by OpenURL.

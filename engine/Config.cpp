@@ -2,6 +2,7 @@
 
 #include "engine/AsciiCase.h"
 #include "engine/Log.h"
+#include "engine/TomlLeaves.h"
 #include "engine/prefs/AtomicFile.h"
 
 #include <algorithm>
@@ -195,6 +196,21 @@ double Config::GetDouble(std::string_view path, double fallback) const {
 
 bool Config::GetBool(std::string_view path, bool fallback) const {
     return Get<bool>(path, Kind::Bool, fallback);
+}
+
+void Config::WarnUnknownUserKeys(std::span<const std::string_view> alsoKnown) const {
+    for (const auto& layer : layers) {
+        if (!layer->user)
+            continue;
+        for (const std::string& key : TomlLeaves(layer->table)) {
+            const bool known = std::find(alsoKnown.begin(), alsoKnown.end(), key) != alsoKnown.end() ||
+                               std::any_of(layers.begin(), layers.end(), [&key](const auto& other) {
+                                   return !other->user && toml::at_path(other->table, key);
+                               });
+            if (!known)
+                Log::Warning("Config: unknown setting " + key + " in " + layer->source + " is ignored");
+        }
+    }
 }
 
 std::optional<std::string> Config::GetSecret(std::string_view path) const {

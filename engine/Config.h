@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,12 @@ public:
     // A secret (report channel, mail relay) comes only from the environment or
     // a user layer; one found in a default file is ignored with a log line.
     std::optional<std::string> GetSecret(std::string_view path) const;
+
+    // Logs a warning for every key of a user layer that no default layer has
+    // and that is not among `alsoKnown` (the secrets, which defaults never
+    // hold), naming the key and the file but never its value: a typo in a
+    // user's file is never silently ignored.
+    void WarnUnknownUserKeys(std::span<const std::string_view> alsoKnown) const;
 
     // "PIXORA_" + the path in capitals with '.' and '-' as '_'.
     static std::string EnvironmentName(std::string_view path);

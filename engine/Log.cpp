@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pixora {
 namespace {
@@ -196,11 +199,34 @@ void Log::ClearSinks() {
     state.sinks.clear();
 }
 
+std::string StderrLogSink::Format(LogLevel level, std::string_view line, bool journal) {
+    std::string out;
+    if (journal) {
+        static constexpr std::array<std::string_view, 4> priorities = {"<6>", "<5>", "<4>", "<3>"};
+        out += priorities[static_cast<size_t>(level)];
+    }
+    out += level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    out += line;
+    return out;
+}
+
+bool StderrLogSink::StderrIsJournal() {
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    struct stat info {};
+    if (!stream || fstat(STDERR_FILENO, &info) != 0)
+        return false;
+    unsigned long long device = 0, inode = 0;
+    if (std::sscanf(stream, "%llu:%llu", &device, &inode) != 2)
+        return false;
+    return device == static_cast<unsigned long long>(info.st_dev) &&
+           inode == static_cast<unsigned long long>(info.st_ino);
+}
+
 void StderrLogSink::Write(LogLevel level, std::string_view line) {
     if (level < minimum)
         return;
-    const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
-    std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(line.size()), line.data());
+    const std::string text = Format(level, line, journal);
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void CaptureLogSink::Write(LogLevel, std::string_view line) {

@@ -42,14 +42,24 @@ public:
     static std::string Redact(std::string_view line);
 };
 
-// Writes lines of at least the given level to standard error.
+// Writes lines of at least the given level to standard error. When standard
+// error is the journal (systemd sets JOURNAL_STREAM to its device and inode),
+// each line starts with its syslog priority ("<3>" error, "<4>" warning,
+// "<5>" notice, "<6>" info), so `journalctl -p err` finds the errors.
 class StderrLogSink : public LogSink {
 public:
-    explicit StderrLogSink(LogLevel minimum = LogLevel::Info) : minimum(minimum) {}
+    explicit StderrLogSink(LogLevel minimum = LogLevel::Info, bool journal = StderrIsJournal())
+        : minimum(minimum), journal(journal) {}
     void Write(LogLevel level, std::string_view line) override;
+
+    // The line as written, without its newline.
+    static std::string Format(LogLevel level, std::string_view line, bool journal);
+    // Whether JOURNAL_STREAM names the file standard error is open on.
+    static bool StderrIsJournal();
 
 private:
     LogLevel minimum;
+    bool journal;
 };
 
 // Keeps lines in memory for tests and the headless driver's expect-log.

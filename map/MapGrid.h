@@ -82,6 +82,11 @@ public:
     // Spreads the next slice of the batch under way (budgetMs 0: all of it);
     // true when this slice ended it (false without one).
     bool ContinueBatch(double budgetMs);
+    // The map string says cell index holds value now (another player dug it,
+    // a fruit was taken): the cell shows that value, unless it shows the
+    // player's own pixel or something runs or waits on it, which keep their
+    // own course. Returns whether the cell took the value.
+    bool SetValue(size_t index, int32_t value);
 
 private:
     int64_t IndexOf(int32_t x, int32_t y) const;

@@ -1,16 +1,23 @@
 #include "map/MapGridTap.h"
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/ui/PointerEventData.h"
 #include "mining/MapBlock.h"
+#include "mining/MineTimerReducer.h"
 
 namespace pixora {
 
+// The cell mined is the one the finger pressed on: the view may have moved
+// the grid under the finger before it lifted.
 void MapGridTap::OnPointerClick(PointerEventData& e) {
-    // The press lands on the grid (this handler); the cell is what lies under it.
-    if (!e.hit || !IsActiveAndEnabled())
+    if (!e.pressHit || !IsActiveAndEnabled())
         return;
-    if (auto* cell = e.hit->GetComponentInParent<MapBlock>())
+    if (const MineTimerReducer* panel = MineTimerReducer::Instance(); panel && panel->SwallowsMapTaps()) {
+        Log::Info("MapGridTap: a tap just after the tap-tap panel closed is not taken as a mining");
+        return;
+    }
+    if (auto* cell = e.pressHit->GetComponentInParent<MapBlock>())
         cell->MineBlockPixel();
 }
 

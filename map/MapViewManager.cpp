@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Toggle.h"
 #include "map/WebSystem.h"
 
 #include <algorithm>
@@ -133,6 +134,7 @@ void MapViewManager::MapScrollControl(bool state) {
         layers->CharacterState(!state);
     if (!state)
         PlaceAvatarAgain();
+    ShowScrollState();
 }
 
 Rect MapViewManager::VisibleContentRect() const {
@@ -167,6 +169,13 @@ void MapViewManager::OnScroll(PointerEventData& e) {
 
 void MapViewManager::Update() {
     Pinch();
+    ShowScrollState();
+}
+
+void MapViewManager::ShowScrollState() {
+    Toggle* toggle = freeScrollSwitch.Get();
+    if (toggle && toggle->IsOn() != FreeScrolling())
+        toggle->SetIsOnWithoutNotify(FreeScrolling());
 }
 
 // Two fingers over the map scale the grid by how far apart they move; the

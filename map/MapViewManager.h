@@ -11,6 +11,7 @@ namespace pixora {
 
 class GameObject;
 class ScrollView;
+class Toggle;
 
 // The camera of the map: it moves the grid (the scroll view's content) so a
 // chosen cell comes to rest at one place on screen, zooms the grid (the wheel,
@@ -35,6 +36,9 @@ public:
     float minZoom = 0.5f;
     float maxZoom = 2.0f;
     float zoomStep = 0.1f;
+    // The free-scroll switch: it always shows whether the view scrolls
+    // freely, whoever locked or freed it (a map build locks it).
+    Ref<Toggle> freeScrollSwitch;
 
     // --- State. ---
     float animTime = 1.0f;
@@ -78,6 +82,7 @@ protected:
 
 private:
     void Pinch();
+    void ShowScrollState();
     void PlaceAvatarAgain();
     float Clamped(float zoom) const;
 

@@ -12,6 +12,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "map/AvatarPlacement.h"
+#include "map/MapCellChanges.h"
 #include "map/MinedPixelsReader.h"
 #include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
@@ -32,6 +33,8 @@
 #include "protocol/records/SyncDataVersionBody.h"
 #include "ui/UiUtils.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -91,6 +94,7 @@ void WebSystem::GetAllData() {
 
 void WebSystem::JoinNewMap(int32_t id) {
     mapId = id;
+    joinInFlight = true;
     // The focus was on a pixel of the map the player leaves: it goes until a
     // sync reports a mining pixel on the new map.
     if (focused)
@@ -177,11 +181,14 @@ void WebSystem::OnFullMap(std::shared_ptr<MapDataJSON> answerRecord, const std::
     loadedMap.mapX_size = answer.x_size;
     // A string other than the one whose version the syncs name: its version
     // is unknown until the next sync brings the string with its version.
-    if (loadedMap.SetMapData(std::move(answer.data)))
+    const bool changed = loadedMap.SetMapData(std::move(answer.data));
+    if (changed)
         mapVersion.clear();
     loadedMap.mapCreated_date = answer.created_date;
     if (rebuildUI)
         InstantiateMapBlocks();
+    else if (changed)
+        FollowMapString();
     ShowServerError(false, {}, {});
 }
 
@@ -189,11 +196,12 @@ void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& ad
     std::string detail = FailurePath::Begin(error);
     UiUtils* ui = UiUtils::Instance();
     if (detail.find("Map Not Found") == std::string::npos) {
-        ShowServerError(true, address, error.message);
+        ShowServerError(true, address, error.message, error.status == 0);
         return;
     }
     ShowServerError(false, {}, {});
     StopLoops();
+    joinInFlight = false;
     if (ui) {
         ui->ShowLoadingVoid(false, 0.0, "Loading...", nullptr);
         ui->ShowPopup(true, detail + " or disabled, please select another map!", nullptr, false);
@@ -203,12 +211,13 @@ void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& ad
         openMenuByName("MapsListMenu");
 }
 
-void WebSystem::ShowServerError(bool state, const std::string& address, const std::string& message) {
+void WebSystem::ShowServerError(bool state, const std::string& address, const std::string& message,
+                                bool unreachable) {
     UiUtils* ui = UiUtils::Instance();
     if (!ui)
         return;
     if (state)
-        ui->ServerErrorState(true, "Uri: " + address + " | " + message);
+        ui->ServerErrorState(true, "Uri: " + address + " | " + message, unreachable);
     else
         ui->ServerErrorState(false, std::nullopt);
 }
@@ -234,7 +243,7 @@ void WebSystem::ForgetVersions() {
 void WebSystem::OnSyncFailed(const RequestError& error, const std::string& address) {
     FailurePath::Begin(error);
     syncFailed = true;
-    ShowServerError(true, address, error.message);
+    ShowServerError(true, address, error.message, error.status == 0);
 }
 
 void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::string& /*address*/) {
@@ -257,11 +266,13 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     Log::Info("Sync Data Json: " + DumpText(sync));
     if (!mapEditorState) {
         // The map string is the map's alone: taken over, not copied (and not
-        // there at all when the server says it is the one held).
-        // A string said unchanged from a version this client does not hold
-        // keeps the one held until a sync brings the string again.
+        // there at all when the server says it is the one held); when the
+        // text changed the cells follow it. A string said unchanged from a
+        // version this client does not hold keeps the one held until a sync
+        // brings the string again.
         if (!sync.map_unchanged) {
-            loadedMap.SetMapData(std::move(sync.map_data));
+            if (loadedMap.SetMapData(std::move(sync.map_data)))
+                FollowMapString();
             mapVersion = loadedMap.mapId == mapId ? sync.map_version : std::string();
         } else if (sync.map_version != mapVersion) {
             mapVersion.clear();
@@ -277,7 +288,8 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
             if (!focused) {
                 if (PixelFocusManager* focus = PixelFocusManager::Existing())
                     focus->PixelFocusMapState(true);
-                FocusOnCurrentMining();
+                miningFollow.Ask();
+                FollowMiningPixel();
                 focused = true;
             }
         } else if (focused) {
@@ -293,6 +305,7 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     // A sync answer that comes before the full map of a new build must leave
     // the build its avatar placement and overlay: it waits for the grid.
     if (rebuildUI && !buildPending) {
+        joinInFlight = false;
         UserStartPosition();
         if (UiUtils* ui = UiUtils::Instance())
             ui->PersistentLoadingVoid(false, "Loading...", 0.0, nullptr);
@@ -301,13 +314,62 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     ShowServerError(false, {}, {});
     // The server is back after failed syncs: minings may have ended (and
     // their end-of-mining fetch failed) meanwhile, so the cells catch up.
-    if (syncFailed) {
+    // While other players are on the map, the cells learn of the minings
+    // they start (which the map string does not show) by the next sync.
+    if (syncFailed || (OthersOnline(sync) && minedPixelsInFlight == 0)) {
         syncFailed = false;
         GetMinedPixels();
     }
 }
 
+bool WebSystem::OthersOnline(const ::pixora::SyncData& sync) const {
+    int online = 0;
+    const std::string& text = sync.users_online;
+    std::from_chars(text.data(), text.data() + text.size(), online);
+    return !mapEditorState && !rebuildUI && online > 1;
+}
+
+// Cells another player dug or a fruit taken show by the sync that reports
+// them; only the cells whose value changed are touched.
+void WebSystem::FollowMapString() {
+    if (buildPending || loadedMap.mapData.empty() || mapCells.Grid().CellCount() == 0)
+        return;
+    MapGrid& grid = mapCells.Grid();
+    std::vector<int32_t> next;
+    MapStringSplit::SplitAndReport(loadedMap.mapData, next, "the synced map");
+    // A string of another size is not this grid's map (a late answer of the
+    // map left): the next build takes it.
+    if (next.size() != grid.CellCount() || shownValues.size() != grid.CellCount())
+        return;
+    size_t taken = 0;
+    size_t changed = MapCellChanges::Apply(next, shownValues, [&](size_t index, int32_t value) {
+        taken += grid.SetValue(index, value) ? 1 : 0;
+    });
+    if (changed > 0)
+        Log::Info("WebSystem: the map string changed " + std::to_string(changed) + " cells (" +
+                  std::to_string(taken) + " shown, the rest follow their own mining)");
+}
+
+// The view goes to the mining pixel once it is due (see MiningPixelFollow).
+// Runs every frame: the follow keeps count of the player's touches.
+void WebSystem::FollowMiningPixel() {
+    const EventSystem& events = Engine::Current().Events();
+    const bool touching = events.PrimaryPointerHeld() || events.TouchCount() > 0;
+    MapBlock* cell = miningFollow.Pending() ? currentMining.Get() : nullptr;
+    if (miningFollow.Pending() && !cell)
+        miningFollow.Drop();
+    bool inView = false;
+    if (cell) {
+        const GridLayoutGroup::CellBlock view = VisibleCells();
+        inView = cell->x >= view.firstRow && cell->x <= view.lastRow && cell->y >= view.firstColumn &&
+                 cell->y <= view.lastColumn;
+    }
+    if (miningFollow.Due(Now(), touching, inView))
+        FocusOnCurrentMining();
+}
+
 void WebSystem::DropMiningFocus() {
+    miningFollow.Drop();
     currentMining = nullptr;
     if (PixelFocusManager* focus = PixelFocusManager::Existing())
         focus->PixelFocusMapState(false);
@@ -340,6 +402,7 @@ void WebSystem::GetMinedPixels() {
         options->Body(MinedPixelsSinceBody{mapId, pixelsVersion});
     std::string address = options->address;
     Ref<WebSystem> self(this);
+    ++minedPixelsInFlight;
     int32_t asked = mapId;
     int32_t player = userId;
     options->stream = [self, address, asked, player] {
@@ -356,6 +419,7 @@ void WebSystem::GetMinedPixels() {
 }
 
 void WebSystem::OnMinedPixelsFailed(const RequestError& error, const std::string& /*address*/) {
+    minedPixelsInFlight = std::max(0, minedPixelsInFlight - 1);
     std::string detail = FailurePath::Begin(error);
     if (UiUtils* ui = UiUtils::Instance())
         ui->TopNotification(detail + "!", 4.0, 0.0);
@@ -363,6 +427,7 @@ void WebSystem::OnMinedPixelsFailed(const RequestError& error, const std::string
 
 void WebSystem::OnMinedPixels(std::shared_ptr<PixelBatch> batch, int32_t askedMap,
                               const std::string& address) {
+    minedPixelsInFlight = std::max(0, minedPixelsInFlight - 1);
     // The log shows the answer's beginning: its first records as they came.
     MinedPixelsOnMap shown;
     shown.pixels = batch->first;
@@ -430,6 +495,7 @@ void WebSystem::InstantiateMapBlocks() {
         loadedMap.onlyMapData = loadedMap.mapData;
     }
     size_t count = loadedMap.splitMapResult.size();
+    shownValues = loadedMap.splitMapResult;
     mapCells.Build(*view, blockTemplate, loadedMap.mapY_size, loadedMap.splitMapResult, Now());
     // The build counters end where the last cell left them.
     auto columns = static_cast<size_t>(loadedMap.mapY_size);
@@ -451,6 +517,7 @@ void WebSystem::RemoveAllMapBlocks() {
     if (CharactersManager* layers = CharactersManager::instance())
         layers->CharacterState(false);
     currentMining = nullptr;
+    std::vector<int32_t>().swap(shownValues);
     mapCells.Clear(mapScrollView.Get());
 }
 
@@ -484,6 +551,7 @@ GridLayoutGroup::CellBlock WebSystem::VisibleCells() const {
 }
 
 void WebSystem::LateUpdate() {
+    FollowMiningPixel();
     mapCells.Follow(mapScrollView.Get(), currentMining.Get(), Now());
     if (!spreadAddress.empty() && mapCells.Grid().ContinueBatch(minedSliceMs))
         MinedPixelsSpread();

@@ -9,6 +9,7 @@
 #include "map/MapRandom.h"
 #include "map/MapsList.h"
 #include "map/MinedPixelTally.h"
+#include "map/MiningPixelFollow.h"
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/SyncData.h"
@@ -60,8 +61,9 @@ public:
     const EndpointConfig* endpoints = nullptr;
     // Only the sync loop runs and the map part of sync answers is ignored.
     bool mapEditorState = false;
-    // The entry of userPosition.map_pos used as the start position.
-    int32_t defaultPos = 0;
+    // The entry of userPosition.map_pos used as the start position: the
+    // positions come oldest first, so entry 4 is where the player last stood.
+    int32_t defaultPos = 4;
     int32_t testMapJoin = 0;
     Ref<Text> onlineUsers;
     // Grid side: the scroll view whose content holds the cells, and the cell template.
@@ -107,6 +109,10 @@ public:
     void GetAllData();
     // Switches to another map.
     void JoinNewMap(int32_t id);
+    // A join was asked and the new map's first sync answer has not come yet:
+    // the map being joined is mapId, whatever a validation answered meanwhile
+    // (it may have been read on the server before the join).
+    bool JoinInFlight() const { return joinInFlight; }
     void TestMap() { JoinNewMap(testMapJoin); }
     // Sends one sync request now.
     void SyncData();
@@ -153,10 +159,13 @@ public:
     void SpendJam();
     // The cells' tap-tap moments and the avatar's start cell are drawn here.
     MapRandom random;
+    // When the view goes to the mining pixel a sync first reports.
+    MiningPixelFollow miningFollow;
 
     void OnApplicationFocus(bool hasFocus) override;
-    // The cells near the view become objects, those far from it data (after
-    // tweens and scrolling moved the content, before the frame is drawn).
+    // The view goes to the mining pixel when it is due; the cells near the
+    // view become objects, those far from it data (after tweens and
+    // scrolling moved the content, before the frame is drawn).
     void LateUpdate() override;
 
     static ::pixora::SyncData InitialSyncData();
@@ -180,9 +189,13 @@ private:
     // A mined-pixels answer reached every cell: the statistics follow.
     void MinedPixelsSpread();
     void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
-    void ShowServerError(bool state, const std::string& address, const std::string& message);
+    void ShowServerError(bool state, const std::string& address, const std::string& message,
+                         bool unreachable = false);
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
+    void FollowMiningPixel();
+    void FollowMapString();
+    bool OthersOnline(const ::pixora::SyncData& sync) const;
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;
@@ -199,6 +212,12 @@ private:
     // The address of the mined-pixels answer being spread (a slice a frame),
     // empty when none is.
     std::string spreadAddress;
+    bool joinInFlight = false;
+    // The map values the cells were last given (by the build, then by the
+    // map strings that followed), to find the cells a newer string changes.
+    std::vector<int32_t> shownValues;
+    // Mined-pixels requests sent and not answered yet.
+    int minedPixelsInFlight = 0;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
     // The cells of the grid built last; lookups make cells objects, so even

@@ -48,6 +48,10 @@ float MapBlock::RunningTime() const {
     return clock ? clock->runningTime : 0.0f;
 }
 
+int MapBlock::PercentDone(float runningTime) {
+    return std::clamp(static_cast<int>(std::floor(runningTime * 100.0f / miningTime)), 0, 100);
+}
+
 float MapBlock::Percents() const {
     const MiningClock* clock = MapBlockClock::Find(*this);
     return clock ? clock->percents : 0.0f;
@@ -207,6 +211,7 @@ void MapBlock::CheckDataAndSetUI(const MinePixelData& r) {
     MiningFinishTimestamp(false);
     WebSystem* web = Hub();
     bool mine = web && r.user_id == web->userId;
+    ownPixel = mine;
     std::string id = std::to_string(r.id);
     if (r.mining && mine) {
         if (r.queued) {

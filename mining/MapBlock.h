@@ -68,6 +68,9 @@ public:
     bool changedMode : 1 = false;
     bool _timeStampMining : 1 = false;
     bool finishMining : 1 = false;
+    // The last server record the cell showed was the player's own pixel (its
+    // mining or its reward): the map string does not change its look.
+    bool ownPixel : 1 = false;
 
 private:
     bool counting : 1 = false;
@@ -95,12 +98,14 @@ public:
     // Seconds since the pixel's finish time stamp; negative for a stamp in the
     // future (0 until the cell first counts).
     float RunningTime() const;
+    // How far a mining that has run for runningTime seconds is, as a whole
+    // percent from 0 to 100 (100 once its 60 s are over).
+    static int PercentDone(float runningTime);
     // The mining fill drawn last (whole seconds / 61).
     float Percents() const;
     // The template's settings (defaults without a layout).
     float StartMiningAnimTime() const { return layout ? layout->startMiningAnimTime : 2.0f; }
     float FinishCheckTime() const { return layout ? layout->finishCheckTime : 3.0f; }
-    float CoeficientMiningTime() const { return layout ? layout->coeficientMiningTime : 1.61f; }
 
     // Hides every look, stores the value and shows its look: 0 empty, 1 dirt,
     // 2 fruit; any other value leaves the cell blank.

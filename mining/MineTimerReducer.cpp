@@ -13,6 +13,7 @@
 #include "protocol/records/MineTimerBody.h"
 #include "ui/UiUtils.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace pixora {
@@ -33,6 +34,10 @@ struct ClosePanelOnEnd {
             close(*r);
     }
 };
+
+double Now() {
+    return Engine::Current().GetClock().Time();
+}
 
 } // namespace
 
@@ -78,7 +83,13 @@ void MineTimerReducer::DrawCount() {
         t->text = "-" + std::to_string(timeToReduce) + " s";
 }
 
+bool MineTimerReducer::SwallowsMapTaps() const {
+    return !PanelShown() && Now() - closedAt < swallowSeconds;
+}
+
 void MineTimerReducer::ResetPanel(bool shown) {
+    if (!shown && PanelShown())
+        closedAt = Now();
     if (GameObject* panel = tapTapObj.Get())
         panel->SetActive(shown);
     timeToReduce = 0;
@@ -86,10 +97,18 @@ void MineTimerReducer::ResetPanel(bool shown) {
     DrawCount();
 }
 
+// The level drained is the time since the last step times the rate, however
+// many frames that time took. The time is the finger's: a clock run faster
+// for a test (--time-scale) asks no faster taps.
 Routine MineTimerReducer::DrainLoop() {
+    double last = Now();
     while (true) {
+        double now = Now();
+        const double seconds = Engine::Current().GetClock().Scale().RealSeconds(now - last);
+        float drained = drainPerSecond * static_cast<float>(seconds);
+        last = now;
         if (PanelShown() && Level() > 0.0f)
-            SetLevel(Level() - drainLevel);
+            SetLevel(std::max(0.0f, Level() - drained));
         co_await WaitSeconds(checkDownTimer);
     }
 }
@@ -133,16 +152,16 @@ void MineTimerReducer::MineTimerRequest() {
     Ref<MineTimerReducer> self(this);
     requests->Post<std::string>(
         std::move(*options), AliveToken(),
-        [self](std::shared_ptr<std::string>) {
+        [self, seconds](std::shared_ptr<std::string>) {
             MineTimerReducer* me = self.Get();
             if (!me)
                 return;
             if (WebSystem* hub = WebSystem::Existing())
                 hub->GetMinedPixels();
-            // The count at the moment the answer arrives: 0 once the panel closed.
+            // The seconds this request asked for and the server took (it answers
+            // 409 when it takes none), not the count reached since.
             if (UiUtils* ui = UiUtils::Instance())
-                ui->TopNotification("Reduced Mining Timer with " + std::to_string(me->timeToReduce) + "sec!",
-                                    4, 0);
+                ui->TopNotification("Reduced Mining Timer with " + std::to_string(seconds) + "sec!", 4, 0);
             me->ResetPanel(false);
         },
         [self](const RequestError& error) {

@@ -19,8 +19,11 @@ struct EndpointConfig;
 // the panel once for 8 s, and the player taps it fast to fill the meter. A tap
 // on a meter at 0.9 or more sends the counted taps to the server as seconds to
 // take off the mining (1 to 30; 10 for any other count), and the grid is then
-// refreshed so the shortened timer shows. The meter drains by 0.01 once a
-// frame while the panel shows.
+// refreshed so the shortened timer shows. The meter drains while the panel
+// shows, by drainPerSecond (0.01 a frame at 60 frames a second), so a faster
+// screen makes it no harder. Taps on the map in the half second
+// after the panel closed were aimed at the panel: the map swallows them
+// (SwallowsMapTaps).
 //
 // The panel lives on a child object (tapTapObj); this behaviour stays active
 // with its drain loop for the life of its object.
@@ -29,7 +32,8 @@ public:
     static constexpr float startLevel = 0.1f;
     static constexpr float tapLevel = 0.14f;
     static constexpr float sendLevel = 0.9f;
-    static constexpr float drainLevel = 0.01f;
+    // Seconds after the panel closed in which the map takes no tap.
+    static constexpr double swallowSeconds = 0.5;
 
     // The scene's reducer (the first one created), or nullptr.
     static MineTimerReducer* Instance();
@@ -39,7 +43,9 @@ public:
     Ref<GameObject> tapTapObj;
     Ref<Image> sliderTop; // the meter; its fill amount is the level
     float showTime = 8.0f;
+    // How often the drain runs, and how much level it takes a second.
     float checkDownTimer = 0.01f;
+    float drainPerSecond = 0.6f;
     RequestLayer* requests = nullptr;
     const EndpointConfig* endpoints = nullptr;
     // Shows the seconds counted so far (optional).
@@ -57,6 +63,9 @@ public:
     void TestTapTap();
     // The meter's level (0 to 1).
     float Level() const;
+    // Whether a tap on the map now follows the panel's closing too closely
+    // to have been aimed at the map.
+    bool SwallowsMapTaps() const;
 
     void Awake() override;
     void OnEnable() override;
@@ -71,6 +80,9 @@ private:
     void SetLevel(float level);
     void DrawCount();
     bool PanelShown() const;
+
+    // Game time the panel last closed at.
+    double closedAt = -1e9;
 };
 
 } // namespace pixora

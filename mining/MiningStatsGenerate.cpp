@@ -69,9 +69,7 @@ void MiningStatsGenerate::Refresh() {
     if (cell) {
         if (percent) {
             percent->Object().SetActive(true);
-            int value =
-                static_cast<int>(std::floor(std::fmod(cell->RunningTime() * coeficientMiningTime, 100.0f)));
-            percent->text = std::to_string(value) + "%";
+            percent->text = std::to_string(MapBlock::PercentDone(cell->RunningTime())) + "%";
         }
         if (bar)
             bar->SetFillAmount(cell->Percents());
@@ -82,11 +80,12 @@ void MiningStatsGenerate::Refresh() {
         if (bar)
             bar->SetFillAmount(static_cast<float>(miningTime));
     }
-    // The scene's countdown display runs while a pixel of the player's mines here.
-    bool mining = cell != nullptr;
-    if (MiningTimerPixel* timer = miningTimer.Get(); timer && mining != timerOn) {
-        timerOn = mining;
-        timer->SetTimerState(mining);
+    // The scene's countdown shows the time left of the pixel mining now.
+    if (MiningTimerPixel* timer = miningTimer.Get()) {
+        if (cell)
+            timer->ShowRemaining(MapBlock::miningTime - cell->RunningTime());
+        else if (timer->startMiningTimer)
+            timer->SetTimerState(false);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "protocol/startup/InstallPackageButton.h"
 #include "scenes/SceneServices.h"
 #include "scenes/UiTheme.h"
+#include "sdk/content/ContentPatcher.h"
 #include "sdk/content/PatcherLoader.h"
 #include "ui/UiUtils.h"
 
@@ -17,7 +18,8 @@ namespace pixora {
 void ContentPackageRow::Build(GameObject& parent, UiUtils& ui, SceneServices& services, UiFactory::Box box) {
     const Config& config = services.config;
     const std::string package = config.GetString("content.optional_package");
-    if (package.empty() || !services.content)
+    // Without a publisher key content updates are off: there is nothing to install.
+    if (package.empty() || !services.content || services.content->Settings().publicKey.empty())
         return;
     using Align = Text::Alignment;
     GameObject* row = UiFactory::Place(parent, "ContentPackage", box);
@@ -47,13 +49,18 @@ void ContentPackageRow::Build(GameObject& parent, UiUtils& ui, SceneServices& se
             u->TopNotification(notice, 3, 0);
     });
 
-    GameObject* status = UiFactory::Place(*row, "Status", right);
-    Image* fill = UiFactory::Bar(*status, "Track", {0, box.height - 10, right.width, 8}, UiTheme::accent,
-                                 UiTheme::track);
+    // While it installs the status takes the whole row (over the caption):
+    // the patcher's status ("Downloading package tutorial: 1.2 KB of 3.4 KB")
+    // needs the width.
+    GameObject* status = UiFactory::Place(*row, "Status", {0, 0, box.width, box.height});
+    UiFactory::Panel(*status, UiTheme::surfaceRaised);
+    Image* fill =
+        UiFactory::Bar(*status, "Track", {0, box.height - 8, box.width, 8}, UiTheme::accent, UiTheme::track);
     fill->SetFillAmount(0.0f);
     Text* text = UiFactory::Label(*status, "Text", config.GetString("content.starting", "Starting..."),
-                                  {0, 0, right.width, box.height - 12}, UiTheme::smallSize, UiTheme::muted,
+                                  {0, 0, box.width, box.height - 10}, UiTheme::smallSize, UiTheme::muted,
                                   Align::MiddleLeft);
+    text->wrap = false;
     button->playButton = &play->Object();
     button->installButton = &install->Object();
     button->statusObject = status;

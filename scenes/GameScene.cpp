@@ -1,5 +1,7 @@
 #include "scenes/GameScene.h"
 
+#include "economy/EnergyJams.h"
+
 #include "account/UserProfilePopup.h"
 #include "avatars/CharactersManager.h"
 #include "engine/Config.h"
@@ -90,10 +92,12 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     UiUtils* ui = SharedUi::Build(root, services, false, topBarHeight);
     SoundsManager& sounds = SceneSounds::Build(root, services.config);
 
-    // The game scene shows its notices through its own presenter, just below
-    // the economy bar so the jam and fruit counts stay readable.
+    // The game scene shows its notices through its own presenter, below the
+    // economy bar and the map's switches, so the counts stay readable and no
+    // control is hidden while a notice stands.
     GameObject* bar = ui->notificationObject.Get();
-    bar->Transform().SetAnchoredPosition({bar->Transform().AnchoredPosition().x, -(mapTop + 10)});
+    bar->Transform().SetAnchoredPosition(
+        {bar->Transform().AnchoredPosition().x, -(mapTop + noticeBelowMapTop)});
     auto* presenter = bar->AddComponent<TopNotificationScript>();
     presenter->parentBase = bar;
     presenter->textValue = ui->notificationText;
@@ -117,9 +121,22 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     if (GameObject* economyBar = root.FindChild("EconomyBar"))
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
     MiningHudBuilder::Build(root, *mapArea, services, *web, &sounds);
+    KeepNoFruitsPopupAway(*ui);
     SceneSounds::ListButtons(root, sounds);
     // Ads cover everything while they show.
     AdsBuilder::Build(root, services);
+}
+
+// The no-fruits popup does not open by itself over the tutorial or a form.
+void GameScene::KeepNoFruitsPopupAway(UiUtils& ui) {
+    EnergyJams* jams = EnergyJams::Instance();
+    if (!jams)
+        return;
+    for (const char* name : {"TutorialPanel", "ChangePasswordScreen", "InviteFriendScreen",
+                             "ProfileOpenerMenu", "MapToolsPanel", "Popup"}) {
+        if (GameObject* panel = ui.Object().FindChild(name))
+            jams->noFruitsPopupBlockers.emplace_back(panel);
+    }
 }
 
 // The top bar's menu: the account screens and whatever other rooms register.
@@ -137,6 +154,15 @@ void GameScene::BuildMenu(GameObject& root, UiUtils& ui, UserDataManager& user, 
             u->ValidateUser(true);
     });
     AccountScreens::Build(ui, user, services);
+    // A support mail from the player's own mail program, with the last
+    // server error as its body (or the invitation to describe the problem).
+    Ref<UiUtils> uiRef(&ui);
+    MenuBuilder::AddEntry("ReportMailEntry",
+                          services.config.GetString("game_scene.report_mail", "Report a problem by mail"),
+                          [uiRef] {
+                              if (UiUtils* u = uiRef.Get())
+                                  u->SendReport(u->errorMess.value_or(""));
+                          });
 }
 
 void GameScene::WireUserData(UserDataManager& user, SceneServices& services) {

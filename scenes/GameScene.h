@@ -20,6 +20,8 @@ public:
     static constexpr float topBarHeight = 112.0f;
     // Top of the map area: below the top bar and the economy bar under it.
     static constexpr float mapTop = 176.0f;
+    // The notice bar's top below the map's top: under the coin stocks and the switches.
+    static constexpr float noticeBelowMapTop = 128.0f;
 
     static void Build(Scene& scene, SceneServices& services);
 
@@ -29,6 +31,7 @@ private:
                                   SceneServices& services);
     static void BuildMenu(GameObject& root, UiUtils& ui, UserDataManager& user, SceneServices& services);
     static void WireUserData(UserDataManager& user, SceneServices& services);
+    static void KeepNoFruitsPopupAway(UiUtils& ui);
 };
 
 } // namespace pixora

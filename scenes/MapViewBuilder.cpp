@@ -72,6 +72,7 @@ void MapViewBuilder::Build(GameObject& mapArea, SceneServices& services, WebSyst
     Toggle* free =
         UiFactory::Switch(mapArea, "FreeScrollToggle",
                           config.GetString("map_view.free_scroll", "Free scroll"), {8, 46, 150, 34});
+    view->freeScrollSwitch = free;
     free->onValueChanged.AddPersistentListener([viewRef](bool on) {
         if (MapViewManager* v = viewRef.Get())
             v->MapScrollControl(on);
@@ -108,7 +109,7 @@ void MapViewBuilder::BuildFocus(GameObject& mapArea, SceneServices& services, We
 
     Button* button =
         UiFactory::MakeButton(mapArea, "FocusButton", services.config.GetString("map_view.focus", "My pixel"),
-                              {540.0f - 16 - 112, 370, 112, 44}, UiTheme::warning);
+                              {540.0f - 16 - 112, 432, 112, 44}, UiTheme::warning);
     auto* held = button->Object().AddComponent<MapFocusButton>();
     Ref<WebSystem> webRef(&web);
     Bound(button, [webRef] {

@@ -91,15 +91,18 @@ MineTimerReducer* MiningHudBuilder::BuildTapTap(GameObject& mapArea, SceneServic
                                                 SoundsManager* sounds) {
     const Config& config = services.config;
     GameObject* holder = UiFactory::Stretch(mapArea, "MineTimerReducer");
-    GameObject* panel = UiFactory::Place(*holder, "TapTapPanel", {70, 330, 400, 340});
+    // Left of the zoom, focus and map buttons and above the joystick and the
+    // direction buttons, so that no control stands under or over it.
+    constexpr float width = 380;
+    GameObject* panel = UiFactory::Place(*holder, "TapTapPanel", {24, 124, width, 340});
     UiFactory::Panel(*panel, UiTheme::surface); // takes the taps that miss the target
-    UiFactory::Label(*panel, "Title", config.GetString("mining.tap_tap_title", "Tap Tap!"), {0, 14, 400, 40},
-                     UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
+    UiFactory::Label(*panel, "Title", config.GetString("mining.tap_tap_title", "Tap Tap!"),
+                     {0, 14, width, 40}, UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
     UiFactory::Label(*panel, "Hint",
                      config.GetString("mining.tap_tap_hint", "Tap fast to shorten your mining"),
-                     {0, 54, 400, 28}, UiTheme::smallSize, UiTheme::muted, Align::MiddleCenter);
+                     {0, 54, width, 28}, UiTheme::smallSize, UiTheme::muted, Align::MiddleCenter);
 
-    GameObject* target = UiFactory::Place(*panel, "TapButton", {120, 90, 160, 160});
+    GameObject* target = UiFactory::Place(*panel, "TapButton", {(width - 160) / 2, 90, 160, 160});
     auto* disc = target->AddComponent<Image>();
     disc->sprite = "Circle";
     disc->color = UiTheme::accent;
@@ -109,15 +112,16 @@ MineTimerReducer* MiningHudBuilder::BuildTapTap(GameObject& mapArea, SceneServic
 
     auto* reducer = holder->AddComponent<MineTimerReducer>();
     reducer->tapTapObj = panel;
-    reducer->sliderTop =
-        UiFactory::Bar(*panel, "Meter", {40, 266, 320, 22}, UiTheme::success, UiTheme::surfaceRaised);
-    reducer->countText = PassiveLabel(*panel, "Count", "-0 s", {0, 294, 400, 34}, UiTheme::bodySize,
+    reducer->sliderTop = UiFactory::Bar(*panel, "Meter", {(width - 320) / 2, 266, 320, 22}, UiTheme::success,
+                                        UiTheme::surfaceRaised);
+    reducer->countText = PassiveLabel(*panel, "Count", "-0 s", {0, 294, width, 34}, UiTheme::bodySize,
                                       UiTheme::text, Align::MiddleCenter, true);
     reducer->requestURL = services.endpoints.paths.reduceTimer;
     reducer->requests = &services.requests;
     reducer->endpoints = &services.endpoints;
     reducer->showTime = static_cast<float>(config.GetDouble("mining.tap_tap_show_time", 8.0));
     reducer->checkDownTimer = static_cast<float>(config.GetDouble("mining.tap_tap_drain_period", 0.01));
+    reducer->drainPerSecond = static_cast<float>(config.GetDouble("mining.tap_tap_drain_per_second", 0.6));
     // A sound for every tap: the tap target is one of the scene's sounding buttons.
     std::string clipName = config.GetString("mining.tap_tap_clip", "Pop");
     if (auto clip = Engine::Current().Assets().Get<AudioClip>(clipName); clip && sounds)
@@ -147,7 +151,6 @@ void MiningHudBuilder::BuildStats(GameObject& mapArea, SceneServices& services, 
                                         UiTheme::text, Align::MiddleRight, true);
     stats->maxMiningQ = static_cast<int32_t>(config.GetInt("mining.max_mining_slots", 15));
     stats->miningTime = static_cast<int32_t>(config.GetInt("mining.stats_idle_fill", 60));
-    stats->coeficientMiningTime = static_cast<float>(config.GetDouble("map.coeficient_mining_time", 1.61));
 
     GameObject* popup = UiFactory::Place(mapArea, "NewMining", {8, 676, 64, 38});
     Passive(UiFactory::Panel(*popup, UiTheme::success));
@@ -156,8 +159,8 @@ void MiningHudBuilder::BuildStats(GameObject& mapArea, SceneServices& services, 
     popup->SetActive(false);
     stats->popupObj = popup;
 
-    // The mining countdown beside the statistics: it runs while a pixel of
-    // the player's mines on this map and turns red in its last minute.
+    // The mining countdown beside the statistics: the time left of the
+    // player's pixel mining on this map, red in its last seconds.
     GameObject* timerHolder = UiFactory::Place(mapArea, "MiningTimer", {380, 722, 110, 54});
     auto* timer = timerHolder->AddComponent<MiningTimerPixel>();
     GameObject* display = UiFactory::Stretch(*timerHolder, "Display");
@@ -168,7 +171,6 @@ void MiningHudBuilder::BuildStats(GameObject& mapArea, SceneServices& services, 
     anim->AddState({"Base Layer.Warning", 0.6, true});
     timer->textAnim = anim;
     timer->timerObjects = display;
-    timer->targetTime = static_cast<float>(config.GetDouble("mining.mining_timer_seconds", 300.0));
     stats->miningTimer = timer;
 }
 

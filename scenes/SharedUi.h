@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <string_view>
+
 namespace pixora {
 
 class Config;
@@ -25,6 +28,9 @@ public:
     // The report channels from the settings: their secrets only from the
     // environment or the player's own file.
     static ReportChannels ReportChannelsFrom(const Config& config);
+    // The report channels' secrets: read only from the user's file or the environment.
+    static constexpr std::array<std::string_view, 5> secretSettings = {
+        "report.bot_token", "report.chat_id", "mail.relay_host", "mail.sender", "mail.password"};
     // The object's ReportSender (made on first use), keeping undelivered
     // reports under DATA-DIR/reports.
     static ReportSender& ReportSenderOn(GameObject& object, SceneServices& services);

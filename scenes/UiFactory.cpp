@@ -98,6 +98,7 @@ InputField* UiFactory::Field(GameObject& parent, std::string_view name, std::str
     value->wrap = false;
     field->placeholder = hint;
     field->textComponent = value;
+    value->fit = false;
     return field;
 }
 

@@ -73,9 +73,9 @@ void UpdateScene::Build(Scene& scene, SceneServices& services) {
     GameObject* requiredWindow = BuildRequiredWindow(root, services);
     GameObject* errorWindow = BuildErrorWindow(root, services);
     view->errorWindow = errorWindow->GetComponent<ErrorWindow>();
+    view->errorWindow->loader = loader;
 
     auto* control = patcherObject->AddComponent<PatcherControl>();
-    control->application = &services.application;
     control->updateInfoWindow = updateWindow->GetComponent<UpdateInfoWindow>();
     control->requiredUpdateMainBuildWindow = requiredWindow->GetComponent<RequiredUpdateMainBuildView>();
 
@@ -121,7 +121,7 @@ GameObject* UpdateScene::BuildUpdateWindow(GameObject& root, SceneServices& serv
     window->releaseNotesText = notes;
     constexpr float half = (innerWidth - 16) / 2;
     window->cancelButton =
-        UiFactory::MakeButton(*card, "CancelButton", config.GetString("update.quit", "Quit"),
+        UiFactory::MakeButton(*card, "CancelButton", config.GetString("update.decline", "Not now"),
                               {inner, 350, half, 60}, UiTheme::neutral);
     window->okButton = UiFactory::MakeButton(*card, "OkButton", config.GetString("update.take", "Update"),
                                              {inner + half + 16, 350, half, 60}, UiTheme::accent);
@@ -153,8 +153,9 @@ GameObject* UpdateScene::BuildRequiredWindow(GameObject& root, SceneServices& se
     return modal;
 }
 
-// The patcher's error with the ways on: a report of it to the developers
-// (locked for a while after each), the app's store page, or quitting.
+// The patcher's error with the ways on: trying the update again, playing
+// the installed content, or a report of it to the developers (locked for a
+// while after each).
 GameObject* UpdateScene::BuildErrorWindow(GameObject& root, SceneServices& services) {
     const Config& config = services.config;
     GameObject* modal = UiFactory::Modal(root, "ErrorWindow", cardWidth, 400);
@@ -170,12 +171,12 @@ GameObject* UpdateScene::BuildErrorWindow(GameObject& root, SceneServices& servi
     Button* report =
         UiFactory::MakeButton(*card, "ReportButton", config.GetString("panels.send_report", "Send report"),
                               {inner, 240, half, 60}, UiTheme::neutral);
-    Button* update =
-        UiFactory::MakeButton(*card, "UpdateButton", config.GetString("update.get_app", "Get the app"),
-                              {inner + half + 16, 240, half, 60}, UiTheme::accent);
-    window->closeButton =
-        UiFactory::MakeButton(*card, "CloseButton", config.GetString("update.close", "Close"),
-                              {inner, 316, innerWidth, 60}, UiTheme::neutral);
+    window->retryButton =
+        UiFactory::MakeButton(*card, "RetryButton", config.GetString("update.retry", "Retry"),
+                              {inner + half + 16, 240, half, 60}, UiTheme::neutral);
+    window->playButton = UiFactory::MakeButton(
+        *card, "PlayButton", config.GetString("update.play_installed", "Play with the installed content"),
+        {inner, 316, innerWidth, 60}, UiTheme::accent);
 
     LoaderMainUpdatePopup& popup = UpdatePopupBuilder::Attach(*modal, root, services);
     Ref<LoaderMainUpdatePopup> ref(&popup);
@@ -185,10 +186,6 @@ GameObject* UpdateScene::BuildErrorWindow(GameObject& root, SceneServices& servi
         LoaderMainUpdatePopup* p = ref.Get();
         if (p && errorText)
             p->SendErrorReport(errorText->text, reportRef.Get());
-    });
-    update->onClick.AddPersistentListener([ref] {
-        if (LoaderMainUpdatePopup* p = ref.Get())
-            p->CloseAndUpdateMain();
     });
     return modal;
 }

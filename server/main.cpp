@@ -5,6 +5,7 @@
 //   pixora-server user add NAME PASSWORD|- EMAIL [--dev] [--db FILE]
 //   pixora-server content keygen [--key-file F]
 //   pixora-server content publish DIR --version V [--min-build B] [--notes TEXT] [--key-file F]
+#include "engine/CommandLine.h"
 #include "engine/InstallPaths.h"
 #include "engine/Log.h"
 #include "server/content/ContentPublisher.h"
@@ -286,6 +287,7 @@ int main(int argc, char** argv) {
 
     Options o;
     CLI::App app{"pixora-server: the Pixora game server"};
+    CommandLine::Prepare(app, argc > 0 ? argv[0] : nullptr, "pixora-server");
     app.add_option(
         "--config", o.configPath,
         "settings file (default: /etc/pixora/server.toml when installed, else the shipped defaults)");
@@ -325,7 +327,8 @@ int main(int argc, char** argv) {
     publish->add_option("--db", o.db, "database file, whose folder holds the default content folder");
     content->require_subcommand(1);
 
-    CLI11_PARSE(app, argc, argv);
+    if (const std::optional<int> done = CommandLine::Parse(app, argc, argv))
+        return *done;
 
     std::optional<ServerConfig> config = BuildConfig(o);
     if (!config)

@@ -16,16 +16,60 @@ struct ReportSender::Job {
     int waiting = 0; // channels not yet answered
     bool anyChannel = false;
     std::vector<std::string> failures;
-    std::string keepError; // why the report could not be written, if it could not
+    std::string keepError;    // why the report could not be written, if it could not
+    bool keptEarlier = false; // a report of an earlier start, sent again
+    Done onDone;
 };
 
-void ReportSender::Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure) {
+void ReportSender::Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure,
+                        Done onDone) {
     auto job = std::make_shared<Job>();
     job->text = text;
+    job->onDone = std::move(onDone);
     std::string error;
     job->file = ReportArchive::Keep(reportsFolder, text, Engine::Current().GetClock().UtcNow(), error);
     if (!job->file)
         job->keepError = error;
+    else if (size_t removed = ReportArchive::Prune(reportsFolder, keptMaxFiles, keptMaxBytes))
+        Log::Warning("Reports: " + std::to_string(removed) +
+                     " of the oldest kept reports removed to stay within the limit");
+    Dispatch(job, channels, std::move(onChatFailure));
+}
+
+void ReportSender::Start() {
+    if (sendKeptAtStart > 0)
+        SendKept(keptChannels, static_cast<size_t>(sendKeptAtStart));
+}
+
+size_t ReportSender::SendKept(const ReportChannels& channels, size_t count) {
+    if (!channels.ChatConfigured() && !channels.MailConfigured())
+        return 0;
+    size_t sent = 0;
+    for (const std::filesystem::path& file : ReportArchive::Kept(reportsFolder)) {
+        if (sent == count)
+            break;
+        const bool inFlight =
+            std::any_of(jobs.begin(), jobs.end(), [&](const auto& job) { return job->file == file; });
+        if (inFlight)
+            continue;
+        std::optional<std::string> text = ReportArchive::Read(file);
+        if (!text) {
+            Log::Warning("Reports: the kept report " + file.string() + " cannot be read");
+            continue;
+        }
+        auto job = std::make_shared<Job>();
+        job->text = std::move(*text);
+        job->file = file;
+        job->keptEarlier = true;
+        Log::Info("Reports: sending the kept report " + file.filename().string());
+        Dispatch(job, channels, nullptr);
+        ++sent;
+    }
+    return sent;
+}
+
+void ReportSender::Dispatch(const std::shared_ptr<Job>& job, const ReportChannels& channels,
+                            ChatFailure onChatFailure) {
     jobs.push_back(job);
     if (channels.ChatConfigured())
         SendChat(job, channels, std::move(onChatFailure));
@@ -100,9 +144,14 @@ void ReportSender::Settle(const std::shared_ptr<Job>& job, std::string failure) 
 
 void ReportSender::Finish(const std::shared_ptr<Job>& job) {
     std::erase(jobs, job);
+    Done done = std::move(job->onDone);
     if (job->failures.empty()) {
         if (job->file)
             ReportArchive::Drop(*job->file);
+        if (job->keptEarlier)
+            Log::Info("Reports: the kept report " + job->file->filename().string() + " is sent");
+        if (done)
+            done(Outcome::Delivered);
         return;
     }
     std::string line = job->file ? "Report kept in " + job->file->string() : "Report lost";
@@ -112,6 +161,8 @@ void ReportSender::Finish(const std::shared_ptr<Job>& job) {
     if (!job->file)
         line += "; it could not be kept on the device (" + job->keepError + ")";
     Log::Warning(line);
+    if (done)
+        done(job->file ? Outcome::Kept : Outcome::Lost);
 }
 
 // Polls only while a mail is on its way (the first frame finds none).
@@ -124,6 +175,8 @@ void ReportSender::Update() {
 // Leaving the scene aborts the mails still on their way; their reports stay kept.
 void ReportSender::OnDestroy() {
     for (const auto& job : std::vector(jobs)) {
+        // Nobody is left to tell.
+        job->onDone = nullptr;
         job->failures.push_back("the scene ended before every channel answered");
         Finish(job);
     }

@@ -1,5 +1,7 @@
 #include "engine/driver/BuiltinVerbs.h"
 
+#include "engine/ui/LayoutCheck.h"
+
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -278,6 +280,16 @@ VerbResult ScreenshotVerb(ScriptDriver& d, const ScriptCommand& c) {
     return VerbResult::Ok();
 }
 
+// The layout check over the active scene as it stands: its report goes to
+// the output, and any fault fails the line.
+VerbResult CheckLayoutVerb(ScriptDriver& d, const ScriptCommand&) {
+    const LayoutCheck::Report report = LayoutCheck::Run(d.SceneRoot(), d.Metrics());
+    d.Out() << "Layout of " << d.SceneRoot().Name() << ": " << report.Summary() << '\n';
+    if (!report.Tidy())
+        return VerbResult::Fail("the layout is not tidy: " + report.faults.front());
+    return VerbResult::Ok();
+}
+
 } // namespace
 
 void BuiltinVerbs::Register(ScriptDriver& d) {
@@ -299,6 +311,7 @@ void BuiltinVerbs::Register(ScriptDriver& d) {
     d.RegisterVerb("focus", {"focus lost|gained", 1, 1, FocusVerb});
     d.RegisterVerb("dump", {"dump", 0, 0, DumpVerb});
     d.RegisterVerb("screenshot", {"screenshot FILE.png", 1, many, ScreenshotVerb});
+    d.RegisterVerb("check-layout", {"check-layout", 0, 0, CheckLayoutVerb});
     d.RegisterVerb("quit",
                    {"quit", 0, 0, [](ScriptDriver&, const ScriptCommand&) { return VerbResult::Stop(); }});
 }

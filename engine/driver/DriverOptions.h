@@ -22,6 +22,9 @@ struct DriverOptions {
     double targetTimeout = 5.0;
     // Where relative screenshot paths go (empty: the working directory).
     std::filesystem::path screenshotDirectory;
+    // Asked before every frame: a signal number (SIGTERM, SIGINT) ends the
+    // script there, 0 goes on. Run then returns 128 + that number.
+    std::function<int()> stopSignal;
 };
 
 } // namespace pixora

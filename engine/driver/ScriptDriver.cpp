@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <thread>
 
@@ -30,6 +31,14 @@ ScriptDriver::~ScriptDriver() {
 void ScriptDriver::RegisterVerb(const std::string& name, Verb verb) {
     verbs[name] = std::move(verb);
 }
+
+namespace {
+
+std::string SignalName(int signal) {
+    return signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "signal";
+}
+
+} // namespace
 
 int ScriptDriver::Run(std::string_view script, std::ostream& output, std::ostream& err) {
     out = &output;
@@ -51,7 +60,14 @@ int ScriptDriver::Run(std::string_view script, std::ostream& output, std::ostrea
         }
     }
     for (const ScriptCommand& command : parsed.commands) {
-        const VerbResult result = verbs.find(command.verb)->second.handler(*this, command);
+        VerbResult result;
+        try {
+            result = verbs.find(command.verb)->second.handler(*this, command);
+        } catch (const Stopped& stopped) {
+            Log::Notice("Script stopped by signal " + std::to_string(stopped.signal) + " (" +
+                        SignalName(stopped.signal) + ") at line " + std::to_string(command.line));
+            return 128 + stopped.signal;
+        }
         if (!result.ok) {
             err << "FAILED at line " << command.line << ": " << command.source << "\n  " << result.reason
                 << '\n';
@@ -70,6 +86,12 @@ GameObject& ScriptDriver::SceneRoot() {
 }
 
 void ScriptDriver::StepFrame() {
+    // Thrown between frames, never from inside one, so the scenes stay whole.
+    if (options.stopSignal) {
+        if (const int signal = options.stopSignal()) {
+            throw Stopped{signal};
+        }
+    }
     auto start = std::chrono::steady_clock::now();
     engine.Frame(1.0 / std::max(1, options.frameRate));
     engine.Frames().Add(

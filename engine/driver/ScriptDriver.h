@@ -20,6 +20,7 @@ class Application;
 class CaptureLogSink;
 class Engine;
 class GameObject;
+class TextMetrics;
 
 // Plays a script against a running engine without a window, like a player:
 // clicks go through the event system at the target's visible centre, typing
@@ -48,6 +49,9 @@ public:
     // Adds a verb or replaces one of the same name.
     void RegisterVerb(const std::string& name, Verb verb);
     void SetFrameCapture(FrameCapture frameCapture) { capture = std::move(frameCapture); }
+    // The font's measures for the layout check (a fixed stand-in without them).
+    void SetTextMetrics(std::function<TextMetrics*()> provider) { metrics = std::move(provider); }
+    TextMetrics* Metrics() const { return metrics ? metrics() : nullptr; }
 
     // Checks every line, then runs them in order until the first failure, a
     // quit, or the end. Returns exitPassed, exitFailed (the failed line is
@@ -79,12 +83,17 @@ public:
     static double TrailingTimeout(const ScriptCommand& command, size_t minWords, size_t* words);
 
 private:
+    // Unwinds a verb when a stop signal arrives.
+    struct Stopped {
+        int signal;
+    };
     void PaceWaitFrame();
 
     Engine& engine;
     Application& application;
     DriverOptions options;
     FrameCapture capture;
+    std::function<TextMetrics*()> metrics;
     std::map<std::string, Verb, std::less<>> verbs;
     std::shared_ptr<CaptureLogSink> logCapture;
     std::ostream* out = nullptr;

@@ -33,6 +33,12 @@ struct HttpRequest {
     double pieceBudgetMs = 0;
     // Limit for the whole transfer in milliseconds; 0 = none.
     long timeoutMs = 0;
+    // Limit for establishing the connection in milliseconds; 0 = the transport's.
+    long connectTimeoutMs = 0;
+    // A transfer slower than lowSpeedBytes per second for lowSpeedSeconds in a
+    // row ends as a network failure (a stalled download); 0 = no such limit.
+    long lowSpeedBytes = 0;
+    long lowSpeedSeconds = 0;
 };
 
 } // namespace pixora

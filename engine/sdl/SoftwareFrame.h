@@ -40,6 +40,8 @@ public:
     // The colour at a canvas point (y up) of the last frame.
     Color PixelAt(Vector2 canvasPoint) const;
     const TreeRenderer::Stats& LastStats() const { return tree->LastStats(); }
+    // The font's measures, as this frame draws texts.
+    TextMetrics& Metrics() { return tree->Texts(); }
 
 private:
     float scale;

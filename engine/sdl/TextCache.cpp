@@ -73,9 +73,13 @@ int TextCache::MeasureWidth(std::string_view text, int pixelSize, bool bold) {
     return w;
 }
 
-int TextCache::LineHeight(int pixelSize, bool bold) {
+int TextCache::LineSkip(int pixelSize, bool bold) {
     TTF_Font* font = fonts.Get(pixelSize, bold);
     return font ? TTF_FontLineSkip(font) : pixelSize;
+}
+
+float TextCache::LineHeight(int pixelSize, bool bold) {
+    return static_cast<float>(LineSkip(pixelSize, bold));
 }
 
 void TextCache::EndFrame() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/sdl/FontLibrary.h"
+#include "engine/ui/TextMetrics.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,7 @@ struct TextTexture {
 // label that does not change costs one texture copy per frame. Texts that
 // change every frame (timers) replace their entries; entries unused for a few
 // seconds are dropped at the end of a frame.
-class TextCache {
+class TextCache : public TextMetrics {
 public:
     static constexpr int64_t keepFrames = 180;
     static constexpr size_t maxEntries = 2048;
@@ -42,7 +43,11 @@ public:
     // Width in pixels of one line of text at that size (0 without a font).
     int MeasureWidth(std::string_view text, int pixelSize, bool bold);
     // Height of one line at that size.
-    int LineHeight(int pixelSize, bool bold);
+    int LineSkip(int pixelSize, bool bold);
+    float Width(std::string_view text, int pixelSize, bool bold) override {
+        return static_cast<float>(MeasureWidth(text, pixelSize, bold));
+    }
+    float LineHeight(int pixelSize, bool bold) override;
     void EndFrame();
     size_t Size() const { return entries.size(); }
 

@@ -35,14 +35,37 @@ int PixelSize(const Text& text, float pixelsPerUnit) {
 
 } // namespace
 
+const TextFit& TextPainter::Fitted(const Text& text, int pixelSize, const Rect& dst) {
+    if (!text.fit) {
+        // Drawn as it stands; its size is not needed.
+        unfitted = TextFit{pixelSize, text.text, text.wrap};
+        return unfitted;
+    }
+    key.clear();
+    key.append(text.text).push_back('\0');
+    key.append(std::to_string(pixelSize)).push_back(text.bold ? 'b' : 'r');
+    key.append(std::to_string(static_cast<int>(std::floor(dst.width)))).push_back('x');
+    key.append(std::to_string(static_cast<int>(std::floor(dst.height)))).push_back(text.wrap ? 'w' : 'n');
+    if (auto it = fits.find(key); it != fits.end())
+        return it->second;
+    // Texts that change every frame (timers) would fill the table: it starts
+    // over now and then, which costs one measuring of each shown text.
+    if (fits.size() >= maxFits)
+        fits.clear();
+    return fits
+        .emplace(key, TextFit::Fit(text, pixelSize, std::floor(dst.width), std::floor(dst.height), cache))
+        .first->second;
+}
+
 void TextPainter::Draw(const Text& text, Rect dst, float pixelsPerUnit) {
     const int pixelSize = PixelSize(text, pixelsPerUnit);
     if (text.text.empty() || text.color.a <= 0.0f || pixelSize < 2) {
         return;
     }
     const Placement place = PlacementOf(text.alignment);
-    const int wrapWidth = text.wrap ? std::max(1, static_cast<int>(std::floor(dst.width))) : 0;
-    const TextTexture rendered = cache.Get(text.text, pixelSize, text.bold, wrapWidth, place.line);
+    const TextFit& fit = Fitted(text, pixelSize, dst);
+    const int wrapWidth = fit.wrap ? std::max(1, static_cast<int>(std::floor(dst.width))) : 0;
+    const TextTexture rendered = cache.Get(fit.shown, fit.pixelSize, text.bold, wrapWidth, place.line);
     if (!rendered.texture) {
         return;
     }

@@ -166,6 +166,11 @@ void EventSystem::Dispatch(Queued& q) {
         if (primaryFinger == -2)
             primaryFinger = q.id;
         HandleDown(q.id, q.point);
+        // Two fingers down make a pinch: none of its fingers clicks.
+        if (touches.size() > 1)
+            for (PointerState& p : pointers)
+                if (p.id != mousePointer)
+                    p.data.eligibleForClick = false;
         break;
     }
     case Kind::TouchMove:
@@ -202,13 +207,15 @@ void EventSystem::Dispatch(Queued& q) {
 
 void EventSystem::HandleDown(int id, Vector2 point) {
     std::erase_if(pointers, [id](const PointerState& p) { return p.id == id; });
-    pointers.push_back({id, {}, {}, {}});
+    pointers.push_back({id, {}, {}, {}, {}});
     PointerState& state = pointers.back();
     PointerEventData& e = state.data;
     e.pointerId = id;
     e.position = point;
     e.pressPosition = point;
     e.hit = RaycastTopmost(point);
+    e.pressHit = e.hit;
+    state.pressHit = e.hit;
     e.eligibleForClick = true;
     if (IsPrimary(id)) {
         pointerPosition = point;
@@ -238,10 +245,15 @@ void EventSystem::HandleMove(int id, Vector2 point) {
     PointerEventData& e = state->data;
     e.delta = point - e.position;
     e.position = point;
+    const bool pastSlop = Vector2::Distance(point, e.pressPosition) >= dragThreshold;
+    // A press that moved past the slop is a swipe, never a click, whether or
+    // not anything under it drags.
+    if (pastSlop)
+        e.eligibleForClick = false;
     GameObject* drag = state->drag.Get();
     if (!drag)
         return;
-    if (!e.dragging && Vector2::Distance(point, e.pressPosition) >= dragThreshold) {
+    if (!e.dragging && pastSlop) {
         e.dragging = true;
         PointerEventData copy = e;
         Send<DragHandler>(drag, [&](DragHandler& h) { h.OnBeginDrag(copy); });
@@ -272,6 +284,7 @@ void EventSystem::HandleUp(int id, Vector2 point) {
     std::erase_if(pointers, [id](const PointerState& p) { return p.id == id; });
     PointerEventData e = state.data;
     e.hit = RaycastTopmost(point);
+    e.pressHit = state.pressHit.Get();
     GameObject* press = state.press.Get();
     Send<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
     GameObject* clickTarget = FindHandler<PointerClickHandler>(e.hit);

@@ -26,7 +26,9 @@ class Scene;
 // Hits: the topmost (last drawn) active raycast target under the point, inside
 // every mask above it. The press goes to the nearest press handler from the hit
 // upwards; a release over the same object clicks it; moving dragThreshold
-// units starts a drag on the nearest drag handler, which cancels the click.
+// units (the touch slop) cancels the click and starts a drag on the nearest
+// drag handler. A finger that takes part in a pinch (two fingers down at
+// once) never clicks either.
 // Keyboard input goes to the focused input field.
 class EventSystem {
 public:
@@ -92,6 +94,7 @@ private:
         PointerEventData data;
         Ref<GameObject> press;
         Ref<GameObject> drag;
+        Ref<GameObject> pressHit;
     };
 
     void Dispatch(Queued& q);

@@ -17,6 +17,10 @@ struct PointerEventData {
     GameObject* pointerPress = nullptr; // the object that took the press
     GameObject* pointerDrag = nullptr;  // the object that takes the drag
     GameObject* hit = nullptr;          // the topmost raycast target under the pointer
+    // The topmost raycast target under the pointer when the press began (what
+    // the finger pressed on, even if the content moved under it since), or
+    // nullptr once that object is gone.
+    GameObject* pressHit = nullptr;
     bool dragging = false;
     bool eligibleForClick = false;
 };

@@ -5,6 +5,8 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Mask.h"
 
+#include <algorithm>
+
 namespace pixora {
 
 void Raycaster::Collect(GameObject& root, Vector2 point, std::vector<GameObject*>& hits) {
@@ -15,6 +17,30 @@ GameObject* Raycaster::Topmost(GameObject& root, Vector2 point) {
     std::vector<GameObject*> hits;
     Collect(root, point, hits);
     return hits.empty() ? nullptr : hits.back();
+}
+
+// A cell's own graphics lie inside its cell, but what stands on a cell (an
+// avatar on its corner) reaches into the neighbours, where the renderer draws
+// it (one cell of margin): the cells around the point are visited in draw
+// order, so whatever is drawn on top there is hit.
+void Raycaster::VisitCellsAround(GameObject& node, const GridLayoutGroup& grid, Vector2 point,
+                                 std::vector<GameObject*>& hits) {
+    const Vector2 local = node.Transform().InverseTransformPoint(point);
+    const Vector2 step = grid.CellSize() + grid.Spacing();
+    const GridLayoutGroup::CellBlock block =
+        grid.CellRange(Rect{local.x - step.x, local.y - step.y, 2 * step.x, 2 * step.y});
+    if (block.Empty())
+        return;
+    const auto columns = static_cast<size_t>(std::max(1, grid.ColumnCount()));
+    for (int row = block.firstRow; row <= block.lastRow; ++row) {
+        for (int column = block.firstColumn; column <= block.lastColumn; ++column) {
+            const size_t index = static_cast<size_t>(row) * columns + static_cast<size_t>(column);
+            if (index >= grid.CellCount())
+                return;
+            if (GameObject* child = grid.ChildAt(index))
+                Visit(*child, point, hits);
+        }
+    }
 }
 
 void Raycaster::Visit(GameObject& node, Vector2 point, std::vector<GameObject*>& hits) {
@@ -42,11 +68,7 @@ void Raycaster::Visit(GameObject& node, Vector2 point, std::vector<GameObject*>&
     auto children = node.BuiltChildren();
     auto* grid = node.GetComponent<GridLayoutGroup>();
     if (grid && grid->IsActiveAndEnabled()) {
-        // Cells own their cell: only the child under the point can be hit.
-        int index = grid->IndexAt(node.Transform().InverseTransformPoint(point));
-        GameObject* child = index >= 0 ? grid->ChildAt(static_cast<size_t>(index)) : nullptr;
-        if (child)
-            Visit(*child, point, hits);
+        VisitCellsAround(node, *grid, point, hits);
         return;
     }
     for (size_t i = 0; i < children.size(); ++i)

@@ -8,11 +8,12 @@
 namespace pixora {
 
 class GameObject;
+class GridLayoutGroup;
 
 // Finds the raycast targets under a point by walking the tree in draw order.
 // Inactive subtrees and subtrees whose mask excludes the point are skipped, and
-// under a grid only the cell at the point is visited, so a hit test costs the
-// depth of the tree rather than its size.
+// under a grid only the cells at and around the point are visited, so a hit
+// test costs the depth of the tree rather than its size.
 class Raycaster {
 public:
     // Appends hits in draw order (the last is the topmost).
@@ -21,6 +22,8 @@ public:
 
 private:
     static void Visit(GameObject& node, Vector2 point, std::vector<GameObject*>& hits);
+    static void VisitCellsAround(GameObject& node, const GridLayoutGroup& grid, Vector2 point,
+                                 std::vector<GameObject*>& hits);
 };
 
 } // namespace pixora

@@ -27,6 +27,10 @@ public:
     // Wrap at the rectangle's width; without it lines run past the edge.
     bool wrap = true;
     bool bold = false;
+    // Drawn smaller, or cut with an ellipsis, where it would leave its
+    // rectangle (TextFit). Off for a text that slides instead, such as the
+    // one an input field edits.
+    bool fit = true;
 
     Text() { color = Color::Black(); }
 };

@@ -1,6 +1,5 @@
 #include "protocol/startup/PatcherControl.h"
 
-#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -46,18 +45,20 @@ void PatcherControl::Decide(const std::optional<UpdateMetadata>& metadata) {
         UpdateInfoWindow* window = updateInfoWindow;
         Ref<UpdateInfoWindow> windowRef(window);
         Ref<PatcherLoader> loaderRef(loader);
-        Application* app = application;
         window->SetOkAction([windowRef, loaderRef] {
             if (UpdateInfoWindow* w = windowRef.Get())
                 w->Hide();
             if (PatcherLoader* l = loaderRef.Get())
                 l->UpdateGame();
         });
-        window->SetCancelAction([windowRef, app] {
+        // The update is optional: declining it plays the installed content,
+        // and the next start asks again.
+        window->SetCancelAction([windowRef, loaderRef] {
             if (UpdateInfoWindow* w = windowRef.Get())
                 w->Hide();
-            if (app)
-                app->Quit();
+            Log::Info("The content update is declined: starting with the installed content");
+            if (PatcherLoader* l = loaderRef.Get())
+                l->LoadGame();
         });
         window->SetPatchSize(metadata->updateSize);
         window->SetReleaseNotes(metadata->notes);

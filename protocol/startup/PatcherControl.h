@@ -7,7 +7,6 @@
 
 namespace pixora {
 
-class Application;
 class PatcherLoader;
 class RequiredUpdateMainBuildView;
 class UpdateInfoWindow;
@@ -16,16 +15,15 @@ class UpdateInfoWindow;
 // patcher for the update information and then: a new main build required
 // (status 2) shows the required-update window; an optional content update
 // (status 1) asks the player, whose OK starts the update and whose cancel
-// quits the app; anything else loads the game content. Without update
-// information (server down, none published, a manifest that does not
-// verify) the installed content is played: the player is not held up by
-// the update service.
+// plays the installed content; anything else loads the game content.
+// Without update information (server down, none published, a manifest that
+// does not verify) the installed content is played too: only a main build
+// too old for the published content stops the player.
 class PatcherControl : public Behaviour {
 public:
     // --- Set in the scene. ---
     UpdateInfoWindow* updateInfoWindow = nullptr;
     RequiredUpdateMainBuildView* requiredUpdateMainBuildWindow = nullptr;
-    Application* application = nullptr;
 
     void Awake() override;
     void OnEnable() override;

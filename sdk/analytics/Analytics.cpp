@@ -72,7 +72,7 @@ void Analytics::TimerEvent(std::string_view action, std::string_view name, doubl
 }
 
 void Analytics::StartTimer(std::string_view name) {
-    timers.insert_or_assign(std::string(name), Timer{clock.UtcNow(), 0.0, false});
+    timers.insert_or_assign(std::string(name), Timer{clock.Time(), 0.0, false});
     TimerEvent("start", name);
 }
 
@@ -81,7 +81,7 @@ double Analytics::StopTimer(std::string_view name) {
     if (it == timers.end())
         return 0.0;
     const Timer& timer = it->second;
-    double seconds = timer.ranBefore + (timer.paused ? 0.0 : clock.UtcNow() - timer.startedAt);
+    double seconds = timer.ranBefore + (timer.paused ? 0.0 : clock.Time() - timer.startedAt);
     timers.erase(it);
     TimerEvent("stop", name, seconds);
     return seconds;
@@ -91,7 +91,7 @@ void Analytics::PauseTimer(std::string_view name) {
     auto it = timers.find(name);
     if (it == timers.end() || it->second.paused)
         return;
-    it->second.ranBefore += clock.UtcNow() - it->second.startedAt;
+    it->second.ranBefore += clock.Time() - it->second.startedAt;
     it->second.paused = true;
     TimerEvent("pause", name);
 }
@@ -100,7 +100,7 @@ void Analytics::ResumeTimer(std::string_view name) {
     auto it = timers.find(name);
     if (it == timers.end() || !it->second.paused)
         return;
-    it->second.startedAt = clock.UtcNow();
+    it->second.startedAt = clock.Time();
     it->second.paused = false;
     TimerEvent("resume", name);
 }

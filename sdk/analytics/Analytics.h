@@ -43,8 +43,10 @@ public:
     void SetCustomUserId(std::string id);
     const std::string& CustomUserId() const { return customUserId; }
 
-    // Named timers on the wall clock. Starting a running timer starts it anew;
-    // stopping returns the seconds it ran outside pauses (0 for an unknown name).
+    // Named timers on the game clock, so they measure what the player saw
+    // (in a window the same as the wall clock; in a headless run the
+    // simulated seconds). Starting a running timer starts it anew; stopping
+    // returns the seconds it ran outside pauses (0 for an unknown name).
     void StartTimer(std::string_view name);
     double StopTimer(std::string_view name);
     void PauseTimer(std::string_view name);

@@ -14,7 +14,8 @@ class Config;
 
 // Where the content patcher finds the published content and what it trusts.
 struct ContentPatcherSettings {
-    // The game server's base address ("https://host/"); paths are joined to it.
+    // Where the content is published ("https://host/"): content.server_url, or
+    // the game server's base address when that is empty; paths are joined to it.
     std::string serverUrl;
     std::string manifestPath = "content/manifest";
     // The package's file name is appended.
@@ -34,6 +35,13 @@ struct ContentPatcherSettings {
     // The update check gives up after this long, so a server out of reach
     // holds the start up no longer.
     long manifestTimeoutMs = 10000;
+    // A package download gives up when it cannot connect within this long, or
+    // when it moves slower than downloadLowSpeedBytes per second for
+    // downloadLowSpeedSeconds in a row, so a stalled server ends in the error
+    // window instead of holding the start-up for good.
+    long downloadConnectTimeoutMs = 10000;
+    long downloadLowSpeedBytes = 16;
+    long downloadLowSpeedSeconds = 20;
 
     // The content.* settings, with the server address of endpoints.server_url.
     static ContentPatcherSettings FromConfig(const Config& config, std::filesystem::path root);

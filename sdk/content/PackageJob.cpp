@@ -56,6 +56,9 @@ void PackageJob::Next() {
     phase.clear();
     HttpRequest request;
     request.url = settings.serverUrl + settings.packagePath + package.file;
+    request.connectTimeoutMs = settings.downloadConnectTimeoutMs;
+    request.lowSpeedBytes = settings.downloadLowSpeedBytes;
+    request.lowSpeedSeconds = settings.downloadLowSpeedSeconds;
     std::weak_ptr<PackageJob> weak = weak_from_this();
     const auto limit = static_cast<uint64_t>(package.size);
     request.onProgress = [weak, limit](uint64_t received, uint64_t) {
@@ -82,7 +85,7 @@ void PackageJob::OnAnswer(const ContentPackage& package, std::string body, bool 
                     package.file + " is larger than the " + std::to_string(package.size) +
                         " bytes announced");
     if (networkFailure)
-        return Fail("The download of " + what + " failed; check the connection and start again",
+        return Fail("The download of " + what + " failed; check the connection and try again",
                     package.file + ": " + transportError);
     if (status != 200)
         return Fail("The server has no download for " + what,

@@ -1,6 +1,7 @@
 #include "server/game/AccountRules.h"
 
 #include "protocol/records/EmailPattern.h"
+#include "protocol/records/NameRule.h"
 #include "protocol/records/Utf16Text.h"
 
 namespace pixora::server {
@@ -25,9 +26,8 @@ std::optional<GameError> AccountRules::CheckUsername(std::string_view name) cons
     // shadow someone's address.
     if (name.find('@') != std::string_view::npos)
         return GameError::BadInput("User name must not contain @");
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F)
-            return GameError::BadInput("User name must not contain control characters");
+    if (std::optional<std::string> problem = NameRule::Problem(name))
+        return GameError::BadInput("User name " + *problem);
     return std::nullopt;
 }
 

@@ -88,17 +88,16 @@ AccountService::SignIn(std::string_view credential, std::string_view password, s
         return Found{*id, s.users.PasswordHash(*id)};
     });
     std::string accountKey = LimiterKey(found ? std::optional<int>(found->id) : std::nullopt, credential);
-    if (!context.limiter.Allowed(accountKey, address, now))
+    // Counted before the hash, so guesses at once cannot all pass the check.
+    if (!context.limiter.Reserve(accountKey, address, now))
         return GameError::TooMany("Too many sign-in attempts, try again later");
     // An unknown name costs as much time as a wrong password, so answers do
     // not tell which names exist.
     static const std::string decoy = context.hasher.Hash("decoy password for unknown accounts");
     bool good = context.hasher.Verify(found ? found->hash : decoy, password) && found;
-    if (!good) {
-        context.limiter.Failed(accountKey, address, now);
+    if (!good)
         return GameError::WrongCredentials();
-    }
-    context.limiter.Succeeded(accountKey);
+    context.limiter.Succeeded(accountKey, address);
     std::string token = TokenCodec::NewToken();
     return context.store.Write([&](StoreSession& s) -> Outcome<SignedIn> {
         std::optional<Player> player = settlement.LoadPlayer(s, found->id, now);
@@ -119,11 +118,13 @@ Outcome<int> AccountService::Authenticate(std::string_view token) {
     // another instance signs the other devices out there at once, which no
     // cache of this process would learn of.
     const bool cached = !context.store.Shared();
+    uint64_t generation = 0;
     if (cached) {
         std::lock_guard lock(tokenMutex);
         auto it = tokenCache.find(hash);
         if (it != tokenCache.end())
             return it->second;
+        generation = tokenGeneration;
     }
     std::optional<int> userId =
         context.store.ReadOne([&](StoreSession& s) { return s.tokens.FindUser(hash); });
@@ -132,6 +133,10 @@ Outcome<int> AccountService::Authenticate(std::string_view token) {
     if (!cached)
         return *userId;
     std::lock_guard lock(tokenMutex);
+    // Tokens were forgotten while this one was read: what was read may be a
+    // token that ended since, and is answered once but never kept.
+    if (generation != tokenGeneration)
+        return *userId;
     if (tokenCache.size() > 100000)
         tokenCache.clear();
     tokenCache.emplace(hash, *userId);
@@ -140,6 +145,7 @@ Outcome<int> AccountService::Authenticate(std::string_view token) {
 
 void AccountService::ForgetTokens() {
     std::lock_guard lock(tokenMutex);
+    ++tokenGeneration;
     tokenCache.clear();
 }
 
@@ -175,8 +181,6 @@ Outcome<Player> AccountService::ChangePassword(int userId, std::string_view toke
                                                std::string_view address) {
     double now = context.Now();
     std::string accountKey = LimiterKey(userId, credential);
-    if (!context.limiter.Allowed(accountKey, address, now))
-        return GameError::TooMany("Too many attempts, try again later");
     struct Found {
         std::optional<int> owner;
         std::string hash;
@@ -186,10 +190,12 @@ Outcome<Player> AccountService::ChangePassword(int userId, std::string_view toke
     });
     if (!found.owner || *found.owner != userId)
         return GameError::Forbidden("You can only change your own password");
-    if (!context.hasher.Verify(found.hash, password)) {
-        context.limiter.Failed(accountKey, address, now);
+    // Counted before the hash, as a sign-in is.
+    if (!context.limiter.Reserve(accountKey, address, now))
+        return GameError::TooMany("Too many attempts, try again later");
+    if (!context.hasher.Verify(found.hash, password))
         return GameError::Forbidden("Current password is wrong");
-    }
+    context.limiter.Succeeded(accountKey, address);
     if (newPassword != confirmation)
         return GameError::BadInput("New password and its confirmation differ");
     if (auto problem = context.accounts.CheckPassword(newPassword))
@@ -201,6 +207,10 @@ Outcome<Player> AccountService::ChangePassword(int userId, std::string_view toke
         std::optional<Player> player = settlement.LoadPlayer(s, userId, now);
         if (!player)
             return GameError::NotAuthenticated();
+        // Another change that verified the same password was quicker: the
+        // password this one was given is no longer the current one.
+        if (s.users.PasswordHash(userId) != found.hash)
+            return GameError::Forbidden("Current password is wrong");
         s.users.SetPasswordHash(userId, hash);
         s.tokens.DeleteOthers(userId, TokenCodec::Hash(token));
         return *player;

@@ -5,6 +5,7 @@
 #include "server/game/Player.h"
 #include "server/game/Settlement.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -55,6 +56,8 @@ private:
     Settlement settlement;
     std::mutex tokenMutex;
     std::unordered_map<std::string, int> tokenCache; // token hash -> player
+    // Counts ForgetTokens calls, so a token read before one is not kept after it.
+    uint64_t tokenGeneration = 0;
 };
 
 } // namespace pixora::server

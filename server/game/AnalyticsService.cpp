@@ -24,7 +24,7 @@ bool TextsFit(const AnalyticsEvent& e) {
 
 } // namespace
 
-Outcome<int> AnalyticsService::Record(const AnalyticsBatch& batch) {
+Outcome<int> AnalyticsService::Record(const AnalyticsBatch& batch, const std::string& address) {
     if (batch.events.empty() || batch.events.size() > maxBatch)
         return GameError::BadInput("a batch holds 1 to " + std::to_string(maxBatch) + " events");
     for (const AnalyticsEvent& event : batch.events) {
@@ -34,13 +34,44 @@ Outcome<int> AnalyticsService::Record(const AnalyticsBatch& batch) {
             return GameError::BadInput("an event text is longer than " + std::to_string(maxTextBytes) +
                                        " bytes");
     }
-    double now = context.Now();
-    return context.store.Write([&](StoreSession& s) -> Outcome<int> {
-        for (const AnalyticsEvent& event : batch.events)
-            s.analytics.Add(event.kind, event.user_id, RecordJson::Write(event), now);
-        s.analytics.TrimTo(maxStored);
-        return static_cast<int>(batch.events.size());
-    });
+    Pending mine{&batch, context.Now()};
+    if (!limiter.Take(address, static_cast<int>(batch.events.size()), mine.at))
+        return GameError::TooMany("Too many analytics events; send them again later");
+    std::unique_lock lock(mutex);
+    pending.push_back(&mine);
+    while (!mine.done) {
+        if (writing) {
+            finished.wait(lock);
+            continue;
+        }
+        writing = true;
+        std::vector<Pending*> group;
+        group.swap(pending);
+        lock.unlock();
+        Commit(group);
+        lock.lock();
+        for (Pending* item : group)
+            item->done = true;
+        writing = false;
+        finished.notify_all();
+    }
+    if (mine.error)
+        std::rethrow_exception(mine.error);
+    return static_cast<int>(batch.events.size());
+}
+
+void AnalyticsService::Commit(std::vector<Pending*>& group) {
+    try {
+        context.store.Write([&](StoreSession& s) {
+            for (const Pending* item : group)
+                for (const AnalyticsEvent& event : item->batch->events)
+                    s.analytics.Add(event.kind, event.user_id, RecordJson::Write(event), item->at);
+            s.analytics.TrimTo(maxStored);
+        });
+    } catch (...) {
+        for (Pending* item : group)
+            item->error = std::current_exception();
+    }
 }
 
 } // namespace pixora::server

@@ -26,7 +26,8 @@ public:
                  settings.accounts.parallelHashes),
           limiter(settings.accounts.failuresPerAccount, settings.accounts.failuresPerAddress,
                   settings.accounts.failureWindowSeconds),
-          energy(this->settings.energy), mining(this->settings.mining), accounts(this->settings.accounts) {
+          presence(2.0 * settings.presence.listSeconds), energy(this->settings.energy),
+          mining(this->settings.mining), accounts(this->settings.accounts) {
         ShareIfStoreIsShared();
     }
     GameContext(const GameContext&) = delete;

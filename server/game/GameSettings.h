@@ -27,6 +27,9 @@ struct MiningSettings {
     int maxReduceSeconds = 30; // tap-tap: most seconds one mining can lose in all
     int fruitCellLow = 1;      // fruits a fruit cell gives
     int fruitCellHigh = 3;
+    // Minings one request settles on a map at most (a slice of a backlog,
+    // some 50 ms of work); the rest is left to the next reads.
+    int settleSlice = 512;
 };
 
 struct PresenceSettings {

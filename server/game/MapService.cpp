@@ -1,5 +1,7 @@
 #include "server/game/MapService.h"
 
+#include "protocol/records/NameRule.h"
+
 #include "protocol/records/Utf16Text.h"
 #include "server/game/AccountRules.h"
 #include "server/game/MapSeeder.h"
@@ -30,6 +32,25 @@ Outcome<MapService::MapView> MapService::FullMap(int mapId) {
     });
 }
 
+// Most full-map requests (one a minute) come from a player already on the
+// map: they are only read.
+void MapService::RecordJoin(int userId, int mapId) {
+    auto onMap = [&](StoreSession& s) {
+        std::optional<Player> player = s.users.Find(userId);
+        return !player || player->locMapId == mapId;
+    };
+    if (context.store.Read(onMap))
+        return;
+    context.store.WriteLocked([&](StoreSession& s) {
+        std::optional<Player> player = s.users.Lock(userId);
+        if (player && player->locMapId != mapId) {
+            player->locMapId = mapId;
+            s.users.Update(*player);
+        }
+        return 0;
+    });
+}
+
 std::vector<GameMap> MapService::List() {
     return context.store.Read([&](StoreSession& s) { return s.maps.All(); });
 }
@@ -51,6 +72,8 @@ Outcome<GameMap> MapService::Create(int userId, const std::string& name, int xSi
     size_t nameLength = Utf16Text::Length(name);
     if (nameLength == 0 || nameLength > 64)
         return GameError::BadInput("Map name must have 1 to 64 characters");
+    if (std::optional<std::string> problem = NameRule::Problem(name))
+        return GameError::BadInput("Map name " + *problem);
     if (xSize < 1 || ySize < 1 || xSize > limits.maxSide || ySize > limits.maxSide)
         return GameError::BadInput("Map sides must be 1 to " + std::to_string(limits.maxSide) + " cells");
     if (static_cast<int64_t>(xSize) * ySize > limits.maxCells)

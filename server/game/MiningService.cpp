@@ -18,7 +18,7 @@ Outcome<MiningService::PixelView> MiningService::Mine(int userId, int mapId, int
         s.maps.PrefetchFind(mapId);
         s.pixels.PrefetchHasDueOnMap(mapId, now);
         s.pixels.PrefetchUnsettled(userId);
-        s.maps.PrefetchCells(mapId);
+        s.maps.PrefetchCell(mapId, x, y);
         s.pixels.PrefetchFind(mapId, x, y);
         std::optional<GameMap> map = s.maps.Find(mapId);
         if (!map || !map->IsOpenAt(now))
@@ -39,13 +39,12 @@ Outcome<MiningService::PixelView> MiningService::Mine(int userId, int mapId, int
             return GameError::NotAuthenticated();
         if (settled || ownDue)
             map = s.maps.Find(mapId); // settling may have taken from its totals
-        auto cells = s.maps.Cells(mapId);
-        size_t index = static_cast<size_t>(map->CellIndex(x, y));
-        if (!cells || index >= cells->bytes.size())
+        std::optional<uint8_t> cell = s.maps.Cell(mapId, x, y);
+        if (!cell)
             return GameError::BadInput("Pixel is outside the map");
         // A soil cell needs no lock: the pixel's unique key lets one mining
         // in. A fruit is taken only if it is still there (CollectFruit).
-        switch (static_cast<CellValue>(cells->bytes[index])) {
+        switch (static_cast<CellValue>(*cell)) {
         case CellValue::Fruit:
             return CollectFruit(s, *player, *map, x, y, now);
         case CellValue::Soil:
@@ -146,13 +145,21 @@ Outcome<MiningService::PixelView> MiningService::GetPixel(int mapId, int x, int 
     });
 }
 
-Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId) {
+Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId, int64_t settledSince) {
     double now = context.Now();
     return settlement.Settled(mapId, 0, now, [&](StoreSession& s) -> Outcome<MapPixels> {
         std::optional<GameMap> map = s.maps.Find(mapId);
         if (!map || !map->IsOpenAt(now))
             return GameError::MapNotFound();
-        return MapPixels{s.pixels.OnMap(mapId), std::move(*map), now};
+        MapPixels pixels;
+        pixels.version = s.maps.Version(mapId).value_or(0);
+        // A snapshot older than what the caller holds: everything again.
+        pixels.settledSince = settledSince <= pixels.version ? settledSince : -1;
+        pixels.settled = s.pixels.SettledOnMapSince(mapId, pixels.settledSince);
+        pixels.unsettled = s.pixels.UnsettledOnMap(mapId);
+        pixels.map = std::move(*map);
+        pixels.now = now;
+        return pixels;
     });
 }
 

@@ -20,8 +20,15 @@ public:
         GameMap map;
         double now = 0;
     };
+    // The map's pixels at one version of its cells: those settled after
+    // `settledSince` (in the order they were settled) and those in mining.
+    // The settled ones of a version never change, so a caller that holds
+    // those of an older version needs only the ones settled since.
     struct MapPixels {
-        std::vector<Mining> minings;
+        std::vector<Mining> settled;
+        std::vector<Mining> unsettled;
+        int64_t version = 0;
+        int64_t settledSince = -1;
         GameMap map;
         double now = 0;
     };
@@ -32,7 +39,7 @@ public:
     // cell gives its fruits at once and turns to soil.
     Outcome<PixelView> Mine(int userId, int mapId, int x, int y);
     Outcome<PixelView> GetPixel(int mapId, int x, int y);
-    Outcome<MapPixels> MinedPixels(int mapId);
+    Outcome<MapPixels> MinedPixels(int mapId, int64_t settledSince = -1);
     Outcome<PixelView> Reduce(int userId, int seconds);
 
 private:

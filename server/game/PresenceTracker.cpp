@@ -22,6 +22,86 @@ std::vector<PresenceTracker::Entry> EntriesOf(const std::vector<PresenceTable::R
 
 } // namespace
 
+PresenceTracker::MapPlayers* PresenceTracker::FindPlayersOf(int mapId) const {
+    std::shared_lock lock(mapsMutex);
+    auto it = maps.find(mapId);
+    return it == maps.end() ? nullptr : it->second.get();
+}
+
+PresenceTracker::MapPlayers& PresenceTracker::PlayersOf(int mapId) const {
+    if (MapPlayers* found = FindPlayersOf(mapId))
+        return *found;
+    std::unique_lock lock(mapsMutex);
+    std::unique_ptr<MapPlayers>& slot = maps[mapId];
+    if (!slot)
+        slot = std::make_unique<MapPlayers>();
+    return *slot;
+}
+
+std::vector<PresenceTracker::MapPlayers*> PresenceTracker::AllMaps() const {
+    std::shared_lock lock(mapsMutex);
+    std::vector<MapPlayers*> all;
+    all.reserve(maps.size());
+    for (const auto& [id, map] : maps)
+        all.push_back(map.get());
+    return all;
+}
+
+void PresenceTracker::Record(Shard& shard, const Report& report, std::optional<Entry>* previous) {
+    // The player's entry leaves the map (or the quiet ones) it was on; a map
+    // lock is never held while another is taken.
+    std::optional<Entry> last;
+    auto at = shard.mapOf.find(report.userId);
+    if (at != shard.mapOf.end() && at->second != report.mapId) {
+        if (MapPlayers* old = FindPlayersOf(at->second)) {
+            std::lock_guard lock(old->mutex);
+            if (auto it = old->players.find(report.userId); it != old->players.end()) {
+                last = it->second;
+                old->players.erase(it);
+            }
+        }
+    }
+    shard.mapOf[report.userId] = report.mapId;
+    MapPlayers& map = PlayersOf(report.mapId);
+    std::lock_guard lock(map.mutex);
+    auto [it, added] = map.players.try_emplace(report.userId);
+    Entry& entry = it->second;
+    if (!added) {
+        last = entry;
+    } else {
+        std::lock_guard quietLock(quietMutex);
+        if (auto q = quiet.find(report.userId); q != quiet.end()) {
+            last = q->second;
+            quiet.erase(q);
+        }
+    }
+    if (last)
+        entry = *last;
+    if (previous)
+        *previous = last;
+    entry.userId = report.userId;
+    entry.mapId = report.mapId;
+    entry.lastSeen = std::max(entry.lastSeen, report.now);
+    entry.trail = report.trail;
+    if (report.persisted)
+        entry.persistedAt = std::max(entry.persistedAt, report.now);
+}
+
+void PresenceTracker::PruneMap(MapPlayers& map, double before) {
+    for (auto it = map.players.begin(); it != map.players.end();) {
+        const Entry& entry = it->second;
+        if (entry.lastSeen >= before) {
+            ++it;
+            continue;
+        }
+        if (entry.persistedAt < entry.lastSeen) {
+            std::lock_guard lock(quietMutex);
+            quiet[entry.userId] = entry;
+        }
+        it = map.players.erase(it);
+    }
+}
+
 std::optional<PresenceTracker::Entry> PresenceTracker::Seen(int userId, int mapId, const PositionTrail& trail,
                                                             double now) {
     if (store) {
@@ -29,16 +109,10 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Seen(int userId, int mapI
         store->Bookkeep([&](StoreSession& s) { s.presence.Put({userId, mapId, now, 0, trail}); });
         return previous;
     }
-    std::lock_guard lock(mutex);
     std::optional<Entry> previous;
-    auto it = entries.find(userId);
-    if (it != entries.end())
-        previous = it->second;
-    Entry& entry = entries[userId];
-    entry.userId = userId;
-    entry.mapId = mapId;
-    entry.lastSeen = std::max(entry.lastSeen, now);
-    entry.trail = trail;
+    Shard& shard = ShardOf(userId);
+    std::lock_guard lock(shard.mutex);
+    Record(shard, Report{userId, mapId, trail, now}, &previous);
     return previous;
 }
 
@@ -47,9 +121,21 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Find(int userId) const {
         auto row = store->ReadOne([&](StoreSession& s) { return s.presence.Find(userId); });
         return row ? std::optional(EntryOf(*row)) : std::nullopt;
     }
-    std::lock_guard lock(mutex);
-    auto it = entries.find(userId);
-    if (it == entries.end())
+    {
+        Shard& shard = ShardOf(userId);
+        std::lock_guard lock(shard.mutex);
+        auto at = shard.mapOf.find(userId);
+        if (at == shard.mapOf.end())
+            return std::nullopt;
+        if (MapPlayers* map = FindPlayersOf(at->second)) {
+            std::lock_guard mapLock(map->mutex);
+            if (auto it = map->players.find(userId); it != map->players.end())
+                return it->second;
+        }
+    }
+    std::lock_guard lock(quietMutex);
+    auto it = quiet.find(userId);
+    if (it == quiet.end())
         return std::nullopt;
     return it->second;
 }
@@ -117,28 +203,25 @@ PresenceTracker::Around PresenceTracker::SharedSeenOnMap(const Report& report) {
 PresenceTracker::Around PresenceTracker::SeenOnMap(const Report& report) {
     if (store)
         return SharedSeenOnMap(report);
-    Around around;
     {
-        std::lock_guard lock(mutex);
-        Entry& entry = entries[report.userId];
-        entry.userId = report.userId;
-        entry.mapId = report.mapId;
-        entry.lastSeen = std::max(entry.lastSeen, report.now);
-        entry.trail = report.trail;
-        if (report.persisted)
-            entry.persistedAt = std::max(entry.persistedAt, report.now);
-        around.players.reserve(entries.size());
-        for (const auto& [id, other] : entries) {
-            if (other.mapId != report.mapId)
-                continue;
-            if (other.lastSeen >= report.listSince)
-                around.players.push_back(other);
-            if (other.lastSeen >= report.onlineSince)
-                ++around.online;
-        }
+        Shard& shard = ShardOf(report.userId);
+        std::lock_guard lock(shard.mutex);
+        Record(shard, report, nullptr);
     }
-    std::sort(around.players.begin(), around.players.end(),
-              [](const Entry& a, const Entry& b) { return a.userId < b.userId; });
+    MapPlayers& map = PlayersOf(report.mapId);
+    Around around;
+    std::lock_guard lock(map.mutex);
+    if (report.now - map.prunedAt >= 1.0) {
+        map.prunedAt = report.now;
+        PruneMap(map, report.now - quietSeconds);
+    }
+    around.players.reserve(map.players.size());
+    for (const auto& [id, other] : map.players) {
+        if (other.lastSeen >= report.listSince)
+            around.players.push_back(other);
+        if (other.lastSeen >= report.onlineSince)
+            ++around.online;
+    }
     return around;
 }
 
@@ -147,43 +230,65 @@ void PresenceTracker::MarkPersisted(int userId, double at) {
         store->Bookkeep([&](StoreSession& s) { s.presence.MarkPersisted(userId, at); });
         return;
     }
-    std::lock_guard lock(mutex);
-    auto it = entries.find(userId);
-    if (it != entries.end())
-        it->second.persistedAt = std::max(it->second.persistedAt, at);
+    {
+        Shard& shard = ShardOf(userId);
+        std::lock_guard lock(shard.mutex);
+        auto where = shard.mapOf.find(userId);
+        MapPlayers* map = where == shard.mapOf.end() ? nullptr : FindPlayersOf(where->second);
+        if (map) {
+            std::lock_guard mapLock(map->mutex);
+            if (auto it = map->players.find(userId); it != map->players.end()) {
+                it->second.persistedAt = std::max(it->second.persistedAt, at);
+                return;
+            }
+        }
+    }
+    std::lock_guard lock(quietMutex);
+    auto it = quiet.find(userId);
+    if (it == quiet.end())
+        return;
+    it->second.persistedAt = std::max(it->second.persistedAt, at);
+    if (it->second.persistedAt >= it->second.lastSeen)
+        quiet.erase(it);
 }
 
 std::vector<PresenceTracker::Entry> PresenceTracker::OnMap(int mapId, double since) const {
     if (store)
         return EntriesOf(store->ReadOne([&](StoreSession& s) { return s.presence.OnMap(mapId, since); }));
     std::vector<Entry> found;
-    {
-        std::lock_guard lock(mutex);
-        for (const auto& [id, entry] : entries)
-            if (entry.mapId == mapId && entry.lastSeen >= since)
+    if (MapPlayers* map = FindPlayersOf(mapId)) {
+        std::lock_guard lock(map->mutex);
+        for (const auto& [id, entry] : map->players)
+            if (entry.lastSeen >= since)
                 found.push_back(entry);
     }
-    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.userId < b.userId; });
     return found;
 }
 
 int PresenceTracker::CountOnMap(int mapId, double since) const {
     if (store)
         return store->ReadOne([&](StoreSession& s) { return s.presence.CountOnMap(mapId, since); });
-    std::lock_guard lock(mutex);
-    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const auto& item) {
-        return item.second.mapId == mapId && item.second.lastSeen >= since;
-    }));
+    MapPlayers* map = FindPlayersOf(mapId);
+    if (!map)
+        return 0;
+    std::lock_guard lock(map->mutex);
+    return static_cast<int>(std::count_if(map->players.begin(), map->players.end(),
+                                          [&](const auto& item) { return item.second.lastSeen >= since; }));
 }
 
 std::vector<PresenceTracker::Entry> PresenceTracker::Unpersisted() const {
     if (store)
         return EntriesOf(store->ReadOne([&](StoreSession& s) { return s.presence.Unpersisted(); }));
-    std::lock_guard lock(mutex);
     std::vector<Entry> found;
-    for (const auto& [id, entry] : entries)
-        if (entry.persistedAt < entry.lastSeen)
-            found.push_back(entry);
+    for (MapPlayers* map : AllMaps()) {
+        std::lock_guard lock(map->mutex);
+        for (const auto& [id, entry] : map->players)
+            if (entry.persistedAt < entry.lastSeen)
+                found.push_back(entry);
+    }
+    std::lock_guard lock(quietMutex);
+    for (const auto& [id, entry] : quiet)
+        found.push_back(entry);
     return found;
 }
 
@@ -192,10 +297,10 @@ void PresenceTracker::Prune(double before) {
         store->Bookkeep([&](StoreSession& s) { s.presence.Prune(before); });
         return;
     }
-    std::lock_guard lock(mutex);
-    std::erase_if(entries, [&](const auto& item) {
-        return item.second.lastSeen < before && item.second.persistedAt >= item.second.lastSeen;
-    });
+    for (MapPlayers* map : AllMaps()) {
+        std::lock_guard lock(map->mutex);
+        PruneMap(*map, before);
+    }
 }
 
 } // namespace pixora::server

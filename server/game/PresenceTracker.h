@@ -3,9 +3,12 @@
 #include "server/game/PositionTrail.h"
 #include "server/store/PresenceTable.h"
 
+#include <array>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -19,8 +22,16 @@ class StoreSession;
 // gets a player's "last online" time now and then, and the trail whenever it
 // changes. Servers that share one database keep it in that database instead
 // (ShareThrough), so each sees the players of all.
+//
+// In memory each map keeps its own players, in order of id, under a lock of
+// its own, so a sync reads only its map's players and syncs of different
+// maps never wait on each other. A player not seen for `quietSeconds` leaves
+// the map's list (checked at most once a second per map); until the
+// player's last sighting is stored it waits among the quiet ones.
 class PresenceTracker {
 public:
+    explicit PresenceTracker(double quietSeconds = 600) : quietSeconds(quietSeconds) {}
+
     // From now on sightings are written to and read from the store's
     // presence table.
     void ShareThrough(Store& shared) { store = &shared; }
@@ -89,10 +100,37 @@ private:
     // The map's list to answer `report` with: the cached one, or read again.
     std::shared_ptr<const std::vector<Entry>> SharedList(const Report& report);
 
+    // The players last seen on one map, in order of id.
+    struct MapPlayers {
+        mutable std::mutex mutex;
+        std::map<int, Entry> players;
+        double prunedAt = 0;
+    };
+    // Where each player was seen last, in shards by id (a map id).
+    static constexpr size_t shardCount = 64;
+    struct Shard {
+        mutable std::mutex mutex;
+        std::unordered_map<int, int> mapOf;
+    };
+    Shard& ShardOf(int userId) const { return shards[static_cast<size_t>(userId) % shardCount]; }
+    // The map's players, made on first use.
+    MapPlayers& PlayersOf(int mapId) const;
+    MapPlayers* FindPlayersOf(int mapId) const;
+    // Records the sighting (the player's shard is locked by the caller).
+    void Record(Shard& shard, const Report& report, std::optional<Entry>* previous);
+    // Moves the map's players not seen since `before` to the quiet ones.
+    void PruneMap(MapPlayers& map, double before);
+    std::vector<MapPlayers*> AllMaps() const;
+
+    const double quietSeconds;
     Store* store = nullptr;
-    mutable std::mutex mutex;
-    std::unordered_map<int, Entry> entries;
+    mutable std::mutex mutex; // sharedLists
     std::unordered_map<int, MapList> sharedLists;
+    mutable std::shared_mutex mapsMutex;
+    mutable std::unordered_map<int, std::unique_ptr<MapPlayers>> maps;
+    mutable std::array<Shard, shardCount> shards;
+    mutable std::mutex quietMutex;
+    std::unordered_map<int, Entry> quiet; // not stored yet
 };
 
 } // namespace pixora::server

@@ -58,10 +58,13 @@ void Settlement::SettleMinings(StoreSession& session, Player& player, std::span<
         mining.settled = true;
         mining.rewardRuleId = reward.ruleId;
         mining.quantity = reward.quantity;
-        session.pixels.Update(mining);
+        // The cells' version moves first: the pixel is settled at the new one.
         if (map.Contains(mining.x, mining.y))
             session.maps.SetCell(map.id, map.CellIndex(mining.x, mining.y),
                                  static_cast<uint8_t>(CellValue::Empty));
+        else
+            session.maps.NextVersion(map.id);
+        session.pixels.Update(mining);
         context.energy.Rearm(player, mining.endsAt);
         changed = true;
     }
@@ -81,11 +84,14 @@ void Settlement::SettleMap(StoreSession& session, int mapId, double now) {
     // whose row another request holds is left to it (every write of a
     // player settles the player first) or to the next read: waiting here
     // for players in any order could deadlock.
-    session.users.PrefetchLockDueOnMap(mapId, now);
-    session.pixels.PrefetchEndedOfPlayersDueOnMap(mapId, now);
+    // A backlog is settled a slice at a time, oldest first, so that no
+    // request waits long for it; the next reads settle the rest.
+    const int slice = context.settings.mining.settleSlice;
+    session.users.PrefetchLockDueOnMap(mapId, now, slice);
+    session.pixels.PrefetchEndedOfPlayersDueOnMap(mapId, now, slice);
     session.maps.PrefetchFind(mapId);
-    std::vector<Player> players = session.users.LockDueOnMap(mapId, now);
-    std::vector<Mining> ended = session.pixels.EndedOfPlayersDueOnMap(mapId, now);
+    std::vector<Player> players = session.users.LockDueOnMap(mapId, now, slice);
+    std::vector<Mining> ended = session.pixels.EndedOfPlayersDueOnMap(mapId, now, slice);
     std::map<int, GameMap> maps;
     if (std::optional<GameMap> map = session.maps.Find(mapId))
         maps.emplace(mapId, std::move(*map));

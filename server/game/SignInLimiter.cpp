@@ -4,14 +4,18 @@
 
 namespace pixora::server {
 
-bool SignInLimiter::SharedAllowed(std::string_view accountKey, std::string_view address, double now) {
-    return store->Read([&](StoreSession& s) {
-        auto exhausted = [&](SignInTable::Kind kind, std::string_view key, int limit) {
-            std::optional<SignInTable::Window> w = s.signIns.Find(kind, key);
-            return w && now - w->start < window && w->failures >= limit;
-        };
-        return !exhausted(SignInTable::Kind::Account, accountKey, perAccount) &&
-               !exhausted(SignInTable::Kind::Address, address, perAddress);
+bool SignInLimiter::SharedReserve(std::string_view accountKey, std::string_view address, double now) {
+    // The account's row is counted first, then the address's, by every
+    // instance alike: each count holds its row until the commit, so attempts
+    // at once take turns and none gets past a used-up count.
+    return store->Bookkeep([&](StoreSession& s) {
+        s.signIns.Prune(now - window);
+        if (!s.signIns.CountBelow(SignInTable::Kind::Account, accountKey, perAccount, now, window))
+            return false;
+        if (s.signIns.CountBelow(SignInTable::Kind::Address, address, perAddress, now, window))
+            return true;
+        s.signIns.GiveBack(SignInTable::Kind::Account, accountKey);
+        return false;
     });
 }
 
@@ -41,35 +45,34 @@ void SignInLimiter::Count(Buckets& buckets, std::string_view key, double now) {
     ++bucket.failures;
 }
 
-bool SignInLimiter::Allowed(std::string_view accountKey, std::string_view address, double now) {
-    if (store)
-        return SharedAllowed(accountKey, address, now);
-    std::lock_guard lock(mutex);
-    return !Exhausted(accounts, accountKey, perAccount, now) &&
-           !Exhausted(addresses, address, perAddress, now);
+void SignInLimiter::GiveBack(Buckets& buckets, std::string_view key) {
+    auto it = buckets.find(std::string(key));
+    if (it != buckets.end() && it->second.failures > 0)
+        --it->second.failures;
 }
 
-void SignInLimiter::Failed(std::string_view accountKey, std::string_view address, double now) {
+bool SignInLimiter::Reserve(std::string_view accountKey, std::string_view address, double now) {
+    if (store)
+        return SharedReserve(accountKey, address, now);
+    std::lock_guard lock(mutex);
+    if (Exhausted(accounts, accountKey, perAccount, now) || Exhausted(addresses, address, perAddress, now))
+        return false;
+    Count(accounts, accountKey, now);
+    Count(addresses, address, now);
+    return true;
+}
+
+void SignInLimiter::Succeeded(std::string_view accountKey, std::string_view address) {
     if (store) {
         store->Bookkeep([&](StoreSession& s) {
-            s.signIns.Prune(now - window);
-            s.signIns.Count(SignInTable::Kind::Account, accountKey, now, window);
-            s.signIns.Count(SignInTable::Kind::Address, address, now, window);
+            s.signIns.Clear(SignInTable::Kind::Account, accountKey);
+            s.signIns.GiveBack(SignInTable::Kind::Address, address);
         });
         return;
     }
     std::lock_guard lock(mutex);
-    Count(accounts, accountKey, now);
-    Count(addresses, address, now);
-}
-
-void SignInLimiter::Succeeded(std::string_view accountKey) {
-    if (store) {
-        store->Bookkeep([&](StoreSession& s) { s.signIns.Clear(SignInTable::Kind::Account, accountKey); });
-        return;
-    }
-    std::lock_guard lock(mutex);
     accounts.erase(std::string(accountKey));
+    GiveBack(addresses, address);
 }
 
 } // namespace pixora::server

@@ -17,19 +17,32 @@ void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
         return RecordBuilder::Profile(in.player, accounts.StateOf(in.player), in.token);
     };
 
-    router.Add(endpoints.PathOf(Endpoint::Register), true, [&s, withToken](Req req, Res res) {
-        UserJsonReq body;
-        if (RouteSupport::ReadBody(req, res, body))
+    router.Add(
+        endpoints.PathOf(Endpoint::Register), true,
+        [&s, withToken](Req req, Res res) {
+            UserJsonReq body;
+            if (!RouteSupport::ReadBody(req, res, body))
+                return;
+            // Counted before the hash, which is what the limit spares.
+            if (int wait = s.registrations.Admit(req.remote_addr)) {
+                Reply::Fail(res, 429, "Too many registrations, try again in " + std::to_string(wait) + " s");
+                res.set_header("Retry-After", std::to_string(wait));
+                return;
+            }
             RouteSupport::Answer(res, s.game.accounts.Register(body.username, body.password, body.email),
                                  withToken);
-    });
+        },
+        ApiRouter::Lane::Hashing);
 
-    router.Add(endpoints.PathOf(Endpoint::Login), true, [&s, withToken](Req req, Res res) {
-        UserLoginBody body;
-        if (RouteSupport::ReadBody(req, res, body))
-            RouteSupport::Answer(res, s.game.accounts.SignIn(body.credential, body.password, req.remote_addr),
-                                 withToken);
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::Login), true,
+        [&s, withToken](Req req, Res res) {
+            UserLoginBody body;
+            if (RouteSupport::ReadBody(req, res, body))
+                RouteSupport::Answer(
+                    res, s.game.accounts.SignIn(body.credential, body.password, req.remote_addr), withToken);
+        },
+        ApiRouter::Lane::Hashing);
 
     router.Add(endpoints.PathOf(Endpoint::Validate), false, [&s](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
@@ -40,18 +53,21 @@ void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
         });
     });
 
-    router.Add(endpoints.PathOf(Endpoint::ChangePassword), true, [&s](Req req, Res res) {
-        std::optional<int> user = s.Authenticate(req, res);
-        ChangePassBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body))
-            return;
-        auto changed = s.game.accounts.ChangePassword(*user, RouteSupport::BearerToken(req), body.credential,
-                                                      body.password, body.new_password,
-                                                      body.confirm_new_password, req.remote_addr);
-        RouteSupport::Answer(res, changed, [&](const Player& p) {
-            return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
-        });
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::ChangePassword), true,
+        [&s](Req req, Res res) {
+            std::optional<int> user = s.Authenticate(req, res);
+            ChangePassBody body;
+            if (!user || !RouteSupport::ReadBody(req, res, body))
+                return;
+            auto changed = s.game.accounts.ChangePassword(*user, RouteSupport::BearerToken(req),
+                                                          body.credential, body.password, body.new_password,
+                                                          body.confirm_new_password, req.remote_addr);
+            RouteSupport::Answer(res, changed, [&](const Player& p) {
+                return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
+            });
+        },
+        ApiRouter::Lane::Hashing);
 
     // Another player's profile: never with a token, and with the e-mail
     // address only for the friends that player asked for.

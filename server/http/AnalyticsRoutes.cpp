@@ -9,7 +9,7 @@ void AnalyticsRoutes::Add(ApiRouter& router, RouteSupport& s) {
         AnalyticsBatch batch;
         if (!RouteSupport::ReadBody(req, res, batch))
             return;
-        Outcome<int> stored = s.game.analytics.Record(batch);
+        Outcome<int> stored = s.game.analytics.Record(batch, req.remote_addr);
         if (!stored.Ok())
             return Reply::Error(res, stored.Error());
         Reply::Json(res, 200, "{\"stored\":" + std::to_string(stored.Value()) + "}");

@@ -18,6 +18,14 @@ public:
         int status = 200;
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;
+        // After body, in an answer that goes out as it is: parts written
+        // from where they are kept, so a text shared by many answers (a
+        // map string) is not copied for each connection.
+        std::vector<BodyPart> parts;
+
+        size_t ContentSize() const;
+        // The bytes this answer holds of its own (its shared parts aside).
+        size_t OwnedBytes() const;
     };
 
     static Encoded Encode(const ApiRequest& req, ApiResponse res);

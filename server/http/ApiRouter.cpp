@@ -18,26 +18,36 @@ std::string MergeSlashes(const std::string& path) {
 
 } // namespace
 
-void ApiRouter::Add(const std::string& path, bool post, Handler handler) {
+void ApiRouter::Add(const std::string& path, bool post, Handler handler, Lane lane) {
     std::string merged = MergeSlashes(path);
     if (merged != path && !routes.count(merged))
-        routes[merged] = Route{post, handler};
-    routes[path] = Route{post, std::move(handler)};
+        routes[merged] = Route{post, handler, lane};
+    routes[path] = Route{post, std::move(handler), lane};
 }
 
 void ApiRouter::AddFolder(const std::string& prefix, Handler handler) {
     folders.emplace_back(prefix, Route{false, std::move(handler)});
 }
 
-void ApiRouter::Dispatch(const ApiRequest& req, ApiResponse& res) const {
+const ApiRouter::Route* ApiRouter::Find(const ApiRequest& req) const {
+    if (auto it = routes.find(req.path); it != routes.end())
+        return &it->second;
     const Route* route = nullptr;
-    if (auto it = routes.find(req.path); it != routes.end()) {
-        route = &it->second;
-    } else {
-        for (const auto& [prefix, folder] : folders)
-            if (req.path.size() > prefix.size() && req.path.starts_with(prefix))
-                route = &folder;
-    }
+    for (const auto& [prefix, folder] : folders)
+        if (req.path.size() > prefix.size() && req.path.starts_with(prefix))
+            route = &folder;
+    return route;
+}
+
+ApiRouter::Lane ApiRouter::LaneOf(const ApiRequest& req) const {
+    const Route* route = Find(req);
+    if (!route || (req.method == "POST") != route->post)
+        return Lane::Inline;
+    return route->lane;
+}
+
+void ApiRouter::Dispatch(const ApiRequest& req, ApiResponse& res) const {
+    const Route* route = Find(req);
     if (!route)
         return Reply::Fail(res, 404, "Not Found");
     if ((req.method == "POST") != route->post)

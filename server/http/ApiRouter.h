@@ -20,22 +20,32 @@ namespace pixora::server {
 class ApiRouter {
 public:
     using Handler = std::function<void(const ApiRequest&, ApiResponse&)>;
+    // Where a route runs. Inline: on the network thread that read the
+    // request, for answers that wait for nothing. Store: on the pool of
+    // requests that wait for the database. Hashing: on the pool of password
+    // hashes, so that a burst of sign-ins queues there and nowhere else.
+    enum class Lane { Inline, Store, Hashing };
 
     // A path with "//" is also reachable with the slashes merged, since
     // proxies and clients disagree on whether to keep an empty segment.
-    void Add(const std::string& path, bool post, Handler handler);
+    void Add(const std::string& path, bool post, Handler handler, Lane lane = Lane::Store);
     // GET paths that start with prefix (a folder, ending in "/") and go on
     // past it, when no exact path matches; the handler reads the rest.
     void AddFolder(const std::string& prefix, Handler handler);
     void Dispatch(const ApiRequest& req, ApiResponse& res) const;
     bool Has(const std::string& path) const { return routes.count(path) > 0; }
+    // The lane of the route the request goes to; Inline when it goes to none
+    // (the refusal waits for nothing).
+    Lane LaneOf(const ApiRequest& req) const;
     IdempotencyCache& Idempotency() { return *idempotency; }
 
 private:
     struct Route {
         bool post = true;
         Handler handler;
+        Lane lane = Lane::Store;
     };
+    const Route* Find(const ApiRequest& req) const;
     void DispatchOnce(const Route& route, const ApiRequest& req, ApiResponse& res) const;
 
     std::unordered_map<std::string, Route> routes;

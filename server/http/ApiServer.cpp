@@ -16,8 +16,15 @@
 namespace pixora::server {
 
 ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSettings& settings)
-    : settings(settings), support(game),
-      engine(settings, [this](const ApiRequest& req, ApiResponse& res) { Serve(req, res); }) {
+    : settings(settings), support(game, settings.registrations),
+      engine(settings,
+             [this](ApiRequest req, SessionHost::Answered answered) {
+                 Dispatch(std::move(req), std::move(answered));
+             }),
+      storeWork("store", settings.storeThreads),
+      // One thread per hash that may run at once: a hash never waits for a
+      // slot there, and the sign-ins beyond them wait in this pool's queue.
+      hashWork("hashing", game.Settings().accounts.parallelHashes) {
     AccountRoutes::Add(router, endpoints, support);
     SocialRoutes::Add(router, endpoints, support);
     MapRoutes::Add(router, endpoints, support);
@@ -25,13 +32,14 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     AnalyticsRoutes::Add(router, support);
     if (!settings.contentDir.empty())
         ContentRoutes::Add(router, settings.contentDir);
-    router.Add(healthPath, false,
-               [](const ApiRequest&, ApiResponse& res) { Reply::Json(res, 200, R"({"status":"ok"})"); });
-    // Instances on one database answer each other's repeats too.
-    if (game.context.store.Shared())
-        router.Idempotency().ShareThrough(game.context.store, [] {
-            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        });
+    router.Add(
+        healthPath, false,
+        [](const ApiRequest&, ApiResponse& res) { Reply::Json(res, 200, R"({"status":"ok"})"); },
+        ApiRouter::Lane::Inline);
+    // Repeats are answered after a restart, and by every instance on one database.
+    router.Idempotency().KeepIn(game.context.store, [] {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    });
 }
 
 void ApiServer::Serve(const ApiRequest& req, ApiResponse& res) const {
@@ -54,6 +62,28 @@ void ApiServer::Serve(const ApiRequest& req, ApiResponse& res) const {
         Log::Error(line);
     else
         Log::Info(line);
+}
+
+void ApiServer::Dispatch(ApiRequest req, SessionHost::Answered answered) {
+    const ApiRouter::Lane lane = router.LaneOf(req);
+    auto run = [this, req = std::move(req), answered = std::move(answered)] {
+        ApiResponse res;
+        Serve(req, res);
+        AnswerEncoding::Encoded encoded;
+        // The connection waits for an answer whatever happens (out of memory
+        // while compressing): it always gets one.
+        try {
+            encoded = AnswerEncoding::Encode(req, std::move(res));
+        } catch (const std::exception& e) {
+            Log::Error("server: the answer to " + req.method + " " + req.path +
+                       " could not be written: " + e.what());
+            encoded = AnswerEncoding::Refusal(500, "Internal server error");
+        }
+        answered(std::move(encoded));
+    };
+    if (lane == ApiRouter::Lane::Inline)
+        return run();
+    (lane == ApiRouter::Lane::Hashing ? hashWork : storeWork).Post(std::move(run));
 }
 
 std::string ApiServer::Address() const {

@@ -6,6 +6,7 @@
 #include "server/http/HttpEngine.h"
 #include "server/http/HttpSettings.h"
 #include "server/http/RouteSupport.h"
+#include "server/http/TaskPool.h"
 
 #include <string>
 
@@ -14,6 +15,10 @@ namespace pixora::server {
 // The game's HTTP(S) interface: every endpoint of the endpoint table, a
 // health check, and answers for everything that goes wrong before a route
 // runs (unknown path, oversized body, broken request) or inside one.
+// Routes run off the network threads, on the pool of their lane (see
+// ApiRouter::Lane): password hashes on one, database work on another, so
+// that neither a burst of sign-ins nor a slow database holds up the reading
+// and writing of every other connection.
 class ApiServer {
 public:
     static constexpr const char* healthPath = "/health";
@@ -40,11 +45,16 @@ private:
     // A route's answer, with a failure of the route turned into a 500 and
     // refusals logged.
     void Serve(const ApiRequest& req, ApiResponse& res) const;
+    void Dispatch(ApiRequest req, SessionHost::Answered answered);
 
     HttpSettings settings;
     RouteSupport support;
     ApiRouter router;
     HttpEngine engine;
+    // After the engine: destroyed first, they finish their tasks while the
+    // engine can still take the answers.
+    TaskPool storeWork;
+    TaskPool hashWork;
 };
 
 } // namespace pixora::server

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
@@ -34,9 +35,9 @@ size_t ConnectionLimit() {
 
 } // namespace
 
-HttpEngine::HttpEngine(const HttpSettings& settings, Handler handler)
-    : settings(settings), handler(std::move(handler)), acceptor(net::make_strand(io)),
-      pause(acceptor.get_executor()) {}
+HttpEngine::HttpEngine(const HttpSettings& settings, Dispatcher dispatcher)
+    : settings(settings), dispatcher(std::move(dispatcher)), acceptor(net::make_strand(io)),
+      pause(acceptor.get_executor()), budget(settings.maxQueuedAnswerBytes) {}
 
 HttpEngine::~HttpEngine() {
     Stop();
@@ -216,6 +217,15 @@ void HttpEngine::OnAcceptFailed(const boost::system::error_code& ec) {
     pause.async_wait([this](const boost::system::error_code& waited) {
         if (!waited)
             Accept();
+    });
+}
+
+void HttpEngine::Handle(ApiRequest req, Answered answered) {
+    // The event loop keeps running while an answer is made elsewhere, so a
+    // stop lets it go out.
+    auto busy = std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(io.get_executor());
+    dispatcher(std::move(req), [busy, answered = std::move(answered)](AnswerEncoding::Encoded encoded) {
+        answered(std::move(encoded));
     });
 }
 

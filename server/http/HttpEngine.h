@@ -26,7 +26,10 @@ namespace pixora::server {
 // the descriptors they need (the database's files among them).
 class HttpEngine : public SessionHost {
 public:
-    HttpEngine(const HttpSettings& settings, Handler handler);
+    // Runs a request's route and gives back its answer (see SessionHost).
+    using Dispatcher = std::function<void(ApiRequest, Answered)>;
+
+    HttpEngine(const HttpSettings& settings, Dispatcher dispatcher);
     ~HttpEngine() override;
 
     bool Bind(std::string* error);
@@ -38,7 +41,8 @@ public:
     void Stop();
 
     const HttpSettings& Settings() const override { return settings; }
-    const Handler& RequestHandler() const override { return handler; }
+    void Handle(ApiRequest req, Answered answered) override;
+    AnswerBudget& Budget() override { return budget; }
     bool Stopping() const override { return stopRequested; }
     void Opened(const std::shared_ptr<HttpSession>& session) override;
     void Closed(const HttpSession* session) override;
@@ -52,7 +56,7 @@ private:
     void CloseListener();
 
     HttpSettings settings;
-    Handler handler;
+    Dispatcher dispatcher;
     // Before the event loop: connections left in it at its end are
     // destroyed with it and still tell this engine and use the TLS context.
     mutable std::mutex mutex;
@@ -69,6 +73,8 @@ private:
     size_t maxConnections = 0;
     int spareDescriptor = -1;
     std::chrono::steady_clock::time_point lastRefusalLog;
+    // Last: the connections it holds go before everything they use.
+    AnswerBudget budget;
 };
 
 } // namespace pixora::server

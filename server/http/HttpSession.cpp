@@ -9,8 +9,11 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace pixora::server {
 namespace {
@@ -139,11 +142,25 @@ private:
 
     void Answer() {
         ++served;
-        bool keepAlive = parser->get().keep_alive() && served < Settings().keepAliveMaxRequests;
-        ApiRequest req = TakeRequest();
-        ApiResponse res;
-        host.RequestHandler()(req, res);
-        Send(AnswerEncoding::Encode(req, std::move(res)), keepAlive && !host.Stopping());
+        keepAlive = parser->get().keep_alive() && served < Settings().keepAliveMaxRequests;
+        // No deadline while the answer is made: it is the server's to give.
+        Lowest().expires_never();
+        // Over the budget of answers in all, the request waits for its turn.
+        if (host.Budget().Reserve([self = this->shared_from_this()] {
+                net::post(self->stream.get_executor(), [self] { self->Dispatch(); });
+            }))
+            Dispatch();
+    }
+
+    void Dispatch() {
+        host.Handle(TakeRequest(), [self = this->shared_from_this()](AnswerEncoding::Encoded encoded) {
+            // Back on the connection's strand, whichever thread answered.
+            net::dispatch(self->stream.get_executor(), [self, encoded = std::move(encoded)]() mutable {
+                self->budgeted = std::max<size_t>(1, encoded.OwnedBytes());
+                self->host.Budget().Made(self->budgeted);
+                self->Send(std::move(encoded), self->keepAlive && !self->host.Stopping());
+            });
+        });
     }
 
     // A refusal of the HTTP layer itself; the connection closes after it.
@@ -153,8 +170,10 @@ private:
     }
 
     void Send(AnswerEncoding::Encoded encoded, bool keepAlive) {
+        if (!encoded.parts.empty())
+            return SendParts(std::move(encoded), keepAlive);
         answer = {};
-        answer.version(parser && parser->get().version() ? parser->get().version() : 11);
+        answer.version(Version());
         answer.result(static_cast<unsigned>(encoded.status));
         for (auto& [name, value] : encoded.headers)
             answer.insert(name, value);
@@ -164,15 +183,53 @@ private:
         Lowest().expires_after(std::chrono::seconds(Settings().writeTimeoutSeconds));
         http::async_write(stream, answer,
                           [self = this->shared_from_this(), keepAlive](beast::error_code ec, size_t) {
-                              if (ec || !keepAlive)
-                                  return self->Close();
-                              // An idle connection keeps no answer: a string
-                              // assigned an empty one keeps its capacity, tens
-                              // of kilobytes per connection.
-                              std::string().swap(self->answer.body());
-                              self->answer = {};
-                              self->ReadHeader();
+                              self->Written(ec, keepAlive);
                           });
+    }
+
+    // The header, then the body and the parts as they are kept.
+    void SendParts(AnswerEncoding::Encoded encoded, bool keepAlive) {
+        head = {};
+        head.version(Version());
+        head.result(static_cast<unsigned>(encoded.status));
+        for (auto& [name, value] : encoded.headers)
+            head.insert(name, value);
+        head.keep_alive(keepAlive);
+        head.content_length(encoded.ContentSize());
+        ownBody = std::move(encoded.body);
+        parts = std::move(encoded.parts);
+        pieces.clear();
+        pieces.push_back(net::buffer(ownBody));
+        for (const BodyPart& part : parts)
+            pieces.push_back(net::buffer(part.Text()));
+        headWriter.emplace(head);
+        Lowest().expires_after(std::chrono::seconds(Settings().writeTimeoutSeconds));
+        http::async_write_header(
+            stream, *headWriter, [self = this->shared_from_this(), keepAlive](beast::error_code ec, size_t) {
+                if (ec)
+                    return self->Written(ec, keepAlive);
+                net::async_write(self->stream, self->pieces, [self, keepAlive](beast::error_code ec, size_t) {
+                    self->Written(ec, keepAlive);
+                });
+            });
+    }
+
+    unsigned Version() const { return parser && parser->get().version() ? parser->get().version() : 11; }
+
+    void Written(beast::error_code ec, bool keepAlive) {
+        if (budgeted > 0)
+            host.Budget().Released(std::exchange(budgeted, 0));
+        // An idle connection keeps no answer: a string assigned an empty one
+        // keeps its capacity, tens of kilobytes per connection.
+        std::string().swap(answer.body());
+        answer = {};
+        headWriter.reset();
+        std::string().swap(ownBody);
+        parts.clear();
+        pieces.clear();
+        if (ec || !keepAlive)
+            return Close();
+        ReadHeader();
     }
 
     void Close() {
@@ -209,7 +266,16 @@ private:
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     http::response<http::string_body> answer;
+    // An answer with parts kept elsewhere (see SendParts).
+    http::response<http::empty_body> head;
+    std::optional<http::response_serializer<http::empty_body>> headWriter;
+    std::string ownBody;
+    std::vector<BodyPart> parts;
+    std::vector<net::const_buffer> pieces;
     int served = 0;
+    bool keepAlive = true;
+    // The bytes of this connection's answer counted in the host's budget.
+    size_t budgeted = 0;
     bool waiting = false;
     bool refused = false;
     size_t drained = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "server/http/AnswerBudget.h"
+#include "server/http/AnswerEncoding.h"
 #include "server/http/ApiRequest.h"
-#include "server/http/ApiResponse.h"
 #include "server/http/HttpSettings.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -15,11 +16,15 @@ namespace pixora::server {
 // What a connection needs from the server that accepted it.
 class SessionHost {
 public:
-    using Handler = std::function<void(const ApiRequest&, ApiResponse&)>;
+    using Answered = std::function<void(AnswerEncoding::Encoded)>;
 
     virtual ~SessionHost() = default;
     virtual const HttpSettings& Settings() const = 0;
-    virtual const Handler& RequestHandler() const = 0;
+    // Answers a request, at once or later from another thread: `answered`
+    // runs once with the answer as it goes on the wire.
+    virtual void Handle(ApiRequest req, Answered answered) = 0;
+    // The bound on the answers of every connection together.
+    virtual AnswerBudget& Budget() = 0;
     virtual bool Stopping() const = 0;
     // A connection tells when it opens and when it is gone.
     virtual void Opened(const std::shared_ptr<class HttpSession>& session) = 0;
@@ -27,8 +32,11 @@ public:
 };
 
 // One kept-alive connection, served by events on a strand of its own: read
-// a request (a deadline for the wait and one for the request), answer it
-// on the thread that read it, write the answer (with a deadline), again. A
+// a request (a deadline for the wait and one for the request), hand it to
+// the host (once the host's budget of answers has room), and when its answer
+// comes back write it (with a deadline), then read the next one: a
+// connection never has more than one answer queued, and a pipelined request
+// is not read while the answer before it waits. A
 // body above the limit is refused with 413 as soon as it passes the limit,
 // and the connection is closed without reading the rest of it.
 class HttpSession {

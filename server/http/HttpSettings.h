@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/http/RegistrationLimiter.h"
+
 #include <cstddef>
 #include <string>
 
@@ -11,15 +13,21 @@ struct HttpSettings {
     int port = 8787; // 0 picks a free port
     std::string certFile;
     std::string keyFile;
-    // Threads serving every connection. A connection holds one only while
-    // its request is answered (a password hash holds one for about 90 ms),
-    // so a few serve thousands of kept-alive clients.
+    // Threads reading and writing every connection; they never wait, so a
+    // few serve thousands of kept-alive clients.
     int threads = 8;
+    // Threads running the routes that wait for the database (one database
+    // connection each at most).
+    int storeThreads = 16;
     int keepAliveSeconds = 5;
     int keepAliveMaxRequests = 100000;
     int readTimeoutSeconds = 5;
     int writeTimeoutSeconds = 5;
     size_t maxBodyBytes = 64 * 1024;
+    // The answers of every connection together, waiting to be written or
+    // being made; requests beyond wait for their turn.
+    size_t maxQueuedAnswerBytes = 256 * 1024 * 1024;
+    RegistrationLimiter::Limits registrations;
     // The published content served to the client's content patcher.
     std::string contentDir;
 };

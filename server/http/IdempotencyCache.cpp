@@ -1,11 +1,23 @@
 #include "server/http/IdempotencyCache.h"
 
+#include "engine/Log.h"
 #include "server/store/Store.h"
 
 #include <sodium.h>
 
+#include <thread>
+
 namespace pixora::server {
 namespace {
+
+// A 32-byte BLAKE2b hash of text in a domain of its own, so that a hash made
+// for one use (finding a row) never equals one made for another (a seal key).
+std::string Hash(std::string_view domain, std::string_view text) {
+    unsigned char hash[32];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                       reinterpret_cast<const unsigned char*>(domain.data()), domain.size());
+    return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
+}
 
 // The body is compared through its hash, so a kept entry does not hold a
 // copy of a request (a password among them).
@@ -16,8 +28,45 @@ std::string Fingerprint(std::string_view body) {
     return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
 }
 
+// Lengths first, so no scope can end in what another's key begins with.
+std::string Request(std::string_view scope, std::string_view key) {
+    return std::to_string(scope.size()) + ":" + std::string(scope) + std::string(key);
+}
+
+std::string Seal(const std::string& key, std::string_view text) {
+    std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + text.size(), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(sealed.data());
+    randombytes_buf(out, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(text.data()), text.size(), out,
+                          reinterpret_cast<const unsigned char*>(key.data()));
+    return sealed;
+}
+
+std::optional<std::string> Open(const std::string& key, std::string_view sealed) {
+    constexpr size_t overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (sealed.size() < overhead)
+        return std::nullopt;
+    std::string text(sealed.size() - overhead, '\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(sealed.data());
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(text.data()),
+                                   in + crypto_secretbox_NONCEBYTES,
+                                   sealed.size() - crypto_secretbox_NONCEBYTES, in,
+                                   reinterpret_cast<const unsigned char*>(key.data())) != 0)
+        return std::nullopt;
+    return text;
+}
+
 IdempotencyCache::Answer Refusal(int status, std::string_view detail) {
     return {status, "application/json", "{\"detail\":\"" + std::string(detail) + "\"}"};
+}
+
+IdempotencyCache::Answer OtherBody() {
+    return Refusal(422, "Idempotency-Key was already used with another request");
+}
+
+IdempotencyCache::Answer StillRunning() {
+    return Refusal(409, "A request with this Idempotency-Key is still in progress");
 }
 
 } // namespace
@@ -40,30 +89,96 @@ bool IdempotencyCache::UsableKey(std::string_view key) {
     return true;
 }
 
-void IdempotencyCache::ShareThrough(server::Store& shared, Now wall) {
-    store = &shared;
+void IdempotencyCache::KeepIn(server::Store& kept, Now wall) {
+    store = &kept;
     wallNow = std::move(wall);
+    if (!store->Shared())
+        store->Write([](StoreSession& s) { s.idempotency.ReleaseAll(); });
 }
 
-std::optional<IdempotencyCache::Answer> IdempotencyCache::SharedAnswer(const std::string& id,
-                                                                       const std::string& fingerprint) {
-    const double notBefore = wallNow() - limits.ttlSeconds;
+std::optional<IdempotencyCache::Outcome> IdempotencyCache::KeptOutcome(const std::string& id,
+                                                                       const std::string& fingerprint,
+                                                                       const std::string& sealKey,
+                                                                       double at) {
     std::optional<IdempotencyTable::Kept> kept =
-        store->ReadOne([&](StoreSession& s) { return s.idempotency.Find(id, notBefore); });
+        store->ReadOne([&](StoreSession& s) { return s.idempotency.Find(id, at - limits.ttlSeconds); });
     if (!kept)
         return std::nullopt;
     if (kept->fingerprint != fingerprint)
-        return Refusal(422, "Idempotency-Key was already used with another request");
-    return Answer{kept->status, kept->contentType, kept->body};
+        return Outcome{OtherBody(), false, false};
+    if (kept->status == 0)
+        return Outcome{StillRunning(), false, false, true};
+    std::optional<std::string> body = Open(sealKey, kept->body);
+    if (!body)
+        throw StoreError("a kept idempotent answer does not open");
+    return Outcome{{kept->status, kept->contentType, std::move(*body)}, true, true};
 }
 
-void IdempotencyCache::ShareAnswer(const std::string& id, const std::string& fingerprint,
-                                   const Answer& answer) {
-    const double at = wallNow();
-    store->Bookkeep([&](StoreSession& s) {
-        s.idempotency.Prune(at - limits.ttlSeconds);
-        s.idempotency.Keep(id, {fingerprint, answer.status, answer.contentType, answer.body}, at);
-    });
+IdempotencyCache::Outcome IdempotencyCache::RunKept(const std::string& id, const std::string& fingerprint,
+                                                    const std::string& sealKey,
+                                                    const std::function<Answer()>& handle) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.waitSeconds);
+    auto pause = std::chrono::milliseconds(5);
+    for (;;) {
+        const double at = wallNow();
+        const bool prune = at - prunedAt.load() >= 10;
+        if (prune)
+            prunedAt = at;
+        const IdempotencyTable::ClaimTimes times{at, at - limits.ttlSeconds, at - limits.abandonSeconds};
+        const bool claimed = store->Bookkeep([&](StoreSession& s) {
+            if (prune)
+                s.idempotency.Prune(times.expiredBefore);
+            return s.idempotency.Claim(id, fingerprint, times);
+        });
+        if (claimed) {
+            Answer answer;
+            try {
+                answer = handle();
+            } catch (...) {
+                Release(id);
+                throw;
+            }
+            if (answer.status >= 500)
+                Release(id);
+            else
+                Settle(id, fingerprint, sealKey, answer);
+            const bool keep = answer.status < 500;
+            return {std::move(answer), false, keep};
+        }
+        std::optional<Outcome> kept = KeptOutcome(id, fingerprint, sealKey, at);
+        // Gone between the claim and the read (released or expired): claim again.
+        if (!kept)
+            continue;
+        if (!kept->pending || std::chrono::steady_clock::now() >= deadline)
+            return std::move(*kept);
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(100));
+    }
+}
+
+void IdempotencyCache::Settle(const std::string& id, const std::string& fingerprint,
+                              const std::string& sealKey, const Answer& answer) {
+    // The request was applied: a store that fails now leaves the claim
+    // unsettled (a repeat waits, then finds it abandoned) and the caller
+    // still gets its answer.
+    try {
+        const double at = wallNow();
+        store->Bookkeep([&](StoreSession& s) {
+            s.idempotency.Settle(
+                id, {fingerprint, answer.status, answer.contentType, Seal(sealKey, answer.body)}, at);
+        });
+    } catch (const std::exception& e) {
+        Log::Error(std::string("server: an idempotent answer could not be kept: ") + e.what());
+    }
+}
+
+void IdempotencyCache::Release(const std::string& id) {
+    try {
+        store->Bookkeep([&](StoreSession& s) { s.idempotency.Release(id); });
+    } catch (const std::exception& e) {
+        Log::Error(std::string("server: an idempotency claim could not be dropped: ") + e.what());
+    }
 }
 
 size_t IdempotencyCache::Size() const {
@@ -74,8 +189,8 @@ size_t IdempotencyCache::Size() const {
 IdempotencyCache::Answer IdempotencyCache::Run(std::string_view scope, std::string_view key,
                                                std::string_view body, const std::function<Answer()>& handle,
                                                bool* replayed) {
-    // Lengths first, so no scope can end in what another's key begins with.
-    std::string id = std::to_string(scope.size()) + ":" + std::string(scope) + std::string(key);
+    const std::string request = Request(scope, key);
+    std::string id = Hash("pixora idem id", request);
     std::string fingerprint = Fingerprint(body);
     if (replayed)
         *replayed = false;
@@ -87,7 +202,7 @@ IdempotencyCache::Answer IdempotencyCache::Run(std::string_view scope, std::stri
         if (it != entries.end()) {
             std::shared_ptr<Entry> first = it->second;
             if (first->fingerprint != fingerprint)
-                return Refusal(422, "Idempotency-Key was already used with another request");
+                return OtherBody();
             auto deadline =
                 std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.waitSeconds);
             bool ended = finished.wait_until(lock, deadline, [&] {
@@ -95,7 +210,7 @@ IdempotencyCache::Answer IdempotencyCache::Run(std::string_view scope, std::stri
                 return first->done || again == entries.end() || again->second != first;
             });
             if (!ended)
-                return Refusal(409, "A request with this Idempotency-Key is still in progress");
+                return StillRunning();
             if (first->done) {
                 if (replayed)
                     *replayed = true;
@@ -107,24 +222,27 @@ IdempotencyCache::Answer IdempotencyCache::Run(std::string_view scope, std::stri
         entry->fingerprint = fingerprint;
         entries[id] = entry;
     }
-    Answer answer;
+    Outcome outcome;
     try {
-        // A first that another instance answered is answered alike here.
-        std::optional<Answer> shared = store ? SharedAnswer(id, fingerprint) : std::nullopt;
-        if (shared && replayed)
-            *replayed = shared->status != 422;
-        answer = shared ? std::move(*shared) : handle();
-        if (store && !shared && answer.status < 500)
-            ShareAnswer(id, fingerprint, answer);
+        if (store) {
+            std::string sealKey = Hash("pixora idem seal", request + std::string(body));
+            outcome = RunKept(id, fingerprint, sealKey, handle);
+            sodium_memzero(sealKey.data(), sealKey.size());
+        } else {
+            outcome.answer = handle();
+            outcome.keep = outcome.answer.status < 500;
+        }
     } catch (...) {
         Forget(id, entry);
         throw;
     }
-    if (answer.status >= 500 || answer.status == 422)
+    if (replayed)
+        *replayed = outcome.replayed;
+    if (!outcome.keep || outcome.answer.status >= 500)
         Forget(id, entry);
     else
-        Store(id, entry, answer);
-    return answer;
+        Store(id, entry, outcome.answer);
+    return std::move(outcome.answer);
 }
 
 void IdempotencyCache::Store(const std::string& id, const std::shared_ptr<Entry>& entry, Answer answer) {

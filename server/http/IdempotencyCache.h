@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -23,6 +24,15 @@ namespace pixora::server {
 // are kept, the oldest go first, and every answer expires after ttl seconds.
 // Answers with a 5xx status are not kept: nothing was applied, so a repeat
 // runs again. The cache knows nothing of HTTP types; the router adapts.
+//
+// Kept in a store (KeepIn), the answers also outlive the process and reach
+// every server on the same database: a request claims its key in the store
+// before it runs, so of two that arrive at two servers at once one runs and
+// the other waits for its answer. The store holds no caller's token and no
+// answer in the clear: rows are found by a hash of caller, path and key, and
+// answers (a new bearer token among them) are sealed with a key made from
+// the caller, the Idempotency-Key and the request body, which only a repeat
+// of the request brings.
 class Store;
 
 class IdempotencyCache {
@@ -38,6 +48,9 @@ public:
         double ttlSeconds = 600;
         // How long a repeat waits for a first request still in progress.
         double waitSeconds = 30;
+        // A claim in the store that stayed unanswered this long belongs to a
+        // server that died, and a repeat may run in its place.
+        double abandonSeconds = 60;
     };
     using Now = std::function<double()>;
 
@@ -56,10 +69,11 @@ public:
 
     size_t Size() const;
 
-    // Servers that share one database also keep the answers in it, so a
-    // repeat that reaches another instance than its first is answered alike
-    // (times there are wall-clock seconds from `wallNow`).
-    void ShareThrough(server::Store& shared, Now wallNow);
+    // Keeps the answers in the store as well (times there are wall-clock
+    // seconds from `wallNow`). On a database no other process serves, claims
+    // left by an earlier run of this one are dropped: their requests died
+    // with it before they answered.
+    void KeepIn(server::Store& kept, Now wallNow);
 
     static double SteadySeconds();
 
@@ -75,13 +89,30 @@ private:
     void Forget(const std::string& id, const std::shared_ptr<Entry>& entry);
     void Trim(double now);
 
-    std::optional<Answer> SharedAnswer(const std::string& id, const std::string& fingerprint);
-    void ShareAnswer(const std::string& id, const std::string& fingerprint, const Answer& answer);
+    struct Outcome {
+        Answer answer;
+        bool replayed = false;
+        // Whether the memory may keep it as the first answer.
+        bool keep = true;
+        // The first request is still running (at another server).
+        bool pending = false;
+    };
+    // The first answer through the store: claims id and runs handle, or
+    // replays (or waits for) the answer of whoever claimed it first.
+    Outcome RunKept(const std::string& id, const std::string& fingerprint, const std::string& sealKey,
+                    const std::function<Answer()>& handle);
+    std::optional<Outcome> KeptOutcome(const std::string& id, const std::string& fingerprint,
+                                       const std::string& sealKey, double at);
+    void Settle(const std::string& id, const std::string& fingerprint, const std::string& sealKey,
+                const Answer& answer);
+    void Release(const std::string& id);
 
     Limits limits;
     Now now;
     server::Store* store = nullptr;
     Now wallNow;
+    // Wall-clock second of the last pruning of the store's expired answers.
+    std::atomic<double> prunedAt{0};
     mutable std::mutex mutex;
     std::condition_variable finished;
     std::unordered_map<std::string, std::shared_ptr<Entry>> entries;

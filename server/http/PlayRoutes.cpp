@@ -11,6 +11,7 @@
 #include "protocol/records/SyncDataVersionBody.h"
 #include "protocol/records/UserIdBody.h"
 #include "server/game/ChangeTokens.h"
+#include "server/http/MinedPixelsCache.h"
 #include "server/http/RecordBuilder.h"
 #include "server/http/SyncAnswerWriter.h"
 
@@ -33,23 +34,6 @@ bool ReadEither(Req req, Res res, std::string_view key, Base& base, std::optiona
     if (!RequestBody::HasKey(RouteSupport::Body(req), key))
         return RouteSupport::ReadBody(req, res, base);
     return RouteSupport::ReadBody(req, res, extended.emplace());
-}
-
-// The mined pixels of a map, all of them or those changed since a version of
-// the same map (a version the server cannot read answers all of them).
-MinedPixelsOnMap PixelsAnswer(const MiningService::MapPixels& all, const std::string& sinceText) {
-    MinedPixelsOnMap answer;
-    answer.version =
-        ChangeTokens::PixelsVersion(all.map.id, ChangeTokens::PixelsCompleteUpTo(all.minings, all.now));
-    std::optional<double> since = ChangeTokens::PixelsSince(sinceText, all.map.id, all.now);
-    if (since)
-        answer.since = sinceText;
-    else
-        answer.pixels.reserve(all.minings.size());
-    for (const Mining& m : all.minings)
-        if (!since || ChangeTokens::ChangedSince(m, *since))
-            answer.pixels.push_back(RecordBuilder::Pixel(m, all.map, all.now));
-    return answer;
 }
 
 } // namespace
@@ -98,10 +82,25 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         std::optional<MinedPixelsSinceBody> since;
         if (!user || !ReadEither(req, res, "since", body, since))
             return;
-        RouteSupport::Answer(res, s.game.mining.MinedPixels(since ? since->map_id : body.map_id),
-                             [&](const MiningService::MapPixels& all) {
-                                 return PixelsAnswer(all, since ? since->since : std::string());
-                             });
+        // What this process holds of the map's settled pixels is brought up
+        // to the version read; only the pixels in mining are written anew.
+        const int mapId = since ? since->map_id : body.map_id;
+        std::shared_ptr<const MinedPixelsCache::Entry> held = s.minedPixels.Latest(mapId);
+        Outcome<MiningService::MapPixels> found = s.game.mining.MinedPixels(mapId, held ? held->version : -1);
+        if (!found.Ok())
+            return Reply::Error(res, found.Error());
+        const MiningService::MapPixels& pixels = found.Value();
+        std::shared_ptr<const MinedPixelsCache::Entry> settled = s.minedPixels.Extend(mapId, held, pixels);
+        MinedPixelsOnMap answer;
+        answer.version = ChangeTokens::PixelsVersion(
+            mapId, ChangeTokens::PixelsCompleteUpTo(pixels.unsettled, pixels.now));
+        std::optional<double> from =
+            since ? ChangeTokens::PixelsSince(since->since, mapId, pixels.now) : std::nullopt;
+        if (from)
+            answer.since = since->since;
+        Reply::Parts(res, 200,
+                     Reply::Splice(RecordJson::Write(answer),
+                                   {{"pixels", "[]", MinedPixelsCache::Parts(*settled, pixels, from)}}));
     });
 
     router.Add(endpoints.PathOf(Endpoint::ReduceTimer), true, [&s](Req req, Res res) {

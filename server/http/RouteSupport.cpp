@@ -1,8 +1,15 @@
 #include "server/http/RouteSupport.h"
 
+#include <chrono>
+
 #include <cctype>
 
 namespace pixora::server {
+
+RouteSupport::RouteSupport(Game& game, RegistrationLimiter::Limits registrationLimits)
+    : game(game), registrations(registrationLimits, [] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      }) {}
 
 std::string_view RouteSupport::Body(const ApiRequest& req) {
     return req.body;

@@ -4,6 +4,8 @@
 #include "server/http/ApiRequest.h"
 #include "server/http/ApiResponse.h"
 #include "server/http/MapTextCache.h"
+#include "server/http/MinedPixelsCache.h"
+#include "server/http/RegistrationLimiter.h"
 #include "server/http/Reply.h"
 #include "server/http/RequestBody.h"
 
@@ -17,7 +19,7 @@ namespace pixora::server {
 // token's player. Each helper answers the refusal itself.
 class RouteSupport {
 public:
-    explicit RouteSupport(Game& game) : game(game) {}
+    explicit RouteSupport(Game& game, RegistrationLimiter::Limits registrationLimits = {});
 
     // The token of an "Authorization: Bearer <token>" header, or empty.
     static std::string_view BearerToken(const ApiRequest& req);
@@ -42,6 +44,8 @@ public:
     Game& game;
     // The map strings of map and sync answers, shared by every connection.
     MapTextCache mapTexts;
+    MinedPixelsCache minedPixels;
+    RegistrationLimiter registrations;
 
     static std::string_view Body(const ApiRequest& req);
 };

@@ -1,58 +1,106 @@
 #include "server/http/ServerConfig.h"
 
+#include "engine/Config.h"
 #include "engine/InstallPaths.h"
+#include "engine/Log.h"
+#include "engine/TomlLeaves.h"
 
 #include <toml++/toml.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <set>
 
 namespace pixora::server {
 namespace {
 
-// Reads the values of one file; the first bad value is kept as the error.
+// Reads the values of one file, each overridden by its PIXORA_* environment
+// variable (PIXORA_SERVER_PORT for server.port) as the client's settings are;
+// the first bad value is kept as the error. Remembers the keys it was asked
+// for, so the file's other keys can be named as unknown.
 class ConfigReader {
 public:
-    explicit ConfigReader(const toml::table& root) : root(root) {}
+    ConfigReader(const toml::table& root, const Config::Environment& environment)
+        : root(root), environment(environment) {}
 
     void Int(std::string_view path, int& target, int low = 0, int high = std::numeric_limits<int>::max()) {
-        toml::node_view node = root.at_path(path);
-        if (!node)
+        std::optional<int64_t> value;
+        if (const std::string* text = FromEnvironment(path)) {
+            int64_t number = 0;
+            auto [end, status] = std::from_chars(text->data(), text->data() + text->size(), number);
+            if (status == std::errc() && end == text->data() + text->size() && !text->empty())
+                value = number;
+        } else if (toml::node_view node = root.at_path(path)) {
+            value = node.value_exact<int64_t>();
+        } else {
             return;
-        std::optional<int64_t> value = node.value_exact<int64_t>();
+        }
         if (!value || *value < low || *value > high)
-            return Fail(std::string(path) + " must be a whole number from " + std::to_string(low) + " to " +
+            return Fail(Source(path) + " must be a whole number from " + std::to_string(low) + " to " +
                         std::to_string(high));
         target = static_cast<int>(*value);
     }
     void Text(std::string_view path, std::string& target) {
+        if (const std::string* text = FromEnvironment(path)) {
+            target = *text;
+            return;
+        }
         toml::node_view node = root.at_path(path);
         if (!node)
             return;
         std::optional<std::string> value = node.value_exact<std::string>();
         if (!value)
-            return Fail(std::string(path) + " must be a text");
+            return Fail(Source(path) + " must be a text");
         target = *value;
     }
     void Flag(std::string_view path, bool& target) {
-        toml::node_view node = root.at_path(path);
-        if (!node)
+        std::optional<bool> value;
+        if (const std::string* text = FromEnvironment(path)) {
+            if (*text == "true" || *text == "1")
+                value = true;
+            else if (*text == "false" || *text == "0")
+                value = false;
+        } else if (toml::node_view node = root.at_path(path)) {
+            value = node.value_exact<bool>();
+        } else {
             return;
-        std::optional<bool> value = node.value_exact<bool>();
+        }
         if (!value)
-            return Fail(std::string(path) + " must be true or false");
+            return Fail(Source(path) + " must be true or false");
         target = *value;
     }
     void Fail(std::string message) {
         if (error.empty())
             error = std::move(message);
     }
+    // The file's keys that no reader asked for.
+    std::vector<std::string> UnknownKeys() const {
+        std::vector<std::string> unknown;
+        for (std::string& key : TomlLeaves(root)) {
+            if (!asked.contains(key))
+                unknown.push_back(std::move(key));
+        }
+        return unknown;
+    }
 
     std::string error;
 
 private:
+    const std::string* FromEnvironment(std::string_view path) {
+        asked.emplace(path);
+        auto found = environment.find(Config::EnvironmentName(path));
+        return found == environment.end() ? nullptr : &found->second;
+    }
+    std::string Source(std::string_view path) const {
+        return environment.contains(Config::EnvironmentName(path)) ? Config::EnvironmentName(path)
+                                                                   : std::string(path);
+    }
+
     const toml::table& root;
+    const Config::Environment& environment;
+    std::set<std::string, std::less<>> asked;
 };
 
 void ReadGame(ConfigReader& r, GameSettings& g) {
@@ -82,6 +130,7 @@ void ReadGame(ConfigReader& r, GameSettings& g) {
     r.Int("mining.max_reduce_seconds", g.mining.maxReduceSeconds, 1, 86400);
     r.Int("mining.fruit_cell_low", g.mining.fruitCellLow, 1, 1000);
     r.Int("mining.fruit_cell_high", g.mining.fruitCellHigh, 1, 1000);
+    r.Int("mining.settle_slice", g.mining.settleSlice, 1, 100000);
 
     r.Int("presence.online_seconds", g.presence.onlineSeconds, 1);
     r.Int("presence.list_seconds", g.presence.listSeconds, 1);
@@ -106,6 +155,7 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     r.Text("server.cert", c.http.certFile);
     r.Text("server.key", c.http.keyFile);
     r.Int("server.threads", c.http.threads, 2, 4096);
+    r.Int("server.store_threads", c.http.storeThreads, 1, 4096);
     r.Int("server.keep_alive_seconds", c.http.keepAliveSeconds, 0, 3600);
     r.Int("server.keep_alive_max_requests", c.http.keepAliveMaxRequests, 1);
     r.Int("server.read_timeout_seconds", c.http.readTimeoutSeconds, 1, 3600);
@@ -113,6 +163,12 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     int maxBody = static_cast<int>(c.http.maxBodyBytes);
     r.Int("server.max_body_bytes", maxBody, 256, 64 * 1024 * 1024);
     c.http.maxBodyBytes = static_cast<size_t>(maxBody);
+    int maxQueued = static_cast<int>(c.http.maxQueuedAnswerBytes);
+    r.Int("server.max_queued_answer_bytes", maxQueued, 1024 * 1024);
+    c.http.maxQueuedAnswerBytes = static_cast<size_t>(maxQueued);
+    r.Int("accounts.registrations_per_address", c.http.registrations.perAddress, 0);
+    r.Int("accounts.registration_window_seconds", c.http.registrations.windowSeconds, 1);
+    r.Int("accounts.registrations_per_second", c.http.registrations.perSecond, 0);
     r.Text("content.dir", c.http.contentDir);
     r.Text("content.signing_key_file", c.contentKeyFile);
     std::string durability = "normal";
@@ -137,38 +193,50 @@ std::string ServerConfig::DefaultDbPath() {
 }
 
 std::optional<ServerConfig> ServerConfig::Load(const std::string& path, std::string* error) {
+    return Load(path, Config::ProcessEnvironment(), error);
+}
+
+std::optional<ServerConfig> ServerConfig::Load(const std::string& path,
+                                               const Config::Environment& environment, std::string* error) {
     ServerConfig config;
-    if (path.empty()) {
-        if (auto found =
-                InstallPaths::FindIn({InstallPaths::DefaultsDirectory("pixora-server")}, "endpoints.toml"))
-            config.endpointsPath = found->string();
-        return config;
-    }
     toml::table root;
-    try {
-        root = toml::parse_file(path);
-    } catch (const toml::parse_error& e) {
-        if (error)
-            *error = "cannot read " + path + ": " + std::string(e.description());
-        return std::nullopt;
+    if (!path.empty()) {
+        try {
+            root = toml::parse_file(path);
+        } catch (const toml::parse_error& e) {
+            if (error)
+                *error = "cannot read " + path + ": " + std::string(e.description());
+            return std::nullopt;
+        }
     }
-    ConfigReader reader(root);
+    ConfigReader reader(root, environment);
     ReadServer(reader, config);
     ReadGame(reader, config.game);
-    // The endpoint file is named relative to the settings file.
+    // The endpoint file is named relative to the settings file; without it
+    // beside that file (or without a settings file) the installed defaults
+    // serve, so a settings file may stand alone anywhere.
     std::string endpoints = "endpoints.toml";
     reader.Text("server.endpoints", endpoints);
     if (!endpoints.empty()) {
-        std::filesystem::path endpointsPath(endpoints);
-        if (endpointsPath.is_relative())
-            endpointsPath = std::filesystem::path(path).parent_path() / endpointsPath;
-        config.endpointsPath = endpointsPath.string();
+        std::filesystem::path named(endpoints);
+        const std::filesystem::path beside =
+            path.empty() ? named : std::filesystem::path(path).parent_path() / named;
+        config.endpointsPath = beside.string();
+        if (named.is_relative()) {
+            if (auto found = InstallPaths::FindIn(
+                    {beside.parent_path().empty() ? "." : beside.parent_path(),
+                     InstallPaths::DefaultsDirectory("pixora-server") / named.parent_path()},
+                    named.filename().string()))
+                config.endpointsPath = found->string();
+        }
     }
     if (!reader.error.empty()) {
         if (error)
-            *error = path + ": " + reader.error;
+            *error = (path.empty() ? std::string("settings") : path) + ": " + reader.error;
         return std::nullopt;
     }
+    for (const std::string& key : reader.UnknownKeys())
+        Log::Warning("pixora-server: unknown setting " + key + " in " + path + " is ignored");
     return config;
 }
 

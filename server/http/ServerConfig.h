@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Config.h"
 #include "engine/TimeScale.h"
 #include "server/game/GameSettings.h"
 #include "server/http/HttpSettings.h"
@@ -24,12 +25,16 @@ struct ServerConfig {
     // the repository, never served.
     std::string contentKeyFile;
 
-    // Reads a settings file; an empty path gives the defaults (and the
-    // endpoint file config/endpoints.toml when the working folder has one).
-    // A file that does not read, or holds a value of the wrong kind or out
-    // of range, is refused with a reason: the server must not start on
-    // settings it misread.
+    // Reads a settings file; an empty path gives the defaults. Every value
+    // may be overridden by its PIXORA_* variable (PIXORA_SERVER_PORT for
+    // server.port). The endpoint file is looked for beside the settings
+    // file, then among the installed defaults. A file that does not read,
+    // or holds a value of the wrong kind or out of range, is refused with a
+    // reason: the server must not start on settings it misread. A key that
+    // nothing reads is logged as a warning naming it and the file.
     static std::optional<ServerConfig> Load(const std::string& path, std::string* error);
+    static std::optional<ServerConfig> Load(const std::string& path, const Config::Environment& environment,
+                                            std::string* error);
     // <data dir>/pixora/server.db, the data dir being $XDG_DATA_HOME or
     // ~/.local/share.
     static std::string DefaultDbPath();

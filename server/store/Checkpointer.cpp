@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace pixora::server {
 namespace {
@@ -15,8 +17,18 @@ constexpr int pagesBeforeCheckpoint = 1000;
 
 } // namespace
 
-Checkpointer::Checkpointer(const std::string& path, Database::Durability durability, SqliteDatabase& writer)
+Checkpointer::Checkpointer(const std::string& path, Database::Durability durability, SqliteDatabase& writer,
+                           int64_t limitBytes)
     : db(std::make_unique<SqliteDatabase>(path, Database::Mode::ReadWrite, durability)), writer(writer) {
+    int pageSize = 4096;
+    {
+        auto q = writer.Prepare("PRAGMA page_size");
+        if (q->Step())
+            pageSize = static_cast<int>(q->Int(0));
+    }
+    const int64_t quarter = std::max<int64_t>(limitBytes / 4, int64_t{pageSize} * pagesBeforeCheckpoint);
+    restartPages = static_cast<int>(quarter / pageSize);
+    writer.Execute("PRAGMA journal_size_limit=" + std::to_string(quarter));
     // Replaces the writer's automatic checkpoint, which would copy the log
     // inside the commit of whichever request crossed the threshold.
     sqlite3_wal_hook(writer.Handle(), &Checkpointer::OnCommit, this);
@@ -39,6 +51,7 @@ int Checkpointer::OnCommit(void* self, sqlite3*, const char*, int pages) {
         {
             std::lock_guard lock(checkpointer->mutex);
             checkpointer->due = true;
+            checkpointer->logPages = pages;
         }
         checkpointer->wake.notify_one();
     }
@@ -52,11 +65,15 @@ void Checkpointer::Loop() {
         if (stopping)
             break;
         due = false;
+        const bool restart = logPages >= restartPages;
+        logPages = 0;
         lock.unlock();
         // Passive: copies what no reader still needs and never blocks the
-        // writer or a reader; what it leaves is copied the next time.
-        int rc =
-            sqlite3_wal_checkpoint_v2(db->Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // writer or a reader; what it leaves is copied the next time. At the
+        // size limit: waits for the log's readers, so the log restarts.
+        int rc = sqlite3_wal_checkpoint_v2(db->Handle(), nullptr,
+                                           restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE,
+                                           nullptr, nullptr);
         bool failed = rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED;
         if (failed && rc != lastFailure)
             Log::Warning(std::string("store: cannot copy the log into the database: ") +

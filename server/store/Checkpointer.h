@@ -15,9 +15,18 @@ namespace pixora::server {
 // flushes. Only committed data is copied: a change is as durable the moment
 // its transaction commits as before. The writer connection tells it when
 // the log has grown; it also looks now and then on its own.
+//
+// A passive copy never waits, but while readers keep using the log's end
+// the writer cannot go back to the log's start, and the file grows by
+// every commit. So once the log holds a quarter of `limitBytes`, the copy
+// waits for the readers of the log (a few milliseconds; new writers wait
+// meanwhile) and the next commit starts the log again from its beginning;
+// journal_size_limit then cuts the file back. The log stays under the
+// limit whatever the rate of commits.
 class Checkpointer {
 public:
-    Checkpointer(const std::string& path, Database::Durability durability, SqliteDatabase& writer);
+    Checkpointer(const std::string& path, Database::Durability durability, SqliteDatabase& writer,
+                 int64_t limitBytes);
     ~Checkpointer();
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
@@ -31,6 +40,8 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     bool due = false;
+    int restartPages = 0; // log size at which the copy restarts the log
+    int logPages = 0;     // log size at the last commit
     bool stopping = false;
     int lastFailure = 0; // logged once until the copy works again
     std::thread thread;

@@ -66,19 +66,6 @@ public:
     // ends; empty where the engine runs one writer at a time, so that a
     // writer's reads need no lock.
     virtual std::string_view LockClause(RowLock) const { return {}; }
-    // Overwrites one byte of a binary column in place (one map cell), without
-    // reading and writing back the whole value. A byte outside the value
-    // throws StoreError, on PostgreSQL at the latest from the commit (the
-    // write goes out with the next statement, as Statement::Defer).
-    virtual void OverwriteByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
-                               uint8_t value) = 0;
-
-    // Overwrites one byte as OverwriteByte does, but only while it holds
-    // `expected`: false when it does not (a transaction that committed first
-    // changed it; one still changing the row is waited for).
-    virtual bool ReplaceByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
-                             uint8_t expected, uint8_t value) = 0;
-
     // Where the connection points; for PostgreSQL without its password.
     const std::string& Path() const { return path; }
 

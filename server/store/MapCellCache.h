@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct MapCells {
     std::vector<RewardRule> rules;
 
     static std::string TextOf(const std::string& bytes);
+    // Writes `changed` over the cells from `at` on, and the text with them.
+    void Patch(size_t at, std::string_view changed);
 };
 
 // Map strings shared by every connection. An entry is only used when its
@@ -29,6 +32,8 @@ struct MapCells {
 class MapCellCache {
 public:
     std::shared_ptr<const MapCells> Find(int mapId, int64_t version) const;
+    // The newest cells held of the map, of whatever version.
+    std::shared_ptr<const MapCells> Latest(int mapId) const;
     void Put(int mapId, std::shared_ptr<const MapCells> cells);
 
 private:

@@ -27,12 +27,17 @@ constexpr const char* selectMap =
 } // namespace
 
 int MapTable::Insert(const GameMap& map, const std::string& cells) {
-    auto q =
-        db.Prepare("INSERT INTO maps(name, x_size, y_size, users, active, available_on, created_at, cells) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    auto q = db.Prepare("INSERT INTO maps(name, x_size, y_size, users, active, available_on, created_at) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)");
     q->Bind(1, map.name).Bind(2, map.xSize).Bind(3, map.ySize).Bind(4, map.users).Bind(5, map.active ? 1 : 0);
-    q->Bind(6, map.availableOn).Bind(7, map.createdAt).BindBlob(8, cells).Run();
+    q->Bind(6, map.availableOn).Bind(7, map.createdAt).Run();
     int id = static_cast<int>(db.LastInsertId());
+    auto chunk = db.Prepare("INSERT INTO map_chunks(map_id, chunk, version, cells) VALUES (?, ?, 0, ?)");
+    for (size_t at = 0, n = 0; at < cells.size(); at += chunkCells, ++n) {
+        chunk->Bind(1, id).Bind(2, static_cast<int64_t>(n));
+        chunk->BindBlob(3, std::string_view(cells).substr(at, chunkCells)).Run();
+        chunk->Reset();
+    }
     auto rule =
         db.Prepare("INSERT INTO map_rewards(map_id, rule_id, name, code, cap, prob, low, high, left_count) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -150,6 +155,13 @@ Query MapTable::VersionOf(int mapId) {
     return q;
 }
 
+std::optional<int64_t> MapTable::Version(int mapId) {
+    auto q = VersionOf(mapId);
+    if (!q->Step())
+        return std::nullopt;
+    return q->Int(0);
+}
+
 void MapTable::PrefetchCells(int mapId) {
     VersionOf(mapId)->Send();
 }
@@ -162,33 +174,89 @@ std::shared_ptr<const MapCells> MapTable::Cells(int mapId) {
             return nullptr;
         version = q->Int(0);
     }
-    if (auto cached = cache.Find(mapId, version))
-        return cached;
-    auto cells = std::make_shared<MapCells>();
-    cells->version = version;
-    {
-        auto q = db.Prepare("SELECT cells FROM maps WHERE id = ?");
-        q->Bind(1, mapId);
-        if (q->Step())
-            cells->bytes = q->Blob(0);
-    }
-    cells->text = MapCells::TextOf(cells->bytes);
-    cells->rules = Rules(mapId);
+    std::shared_ptr<const MapCells> latest = cache.Latest(mapId);
+    if (latest && latest->version == version)
+        return latest;
+    // Cells of an older version are brought up to date; newer ones (another
+    // reader's later snapshot) are of no use to this one.
+    std::shared_ptr<MapCells> cells =
+        ReadCells(mapId, version, latest && latest->version < version ? latest.get() : nullptr);
     if (fillsCache)
         cache.Put(mapId, cells);
     return cells;
 }
 
+std::shared_ptr<MapCells> MapTable::ReadCells(int mapId, int64_t version, const MapCells* older) {
+    auto cells = older ? std::make_shared<MapCells>(*older) : std::make_shared<MapCells>();
+    cells->version = version;
+    std::vector<std::pair<int64_t, std::string>> changed;
+    {
+        auto q = older ? db.Prepare("SELECT chunk, cells FROM map_chunks WHERE map_id = ? AND version > ?")
+                       : db.Prepare("SELECT chunk, cells FROM map_chunks WHERE map_id = ? ORDER BY chunk");
+        q->Bind(1, mapId);
+        if (older)
+            q->Bind(2, older->version);
+        while (q->Step())
+            changed.emplace_back(q->Int(0), q->Blob(1));
+    }
+    if (older) {
+        for (const auto& [chunk, bytes] : changed)
+            cells->Patch(static_cast<size_t>(chunk * chunkCells), bytes);
+    } else {
+        cells->bytes.reserve(changed.size() * chunkCells);
+        for (const auto& [chunk, bytes] : changed)
+            cells->bytes += bytes;
+        cells->text = MapCells::TextOf(cells->bytes);
+    }
+    cells->rules = Rules(mapId);
+    return cells;
+}
+
+Query MapTable::CellAt(int mapId, int x, int y) {
+    // The index needs the map's width, which the same statement reads, so a
+    // mine reads its cell in the round trip of its other reads.
+    auto q = db.Prepare("SELECT get_byte(c.cells, CAST((? * m.y_size + ?) % 1024 AS INTEGER)) "
+                        "FROM maps m JOIN map_chunks c ON c.map_id = m.id "
+                        "AND c.chunk = (? * m.y_size + ?) / 1024 "
+                        "WHERE m.id = ? AND ? >= 0 AND ? < m.x_size AND ? >= 0 AND ? < m.y_size");
+    q->Bind(1, x).Bind(2, y).Bind(3, x).Bind(4, y).Bind(5, mapId);
+    q->Bind(6, x).Bind(7, x).Bind(8, y).Bind(9, y);
+    return q;
+}
+
+void MapTable::PrefetchCell(int mapId, int x, int y) {
+    CellAt(mapId, x, y)->Send();
+}
+
+std::optional<uint8_t> MapTable::Cell(int mapId, int x, int y) {
+    auto q = CellAt(mapId, x, y);
+    if (!q->Step())
+        return std::nullopt;
+    return static_cast<uint8_t>(q->Int(0));
+}
+
 void MapTable::SetCell(int mapId, int64_t index, uint8_t value) {
-    db.OverwriteByte("maps", "cells", mapId, index, value);
+    // The row takes the version this change moves the map to.
     NextVersion(mapId);
+    db.Prepare("UPDATE map_chunks SET cells = set_byte(cells, CAST(? AS INTEGER), CAST(? AS INTEGER)), "
+               "version = (SELECT cells_version FROM maps WHERE id = ?) WHERE map_id = ? AND chunk = ?")
+        ->Bind(1, index % chunkCells)
+        .Bind(2, static_cast<int64_t>(value))
+        .Bind(3, mapId)
+        .Bind(4, mapId)
+        .Bind(5, index / chunkCells)
+        .Defer();
 }
 
 bool MapTable::ReplaceCell(int mapId, int64_t index, uint8_t expected, uint8_t value) {
-    if (!db.ReplaceByte("maps", "cells", mapId, index, expected, value))
-        return false;
     NextVersion(mapId);
-    return true;
+    auto q =
+        db.Prepare("UPDATE map_chunks SET cells = set_byte(cells, CAST(? AS INTEGER), CAST(? AS INTEGER)), "
+                   "version = (SELECT cells_version FROM maps WHERE id = ?) "
+                   "WHERE map_id = ? AND chunk = ? AND get_byte(cells, CAST(? AS INTEGER)) = ?");
+    q->Bind(1, index % chunkCells).Bind(2, static_cast<int64_t>(value)).Bind(3, mapId).Bind(4, mapId);
+    q->Bind(5, index / chunkCells).Bind(6, index % chunkCells).Bind(7, static_cast<int64_t>(expected)).Run();
+    return db.Changes() == 1;
 }
 
 void MapTable::NextVersion(int mapId) {

@@ -11,21 +11,6 @@
 
 namespace pixora::server {
 
-namespace {
-
-// Table and column names come from the code, never from a request; this
-// keeps it that way for the one statement that names them in its text.
-bool IsPlainName(std::string_view name) {
-    if (name.empty())
-        return false;
-    for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || c == '_'))
-            return false;
-    return true;
-}
-
-} // namespace
-
 std::string PgDatabase::Redacted(const std::string& address) {
     // postgresql://user:password@host/db -> postgresql://user:***@host/db
     const size_t scheme = address.find("://");
@@ -210,29 +195,6 @@ void PgDatabase::Rollback() {
 int64_t PgDatabase::LastInsertId() {
     auto q = Prepare("SELECT lastval()");
     return q->Step() ? q->Int(0) : 0;
-}
-
-void PgDatabase::OverwriteByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
-                               uint8_t value) {
-    if (!IsPlainName(table) || !IsPlainName(column))
-        throw StoreError("not a table or column name");
-    const std::string t(table), c(column);
-    // Goes out with the next statement or the commit; a byte outside the
-    // value fails there (set_byte checks its index).
-    auto q = Prepare("UPDATE " + t + " SET " + c + " = set_byte(" + c + ", ?, ?) WHERE id = ?");
-    q->Bind(1, index).Bind(2, static_cast<int64_t>(value)).Bind(3, rowId).Defer();
-}
-
-bool PgDatabase::ReplaceByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
-                             uint8_t expected, uint8_t value) {
-    if (!IsPlainName(table) || !IsPlainName(column))
-        throw StoreError("not a table or column name");
-    const std::string t(table), c(column);
-    auto q = Prepare("UPDATE " + t + " SET " + c + " = set_byte(" + c + ", ?, ?) WHERE id = ? AND get_byte(" +
-                     c + ", ?) = ?");
-    q->Bind(1, index).Bind(2, static_cast<int64_t>(value)).Bind(3, rowId).Bind(4, index);
-    q->Bind(5, static_cast<int64_t>(expected)).Run();
-    return Changes() == 1;
 }
 
 } // namespace pixora::server

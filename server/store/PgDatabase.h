@@ -32,10 +32,6 @@ public:
     void Rollback() override;
     int64_t LastInsertId() override;
     int Changes() const override { return changes; }
-    void OverwriteByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
-                       uint8_t value) override;
-    bool ReplaceByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
-                     uint8_t expected, uint8_t value) override;
 
     // The address without its password, for messages.
     static std::string Redacted(const std::string& address);

@@ -58,8 +58,19 @@ std::optional<Mining> PixelTable::Find(int mapId, int x, int y) {
     return ReadMining(*q);
 }
 
-std::vector<Mining> PixelTable::OnMap(int mapId) {
-    auto q = db.Prepare(std::string(selectMining) + "WHERE map_id = ? ORDER BY id");
+std::vector<Mining> PixelTable::SettledOnMapSince(int mapId, int64_t version) {
+    auto q =
+        db.Prepare(std::string(selectMining) +
+                   "WHERE map_id = ? AND settled = 1 AND settled_version > ? ORDER BY settled_version, id");
+    q->Bind(1, mapId).Bind(2, version);
+    std::vector<Mining> minings;
+    while (q->Step())
+        minings.push_back(ReadMining(*q));
+    return minings;
+}
+
+std::vector<Mining> PixelTable::UnsettledOnMap(int mapId) {
+    auto q = db.Prepare(std::string(selectMining) + "WHERE map_id = ? AND settled = 0 ORDER BY id");
     q->Bind(1, mapId);
     std::vector<Mining> minings;
     while (q->Step())
@@ -111,21 +122,21 @@ bool PixelTable::HasDueOnMap(int mapId, double now) {
     return q->Step() && q->Int(0) != 0;
 }
 
-Query PixelTable::EndedOfPlayersDue(int mapId, double now) {
+Query PixelTable::EndedOfPlayersDue(int mapId, double now, int slice) {
     static const std::string ended = std::string(selectMining) +
                                      "WHERE settled = 0 AND ends_at <= ? AND user_id IN (" + playersDueOnMap +
                                      ") ORDER BY user_id, ends_at, id";
     auto q = db.Prepare(ended);
-    q->Bind(1, now).Bind(2, mapId).Bind(3, now);
+    q->Bind(1, now).Bind(2, mapId).Bind(3, now).Bind(4, slice);
     return q;
 }
 
-void PixelTable::PrefetchEndedOfPlayersDueOnMap(int mapId, double now) {
-    EndedOfPlayersDue(mapId, now)->Send();
+void PixelTable::PrefetchEndedOfPlayersDueOnMap(int mapId, double now, int slice) {
+    EndedOfPlayersDue(mapId, now, slice)->Send();
 }
 
-std::vector<Mining> PixelTable::EndedOfPlayersDueOnMap(int mapId, double now) {
-    auto q = EndedOfPlayersDue(mapId, now);
+std::vector<Mining> PixelTable::EndedOfPlayersDueOnMap(int mapId, double now, int slice) {
+    auto q = EndedOfPlayersDue(mapId, now, slice);
     std::vector<Mining> minings;
     while (q->Step())
         minings.push_back(ReadMining(*q));
@@ -135,13 +146,14 @@ std::vector<Mining> PixelTable::EndedOfPlayersDueOnMap(int mapId, double now) {
 void PixelTable::Update(const Mining& m) {
     auto q =
         db.Prepare("UPDATE pixels SET starts_at = ?, ends_at = ?, reduced = ?, settled = ?, reward_rule = ?, "
-                   "quantity = ? WHERE id = ?");
+                   "quantity = ?, settled_version = CASE WHEN ? = 1 THEN (SELECT cells_version FROM maps "
+                   "WHERE maps.id = pixels.map_id) ELSE 0 END WHERE id = ?");
     q->Bind(1, m.startsAt).Bind(2, m.endsAt).Bind(3, m.reducedSeconds).Bind(4, m.settled ? 1 : 0);
     if (m.settled)
         q->Bind(5, m.rewardRuleId);
     else
         q->BindNull(5);
-    q->Bind(6, m.quantity).Bind(7, m.id).Defer();
+    q->Bind(6, m.quantity).Bind(7, m.settled ? 1 : 0).Bind(8, m.id).Defer();
 }
 
 int64_t PixelTable::InsertFruitPickup(int mapId, int x, int y, int userId, int quantity, double at) {

@@ -18,7 +18,10 @@ public:
 
     int64_t Insert(const Mining& mining);
     std::optional<Mining> Find(int mapId, int x, int y);
-    std::vector<Mining> OnMap(int mapId);
+    // The map's pixels settled at a version of its cells after `version`,
+    // in the order they were settled; and those not settled, by id.
+    std::vector<Mining> SettledOnMapSince(int mapId, int64_t version);
+    std::vector<Mining> UnsettledOnMap(int mapId);
     // Minings of a player not yet settled, in the order they run.
     std::vector<Mining> Unsettled(int userId);
     // Whether a mining on the map, or one of the player's, ended by `now`
@@ -31,16 +34,17 @@ public:
     void PrefetchUnsettled(int userId);
     void PrefetchHasDueOnMap(int mapId, double now);
     void PrefetchFind(int mapId, int x, int y);
-    // The players with minings on the map that ended by `now` and wait to
-    // be settled, as a subquery of two parameters (the map,
-    // then `now`), for reads of their rows.
-    static constexpr const char* playersDueOnMap =
-        "SELECT user_id FROM pixels WHERE settled = 0 AND map_id = ? AND ends_at <= ?";
-    // Every mining that ended by `now` unsettled, on any map, of the players
-    // with such minings on this map: by player, each in the order they ran.
-    std::vector<Mining> EndedOfPlayersDueOnMap(int mapId, double now);
-    void PrefetchEndedOfPlayersDueOnMap(int mapId, double now);
-    // Writes the times, the settlement and the reward of a mining.
+    // The players of the `slice` oldest minings on the map that ended by
+    // `now` and wait to be settled, as a subquery of three parameters (the
+    // map, `now`, the slice), for reads of their rows.
+    static constexpr const char* playersDueOnMap = "SELECT user_id FROM pixels WHERE settled = 0 AND map_id = ? "
+                                                   "AND ends_at <= ? ORDER BY ends_at LIMIT ?";
+    // Every mining that ended by `now` unsettled, on any map, of those
+    // players: by player, each in the order they ran.
+    std::vector<Mining> EndedOfPlayersDueOnMap(int mapId, double now, int slice);
+    void PrefetchEndedOfPlayersDueOnMap(int mapId, double now, int slice);
+    // Writes the times, the settlement and the reward of a mining; a settled
+    // one takes the map's current cells_version (see MapTable::SetCell).
     void Update(const Mining& mining);
     // Logs a fruit collected from a fruit cell; returns the pickup's id.
     int64_t InsertFruitPickup(int mapId, int x, int y, int userId, int quantity, double at);
@@ -49,7 +53,7 @@ private:
     Query UnsettledOf(int userId);
     Query DueOnMap(int mapId, double now);
     Query AtCell(int mapId, int x, int y);
-    Query EndedOfPlayersDue(int mapId, double now);
+    Query EndedOfPlayersDue(int mapId, double now, int slice);
     Database& db;
 };
 

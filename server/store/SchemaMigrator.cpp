@@ -4,6 +4,7 @@
 #include "server/store/StoreError.h"
 #include "server/store/Transaction.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -154,6 +155,49 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
             "DROP INDEX presence_map",
             "CREATE INDEX presence_on_map ON presence(map_id)",
         },
+        // 7: idempotent answers found by a hash of caller, path and key, with
+        // sealed bodies and claims (status 0) taken before a request runs. The
+        // rows of before were keyed by bearer tokens and held new ones in the
+        // clear: they go.
+        {
+            "DROP TABLE idempotent_answers",
+            R"(CREATE TABLE idempotent_answers(
+                id BLOB NOT NULL PRIMARY KEY,
+                fingerprint BLOB NOT NULL,
+                status INTEGER NOT NULL,
+                content_type TEXT NOT NULL,
+                body BLOB NOT NULL,
+                stored_at REAL NOT NULL))",
+            "CREATE INDEX idempotent_answers_age ON idempotent_answers(stored_at)",
+        },
+        // 8: a map's cells in rows of 1024 (MapTable::chunkCells), so that a
+        // change of one cell writes one small row instead of the whole map.
+        // `version` is the map's cells_version at the row's last change: a
+        // reader that holds the cells of an older version reads only the
+        // rows changed since.
+        {
+            R"(CREATE TABLE map_chunks(
+                map_id INTEGER NOT NULL REFERENCES maps(id) ON DELETE CASCADE,
+                chunk INTEGER NOT NULL,
+                version INTEGER NOT NULL,
+                cells BLOB NOT NULL,
+                PRIMARY KEY(map_id, chunk)))",
+            "CREATE INDEX map_chunks_changed ON map_chunks(map_id, version)",
+            R"(WITH RECURSIVE n(i) AS (
+                SELECT 0 UNION ALL
+                SELECT i + 1 FROM n WHERE i < (SELECT max(length(cells)) FROM maps) / 1024)
+            INSERT INTO map_chunks(map_id, chunk, version, cells)
+            SELECT m.id, n.i, m.cells_version, substr(m.cells, n.i * 1024 + 1, 1024)
+            FROM maps m JOIN n ON n.i * 1024 < length(m.cells))",
+            "ALTER TABLE maps DROP COLUMN cells",
+        },
+        // 9: the map's cells_version at which a pixel was settled, so that
+        // the settled pixels of a map held at one version are brought up to
+        // date by reading those settled since.
+        {
+            "ALTER TABLE pixels ADD COLUMN settled_version INTEGER NOT NULL DEFAULT 0",
+            "CREATE INDEX pixels_settled_map ON pixels(map_id, settled_version) WHERE settled = 1",
+        },
     };
     return migrations;
 }
@@ -207,7 +251,7 @@ int SchemaMigrator::CurrentVersion(Database& db) {
     return static_cast<int>(query->Int(0));
 }
 
-int SchemaMigrator::Migrate(Database& db) {
+int SchemaMigrator::Migrate(Database& db, int upTo) {
     const bool postgres = db.Kind() == Database::Engine::Postgres;
     if (postgres) {
         // Server processes starting together migrate one after the other:
@@ -221,7 +265,7 @@ int SchemaMigrator::Migrate(Database& db) {
         if (before > LatestVersion())
             throw StoreError("database " + db.Path() + " has schema version " + std::to_string(before) +
                              ", newer than this server's " + std::to_string(LatestVersion()));
-        for (int version = before + 1; version <= LatestVersion(); ++version) {
+        for (int version = before + 1; version <= std::min(upTo, LatestVersion()); ++version) {
             std::optional<Transaction> tx;
             if (!postgres)
                 tx.emplace(db, Transaction::Kind::Write);

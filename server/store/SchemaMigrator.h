@@ -21,7 +21,8 @@ public:
 
     // Returns the version the file was at before. Throws StoreError when the
     // file was written by a newer build (a downgrade would lose data).
-    static int Migrate(Database& db);
+    // Stops at `upTo` when given (a test's database of an older layout).
+    static int Migrate(Database& db, int upTo = LatestVersion());
     static int CurrentVersion(Database& db);
 
     // One schema statement in PostgreSQL's words: INTEGER PRIMARY KEY as an

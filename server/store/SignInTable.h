@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace pixora::server {
@@ -13,16 +12,15 @@ class Database;
 class SignInTable {
 public:
     enum class Kind { Account = 1, Address = 2 };
-    struct Window {
-        double start = 0;
-        int failures = 0;
-    };
 
     explicit SignInTable(Database& db) : db(db) {}
 
-    std::optional<Window> Find(Kind kind, std::string_view key);
-    // Counts one failure: a window older than `windowSeconds` starts again at `now`.
-    void Count(Kind kind, std::string_view key, double now, double windowSeconds);
+    // Counts one failure while the window holds fewer than `limit`, in one
+    // statement; false when it holds `limit` already. A window older than
+    // `windowSeconds` starts again at `now`.
+    bool CountBelow(Kind kind, std::string_view key, int limit, double now, double windowSeconds);
+    // Takes back one counted failure.
+    void GiveBack(Kind kind, std::string_view key);
     void Clear(Kind kind, std::string_view key);
     // Drops the windows that ended before `before`.
     void Prune(double before);

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace pixora::server {
 
 namespace {
@@ -20,6 +22,38 @@ void ConfigureLibraryOnce() {
         return true;
     }();
     (void)configured;
+}
+
+// The byte at index i of a blob, as an integer; an index outside it is an
+// error, as on PostgreSQL.
+void GetByte(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(args[0]));
+    const int size = sqlite3_value_bytes(args[0]);
+    const sqlite3_int64 index = sqlite3_value_int64(args[1]);
+    if (index < 0 || index >= size) {
+        sqlite3_result_error(context, "index out of valid range", -1);
+        return;
+    }
+    sqlite3_result_int(context, bytes[index]);
+}
+
+// A copy of the blob with the byte at index i set to v.
+void SetByte(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(args[0]));
+    const int size = sqlite3_value_bytes(args[0]);
+    const sqlite3_int64 index = sqlite3_value_int64(args[1]);
+    if (index < 0 || index >= size) {
+        sqlite3_result_error(context, "index out of valid range", -1);
+        return;
+    }
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc(size));
+    if (!copy) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    std::memcpy(copy, bytes, static_cast<size_t>(size));
+    copy[index] = static_cast<unsigned char>(sqlite3_value_int(args[2]));
+    sqlite3_result_blob(context, copy, size, sqlite3_free);
 }
 
 } // namespace
@@ -45,6 +79,9 @@ SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode, Durability du
         Execute(durability == Durability::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     }
     Execute("PRAGMA foreign_keys=ON");
+    constexpr int functionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "get_byte", 2, functionFlags, nullptr, &GetByte, nullptr, nullptr);
+    sqlite3_create_function(db, "set_byte", 3, functionFlags, nullptr, &SetByte, nullptr, nullptr);
 }
 
 SqliteDatabase::~SqliteDatabase() {
@@ -82,45 +119,6 @@ int64_t SqliteDatabase::LastInsertId() {
 
 int SqliteDatabase::Changes() const {
     return sqlite3_changes(db);
-}
-
-void SqliteDatabase::OverwriteByte(std::string_view table, std::string_view column, int64_t rowId,
-                                   int64_t index, uint8_t value) {
-    ReplaceByte(table, column, rowId, index, std::nullopt, value);
-}
-
-bool SqliteDatabase::ReplaceByte(std::string_view table, std::string_view column, int64_t rowId,
-                                 int64_t index, uint8_t expected, uint8_t value) {
-    return ReplaceByte(table, column, rowId, index, std::optional<uint8_t>(expected), value);
-}
-
-// One writer at a time: nothing can change the byte between its read and
-// its write.
-bool SqliteDatabase::ReplaceByte(std::string_view table, std::string_view column, int64_t rowId,
-                                 int64_t index, std::optional<uint8_t> expected, uint8_t value) {
-    const std::string tableName(table), columnName(column);
-    sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(db, "main", tableName.c_str(), columnName.c_str(), rowId, 1, &blob) != SQLITE_OK) {
-        std::string message = sqlite3_errmsg(db);
-        sqlite3_blob_close(blob);
-        throw StoreError("cannot open " + tableName + "." + columnName + " of row " + std::to_string(rowId) +
-                         ": " + message);
-    }
-    int rc = SQLITE_RANGE;
-    bool replaced = false;
-    if (index >= 0 && index < sqlite3_blob_bytes(blob)) {
-        uint8_t held = 0;
-        rc = expected ? sqlite3_blob_read(blob, &held, 1, static_cast<int>(index)) : SQLITE_OK;
-        if (rc == SQLITE_OK && (!expected || held == *expected)) {
-            rc = sqlite3_blob_write(blob, &value, 1, static_cast<int>(index));
-            replaced = true;
-        }
-    }
-    sqlite3_blob_close(blob);
-    if (rc != SQLITE_OK)
-        throw StoreError("cannot write byte " + std::to_string(index) + " of " + tableName + "." +
-                         columnName + " of row " + std::to_string(rowId));
-    return replaced;
 }
 
 } // namespace pixora::server

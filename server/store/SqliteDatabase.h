@@ -2,13 +2,12 @@
 
 #include "server/store/Database.h"
 
-#include <optional>
-
 struct sqlite3;
 
 namespace pixora::server {
 
-// One SQLite connection to a database file, in WAL mode with foreign keys on.
+// One SQLite connection to a database file, in WAL mode with foreign keys on,
+// with get_byte(blob, i) and set_byte(blob, i, v) as PostgreSQL has them.
 class SqliteDatabase final : public Database {
 public:
     // Opens (and for ReadWrite creates) the file. Throws StoreError when the
@@ -23,10 +22,6 @@ public:
     void Rollback() override;
     int64_t LastInsertId() override;
     int Changes() const override;
-    void OverwriteByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
-                       uint8_t value) override;
-    bool ReplaceByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
-                     uint8_t expected, uint8_t value) override;
 
     sqlite3* Handle() const { return db; }
 
@@ -34,10 +29,6 @@ protected:
     std::unique_ptr<Statement> Compile(std::string_view sql) override;
 
 private:
-    // Writes the byte when it holds `expected`, or always without one.
-    bool ReplaceByte(std::string_view table, std::string_view column, int64_t rowId, int64_t index,
-                     std::optional<uint8_t> expected, uint8_t value);
-
     sqlite3* db = nullptr;
 };
 

@@ -20,8 +20,8 @@ Store::Store(const StoreOptions& options) : options(options) {
         idleReaders.push_back(std::move(writer));
         return;
     }
-    checkpointer = std::make_unique<Checkpointer>(options.path, options.durability,
-                                                  static_cast<SqliteDatabase&>(*writer));
+    checkpointer = std::make_unique<Checkpointer>(
+        options.path, options.durability, static_cast<SqliteDatabase&>(*writer), options.walLimitBytes);
 }
 
 Store::~Store() {

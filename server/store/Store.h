@@ -20,6 +20,9 @@ struct StoreOptions {
     // An SQLite file path, or a postgresql:// address.
     std::string path;
     Database::Durability durability = Database::Durability::Normal;
+    // SQLite: the write-ahead log is brought back to its start whenever it
+    // reaches this size, however fast the commits come.
+    int64_t walLimitBytes = int64_t{64} << 20;
 };
 
 // The game's database. A write commits before its caller answers, so an

@@ -80,23 +80,23 @@ void UserTable::PrefetchLock(int id) {
     Locking(id, RowLock::Wait)->Send();
 }
 
-Query UserTable::LockingDueOnMap(int mapId, double now) {
+Query UserTable::LockingDueOnMap(int mapId, double now, int slice) {
     auto q = db.Prepare(std::string(selectColumns) + "WHERE id IN (" + PixelTable::playersDueOnMap +
                         ") ORDER BY id" + std::string(db.LockClause(RowLock::SkipLocked)));
-    q->Bind(1, mapId).Bind(2, now);
+    q->Bind(1, mapId).Bind(2, now).Bind(3, slice);
     return q;
 }
 
-std::vector<Player> UserTable::LockDueOnMap(int mapId, double now) {
-    auto q = LockingDueOnMap(mapId, now);
+std::vector<Player> UserTable::LockDueOnMap(int mapId, double now, int slice) {
+    auto q = LockingDueOnMap(mapId, now, slice);
     std::vector<Player> players;
     while (q->Step())
         players.push_back(ReadPlayer(*q));
     return players;
 }
 
-void UserTable::PrefetchLockDueOnMap(int mapId, double now) {
-    LockingDueOnMap(mapId, now)->Send();
+void UserTable::PrefetchLockDueOnMap(int mapId, double now, int slice) {
+    LockingDueOnMap(mapId, now, slice)->Send();
 }
 
 std::optional<int> UserTable::FindIdByUsernameKey(std::string_view key) {

@@ -29,11 +29,11 @@ public:
     // that reads a player's state and then changes it reads it this way.
     std::optional<Player> Lock(int id, RowLock wait = RowLock::Wait);
     void PrefetchLock(int id);
-    // Reads and locks the players with minings on the map that ended by
-    // `now` unsettled, but for those whose row another transaction holds;
-    // in the order of their ids.
-    std::vector<Player> LockDueOnMap(int mapId, double now);
-    void PrefetchLockDueOnMap(int mapId, double now);
+    // Reads and locks the players of the `slice` oldest minings on the map
+    // that ended by `now` unsettled (PixelTable::playersDueOnMap), but for
+    // those whose row another transaction holds; in the order of their ids.
+    std::vector<Player> LockDueOnMap(int mapId, double now, int slice);
+    void PrefetchLockDueOnMap(int mapId, double now, int slice);
     std::optional<int> FindIdByUsernameKey(std::string_view key);
     std::optional<int> FindIdByEmailKey(std::string_view key);
     std::string PasswordHash(int id);
@@ -47,7 +47,7 @@ public:
 private:
     Query ById(int id);
     Query Locking(int id, RowLock wait);
-    Query LockingDueOnMap(int mapId, double now);
+    Query LockingDueOnMap(int mapId, double now, int slice);
     Database& db;
 };
 

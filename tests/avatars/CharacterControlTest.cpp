@@ -1,6 +1,9 @@
 #include "tests/avatars/AvatarWorld.h"
 
+#include "engine/ui/InputField.h"
+#include "scenes/UiFactory.h"
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -195,6 +198,19 @@ TEST(CharacterSteps, KeysStepOnTheDesktop) {
     w.World().PressKey(Key::Up);
     EXPECT_EQ(w.avatar->currentX, 1);
     EXPECT_EQ(w.avatar->manager->sideArray, static_cast<int>(Sides::BackSide));
+
+    // Keys typed into a field are the field's: the avatar stays.
+    InputField* field = UiFactory::Field(w.World().Root(), "Field", "Name", {100, 100, 300, 50},
+                                         InputField::ContentType::Standard);
+    w.Step(0.6);
+    ASSERT_TRUE(w.World().Type("GameScene/Field", "wasd"));
+    for (Key key : {Key::W, Key::A, Key::S, Key::D, Key::Up, Key::Left, Key::Down, Key::Right}) {
+        w.World().PressKey(key);
+        w.Step(0.6);
+    }
+    EXPECT_EQ(field->GetText(), "wasd");
+    EXPECT_EQ(w.avatar->currentX, 1);
+    EXPECT_EQ(w.avatar->currentY, 1);
 }
 
 TEST(CharacterPlacement, HidesTheAvatarUntilTheViewArrivesAndStandsOnTheCorner) {

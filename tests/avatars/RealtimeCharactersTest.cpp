@@ -99,6 +99,10 @@ TEST(OtherPlayers, AShortPositionListIsSkippedAndTheRebuildGoesOn) {
     EXPECT_EQ(w.others->createdUsers.size(), 2u);
     EXPECT_TRUE(w.AvatarOf(21));
     EXPECT_TRUE(w.AvatarOf(23));
+    // The next syncs rebuild with the same entry: no line again.
+    w.Sync({{21, AvatarWorld::At(6, 6)}, {22, {{6, 7}, {6, 8}, {6, 9}}}, {23, AvatarWorld::At(7, 7)}});
+    w.others->CreateAllUsers(true);
+    EXPECT_EQ(w.Log().Count("fewer than five"), 1u) << "once per player";
 }
 
 // A position that names no cell leaves the avatar in the avatars' layer.
@@ -120,15 +124,35 @@ TEST(OtherPlayers, APlayerOffTheGridWaitsUnderTheAvatarsLayer) {
     EXPECT_EQ(w.AvatarOf(21)->Parent(), &w.web->GetPixelData(6, 6)->Object());
 }
 
-TEST(OtherPlayers, ATapOnAnAvatarReportsThePlayer) {
+// The avatar stands on its cell's corner, over the neighbouring cells: a tap
+// on any part of its figure reports the player and mines nothing; a tap
+// beside it mines the cell there.
+TEST(OtherPlayers, ATapOnAnAvatarReportsThePlayerWhateverCellLiesBeneath) {
     AvatarWorld w;
     w.Build(30, 30, AvatarWorld::Soil(900));
     w.Place(5, 5);
+    w.Server().Script("/mine_pixel", {ScriptedServer::Json(200, R"({"x":4,"y":9,"mining":true})")});
     int tapped = 0;
     CharactersManager::instance()->onAvatarTapped = [&tapped](int32_t id) { tapped = id; };
-    w.Sync({{21, AvatarWorld::At(6, 6)}});
-    w.AvatarOf(21)->GetComponent<RuntimeCharacterControl>()->ShowUserProfile();
-    EXPECT_EQ(tapped, 21);
+    w.Sync({{21, AvatarWorld::At(5, 8)}});
+    const Rect figure = w.AvatarOf(21)->Transform().WorldRect();
+    const Vector2 points[] = {
+        figure.Center(), {figure.XMin() + 4, figure.YMax() - 4}, {figure.XMax() - 4, figure.YMin() + 4}};
+    for (Vector2 p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        tapped = 0;
+        w.World().PointerDown(p.x, p.y);
+        w.World().PointerUp(p.x, p.y);
+        EXPECT_EQ(tapped, 21);
+        EXPECT_TRUE(w.Log().Contains("Avatar tapped: user 21"));
+    }
+    w.Step(0.5);
+    EXPECT_EQ(w.Server().Count("/mine_pixel"), 0u);
+    const Vector2 beside{figure.XMax() + 12, figure.Center().y};
+    w.World().PointerDown(beside.x, beside.y);
+    w.World().PointerUp(beside.x, beside.y);
+    w.Step(0.5);
+    EXPECT_EQ(w.Server().Count("/mine_pixel"), 1u);
 }
 
 } // namespace

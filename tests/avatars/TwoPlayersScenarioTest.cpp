@@ -17,8 +17,8 @@ namespace pixora {
 namespace {
 
 // Registers a player over the API with five stored positions: the client
-// starts on the oldest (start) and the others see the newest until the
-// client reports where it stands.
+// starts on the newest (where the player last stood), which the others see
+// until the client reports where it stands.
 int RegisterWithTrail(int port, const std::string& name, const std::vector<std::pair<int, int>>& trail) {
     httplib::Client client("127.0.0.1", port);
     auto reg = client.Post("/register",
@@ -59,8 +59,8 @@ TEST(TwoPlayersScenario, BSeesAWalkThreeCells) {
         GTEST_SKIP() << "needs " << ServerProcess::Binary() << " and " << ClientRun::Binary();
     ServerProcess server;
     ASSERT_TRUE(server.StartFresh()) << server.ReadyLine();
-    const int a = RegisterWithTrail(server.Port(), "amy", {{10, 10}, {11, 10}, {12, 10}, {13, 10}, {14, 10}});
-    const int b = RegisterWithTrail(server.Port(), "ben", {{12, 12}, {12, 13}, {12, 14}, {12, 15}, {12, 16}});
+    const int a = RegisterWithTrail(server.Port(), "amy", {{14, 10}, {13, 10}, {12, 10}, {11, 10}, {10, 10}});
+    const int b = RegisterWithTrail(server.Port(), "ben", {{12, 16}, {12, 15}, {12, 14}, {12, 13}, {12, 12}});
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
     const std::string A = std::to_string(a);

@@ -173,23 +173,91 @@ TEST(AdsManager, WithAdsOffAJoinGoesAheadAndAVideoPaysNothing) {
     EXPECT_FALSE(w.Shown(panel));
 }
 
-TEST(AdsManager, PauseAndResumeReachTheAdLayerAndThePlacementTimer) {
+// The "shown" event of the ad that closes, with the seconds it was on screen.
+const AnalyticsEvent* ShownWithDuration(Analytics& analytics, const std::string& adType) {
+    const AnalyticsEvent* found = nullptr;
+    for (const AnalyticsEvent& e : analytics.Recent())
+        if (e.kind == "ad" && e.action == "shown" && e.ad_type == adType && !e.placement.empty())
+            found = &e;
+    return found;
+}
+
+// Each ad's timer runs under its placement's name from the show to the close,
+// so the shown event carries the seconds the player saw it.
+TEST(AdsManager, ShownEventsCarryTheRealDurationOfEachAd) {
+    const struct {
+        const char* placement;
+        Ads kind;
+        const char* adType;
+        double seconds; // on screen before the close button is pressed
+    } cases[] = {
+        {"JoinMap", Ads::INTERSTITIAL, "interstitial", 3.5},
+        {"GetX3Jams", Ads::REWARDED_VIDEO, "rewarded_video", 6.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.placement);
+        AdsWorld w;
+        w.Start();
+        w.manager->ShowAd(c.placement, c.kind, w.Counting());
+        EXPECT_TRUE(w.GetAnalytics().TimerRunning(c.placement));
+        w.Step(c.seconds);
+        ASSERT_TRUE(w.World().Click(closeButton));
+        EXPECT_EQ(w.runs, 1);
+        const AnalyticsEvent* shown = ShownWithDuration(w.GetAnalytics(), c.adType);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->placement, c.placement);
+        EXPECT_NEAR(shown->duration, c.seconds, 0.05);
+        EXPECT_FALSE(w.GetAnalytics().TimerRunning(c.placement));
+        EXPECT_TRUE(w.manager->adTimer.empty());
+    }
+}
+
+TEST(AdsManager, PauseAndResumeReachTheAdLayerAndTheAdsTimer) {
     AdsWorld w;
     w.Start();
     Analytics& analytics = w.GetAnalytics();
-    analytics.StartTimer("placement");
+    w.manager->ShowAd("JoinMap", Ads::INTERSTITIAL, w.Counting());
+    w.Step(1.0);
     w.World().App().RaisePause(true);
     EXPECT_TRUE(w.Log().Contains("ON PAUSE EVENT IS -> True"));
     EXPECT_TRUE(w.Ads().Paused());
-    EXPECT_TRUE(analytics.TimerPaused("placement"));
+    EXPECT_TRUE(analytics.TimerPaused("JoinMap"));
     w.Step(3.0);
     w.World().App().RaisePause(false);
     EXPECT_TRUE(w.Log().Contains("ON PAUSE EVENT IS -> False"));
     EXPECT_FALSE(w.Ads().Paused());
-    EXPECT_TRUE(analytics.TimerRunning("placement"));
-    w.Step(2.0);
+    EXPECT_TRUE(analytics.TimerRunning("JoinMap"));
+    w.Step(1.5);
+    ASSERT_TRUE(w.World().Click(closeButton));
     // The paused seconds do not count.
-    EXPECT_NEAR(analytics.StopTimer("placement"), 2.0, 0.05);
+    const AnalyticsEvent* shown = ShownWithDuration(analytics, "interstitial");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NEAR(shown->duration, 2.5, 0.05);
+}
+
+// Whatever of the scene goes first while an ad plays (the ad manager, the
+// panel, or the whole scene), the game's sound comes back.
+TEST(AdsManager, TheSoundComesBackWhenTheSceneEndsDuringAnAd) {
+    for (const char* gone : {"GameScene/AdsManager", "GameScene/HouseAds", "scene"}) {
+        for (Ads kind : {Ads::REWARDED_VIDEO, Ads::INTERSTITIAL}) {
+            SCOPED_TRACE(std::string(gone) + (kind == Ads::INTERSTITIAL ? " interstitial" : " video"));
+            AdsWorld w;
+            w.World().GetEngine().Scenes().Register("Other", nullptr);
+            w.Start();
+            AudioListener::SetVolume(1.0f);
+            w.manager->ShowAd("Place", kind, w.Counting());
+            ASSERT_EQ(AudioListener::Volume(), 0.0f);
+            if (std::string_view(gone) == "scene")
+                w.LoadScene("Other");
+            else
+                w.World().Find(gone)->Destroy();
+            w.Frames(2);
+            EXPECT_EQ(AudioListener::Volume(), 1.0f);
+            if (std::string_view(gone) != "GameScene/AdsManager") {
+                EXPECT_FALSE(w.Ads().Showing().has_value()) << "the ad ends with its panel";
+            }
+        }
+    }
 }
 
 TEST(AdsManager, StartsTheAdLayerInOrderAndNamesThePlayerToAnalytics) {

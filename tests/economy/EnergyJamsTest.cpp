@@ -4,12 +4,16 @@
 #include "economy/EnergyJams.h"
 #include "economy/NoJamsPopupUI.h"
 #include "economy/WebTimersManager.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "map/WebSystem.h"
 #include "protocol/UserDataManager.h"
 #include "protocol/records/User.h"
+#include "scenes/UiFactory.h"
 #include "ui/UiUtils.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +67,11 @@ TEST(EnergyJams, JamStateTable) {
         w.draws = {c.draw};
         w.SetSyncFruits(c.fruits);
         w.Jams().enabledJams = c.jams;
+        w.Jams().countKnown = true;
         w.Jams().EnableJamsByCount();
+        w.World().StepFrames(2);
         std::string label = std::to_string(c.jams) + " jams, " + std::to_string(c.fruits) + " fruits";
-        EXPECT_EQ(Timer(w).requestedState, c.timer) << label;
+        EXPECT_EQ(Timer(w).jamTimerState, c.timer) << label;
         EXPECT_EQ(w.Shown(jamsWarning), c.warning) << label;
         EXPECT_EQ(w.Shown(fruitsPanel), c.noFruits) << label;
         EXPECT_EQ(w.Shown(noJams), c.bonusOffer) << label;
@@ -175,6 +181,7 @@ TEST(NoFruitsPopup, Modes) {
     EconomyWorld w;
     w.Load();
     EnergyJams& jams = w.Jams();
+    jams.countKnown = true;
 
     // checkForMinimum: only with 2 fruits or fewer.
     w.SetSyncFruits(3);
@@ -210,15 +217,55 @@ TEST(NoFruitsPopup, Modes) {
     EXPECT_TRUE(w.Log().Contains("Show noFruitsPopup 1"));
 }
 
+// Opened by the jam state, the popup comes once per fruit count, never
+// before the count is known, and never over a form, the tutorial or a field
+// being typed in; it comes when they are gone.
+TEST(NoFruitsPopup, OncePerCountAndNeverOverAForm) {
+    EconomyWorld w;
+    w.Load();
+    EnergyJams& jams = w.Jams();
+    GameObject* form = GameObject::Create("Form", &w.World().Root());
+    form->SetActive(false);
+    jams.noFruitsPopupBlockers.emplace_back(form);
+    auto reevaluate = [&](int32_t fruits) {
+        w.SetSyncFruits(fruits);
+        jams.EnableJamsByCount();
+        return w.Shown(fruitsPanel);
+    };
+    auto close = [&] { jams.FruitsPanelStatsShow(false); };
+    jams.enabledJams = 8;
+    EXPECT_FALSE(reevaluate(2)) << "no count yet";
+    jams.countKnown = true;
+    EXPECT_TRUE(reevaluate(2));
+    close();
+    EXPECT_FALSE(reevaluate(2)) << "the same count: not again (a mine, a sign-in, a focus change)";
+    EXPECT_TRUE(reevaluate(1)) << "a new count";
+    close();
+    form->SetActive(true);
+    EXPECT_FALSE(reevaluate(0)) << "over a form";
+    form->SetActive(false);
+    EXPECT_TRUE(reevaluate(0)) << "once it closed";
+    close();
+
+    auto* field = UiFactory::Field(w.World().Root(), "Field", "Password", {0, 0, 200, 40},
+                                   InputField::ContentType::Password);
+    w.World().GetEngine().Events().SetFocus(field);
+    EXPECT_FALSE(reevaluate(2)) << "while a field has the keyboard";
+    w.World().GetEngine().Events().SetFocus(nullptr);
+    EXPECT_TRUE(reevaluate(2));
+}
+
 TEST(EnergyJams, SyncAnswersDriveFruitTextsWarningsAndTimer) {
     EconomyWorld w;
     w.Load();
     EnergyJams& jams = w.Jams();
     jams.enabledJams = 7;
+    jams.countKnown = true;
     UserRewards rewards{7, 0, 0, 3};
     w.Web().currSyncData.user_rewards = rewards;
     jams.UpdateFruitsTexts(&rewards);
-    EXPECT_TRUE(Timer(w).requestedState);
+    w.World().StepFrames(2);
+    EXPECT_TRUE(Timer(w).jamTimerState);
     EXPECT_FALSE(w.Shown(jamsWarning));
     EXPECT_FALSE(w.Shown(fruitsWarning));
     EXPECT_EQ(w.TextAt(bar + "/Fruits/Count"), "3/24");
@@ -228,7 +275,7 @@ TEST(EnergyJams, SyncAnswersDriveFruitTextsWarningsAndTimer) {
     rewards.fruit = 2;
     w.Web().currSyncData.user_rewards = rewards;
     jams.UpdateFruitsTexts(&rewards);
-    EXPECT_FALSE(Timer(w).requestedState);
+    EXPECT_FALSE(Timer(w).jamTimerState);
     EXPECT_TRUE(w.Shown(jamsWarning));
     EXPECT_TRUE(w.Shown(fruitsWarning));
     EXPECT_EQ(w.TextAt(bar + "/Fruits/Count"), "2/24");
@@ -258,7 +305,8 @@ TEST(EnergyJams, RewardsAnswerReplacesTheCountsAndAFailureKeepsThem) {
     EXPECT_EQ(w.TextAt(bar + "/Fruits/Count"), "4/24");
     ASSERT_TRUE(w.Web().currSyncData.user_rewards);
     EXPECT_EQ(*w.Web().currSyncData.user_rewards, (UserRewards{5, 1, 2, 4}));
-    EXPECT_TRUE(Timer(w).requestedState);
+    w.World().StepFrames(2);
+    EXPECT_TRUE(Timer(w).jamTimerState);
     EXPECT_TRUE(w.Log().Contains("User Data From Server: {"));
 
     jams.GetUserRewardsServer();

@@ -81,8 +81,8 @@ std::vector<int> VisibleCells(const MapCells& map, const std::string& value) {
     return found;
 }
 
-// Registers a player over the API whose oldest stored position (the one the
-// client starts on) is the start cell.
+// Registers a player over the API whose newest stored position (where the
+// player last stood, the one the client starts on) is the start cell.
 bool RegisterAtStart(int port, const std::string& name) {
     httplib::Client client("127.0.0.1", port);
     auto reg = client.Post("/register",
@@ -93,7 +93,7 @@ bool RegisterAtStart(int port, const std::string& name) {
         return false;
     httplib::Headers headers = {{"Authorization", "Bearer " + Field(reg->body, "token")}};
     for (int step = 0; step < 5; ++step) {
-        std::string body = "{\"map_id\":1,\"map_x\":" + std::to_string(startRow + step) +
+        std::string body = "{\"map_id\":1,\"map_x\":" + std::to_string(startRow + 4 - step) +
                            ",\"map_y\":" + std::to_string(startColumn) + "}";
         auto sync = client.Post("/sync", headers, body, "application/json");
         if (!sync || sync->status != 200)

@@ -187,16 +187,48 @@ TEST(WebTimersManager, APeriodThatTurnedOverBetweenFetchesIsDue) {
     EXPECT_EQ(w.Log().Count("NewJamSync() >>>> currJamTimer <= 0.01f"), 1u) << "announced once";
 }
 
+// A new account at 8 jams: the sync before the first rewards answer knows no
+// count and starts nothing, and a timer answer on its way when the stock
+// became full does not start the countdown again.
+TEST(WebTimersManager, NoCountdownBeforeTheCountOrAfterAStop) {
+    EconomyWorld w;
+    w.Load();
+    EnergyJams& jams = w.Jams();
+    WebTimersManager& timer = *jams.jamsTimerManager;
+    UserRewards sync{0, 0, 0, 6};
+    w.Web().currSyncData.user_rewards = sync;
+    jams.UpdateFruitsTexts(&sync);
+    w.World().StepFrames(2);
+    EXPECT_EQ(w.Server().Count("/jam_timer"), 0u) << "the 0 before the rewards answer is no count";
+    EXPECT_FALSE(timer.jamTimerState);
+
+    jams.countKnown = true;
+    jams.enabledJams = 7;
+    jams.EnableJamsByCount(); // the fetch goes out...
+    jams.enabledJams = 8;
+    jams.EnableJamsByCount(); // ...and the stock is full before it is answered
+    w.World().StepFrames(2);
+    EXPECT_EQ(w.Server().Count("/jam_timer"), 1u);
+    EXPECT_FALSE(timer.jamTimerState);
+    EXPECT_FALSE(w.Shown(barTimer));
+    EXPECT_TRUE(w.Log().Contains("Jam Timer: an answer after a stop, not applied"));
+    w.World().StepSeconds(180);
+    EXPECT_FALSE(w.Log().Contains("NewJamSync() >>>>"));
+    EXPECT_NE(Notice(), "You get a jam!");
+    EXPECT_FALSE(w.Shown(change));
+}
+
 TEST(WebTimersManager, FocusGainFetchesOnlyWhileJamsCanComeBack) {
     struct Case {
         bool signedIn;
         int32_t fruits;
         int32_t jams;
         bool fetch;
+        bool countKnown = true;
     };
     const Case cases[] = {
-        {true, 3, 7, true}, {true, 2, 7, false},  {true, 3, 8, false},
-        {true, 3, 0, true}, {true, 3, -1, false}, {false, 5, 3, false},
+        {true, 3, 7, true},   {true, 2, 7, false},  {true, 3, 8, false},        {true, 3, 0, true},
+        {true, 3, -1, false}, {false, 5, 3, false}, {true, 3, 0, false, false}, // no rewards answer yet
     };
     for (const Case& c : cases) {
         EconomyWorld w;
@@ -206,6 +238,7 @@ TEST(WebTimersManager, FocusGainFetchesOnlyWhileJamsCanComeBack) {
         user->signedIn = c.signedIn;
         w.SetSyncFruits(c.fruits);
         w.Jams().enabledJams = c.jams;
+        w.Jams().countKnown = c.countKnown;
         w.World().SetFocus(false);
         w.World().SetFocus(true);
         w.World().StepFrames(2);

@@ -97,6 +97,21 @@ TEST(ConfigTest, SecretsComeOnlyFromEnvironmentOrUserLayers) {
         EXPECT_FALSE(capture.Sink().Contains(value)) << value;
 }
 
+TEST(ConfigTest, UnknownUserKeysAreNamedWithTheirFileButNotTheirValue) {
+    ScopedLogCapture capture;
+    Config config;
+    ASSERT_TRUE(config.AddText(defaults, "defaults", false));
+    ASSERT_TRUE(config.AddText("[timings]\nretries = 5\nretires = 6\n[mail]\npassword = \"hidden-value\"\n"
+                               "[typo]\nkey = \"other-value\"\n",
+                               "user.toml", true));
+    constexpr std::string_view secrets[] = {"mail.password"};
+    config.WarnUnknownUserKeys(secrets);
+    const std::vector<std::string> lines = capture.Sink().Lines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Config: unknown setting timings.retires in user.toml is ignored");
+    EXPECT_EQ(lines[1], "Config: unknown setting typo.key in user.toml is ignored");
+}
+
 TEST(ConfigTest, EnvironmentNames) {
     EXPECT_EQ(Config::EnvironmentName("server.base_url"), "PIXORA_SERVER_BASE_URL");
     EXPECT_EQ(Config::EnvironmentName("links.privacy-policy"), "PIXORA_LINKS_PRIVACY_POLICY");

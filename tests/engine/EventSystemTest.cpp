@@ -113,6 +113,52 @@ TEST_F(EventSystemTest, DraggingAScrollViewMovesContentAndCancelsTheClick) {
     EXPECT_EQ(clicks, 1);
 }
 
+// Over a target that nothing drags (a locked map), a swipe past the slop and
+// any finger of a pinch are not clicks; a tap with a small wobble is.
+TEST_F(EventSystemTest, ASwipeOrAPinchIsNeverAClick) {
+    int clicks = 0;
+    Button* wide = MakeButton("Wide", 270, 480);
+    wide->Object().Transform().SetSizeDelta({500, 400});
+    wide->onClick.AddListener([&] { ++clicks; });
+    struct Case {
+        const char* name;
+        Vector2 lift; // where the finger lifts, from (270, 480)
+        bool second;  // a second finger comes down and lifts meanwhile
+        int clicks;
+    };
+    const Case cases[] = {
+        {"tap", {0, 0}, false, 1},     {"wobble below the slop", {6, 5}, false, 1},
+        {"swipe", {0, 120}, false, 0}, {"swipe back to the press point", {0, 0}, false, 0},
+        {"pinch", {-30, 0}, true, 0},  {"pinch without moving", {0, 0}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks = 0;
+        Events().TouchBegin(0, {270, 480});
+        world.StepFrames(1);
+        if (c.second) {
+            Events().TouchBegin(1, {320, 480});
+            Events().TouchMove(1, {340, 480});
+            world.StepFrames(1);
+        }
+        if (std::string_view(c.name) == "swipe back to the press point") {
+            Events().TouchMove(0, {270, 560});
+            world.StepFrames(1);
+        }
+        Events().TouchMove(0, Vector2{270, 480} + c.lift);
+        world.StepFrames(1);
+        Events().TouchEnd(0, Vector2{270, 480} + c.lift);
+        if (c.second)
+            Events().TouchEnd(1, {340, 480});
+        world.StepFrames(1);
+        EXPECT_EQ(clicks, c.clicks);
+    }
+    // The mouse keeps the same slop.
+    clicks = 0;
+    world.Drag(270, 480, 270, 400);
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(EventSystemTest, TouchesAndPointerOverInterface) {
     MakeButton("B", 270, 480);
     Events().TouchBegin(0, {270, 480});

@@ -1,4 +1,5 @@
 #include "engine/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
@@ -94,7 +95,20 @@ TEST_F(GridLayoutTest, HitTestsInAGridFindTheCellUnderThePoint) {
         AddCell(i)->AddComponent<Image>();
     GameObject* cell = content->Child(205);
     Vector2 centre = cell->Transform().WorldCenter();
-    EXPECT_EQ(world.GetEngine().Events().RaycastTopmost(centre), cell);
+    EventSystem& events = world.GetEngine().Events();
+    EXPECT_EQ(events.RaycastTopmost(centre), cell);
+
+    // What stands on a cell and reaches over its neighbours (drawn after the
+    // cells before it) is hit there; the cells drawn after it cover it.
+    GameObject* figure = GameObject::Create("Figure", content->Child(205));
+    figure->Transform().SetSizeDelta({40, 60});
+    figure->Transform().SetAnchoredPosition({25, 25}); // over the top-right corner
+    figure->AddComponent<Image>();
+    Vector2 over = content->Child(106)->Transform().WorldCenter(); // the cell above-right
+    EXPECT_EQ(events.RaycastTopmost({over.x - 20, over.y - 10}), figure);
+    EXPECT_EQ(events.RaycastTopmost(over), content->Child(106)); // beside the figure
+    Vector2 later = content->Child(206)->Transform().WorldCenter();
+    EXPECT_EQ(events.RaycastTopmost({later.x - 24, later.y + 10}), content->Child(206));
 }
 
 // Virtual cells: the grid has its count of cells whatever its children; a

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +98,29 @@ TEST(FileLogSinkTest, TerminalSinkFiltersByLevel) {
     terminal.Write(LogLevel::Warning, "slow");
     const std::string shown = testing::internal::GetCapturedStderr();
     EXPECT_EQ(shown, "Pixora started\nwarning: slow\n");
+}
+
+// Under systemd, standard error is the journal: every line carries its priority.
+TEST(FileLogSinkTest, TerminalSinkWritesPrioritiesWhenStderrIsTheJournal) {
+    EXPECT_FALSE(StderrLogSink::StderrIsJournal()) << "JOURNAL_STREAM must name stderr's own file";
+    testing::internal::CaptureStderr();
+    struct stat info {};
+    ASSERT_EQ(fstat(STDERR_FILENO, &info), 0);
+    const std::string stream = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    setenv("JOURNAL_STREAM", stream.c_str(), 1);
+    const bool journal = StderrLogSink::StderrIsJournal();
+    setenv("JOURNAL_STREAM", "1:2", 1);
+    const bool other = StderrLogSink::StderrIsJournal();
+    unsetenv("JOURNAL_STREAM");
+    StderrLogSink terminal(LogLevel::Info, journal);
+    terminal.Write(LogLevel::Info, "listening");
+    terminal.Write(LogLevel::Notice, "started");
+    terminal.Write(LogLevel::Warning, "slow");
+    terminal.Write(LogLevel::Error, "cannot open the database");
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(journal);
+    EXPECT_FALSE(other);
+    EXPECT_EQ(shown, "<6>listening\n<5>started\n<4>warning: slow\n<3>error: cannot open the database\n");
 }
 
 } // namespace

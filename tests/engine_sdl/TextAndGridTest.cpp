@@ -79,6 +79,7 @@ TEST_F(TextAndGridTest, WrappingKeepsLinesInsideTheBoxAndUtf8Renders) {
     const char* sentence = "Ünïcødé wraps here ✓ and keeps going past the edge";
     Label({20, 600, 200, 300}, sentence, Text::Alignment::UpperLeft);
     Label({20, 100, 200, 40}, sentence, Text::Alignment::UpperLeft, false);
+    Label({20, 20, 200, 40}, sentence, Text::Alignment::UpperLeft, false)->fit = false;
     Draw();
     const std::optional<Rect> wrapped = Ink({0, 400, 540, 560});
     ASSERT_TRUE(wrapped.has_value());
@@ -86,8 +87,11 @@ TEST_F(TextAndGridTest, WrappingKeepsLinesInsideTheBoxAndUtf8Renders) {
     EXPECT_GT(wrapped->height, 3 * 24); // several lines
     const std::optional<Rect> single = Ink({0, 60, 540, 120});
     ASSERT_TRUE(single.has_value());
-    EXPECT_GT(single->XMax(), 300); // runs past its box without wrap
+    EXPECT_LE(single->XMax(), 221) << "smaller and cut, it stays in its box";
     EXPECT_LT(single->height, 40);
+    const std::optional<Rect> unfitted = Ink({0, 0, 540, 60});
+    ASSERT_TRUE(unfitted.has_value());
+    EXPECT_GT(unfitted->XMax(), 300) << "a text that is not fitted runs past its box";
 }
 
 TEST_F(TextAndGridTest, LongFieldTextStaysInsideTheFieldAndFollowsTheCaret) {

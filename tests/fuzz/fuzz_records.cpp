@@ -2,6 +2,7 @@
 // write back to text that reads as the same record. The writer on arbitrary
 // texts: its output always reads back.
 #include "protocol/records/AllRecords.h"
+#include "protocol/records/NameRule.h"
 #include "protocol/records/RecordJson.h"
 
 #include <cstddef>
@@ -68,5 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     CheckAll(AllRecords{}, text);
     CheckWriter(text);
+    // The name rule decodes what players type: any bytes, never a crash.
+    (void)NameRule::Problem(text);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/TreeOrder.h"
 #include "protocol/UserDataManager.h"
 #include "ui/UiUtils.h"
 
@@ -50,7 +51,11 @@ TEST(GameSceneLayersTest, OverlaysCoverTheBarsNoticesShowOverPanelsAndThePopupIs
     ui.TopNotification("Saved", 4.0, 0.0);
     game.Frames(2);
     ASSERT_TRUE(game.Shown("GameScene/UI/Notification"));
-    EXPECT_TRUE(StartsWith(TopmostAt(game, "GameScene/UI/Notification"), "GameScene/UI/Notification"));
+    EXPECT_TRUE(
+        TreeOrder::Before(*game.User()._profileUI.Get(), *game.World().Find("GameScene/UI/Notification")))
+        << "drawn after the panel";
+    // It takes no taps: what lies below stays usable.
+    EXPECT_FALSE(StartsWith(TopmostAt(game, "GameScene/UI/Notification"), "GameScene/UI/Notification"));
 
     // The popup is above both.
     ui.ShowPopup(true, "You want to Log Out?", nullptr, true);

@@ -30,7 +30,7 @@ std::string Record(int x, int y, int user, bool mining) {
 // A sync answer of the newer server: the map string's version, the string or
 // the word that it is the one held.
 ScriptedServer::Answer VersionedSync(const std::string& version, const std::string& data) {
-    std::string sync = MapWorld::SyncJson();
+    std::string sync = MapWorld::SyncJson("1");
     sync.replace(sync.find("\"1|1\""), 5, "\"" + data + "\"");
     sync.pop_back();
     sync +=
@@ -40,6 +40,8 @@ ScriptedServer::Answer VersionedSync(const std::string& version, const std::stri
 
 TEST(ChangedOnly, AnOlderServerGetsTheOlderRequestsAndEveryAnswerIsWhole) {
     MapWorld map;
+    // Alone on the map: the mined pixels are fetched only when asked for here.
+    map.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("1"))});
     // Recorded from the server before versions: no version in either answer.
     map.Server().Script("/mined_pixels",
                         {ScriptedServer::Json(200, "{\"pixels\":[" + Record(0, 1, 99, false) + "]}"),

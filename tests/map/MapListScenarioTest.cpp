@@ -1,6 +1,7 @@
 // The map list, the ads and the map tool played headless against the real
 // server, as a player would: joining a map after the interstitial, getting out
 // of "Map Not Found", the jam bonus video, and a developer's map tool.
+#include "protocol/records/AnalyticsEvent.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/RecordJson.h"
 #include "protocol/records/User.h"
@@ -102,6 +103,25 @@ void KeepShots(const std::vector<std::string>& files) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+// The client's analytics file holds one "shown" event with a placement: the
+// ad's kind and placement and the seconds it was on screen.
+void ExpectOneShownAd(const std::filesystem::path& dataDir, const std::string& adType,
+                      const std::string& placement, double atLeast, double below) {
+    std::vector<AnalyticsEvent> shown;
+    std::ifstream in(dataDir / "analytics" / "events.jsonl");
+    for (std::string line; std::getline(in, line);) {
+        AnalyticsEvent event;
+        if (RecordJson::Read(line, event) && event.kind == "ad" && event.action == "shown" &&
+            !event.placement.empty())
+            shown.push_back(event);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].ad_type, adType);
+    EXPECT_EQ(shown[0].placement, placement);
+    EXPECT_GE(shown[0].duration, atLeast);
+    EXPECT_LT(shown[0].duration, below);
+}
+
 std::string SkipTutorial() {
     return "expect-shown GameScene/UI/TutorialPanel 60\nclick GameScene/UI/TutorialPanel/Card/SkipButton\n";
 }
@@ -160,6 +180,9 @@ TEST(MapListScenario, JoinsTheSecondMapAfterTheInterstitialAndMinesThere) {
         "expect-log \"Mining Anim: True\" 20\nquit\n");
     ASSERT_EQ(outcome.exitCode, 0) << Tail(outcome.err);
     EXPECT_NE(outcome.err.find("INTERESTIAL AD PLACEMENT: JoinMap"), std::string::npos);
+    // The analytics file holds how long the interstitial was on screen (it
+    // may be closed after 2 s; the script closes it after 2.2 s).
+    ExpectOneShownAd(client.DataDir(), "interstitial", "JoinMap", 2.2, 20.0);
     KeepShots({shotList, shotAd});
 }
 
@@ -238,6 +261,8 @@ TEST(MapListScenario, OutOfJamsTheVideoBringsTheBonus) {
                     std::string(ad) + "\nquit\n");
     ASSERT_EQ(outcome.exitCode, 0) << Tail(outcome.err);
     EXPECT_NE(outcome.err.find("GetUser3XJamsRequest was caled!"), std::string::npos);
+    // The video ran its 5 s to the reward before the player closed it.
+    ExpectOneShownAd(client.DataDir(), "rewarded_video", "GetX3Jams", 5.0, 30.0);
     KeepShots({shot});
 }
 

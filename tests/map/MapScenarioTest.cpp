@@ -68,7 +68,8 @@ OtherMiner MineAsAnotherPlayer(int port) {
 }
 
 // A player registered over the API whose stored positions start on a cell:
-// the client places the avatar on the oldest of the five (default_pos 0).
+// the client places the avatar on the newest of the five (where the player
+// last stood).
 std::string RegisterStandingAt(int port, const std::string& name, int row, int column) {
     httplib::Client client("127.0.0.1", port);
     auto reg = client.Post("/register",
@@ -80,7 +81,7 @@ std::string RegisterStandingAt(int port, const std::string& name, int row, int c
         return "register: " + (reg ? reg->body : std::string("no answer"));
     httplib::Headers headers = {{"Authorization", "Bearer " + user.token}};
     for (int step = 0; step < 5; ++step) {
-        std::string body = "{\"map_id\":1,\"map_x\":" + std::to_string(row + step) +
+        std::string body = "{\"map_id\":1,\"map_x\":" + std::to_string(row + 4 - step) +
                            ",\"map_y\":" + std::to_string(column) + "}";
         auto sync = client.Post("/sync", headers, body, "application/json");
         if (!sync || sync->status != 200)

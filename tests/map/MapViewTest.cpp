@@ -1,5 +1,6 @@
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Toggle.h"
 #include "map/MapDemoTutorial.h"
 #include "map/PixelFocusManager.h"
 #include "tests/avatars/AvatarWorld.h"
@@ -81,7 +82,7 @@ TEST(MapView, TheVisibleRectNamesTheCellsUnderTheMask) {
 TEST(MapView, ZoomAndFreeScrolling) {
     AvatarWorld w;
     w.Build(30, 40, AvatarWorld::Soil(1200));
-    w.web->userPosition.map_pos = {UserPosCoordinates{4, 6}};
+    w.web->userPosition.map_pos = AvatarWorld::At(4, 6);
     ScrollView& scroll = *w.view->mScrollRect;
     EXPECT_FALSE(scroll.Enabled()); // locked after the build
     w.Log().Clear();
@@ -172,6 +173,87 @@ TEST(MapView, TheFocusMarkerFollowsTheMiningReports) {
     w.Step(3.1);
     EXPECT_FALSE(marker->ActiveSelf());
     EXPECT_FALSE(w.World().IsShown("GameScene/MapArea/FocusButton"));
+}
+
+// The view does not move between a player's taps: a sync that first reports
+// the mining pixel on a cell in view waits until the player stops touching;
+// a pixel out of view is followed at once. A tap mines the cell the finger
+// pressed on even if the grid moved under it before it lifted.
+TEST(MapView, TheViewFollowsTheMiningPixelOnlyWhenThePlayerPauses) {
+    AvatarWorld w;
+    w.Build(30, 30, AvatarWorld::Soil(900));
+    w.Place(10, 10);
+    w.Server().Script("/mine_pixel", {ScriptedServer::Json(200, R"({"x":12,"y":10,"mining":true})")});
+    auto tap = [&w](int row, int column) {
+        Vector2 at = MapViewManager::GetWidgetWorldPoint(w.web->GetPixelData(row, column)->Object());
+        w.World().PointerDown(at.x, at.y);
+        w.World().PointerUp(at.x, at.y);
+    };
+    const Vector2 rest = w.view->mContent->Transform().AnchoredPosition();
+    tap(12, 10);
+    w.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", true, 12, 10))});
+    w.web->SyncData();
+    w.Frames(2);
+    EXPECT_TRUE(w.web->focused);
+    for (int column = 9; column >= 7; --column) {
+        w.Step(0.3);
+        tap(12, column);
+        EXPECT_EQ(w.view->mContent->Transform().AnchoredPosition(), rest) << "tap " << column;
+    }
+    w.Step(1.0);
+    EXPECT_EQ(w.view->mContent->Transform().AnchoredPosition(), rest);
+    w.Step(0.6);
+    EXPECT_EQ(w.avatar->currentX, 12) << "the player paused: the view goes to the pixel";
+    std::vector<std::string> mined;
+    for (const ScriptedServer::Received& r : w.Server().Requests())
+        if (r.target == "/mine_pixel")
+            mined.push_back(r.body.substr(r.body.find("\"x\"")));
+    EXPECT_EQ(mined, (std::vector<std::string>{R"("x":12,"y":10})", R"("x":12,"y":9})", R"("x":12,"y":8})",
+                                               R"("x":12,"y":7})"}));
+
+    // Out of view: followed at once, whatever the player does.
+    w.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", false))});
+    w.web->SyncData();
+    w.Frames(2);
+    w.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("3", true, 28, 28))});
+    w.World().PointerDown(10, 10);
+    w.web->SyncData();
+    w.Frames(2);
+    EXPECT_EQ(w.avatar->currentX, 28);
+    w.World().PointerUp(10, 10);
+
+    // The grid moves between press and lift: the pressed cell is mined.
+    w.Step(1.5);
+    const Vector2 at = MapViewManager::GetWidgetWorldPoint(w.web->GetPixelData(27, 27)->Object());
+    w.World().PointerDown(at.x, at.y);
+    w.view->CenterOnItem(w.web->GetPixelData(27, 25)->Object(), true, 0.0f);
+    w.World().PointerUp(at.x, at.y);
+    w.Frames(2);
+    std::string last;
+    for (const ScriptedServer::Received& r : w.Server().Requests())
+        if (r.target == "/mine_pixel")
+            last = r.body;
+    EXPECT_NE(last.find(R"("x":27,"y":27)"), std::string::npos) << last;
+}
+
+// A map build locks the view; the switch then shows it locked, and the next
+// drag over the map mines nothing.
+TEST(MapView, TheFreeScrollSwitchShowsTheViewsState) {
+    AvatarWorld w;
+    w.Build(30, 30, AvatarWorld::Soil(900));
+    ASSERT_TRUE(w.World().Click("GameScene/MapArea/FreeScrollToggle"));
+    auto* toggle = w.World().Find("GameScene/MapArea/FreeScrollToggle")->GetComponent<Toggle>();
+    EXPECT_TRUE(toggle->IsOn());
+    EXPECT_TRUE(w.view->FreeScrolling());
+    w.Build(30, 30, AvatarWorld::Soil(900));
+    w.Frames(1);
+    EXPECT_FALSE(w.view->FreeScrolling());
+    EXPECT_FALSE(toggle->IsOn());
+    w.World().Drag(270, 400, 270, 520);
+    w.Step(0.2);
+    EXPECT_EQ(w.Server().Count("/mine_pixel"), 0u);
+    ASSERT_TRUE(w.World().Click("GameScene/MapArea/FreeScrollToggle"));
+    EXPECT_TRUE(w.view->FreeScrolling());
 }
 
 constexpr const char* panel = "GameScene/UI/TutorialPanel";

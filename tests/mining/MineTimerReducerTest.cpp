@@ -67,8 +67,9 @@ TEST_F(MineTimerReducerTest, SeventhTapSendsSixSeconds) {
 }
 
 // Slow taps are drained away: 29 of them keep the meter low, six quick ones
-// fill it; the 35 counted taps send 10 s and the notice says 35.
-TEST_F(MineTimerReducerTest, ThirtyFiveTapsSendTenSecondsAndSayThirtyFive) {
+// fill it; the 35 counted taps send 10 s, and the notice says the 10 the
+// server took.
+TEST_F(MineTimerReducerTest, ThirtyFiveTapsSendTenSecondsAndSayTen) {
     R().TestTapTap();
     for (int i = 0; i < 29; ++i) {
         Tap(1);
@@ -80,10 +81,10 @@ TEST_F(MineTimerReducerTest, ThirtyFiveTapsSendTenSecondsAndSayThirtyFive) {
     Tap(1);
     map.Frames(2);
     ASSERT_EQ(Sent(), std::vector<std::string>{R"({"user_id":7,"seconds":10})"});
-    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 35sec!");
+    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 10sec!");
 }
 
-TEST_F(MineTimerReducerTest, OpeningResetsAndALateSuccessSaysZero) {
+TEST_F(MineTimerReducerTest, OpeningResetsAndALateSuccessSaysWhatWasSent) {
     R().TestTapTap();
     Tap(3);
     ASSERT_EQ(R().timeToReduce, 3);
@@ -99,7 +100,7 @@ TEST_F(MineTimerReducerTest, OpeningResetsAndALateSuccessSaysZero) {
     EXPECT_FALSE(PanelShown());
     map.Frames(2);
     EXPECT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 0sec!");
+    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 6sec!") << "not the 0 of the closed panel";
 
     // The panel's own time: 8 s, with the meter draining while it shows.
     owner->StartRoutine(R().ShowTapTap(true, 0)); // 0: the scene's showTime
@@ -129,6 +130,42 @@ TEST_F(MineTimerReducerTest, RefusalShowsTheDetailAndKeepsThePanel) {
     EXPECT_EQ(map.Notice(), "");
 }
 
+// The meter loses the same level in a second however many frames the screen
+// draws in it.
+TEST_F(MineTimerReducerTest, TheMeterDrainsPerSecondNotPerFrame) {
+    for (int framesPerSecond : {60, 144, 30}) {
+        SCOPED_TRACE(framesPerSecond);
+        R().TestTapTap();
+        Tap(5);
+        const float level = R().Level();
+        for (int i = 0; i < framesPerSecond; ++i)
+            map.World().GetEngine().Frame(1.0 / framesPerSecond);
+        EXPECT_NEAR(R().Level(), level - 0.6f, 0.02f);
+    }
+}
+
+// The panel closes under the finger when its meter sends: the taps that
+// follow within half a second were meant for it and mine nothing; a later
+// tap on the map mines.
+TEST_F(MineTimerReducerTest, TapsJustAfterThePanelClosesAreSwallowed) {
+    map.Build(2, 1, "1|1");
+    map.Step(0.1);
+    const std::string cell = map.Cell(0, 0).Object().Path();
+    R().TestTapTap();
+    Tap(7);
+    map.Frames(2);
+    ASSERT_FALSE(PanelShown());
+    ASSERT_TRUE(map.World().Click(cell));
+    map.Step(0.3);
+    ASSERT_TRUE(map.World().Click(cell));
+    map.Frames(2);
+    EXPECT_EQ(map.Server().Count("/mine_pixel"), 0u);
+    map.Step(0.2);
+    ASSERT_TRUE(map.World().Click(cell));
+    map.Frames(2);
+    EXPECT_EQ(map.Server().Count("/mine_pixel"), 1u);
+}
+
 // The cell offers the panel at its drawn second, once.
 TEST_F(MineTimerReducerTest, TheMiningCellOpensThePanelOnce) {
     map.Build(2, 1, "1|1");
@@ -148,41 +185,41 @@ TEST_F(MineTimerReducerTest, TheMiningCellOpensThePanelOnce) {
     EXPECT_FALSE(PanelShown()) << "never twice for one cell";
 }
 
-TEST(MiningTimerPixel, RedAndAnimatedInTheLastMinute) {
+// The countdown shows the time it is given, counts down between, turns red
+// in its last ten seconds and never shows less than 00:00.
+TEST(MiningTimerPixel, ShowsTheTimeLeftRedAtTheEnd) {
     MiningHudWorld map;
     MiningTimerPixel& timer = *MiningTimerPixel::Instance();
+    map.Stats().miningTimer = {}; // the times given here, not the statistics'
     Text& text = *timer.timerText;
     const Color normal = text.color;
     EXPECT_EQ(text.text, "00:00");
-    EXPECT_FALSE(timer.timerObjects->ActiveSelf()) << "hidden until the scene starts it";
+    EXPECT_FALSE(timer.timerObjects->ActiveSelf()) << "hidden until a pixel mines";
     EXPECT_TRUE(map.Log().Contains("Miner Timer Awake"));
 
-    timer.targetTime = 61.5f;
-    timer.SetTimerState(true);
+    timer.ShowRemaining(48.5f);
     map.Frames(1);
-    EXPECT_EQ(text.text, "01:01");
+    EXPECT_TRUE(timer.timerObjects->ActiveSelf());
+    EXPECT_EQ(text.text, "00:48");
     EXPECT_EQ(text.color, normal);
-    EXPECT_FALSE(timer.played);
+    map.Step(39.0);
+    EXPECT_EQ(text.text, "00:09");
+    EXPECT_EQ(text.color, (Color{1, 0, 0, 1}));
+    EXPECT_TRUE(timer.textAnim->IsPlaying());
+    map.Step(12.0);
+    EXPECT_EQ(text.text, "00:00") << "not -1:-1";
+    EXPECT_TRUE(timer.timerObjects->ActiveSelf());
 
-    timer.targetTime = 60.01f;
+    timer.ShowRemaining(-0.4f); // a new start a little late
+    map.Frames(1);
+    EXPECT_EQ(text.text, "00:00");
+    timer.ShowRemaining(60.0f); // the next pixel
     map.Frames(1);
     EXPECT_EQ(text.text, "00:59");
-    EXPECT_EQ(text.color, (Color{1, 0, 0, 1}));
-    EXPECT_TRUE(timer.played);
-    EXPECT_TRUE(timer.textAnim->IsPlaying());
-
-    timer.targetTime = 90.0f; // back above a minute: the saved colour returns
-    map.Frames(1);
     EXPECT_EQ(text.color, normal);
     EXPECT_FALSE(timer.textAnim->IsPlaying());
-
-    timer.targetTime = 0.01f;
-    map.Frames(1);
-    EXPECT_FALSE(timer.startMiningTimer);
+    timer.SetTimerState(false);
     EXPECT_FALSE(timer.timerObjects->ActiveSelf());
-    timer.SetTimerState(true); // never reset: it stops again on the next frame
-    map.Frames(1);
-    EXPECT_FALSE(timer.startMiningTimer);
 }
 
 } // namespace

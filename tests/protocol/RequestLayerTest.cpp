@@ -94,7 +94,10 @@ TEST_F(RequestLayerTest, Unauthorized401WithEmptyBodyFailsAtOnceNamingTheStatus)
     EXPECT_EQ(outcome.error.status, 401);
     EXPECT_EQ(outcome.error.body, "");
     EXPECT_EQ(server.Count("/validate"), 1u) << "an HTTP error status is not repeated";
-    EXPECT_EQ(FailurePath::Begin(outcome.error), "");
+    EXPECT_EQ(FailurePath::Detail(outcome.error), "");
+    EXPECT_EQ(FailurePath::Begin(outcome.error), "The game server could not answer") << "never a bare \"!\"";
+    EXPECT_EQ(FailurePath::Shown(RequestError{"Couldn't connect to server", "", 0}),
+              "The game server cannot be reached");
     EXPECT_TRUE(capture.Sink().Contains("Error:  > HTTP/1.1 401 Unauthorized"));
 }
 

@@ -81,6 +81,24 @@ TEST_F(GameMenuTest, MenuButtonEntriesAndBackdropWithClickSounds) {
     EXPECT_EQ(Clicks(), before + 5);
 }
 
+// The menu's report mail opens the player's mail program at the support
+// address, its body the last server error, or the invitation before any.
+TEST_F(GameMenuTest, ReportMailEntryOpensASupportMailWithTheLastServerError) {
+    const std::string entry = std::string(menu) + "/Card/Entries/ReportMailEntry";
+    ASSERT_TRUE(game.World().Click("GameScene/TopBar/MenuButton"));
+    ASSERT_TRUE(game.World().Click(entry));
+    EXPECT_FALSE(game.Shown(menu));
+    UiUtils::Instance()->ServerErrorState(true, "Map & 500");
+    UiUtils::Instance()->ServerErrorState(false, std::nullopt);
+    UIMenus::Instance()->OpenMenuByName(MenuBuilder::gameMenuName, true);
+    ASSERT_TRUE(game.World().Click(entry));
+    const auto& opened = game.World().App().OpenedUrls();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(opened[0].starts_with("mailto:support@pixora.example?subject=Pixora%20Network%20Support"));
+    EXPECT_TRUE(opened[0].ends_with("&body=Describe%20your%20problem%20here...")) << opened[0];
+    EXPECT_TRUE(opened[1].ends_with("&body=Map%20%26%20500")) << opened[1];
+}
+
 TEST_F(GameMenuTest, HapticSwitchFollowsAndWritesTheStoredSetting) {
     EXPECT_FALSE(game.Shown(view));
     OpenSettings();

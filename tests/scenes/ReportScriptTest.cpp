@@ -98,5 +98,28 @@ TEST_F(ReportScriptTest, RefusedLoginKeepsTheReportInTheDataDirectory) {
     EXPECT_EQ(o.err.find("reports@pixora.test"), std::string::npos);
 }
 
+// A report the relay refused stays on the device; the next start, with the
+// relay taking the login, sends it and removes it.
+TEST_F(ReportScriptTest, AKeptReportIsSentAtTheNextStartOnceTheRelayAnswers) {
+    Settings("not-the-password");
+    const ClientRun::Outcome refused = Report("Report kept in");
+    ASSERT_EQ(refused.exitCode, 0) << refused.err;
+    ASSERT_EQ(KeptReports(), 1u);
+    std::string kept;
+    for (const auto& entry : std::filesystem::directory_iterator(client.DataDir() / "reports"))
+        kept = entry.path().filename().string();
+
+    Settings(password);
+    const ClientRun::Outcome next = client.Play("expect-shown GameScene 60\nexpect-log \"the kept report " +
+                                                kept + " is sent\" 120\nquit\n");
+    ASSERT_EQ(next.exitCode, 0) << next.err;
+    ASSERT_EQ(relay.Received().size(), 1u);
+    EXPECT_TRUE(
+        relay.Received()[0].body.starts_with("Error/Warning Report: Uri: " + server.BaseUrl() + "validate"))
+        << relay.Received()[0].body;
+    EXPECT_EQ(KeptReports(), 0u);
+    EXPECT_EQ(next.err.find(password), std::string::npos);
+}
+
 } // namespace
 } // namespace pixora

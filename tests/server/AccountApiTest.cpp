@@ -6,6 +6,11 @@
 #include "protocol/records/User.h"
 #include "protocol/records/UserRewards.h"
 
+#include <atomic>
+#include <barrier>
+#include <thread>
+#include <vector>
+
 namespace pixora::server::test {
 namespace {
 
@@ -71,6 +76,15 @@ TEST_F(AccountApi, RegistrationRefusals) {
         {R"({"username":"Alan","password":"password1","email":"ANN@example.com"})", 409,
          "E-mail address is already registered"},
         {R"({"username":"Alan","password":"password1"})", 400, "Invalid UserJsonReq JSON: missing email"},
+        {R"({"username":"   ","password":"password1","email":"al@example.com"})", 400,
+         "User name must not be blank"},
+        {"{\"username\":\"\xC2\xA0\xC2\xA0\xC2\xA0\",\"password\":\"password1\",\"email\":\"al@example."
+         "com\"}",
+         400, "User name must not be blank"},
+        {R"({"username":"Al\u202Ean","password":"password1","email":"al@example.com"})", 400,
+         "User name must not contain text direction controls"},
+        {R"({"username":"Al\u200Ban","password":"password1","email":"al@example.com"})", 400,
+         "User name must not contain invisible characters"},
     };
     for (const Case& c : cases) {
         Answer answer = Post(PathOf(Endpoint::Register), c.body);
@@ -177,6 +191,104 @@ TEST_F(AccountApi, PasswordChangeSharesTheSignInLimitAndStoresArgon2id) {
     std::string hash =
         game->context.store.Read([&](StoreSession& s) { return s.users.PasswordHash(ann.id); });
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+}
+
+// Runs fn(i) on n threads that start at the same moment.
+template <class F> void AllAtOnce(int n, F fn) {
+    std::barrier start(n);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            fn(i);
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// Guesses sent at once get no more password checks than the limit allows:
+// the attempt is counted before its hash, for sign-in and password change.
+TEST_F(AccountApi, GuessesAtOnceAreCheckedOnlyAsOftenAsTheLimitAllows) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    const int limit = settings.accounts.failuresPerAccount;
+    std::atomic<int> checked{0}, refused{0};
+    AllAtOnce(40, [&](int) {
+        auto outcome = game->accounts.SignIn("Ann", "wrong-password", "10.0.0.1");
+        ASSERT_FALSE(outcome.Ok());
+        (outcome.Error().kind == GameError::Kind::TooMany ? refused : checked)++;
+    });
+    EXPECT_EQ(checked, limit);
+    EXPECT_EQ(refused, 40 - limit);
+    checked = 0;
+    AllAtOnce(40, [&](int) {
+        auto outcome = game->accounts.ChangePassword(bob.id, bob.token, "Bob", "wrong-password",
+                                                     "newpassword", "newpassword", "10.0.0.2");
+        ASSERT_FALSE(outcome.Ok());
+        if (outcome.Error().kind == GameError::Kind::Forbidden)
+            ++checked;
+    });
+    EXPECT_EQ(checked, limit);
+    // A right password gives its attempt back to the address.
+    clock.Advance(settings.accounts.failureWindowSeconds + 1);
+    for (int i = 0; i < settings.accounts.failuresPerAddress + 2; ++i)
+        ASSERT_TRUE(game->accounts.SignIn("Ann", "password1", "10.0.0.3").Ok()) << i;
+}
+
+// Two password changes at once, both with the right current password and
+// no key: one wins, and the other is told its password is no longer current.
+// A token that a change ended is never accepted after the change answered,
+// though other requests read tokens all the while (a reader that looked one
+// up just before the change must not keep it).
+TEST_F(AccountApi, PasswordChangesAtOnceAndTheTokensTheyEnd) {
+    TestPlayer ann = Register("Ann");
+    std::string current = "password1";
+    std::atomic<bool> reading{true};
+    std::vector<std::string> ended;
+    std::mutex endedMutex;
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 8; ++r)
+        readers.emplace_back([&] {
+            while (reading) {
+                std::vector<std::string> tokens;
+                {
+                    std::lock_guard lock(endedMutex);
+                    tokens = ended;
+                }
+                for (const std::string& token : tokens)
+                    (void)game->accounts.Authenticate(token);
+            }
+        });
+    for (int round = 0; round < 200; ++round) {
+        auto other = game->accounts.SignIn("Ann", current, "10.0.1.1");
+        ASSERT_TRUE(other.Ok());
+        const std::string otherToken = other.Value().token;
+        {
+            std::lock_guard lock(endedMutex);
+            ended.push_back(otherToken);
+        }
+        std::atomic<int> won{0}, stale{0};
+        std::string next[2] = {"first-" + std::to_string(round), "second-" + std::to_string(round)};
+        AllAtOnce(2, [&](int i) {
+            // Keeps the other token in use while the change runs.
+            (void)game->accounts.Authenticate(otherToken);
+            auto changed = game->accounts.ChangePassword(ann.id, ann.token, "Ann", current, next[i] + "-pw",
+                                                         next[i] + "-pw", "10.0.1.2");
+            if (changed.Ok())
+                ++won;
+            else if (changed.Error().detail == "Current password is wrong")
+                ++stale;
+        });
+        ASSERT_EQ(won, 1) << "round " << round;
+        EXPECT_EQ(stale, 1);
+        EXPECT_FALSE(game->accounts.Authenticate(otherToken).Ok()) << "round " << round;
+        const bool firstWon = game->accounts.SignIn("Ann", next[0] + "-pw", "10.0.1.1").Ok();
+        current = (firstWon ? next[0] : next[1]) + "-pw";
+        clock.Advance(settings.accounts.failureWindowSeconds + 1);
+    }
+    reading = false;
+    for (auto& reader : readers)
+        reader.join();
 }
 
 TEST_F(AccountApi, ProfileOfAnotherPlayerCarriesNoToken) {

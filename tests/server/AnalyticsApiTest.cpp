@@ -1,11 +1,15 @@
 #include "protocol/records/AnalyticsBatch.h"
 #include "protocol/records/RecordJson.h"
+#include "server/game/AnalyticsLimiter.h"
 #include "server/store/Store.h"
 #include "tests/server/ServerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace pixora::server::test {
 namespace {
@@ -52,6 +56,54 @@ TEST_F(AnalyticsApiTest, RefusesABadBatchWhole) {
         EXPECT_EQ(Post("/analytics", body).status, 400);
     }
     EXPECT_EQ(store->Read([](StoreSession& s) { return s.analytics.Count(); }), 0);
+}
+
+// A flood from one address is refused (and stores nothing) once its burst is
+// spent, until its allowance comes back with time.
+TEST_F(AnalyticsApiTest, AFloodFromOneAddressIsRefusedUntilItsAllowanceReturns) {
+    const std::string batch = BatchOf({Event("ad")});
+    int taken = 0, refused = 0;
+    for (int i = 0; i < 30; ++i) {
+        const int status = Post("/analytics", batch).status;
+        taken += status == 200;
+        refused += status == 429;
+    }
+    EXPECT_EQ(taken, 20);
+    EXPECT_EQ(refused, 10);
+    clock.Advance(1);
+    EXPECT_EQ(Post("/analytics", batch).status, 200);
+    EXPECT_EQ(Post("/analytics", batch).status, 200);
+    EXPECT_EQ(Post("/analytics", batch).status, 429);
+    EXPECT_EQ(store->Read([](StoreSession& s) { return s.analytics.Count(); }), 22);
+}
+
+// Batches arriving together share commits, and each answer comes after its
+// own events are stored.
+TEST_F(AnalyticsApiTest, BatchesSentTogetherAreAllStored) {
+    std::vector<std::thread> senders;
+    std::atomic<int> taken = 0;
+    for (int t = 0; t < 8; ++t)
+        senders.emplace_back([&] {
+            httplib::Client own("127.0.0.1", api->Port());
+            for (int i = 0; i < 2; ++i) {
+                auto res = own.Post("/analytics", BatchOf({Event("ad"), Event("timer")}), "application/json");
+                if (res && res->status == 200 && res->body == R"({"stored":2})")
+                    ++taken;
+            }
+        });
+    for (std::thread& sender : senders)
+        sender.join();
+    EXPECT_EQ(taken.load(), 16);
+    EXPECT_EQ(store->Read([](StoreSession& s) { return s.analytics.Count(); }), 32);
+}
+
+TEST(AnalyticsLimiter, AllAddressesTogetherShareOneEventBudget) {
+    AnalyticsLimiter limiter({2, 20, 100}); // bursts: 20 batches an address, 1000 events in all
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(limiter.Take("10.0.0." + std::to_string(i), 200, 0)) << i;
+    EXPECT_FALSE(limiter.Take("10.0.0.9", 1, 0)) << "the shared budget is spent";
+    EXPECT_TRUE(limiter.Take("10.0.0.9", 100, 1)) << "a second later";
+    EXPECT_FALSE(limiter.Take("10.0.0.9", 1, 1));
 }
 
 } // namespace

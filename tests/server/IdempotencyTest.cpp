@@ -1,5 +1,7 @@
 // Repeats of a state-changing request: the first answer again, applied once.
+#include "protocol/records/User.h"
 #include "server/http/IdempotencyCache.h"
+#include "server/store/Database.h"
 #include "tests/server/PlayFixture.h"
 
 #include <atomic>
@@ -97,6 +99,11 @@ TEST_F(IdempotencyApi, AMineRepeatedWithItsKeySpendsOneJam) {
     Answer repeat = Mine(ann, x, y, 1, "tap-1");
     EXPECT_EQ(repeat.status, 200);
     EXPECT_EQ(repeat.body, first.body);
+    // Both say what they are; only the repeat says it is one.
+    EXPECT_EQ(first.Header("Content-Type"), "application/json");
+    EXPECT_EQ(repeat.Header("Content-Type"), "application/json");
+    EXPECT_EQ(first.Header("Idempotent-Replayed"), "");
+    EXPECT_EQ(repeat.Header("Idempotent-Replayed"), "true");
     EXPECT_EQ(Rewards(ann).jam, jams - 1);
     EXPECT_EQ(Mine(ann, x, y, 1, "tap-2").status, 409);
     EXPECT_EQ(Mine(ann, x, y, 1, "bad key").status, 400);
@@ -104,6 +111,58 @@ TEST_F(IdempotencyApi, AMineRepeatedWithItsKeySpendsOneJam) {
     TestPlayer bob = Register("Bob");
     auto other = CellsWith(1, CellValue::Soil, 2)[1];
     EXPECT_EQ(Mine(bob, other.first, other.second, 1, "tap-1").status, 200);
+}
+
+// The kept answers are in the store: after a restart a repeat is answered as
+// the first was, and the store holds neither the callers' tokens nor the new
+// ones that registration and sign-in answer with.
+TEST_F(IdempotencyApi, KeptAnswersOutliveARestartAndHoldNoToken) {
+    const std::string registration = R"({"username":"Ann","password":"password1","email":"ann@example.com"})";
+    Answer registered = Post(PathOf(Endpoint::Register), registration, {}, "join-1");
+    ASSERT_EQ(registered.status, 200) << registered.body;
+    User ann;
+    ASSERT_TRUE(RecordJson::Read(registered.body, ann));
+    Answer signedIn =
+        Post(PathOf(Endpoint::Login), R"({"credential":"Ann","password":"password1"})", {}, "in-1");
+    User again;
+    ASSERT_TRUE(RecordJson::Read(signedIn.body, again));
+    TestPlayer player{ann.id, ann.token, "Ann"};
+    auto [x, y] = CellsWith(1, CellValue::Soil, 1)[0];
+    Answer mined = Mine(player, x, y, 1, "tap-1");
+    ASSERT_EQ(mined.status, 200) << mined.body;
+
+    Stop();
+    {
+        auto db = Database::Open(databaseAddress, Database::Mode::ReadOnly, Database::Durability::Normal);
+        auto rows = db->Prepare("SELECT id, body FROM idempotent_answers");
+        int count = 0;
+        while (rows->Step()) {
+            ++count;
+            for (const std::string& column : {rows->Blob(0), rows->Blob(1)})
+                for (const std::string& token : {ann.token, again.token}) {
+                    EXPECT_EQ(column.find(token), std::string::npos);
+                    EXPECT_EQ(column.find(token.substr(0, 16)), std::string::npos);
+                }
+        }
+        EXPECT_EQ(count, 3);
+    }
+    Start();
+
+    Answer registeredAgain = Post(PathOf(Endpoint::Register), registration, {}, "join-1");
+    EXPECT_EQ(registeredAgain.status, 200);
+    EXPECT_EQ(registeredAgain.body, registered.body) << "the same account and token, not a taken name";
+    EXPECT_EQ(registeredAgain.Header("Idempotent-Replayed"), "true");
+    Answer minedAgain = Mine(player, x, y, 1, "tap-1");
+    EXPECT_EQ(minedAgain.status, 200);
+    EXPECT_EQ(minedAgain.body, mined.body);
+    EXPECT_EQ(Rewards(player).jam, 7) << "one jam spent";
+    // Another body under the same key is still refused, and another caller's
+    // repeat of the same key is a request of its own.
+    EXPECT_EQ(Post(PathOf(Endpoint::Register),
+                   R"({"username":"Bob","password":"password1","email":"b@example.com"})", {}, "join-1")
+                  .status,
+              422);
+    EXPECT_EQ(Mine(TestPlayer{again.id, again.token, "Ann"}, x, y, 1, "tap-1").status, 409);
 }
 
 } // namespace

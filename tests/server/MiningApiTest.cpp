@@ -241,5 +241,43 @@ TEST_F(MiningApi, PixelQueries) {
     EXPECT_EQ(Detail(Mine(ann, 0, 0, 999)), "Map Not Found");
 }
 
+class SettleSliceApi : public PlayFixture {
+protected:
+    SettleSliceApi() { startInSetUp = false; }
+    void SetUp() override {
+        PlayFixture::SetUp();
+        settings.mining.settleSlice = 2;
+        Start();
+    }
+    int64_t SettledOnMap() {
+        return static_cast<int64_t>(
+            store->Read([](StoreSession& s) { return s.pixels.SettledOnMapSince(1, -1).size(); }));
+    }
+};
+
+// A backlog of ended minings is settled a slice (here 2) at a time, oldest
+// first, by the reads that find it; none is left behind.
+TEST_F(SettleSliceApi, ABacklogIsSettledSliceBySlice) {
+    const auto cells = CellsWith(1, CellValue::Soil, 5);
+    std::vector<TestPlayer> players;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        players.push_back(Register("Miner" + std::to_string(i)));
+        MineOk(players.back(), cells[i].first, cells[i].second);
+        clock.Advance(1);
+    }
+    clock.Advance(120);
+    std::vector<int64_t> settled;
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(Post(PathOf(Endpoint::GetPixel), R"({"map_id":1,"x":0,"y":0})", players[0].token).status >=
+                      200,
+                  true);
+        settled.push_back(SettledOnMap());
+    }
+    EXPECT_EQ(settled, (std::vector<int64_t>{2, 4, 5}));
+    // The oldest first: the first two players' minings went first.
+    EXPECT_EQ(CellValueAt(1, cells[0].first, cells[0].second), 0);
+    EXPECT_EQ(CellValueAt(1, cells[1].first, cells[1].second), 0);
+}
+
 } // namespace
 } // namespace pixora::server::test

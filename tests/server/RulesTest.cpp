@@ -1,6 +1,7 @@
 // The pure rules: jam regeneration, the mining queue, reward draws and the
 // account checks.
 #include "protocol/records/EmailPattern.h"
+#include "protocol/records/NameRule.h"
 #include "protocol/records/Utf16Text.h"
 #include "server/game/AccountRules.h"
 #include "server/game/EnergyRules.h"
@@ -192,6 +193,48 @@ TEST(EmailPattern, Table) {
     for (const auto& [text, valid] : cases)
         EXPECT_EQ(EmailPattern::Matches(text), valid) << text;
     EXPECT_FALSE(EmailPattern::Matches(std::string(300, 'a') + "@example.com"));
+}
+
+TEST(NameRule, Table) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"Ann", nullptr},
+        {"Ann Lee", nullptr},
+        {"\xC3\x9C"
+         "ber Stra\xC3\x9F"
+         "e",
+         nullptr},                           // letters of any script
+        {"\xF0\x9F\x98\x80 smile", nullptr}, // emoji outside the basic plane
+        {"e\xCC\x81t\xC3\xA9", nullptr},     // a combining mark
+        {"   ", "must not be blank"},
+        {"\xC2\xA0\xC2\xA0\xC2\xA0", "must not be blank"},  // no-break spaces
+        {"\xE3\x80\x80\xE2\x80\x83 ", "must not be blank"}, // ideographic and em spaces
+        {"", "must not be blank"},
+        {"Ann\tLee", "must not contain control characters"},
+        {std::string("Ann\0Lee", 7), "must not contain control characters"},
+        {"Ann\xC2\x85", "must not contain control characters"},                 // C1 next line
+        {"Ann\xE2\x80\xA8", "must not contain control characters"},             // line separator
+        {"abc\xE2\x80\xAEgpj.exe", "must not contain text direction controls"}, // right-to-left override
+        {"\xE2\x81\xA6"
+         "Ann",
+         "must not contain text direction controls"}, // left-to-right isolate
+        {"\xE2\x80\x8F"
+         "Ann",
+         "must not contain text direction controls"},                 // right-to-left mark
+        {"An\xE2\x80\x8Bn", "must not contain invisible characters"}, // zero-width space
+        {"An\xE2\x80\x8Dn", "must not contain invisible characters"}, // zero-width joiner
+        {"\xEF\xBB\xBF"
+         "Ann",
+         "must not contain invisible characters"}, // byte-order mark
+        {"\xE2\x80\x8B", "must not contain invisible characters"},
+        {"Ann\xFF", "must be valid UTF-8"},
+        {"Ann\xC0\xA0", "must be valid UTF-8"},     // an overlong space
+        {"Ann\xED\xA0\x80", "must be valid UTF-8"}, // a surrogate
+        {"Ann\xE2\x80", "must be valid UTF-8"},     // cut short
+    };
+    for (const auto& [name, problem] : cases) {
+        std::optional<std::string> found = NameRule::Problem(name);
+        EXPECT_EQ(found.value_or("(none)"), problem ? problem : "(none)") << name;
+    }
 }
 
 } // namespace

@@ -19,6 +19,9 @@ void ServerFixture::SetUp() {
     http.host = "127.0.0.1";
     http.port = 0;
     http.threads = 8;
+    // Tests register players by the dozen from one address; the limit is
+    // tested where it is set.
+    http.registrations = {0, 600, 0};
     if (startInSetUp)
         Start();
 }
@@ -72,7 +75,7 @@ Answer ServerFixture::Post(const std::string& path, const std::string& body, con
     auto result = client->Post(path.c_str(), headers, body, "application/json");
     if (!result)
         return {0, "transport error " + httplib::to_string(result.error())};
-    return {result->status, result->body};
+    return {result->status, result->body, result->headers};
 }
 
 Answer ServerFixture::Get(const std::string& path, const std::string& token) {
@@ -82,7 +85,7 @@ Answer ServerFixture::Get(const std::string& path, const std::string& token) {
     auto result = client->Get(path.c_str(), headers);
     if (!result)
         return {0, "transport error " + httplib::to_string(result.error())};
-    return {result->status, result->body};
+    return {result->status, result->body, result->headers};
 }
 
 TestPlayer ServerFixture::Register(const std::string& name, bool dev) {

@@ -26,10 +26,17 @@ private:
     std::atomic<double> now{1'700'000'000.0};
 };
 
-// An answer: status and body.
+// An answer: status, body and headers.
 struct Answer {
     int status = 0;
     std::string body;
+    httplib::Headers headers;
+
+    // The first value of a header, empty when there is none.
+    std::string Header(const std::string& name) const {
+        auto it = headers.find(name);
+        return it == headers.end() ? std::string() : it->second;
+    }
 };
 
 // A player signed in through the API.

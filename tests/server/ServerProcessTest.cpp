@@ -53,13 +53,15 @@ protected:
     }
 
     static httplib::Result Post(int port, const std::string& path, const std::string& body,
-                                const std::string& token) {
+                                const std::string& token, const std::string& idempotencyKey = {}) {
         httplib::Client client("127.0.0.1", port);
         client.set_connection_timeout(5, 0);
         client.set_read_timeout(10, 0);
         httplib::Headers headers;
         if (!token.empty())
             headers.emplace("Authorization", "Bearer " + token);
+        if (!idempotencyKey.empty())
+            headers.emplace("Idempotency-Key", idempotencyKey);
         return client.Post(path.c_str(), headers, body, "application/json");
     }
 
@@ -124,20 +126,28 @@ TEST_F(ServerBinary, KillAfterAnAcknowledgedMineKeepsThePixel) {
         ServerProcess::RunToEnd({"user", "add", "Ann", "password1", "ann@example.com", "--db", db}, nullptr),
         0);
     std::pair<int, int> cell;
+    User first;
+    std::string mine, firstAnswer;
     {
         ServerProcess server;
         ASSERT_TRUE(server.Start(Args()));
-        User ann = SignIn(server.Port(), "Ann");
-        cell = SoilCell(server.Port(), ann.token);
-        auto mined = Post(server.Port(), Path(Endpoint::MinePixel),
-                          R"({"user_id":)" + std::to_string(ann.id) + R"(,"map_id":1,"x":)" +
-                              std::to_string(cell.first) + R"(,"y":)" + std::to_string(cell.second) + "}",
-                          ann.token);
+        first = SignIn(server.Port(), "Ann");
+        cell = SoilCell(server.Port(), first.token);
+        mine = R"({"user_id":)" + std::to_string(first.id) + R"(,"map_id":1,"x":)" +
+               std::to_string(cell.first) + R"(,"y":)" + std::to_string(cell.second) + "}";
+        auto mined = Post(server.Port(), Path(Endpoint::MinePixel), mine, first.token, "tap-1");
         ASSERT_TRUE(mined && mined->status == 200) << (mined ? mined->body : "no answer");
+        firstAnswer = mined->body;
         EXPECT_EQ(server.Signal(SIGKILL), 128 + SIGKILL);
     }
     ServerProcess again;
     ASSERT_TRUE(again.Start(Args()));
+    // The client's repeat of the acknowledged mine gets its answer again.
+    auto repeat = Post(again.Port(), Path(Endpoint::MinePixel), mine, first.token, "tap-1");
+    ASSERT_TRUE(repeat);
+    EXPECT_EQ(repeat->status, 200) << repeat->body;
+    EXPECT_EQ(repeat->body, firstAnswer);
+    EXPECT_EQ(repeat->get_header_value("Idempotent-Replayed"), "true");
     User ann = SignIn(again.Port(), "Ann");
     auto pixels = Post(again.Port(), Path(Endpoint::MinedPixels), R"({"map_id":1})", ann.token);
     ASSERT_TRUE(pixels && pixels->status == 200);

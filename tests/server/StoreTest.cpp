@@ -118,6 +118,87 @@ TEST_F(StoreTest, RewardTotalsReachReadersThroughTheCache) {
     EXPECT_EQ(left(), 7);
 }
 
+// A database of the layout that kept a map's cells in one value of its row
+// (made by that server: tests/server/data/make-cells-in-the-map-row.sh) keeps
+// every map through the migration to rows of cells, and its cells change
+// one by one afterwards.
+TEST_F(StoreTest, MigrationToRowsOfCellsKeepsEveryMap) {
+    const std::filesystem::path old = dir / "old.db";
+    std::filesystem::copy_file("tests/server/data/cells-in-the-map-row.db", old);
+    struct OldMap {
+        int id;
+        int64_t version;
+        std::string cells;
+    };
+    std::vector<OldMap> maps;
+    {
+        auto db = Database::Open(old.string(), Database::Mode::ReadWrite, Database::Durability::Normal);
+        ASSERT_EQ(SchemaMigrator::CurrentVersion(*db), 6);
+        auto q = db->Prepare("SELECT id, cells_version, cells FROM maps ORDER BY id");
+        while (q->Step())
+            maps.push_back({static_cast<int>(q->Int(0)), q->Int(1), q->Blob(2)});
+    }
+    ASSERT_EQ(maps.size(), 5u);
+    if (PostgresCluster::TestsUsePostgres()) {
+        // The same maps in a PostgreSQL database of that layout.
+        auto db = Database::Open(path, Database::Mode::ReadWrite, Database::Durability::Normal);
+        SchemaMigrator::Migrate(*db, 6);
+        for (const OldMap& map : maps)
+            db->Prepare("INSERT INTO maps(id, name, x_size, y_size, users, active, created_at, cells, "
+                        "cells_version) VALUES (?, 'Old', 1, ?, 1, 1, 0, ?, ?)")
+                ->Bind(1, map.id)
+                .Bind(2, static_cast<int64_t>(map.cells.size()))
+                .BindBlob(3, map.cells)
+                .Bind(4, map.version)
+                .Run();
+    } else {
+        std::filesystem::copy_file(old, path);
+    }
+    Store store(StoreOptions{path});
+    EXPECT_EQ(store.SchemaVersionBefore(), 6);
+    store.Read([&](StoreSession& s) {
+        for (const OldMap& map : maps) {
+            auto cells = s.maps.Cells(map.id);
+            ASSERT_TRUE(cells) << map.id;
+            EXPECT_EQ(cells->bytes, map.cells) << map.id;
+            EXPECT_EQ(cells->text, MapCells::TextOf(map.cells)) << map.id;
+            EXPECT_EQ(cells->version, map.version) << map.id;
+        }
+        if (!PostgresCluster::TestsUsePostgres()) { // the maps alone were copied there
+            EXPECT_EQ(s.pixels.SettledOnMapSince(5, -1).size(), 2u)
+                << "the minings settled on the 37 x 59 map";
+        }
+    });
+    // The last cell of the 37 x 59 map lies in a short third row.
+    const OldMap& odd = maps.back();
+    const int64_t last = static_cast<int64_t>(odd.cells.size()) - 1;
+    store.Read([&](StoreSession& s) { s.maps.Cells(odd.id); }); // cached before the changes
+    store.Write([&](StoreSession& s) {
+        s.maps.SetCell(odd.id, last, 2);
+        s.maps.SetCell(odd.id, 0, 0);
+        EXPECT_TRUE(s.maps.ReplaceCell(odd.id, 1024, static_cast<uint8_t>(odd.cells[1024]), 2));
+        EXPECT_FALSE(s.maps.ReplaceCell(odd.id, 1025, static_cast<uint8_t>(odd.cells[1025] + 1), 2));
+    });
+    std::string expected = odd.cells;
+    expected[static_cast<size_t>(last)] = 2;
+    expected[0] = 0;
+    expected[1024] = 2;
+    store.Read([&](StoreSession& s) {
+        auto cells = s.maps.Cells(odd.id);
+        EXPECT_EQ(cells->bytes, expected);
+        EXPECT_EQ(cells->text, MapCells::TextOf(expected));
+        EXPECT_GT(cells->version, odd.version);
+        GameMap map = *s.maps.Find(odd.id);
+        for (int64_t index : {int64_t{0}, int64_t{1024}, last})
+            EXPECT_EQ(
+                s.maps.Cell(odd.id, static_cast<int>(index / map.ySize), static_cast<int>(index % map.ySize)),
+                static_cast<uint8_t>(expected[static_cast<size_t>(index)]));
+        EXPECT_EQ(s.maps.Cell(odd.id, map.xSize, 0), std::nullopt) << "outside the map";
+        EXPECT_EQ(s.maps.Cell(odd.id, 0, map.ySize), std::nullopt) << "outside the map";
+        EXPECT_EQ(s.maps.Cell(odd.id, -1, 0), std::nullopt) << "outside the map";
+    });
+}
+
 // The log is copied into the main file off the request path; were that copy
 // missing, the log would grow by every commit (here some 50 MB).
 TEST_F(StoreTest, LogStaysBoundedUnderManyCommits) {

@@ -1,10 +1,12 @@
 // Two server processes' worth of game (store, rules, HTTP) on one PostgreSQL
 // database, as behind a load balancer: each sees the players of the other,
 // and the rules that must not race hold across them.
+#include "protocol/records/Maps.h"
 #include "protocol/records/User.h"
 #include "tests/server/PlayFixture.h"
 #include "tests/support/PostgresCluster.h"
 
+#include <atomic>
 #include <barrier>
 
 namespace pixora::server::test {
@@ -48,7 +50,7 @@ protected:
         if (!idempotencyKey.empty())
             headers.emplace("Idempotency-Key", idempotencyKey);
         auto res = own.Post(path.c_str(), headers, body, "application/json");
-        return res ? Answer{res->status, res->body} : Answer{0, "transport error"};
+        return res ? Answer{res->status, res->body, res->headers} : Answer{0, "transport error"};
     }
     Answer MineThrough(int instance, const TestPlayer& p, int x, int y) {
         return PostTo(instance, PathOf(Endpoint::MinePixel),
@@ -222,6 +224,24 @@ TEST_F(TwoInstances, SignInFailuresCountAcrossInstances) {
         EXPECT_EQ(signIn(i % 2, "wrong-password").status, 401);
     EXPECT_EQ(signIn(0, "password1").status, 429);
     EXPECT_EQ(signIn(1, "password1").status, 429);
+    // Guesses at once at both instances: no more are checked than the limit.
+    Register("Bob");
+    std::atomic<int> checked{0};
+    std::vector<std::thread> guesses;
+    std::barrier start(20);
+    for (int i = 0; i < 20; ++i)
+        guesses.emplace_back([&, i] {
+            start.arrive_and_wait();
+            Answer answer =
+                PostTo(i % 2, PathOf(Endpoint::Login), R"({"credential":"Bob","password":"guess"})", "");
+            if (answer.status == 401)
+                ++checked;
+            else
+                EXPECT_EQ(answer.status, 429) << answer.body;
+        });
+    for (std::thread& t : guesses)
+        t.join();
+    EXPECT_EQ(checked, settings.accounts.failuresPerAccount);
 }
 
 // A password change through one instance signs the other devices out on
@@ -262,6 +282,54 @@ TEST_F(TwoInstances, ARepeatOnTheOtherInstanceGetsTheFirstAnswer) {
     EXPECT_EQ(Rewards(ann).jam, jams - 1);
     EXPECT_EQ(PostTo(1, PathOf(Endpoint::MinePixel), body + " ", ann.token, "tap-1").status, 422)
         << "the same key with another body is refused";
+}
+
+// The same request with the same key reaches both instances at once (a
+// client's repeat racing its first): it is applied once, and both get the
+// first answer, the repeat marked as one.
+TEST_F(TwoInstances, TheSameKeyAtBothInstancesAtOnceIsAppliedOnce) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer dev = Register("Dev", true);
+    const auto mapCount = [&] {
+        return Read<Maps>(PostTo(0, PathOf(Endpoint::Maps), R"({"status":"true"})", dev.token)).maps.size();
+    };
+    const size_t mapsBefore = mapCount();
+    const int jamsBefore = Rewards(ann).jam;
+    const int fruitBefore = Rewards(ann).fruit;
+    const std::vector<std::pair<int, int>> fruits = CellsWith(1, CellValue::Fruit, 3);
+    struct Case {
+        std::string path, body, token;
+    };
+    std::vector<Case> cases;
+    for (const auto& [x, y] : fruits)
+        cases.push_back({PathOf(Endpoint::MinePixel),
+                         R"({"user_id":)" + std::to_string(ann.id) + R"(,"map_id":1,"x":)" +
+                             std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}",
+                         ann.token});
+    for (int i = 0; i < 3; ++i)
+        cases.push_back(
+            {PathOf(Endpoint::MapCreate), R"({"name":"Dunes","x_size":4,"y_size":4,"users":1})", dev.token});
+    cases.push_back({PathOf(Endpoint::Register),
+                     R"({"username":"Cid","password":"password1","email":"cid@example.com"})", ""});
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string key = "same-" + std::to_string(++round);
+        Answer answers[2];
+        AtOnce([&] { answers[0] = PostTo(0, c.path, c.body, c.token, key); },
+               [&] { answers[1] = PostTo(1, c.path, c.body, c.token, key); });
+        EXPECT_EQ(answers[0].status, 200) << c.path << " " << answers[0].body;
+        EXPECT_EQ(answers[1].status, 200) << c.path << " " << answers[1].body;
+        EXPECT_EQ(answers[0].body, answers[1].body) << c.path;
+        EXPECT_EQ((answers[0].Header("Idempotent-Replayed") == "true") +
+                      (answers[1].Header("Idempotent-Replayed") == "true"),
+                  1)
+            << c.path;
+    }
+    EXPECT_EQ(mapCount(), mapsBefore + 3) << "one map per key";
+    EXPECT_EQ(Rewards(ann).jam, jamsBefore) << "no soil mining started after a fruit was taken";
+    EXPECT_GT(Rewards(ann).fruit, fruitBefore);
+    for (const auto& [x, y] : fruits)
+        EXPECT_EQ(CellValueAt(1, x, y), static_cast<int>(CellValue::Soil));
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "engine/ui/Button.h"
 #include "scenes/SharedUi.h"
 #include "ui/ProblemReport.h"
+#include "ui/ReportArchive.h"
 #include "ui/ReportSender.h"
 #include "ui/UiUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -145,6 +147,8 @@ TEST(ReportDeliveryTest, PanelReportReachesTheChatAndTheRelayOverTls) {
     EXPECT_EQ(mails[0].login, sender);
     EXPECT_TRUE(world.Log().Contains(std::string("Succesfully Sent! >>>") + support + " Body: " + text));
     EXPECT_TRUE(world.Kept().empty());
+    world.Frames(2);
+    EXPECT_EQ(world.TextAt("Reports/UI/Notification/Text"), "Report sent, thank you!");
     world.ExpectNoSecretInLog();
 
     // One report per error: the control stays off until a different error comes.
@@ -201,9 +205,11 @@ TEST(ReportDeliveryTest, UndeliveredReportsAreKeptWithOneLogLine) {
         if (c.setup == Setup::ChatBotRefuses) {
             EXPECT_TRUE(
                 world.Log().Contains(R"(Error: {"detail":"Unauthorized"} > HTTP/1.1 401 Unauthorized)"));
-            world.Frames(2);
-            EXPECT_EQ(world.TextAt("Reports/UI/Notification/Text"), "Unauthorized!");
         }
+        world.Frames(2);
+        EXPECT_EQ(world.TextAt("Reports/UI/Notification/Text"),
+                  "The report was not delivered; it is kept on this device!")
+            << "the player learns what came of the report";
         world.ExpectNoSecretInLog();
         // The game goes on: the panel's retry still works and the scene runs.
         world.Frames(5);
@@ -245,6 +251,75 @@ TEST(ReportDeliveryTest, PrefilledReportMailCarriesTheErrorOrTheInvitation) {
     EXPECT_TRUE(opened[1].ends_with("&body=Bad%20%26%20worse"));
 }
 
+// Kept reports stay within their bounds, the oldest going first; the newest
+// stays whatever its size.
+TEST(ReportDeliveryTest, KeptReportsStayWithinTheirBoundsOldestFirst) {
+    ReportWorld world;
+    std::string error;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(ReportArchive::Keep(world.folder, "report " + std::to_string(i), 1000.0 + i, error))
+            << error;
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        for (const auto& file : ReportArchive::Kept(world.folder))
+            out.push_back(ReportArchive::Read(file).value_or("?"));
+        return out;
+    };
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{"report 0", "report 1", "report 2", "report 3", "report 4"}));
+    EXPECT_EQ(ReportArchive::Prune(world.folder, 3, 0), 2u);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"report 2", "report 3", "report 4"}));
+    EXPECT_EQ(ReportArchive::Prune(world.folder, 0, 20), 1u); // "report N\n" is 9 bytes
+    EXPECT_EQ(texts(), (std::vector<std::string>{"report 3", "report 4"}));
+    EXPECT_EQ(ReportArchive::Prune(world.folder, 0, 1), 1u);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"report 4"}));
+
+    // Reports no channel takes are pruned as they are kept.
+    world.Sender().keptMaxFiles = 2;
+    world.Sender().Send("new 1", ReportChannels{}, nullptr);
+    world.Sender().Send("new 2", ReportChannels{}, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"new 1", "new 2"}));
+    EXPECT_TRUE(world.Log().Contains("of the oldest kept reports removed to stay within the limit"));
+}
+
+// Kept reports go out again oldest first, a few at a time, and each leaves
+// the folder once its channel took it; a refused one stays for later.
+TEST(ReportDeliveryTest, KeptReportsAreSentAgainOldestFirstAFewAtATime) {
+    ReportWorld world;
+    std::string error;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(ReportArchive::Keep(world.folder, "kept " + std::to_string(i), 1000.0 + i, error));
+    world.Chat();
+    const auto settle = [&] {
+        for (int i = 0; i < 20 && world.Sender().InFlight() > 0; ++i)
+            world.Frames(1);
+    };
+    world.Server().SetFallback(ScriptedServer::Json(500, "{}"));
+    EXPECT_EQ(world.Sender().SendKept(world.Ui().reportChannels, 3), 3u);
+    settle();
+    EXPECT_EQ(ReportArchive::Kept(world.folder).size(), 4u);
+
+    world.Server().SetFallback(ScriptedServer::Json(200, "{\"ok\":true}"));
+    EXPECT_EQ(world.Sender().SendKept(world.Ui().reportChannels, 3), 3u);
+    settle();
+    std::vector<std::string> sent;
+    for (const auto& r : world.Server().Requests())
+        if (r.target.starts_with("/bot"))
+            sent.push_back(Decode(r.target.substr(r.target.find("&text=") + 6)));
+    ASSERT_EQ(sent.size(), 6u);
+    // The three oldest (the server may take them in any order).
+    std::sort(sent.begin() + 3, sent.end());
+    EXPECT_EQ(std::vector(sent.begin() + 3, sent.end()),
+              (std::vector<std::string>{"kept 0", "kept 1", "kept 2"}));
+    const auto left = ReportArchive::Kept(world.folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(ReportArchive::Read(left[0]), "kept 3");
+    EXPECT_TRUE(world.Log().Contains("is sent"));
+
+    // Without a configured channel nothing is tried.
+    EXPECT_EQ(world.Sender().SendKept(ReportChannels{}, 3), 0u);
+}
+
 // A data directory that cannot take the file: the loss is said, nothing crashes.
 TEST(ReportDeliveryTest, AReportThatCannotBeKeptIsReportedLost) {
     ReportWorld world;
@@ -253,6 +328,9 @@ TEST(ReportDeliveryTest, AReportThatCannotBeKeptIsReportedLost) {
     world.Sender().reportsFolder = world.folder / "blocker";
     world.ReportFromPanel();
     EXPECT_TRUE(world.Log().Contains("Report lost: no report channel is configured; it could not be kept"));
+    world.Frames(2);
+    EXPECT_EQ(world.TextAt("Reports/UI/Notification/Text"),
+              "The report could not be sent nor kept on this device!");
     EXPECT_EQ(world.ActiveScene(), "Reports");
 }
 

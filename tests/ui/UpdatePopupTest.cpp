@@ -93,7 +93,10 @@ TEST_F(UpdatePopupTest, ReportButtonSendsTheErrorAndLocksForTenSeconds) {
     EXPECT_EQ(Reports(), 2u);
 }
 
-TEST_F(UpdatePopupTest, UpdateButtonQuitsAndOpensTheStorePageOfThePlatform) {
+// The error window no longer leads to the store (a failed optional update
+// goes on with the installed content); the operation still quits and opens
+// the platform's store page.
+TEST_F(UpdatePopupTest, CloseAndUpdateMainQuitsAndOpensTheStorePageOfThePlatform) {
     struct Case {
         RuntimePlatform platform;
         std::vector<std::string> opened;
@@ -106,7 +109,7 @@ TEST_F(UpdatePopupTest, UpdateButtonQuitsAndOpensTheStorePageOfThePlatform) {
     for (const Case& c : cases) {
         world.World().App().SetPlatform(c.platform);
         world.World().App().ClearOpenedUrls();
-        ASSERT_TRUE(world.World().Click("UpdateScene/ErrorWindow/Card/UpdateButton"));
+        popup->CloseAndUpdateMain();
         EXPECT_TRUE(world.World().App().QuitRequested());
         EXPECT_EQ(world.World().App().OpenedUrls(), c.opened) << RuntimePlatformName(c.platform);
     }

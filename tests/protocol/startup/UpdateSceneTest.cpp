@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 namespace pixora {
 namespace {
@@ -57,7 +58,9 @@ TEST(UpdateScene, ASilentServerHoldsTheStartOnlyAsLongAsTheCheckWaits) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 }
 
-TEST(UpdateScene, OptionalUpdateAsksAndCancelQuits) {
+// Declining the optional update plays the installed content; nothing is
+// downloaded and the app goes on.
+TEST(UpdateScene, OptionalUpdateAsksAndDecliningPlaysTheInstalledContent) {
     ContentWorld w;
     const std::string archive = ServeVersion(w, "2", 1, "New tagline on the sign-in screen");
     w.LoadScene("UpdateScene");
@@ -69,9 +72,11 @@ TEST(UpdateScene, OptionalUpdateAsksAndCancelQuits) {
     EXPECT_EQ(w.TextAt("UpdateScene/VersionText"), "1");
 
     ASSERT_TRUE(w.World().Click(std::string(window) + "/Card/CancelButton"));
-    EXPECT_FALSE(w.Shown(window));
-    EXPECT_TRUE(w.World().App().QuitRequested());
+    w.Frames(2);
+    EXPECT_EQ(w.ActiveScene(), "LogScene");
+    EXPECT_FALSE(w.World().App().QuitRequested());
     EXPECT_EQ(w.Server().Count("/content/packages/main.tar.gz"), 0u);
+    EXPECT_EQ(w.Patcher().CurrentVersion().Text(), "1");
 }
 
 TEST(UpdateScene, OkHidesTheWindowUpdatesAndLoadsTheNewContent) {
@@ -102,23 +107,70 @@ TEST(UpdateScene, RequiredMainBuildOnlyQuitsAndOpensTheStore) {
     EXPECT_EQ(w.World().App().OpenedUrls()[0], w.Settings().GetString("links.android_store_url"));
 }
 
-// A failed download shows the patcher's message; the window's only way on
-// is closing the app, and the installed content is untouched.
-TEST(UpdateScene, FailedUpdateShowsTheErrorWindowWhoseCloseQuits) {
+// A download that fails (refused, cut off, or stalled past the low-speed
+// limit) shows the patcher's message with the installed content untouched;
+// "Play with the installed content" goes on with it.
+TEST(UpdateScene, FailedUpdateShowsTheErrorWindowAndPlayGoesOnWithTheInstalledContent) {
+    ScriptedServer::Answer stalled = ScriptedServer::Json(200, "");
+    stalled.stallMs = 20000;
+    const struct {
+        const char* name;
+        std::optional<ScriptedServer::Answer> answer; // none: the published archive, stalled
+        std::string message, logged;
+    } cases[] = {
+        {"refused", ScriptedServer::Json(404, "{\"detail\":\"gone\"}"),
+         "The server has no download for content 2", "main.tar.gz: HTTP 404"},
+        {"dropped", ScriptedServer::Drop(),
+         "The download of content 2 failed; check the connection and try again", "main.tar.gz: "},
+        {"stalled", std::nullopt, "The download of content 2 failed; check the connection and try again",
+         "main.tar.gz: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentWorld w;
+        w.Settings().AddText("[content]\ndownload_low_speed_seconds = 1\n", "test", true);
+        w.Restart();
+        const std::string archive = ServeVersion(w, "2");
+        ScriptedServer::Answer answer = c.answer.value_or(stalled);
+        if (!c.answer)
+            answer.body = archive;
+        w.Server().Script("/content/packages/main.tar.gz", {answer});
+        w.LoadScene("UpdateScene");
+        w.Frames(2);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(w.World().Click(std::string(window) + "/Card/OkButton"));
+        w.Frames(3);
+        ASSERT_TRUE(w.Shown(errorWindow));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(w.TextAt(std::string(errorWindow) + "/Card/ErrorText"), c.message);
+        EXPECT_TRUE(w.Log().Contains(c.logged));
+        EXPECT_EQ(w.Patcher().CurrentVersion().Text(), "1");
+        ASSERT_TRUE(w.World().Click(std::string(errorWindow) + "/Card/PlayButton"));
+        w.Frames(2);
+        EXPECT_EQ(w.ActiveScene(), "LogScene");
+        EXPECT_FALSE(w.World().App().QuitRequested());
+        EXPECT_EQ(w.Patcher().CurrentVersion().Text(), "1");
+    }
+}
+
+// Retry downloads again; the next answer is the published archive.
+TEST(UpdateScene, RetryAfterAFailedDownloadInstallsTheUpdate) {
     ContentWorld w;
-    ServeVersion(w, "2");
-    w.Server().Script("/content/packages/main.tar.gz", {ScriptedServer::Json(404, "{\"detail\":\"gone\"}")});
+    const std::string archive = ServeVersion(w, "2");
+    w.Server().Script("/content/packages/main.tar.gz",
+                      {ScriptedServer::Json(500, "{}"), ScriptedServer::Json(200, archive)});
     w.LoadScene("UpdateScene");
     w.Frames(2);
     ASSERT_TRUE(w.World().Click(std::string(window) + "/Card/OkButton"));
     w.Frames(3);
     ASSERT_TRUE(w.Shown(errorWindow));
-    EXPECT_EQ(w.TextAt(std::string(errorWindow) + "/Card/ErrorText"),
-              "The server has no download for content 2");
-    EXPECT_TRUE(w.Log().Contains("main.tar.gz: HTTP 404"));
-    EXPECT_EQ(w.Patcher().CurrentVersion().Text(), "1");
-    ASSERT_TRUE(w.World().Click(std::string(errorWindow) + "/Card/CloseButton"));
-    EXPECT_TRUE(w.World().App().QuitRequested());
+    ASSERT_TRUE(w.World().Click(std::string(errorWindow) + "/Card/RetryButton"));
+    EXPECT_FALSE(w.Shown(errorWindow));
+    w.Frames(3);
+    EXPECT_EQ(w.Server().Count("/content/packages/main.tar.gz"), 2u);
+    EXPECT_EQ(w.ActiveScene(), "LogScene");
+    EXPECT_EQ(w.Patcher().CurrentVersion().Text(), "2");
+    EXPECT_EQ(w.Settings().GetString("sign_in.subtitle"), "tagline 2");
 }
 
 // After the update the listed packages install one after the other; one

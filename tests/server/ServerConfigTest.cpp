@@ -1,0 +1,83 @@
+// Settings files: PIXORA_* overrides, unknown keys named, the endpoint file
+// found beside the settings or among the shipped defaults.
+#include "server/http/ServerConfig.h"
+
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace pixora::server::test {
+namespace {
+
+class ServerConfigFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("pixora-config-test-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(ServerConfigFile, EnvironmentOverridesTheFileAndBadValuesAreRefused) {
+    const std::string file = Write("server.toml", "[server]\nport = 8080\nhost = \"0.0.0.0\"\n");
+    std::string error;
+    auto config = ServerConfig::Load(
+        file, {{"PIXORA_SERVER_PORT", "9090"}, {"PIXORA_ACCOUNTS_FAST_HASHING", "true"}}, &error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->http.port, 9090);
+    EXPECT_EQ(config->http.host, "0.0.0.0");
+    EXPECT_TRUE(config->game.accounts.fastHashing);
+
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    for (Case c : {Case{"PIXORA_SERVER_PORT", "80x"}, Case{"PIXORA_SERVER_PORT", "70000"},
+                   Case{"PIXORA_ACCOUNTS_FAST_HASHING", "maybe"}}) {
+        error.clear();
+        EXPECT_FALSE(ServerConfig::Load(file, {{c.name, c.value}}, &error)) << c.name << "=" << c.value;
+        EXPECT_NE(error.find(c.name), std::string::npos) << error;
+    }
+}
+
+TEST_F(ServerConfigFile, UnknownKeysAreWarnedWithTheirFile) {
+    const std::string file =
+        Write("server.toml", "[server]\nprot = 1\n[energy]\nmax_jams = 8\n[typo]\nx = 1\n");
+    ScopedLogCapture capture;
+    std::string error;
+    ASSERT_TRUE(ServerConfig::Load(file, {}, &error)) << error;
+    EXPECT_TRUE(capture.Sink().Contains("unknown setting server.prot in " + file));
+    EXPECT_TRUE(capture.Sink().Contains("unknown setting typo.x in " + file));
+    EXPECT_FALSE(capture.Sink().Contains("energy.max_jams"));
+}
+
+TEST_F(ServerConfigFile, EndpointFileBesideTheSettingsElseTheShippedOne) {
+    const std::string alone = Write("alone.toml", "[server]\nport = 1\n");
+    std::string error;
+    auto config = ServerConfig::Load(alone, {}, &error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_TRUE(std::filesystem::exists(config->endpointsPath)) << config->endpointsPath;
+    EXPECT_NE(config->endpointsPath, (dir / "endpoints.toml").string());
+
+    Write("endpoints.toml", "[endpoints]\n");
+    config = ServerConfig::Load(alone, {}, &error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->endpointsPath, (dir / "endpoints.toml").string());
+}
+
+} // namespace
+} // namespace pixora::server::test
