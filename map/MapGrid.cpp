@@ -275,6 +275,7 @@ bool MapGrid::ApplyBatch(std::shared_ptr<const PixelBatch> batch, double now, do
         if (at >= 0 && !cells[static_cast<size_t>(at)])
             Acquire(static_cast<size_t>(at), now);
     }
+    waiting.Reserve(batch->Size());
     spreading.emplace(Spreading{std::move(batch), 0, {}});
     return ContinueBatch(budgetMs);
 }

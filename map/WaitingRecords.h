@@ -31,6 +31,8 @@ public:
     // The same for a record already compact, its reward named in `names`.
     void Add(int32_t cell, const CompactPixel& record, const RewardNames& names,
              std::vector<CellState>& states);
+    // Room for `more` records beyond those held (an answer about to be spread).
+    void Reserve(size_t more) { entries.reserve(entries.size() + more); }
     // Ends the answer: what follows is a newer one.
     void Commit();
     // The records waiting for a cell, in answer order, rebuilt as the answer
