@@ -142,14 +142,14 @@ void WebSystem::RenewSplitMap() {
 // --- Full map. ---
 
 // One request of the endpoint table with its body; the answer and the
-// failure, with the request's address, reach the hub while it lives.
+// failure, with the request's address, reach the hub while it lives. False when nothing was sent.
 template <class Answer, class Body>
-void WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure) {
+bool WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure) {
     if (!Wired())
-        return;
+        return false;
     auto options = EndpointTable::Options(endpoint, *endpoints);
     if (!options)
-        return;
+        return false;
     options->Body(body);
     std::string address = options->address;
     Ref<WebSystem> self(this);
@@ -163,6 +163,7 @@ void WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, 
             if (WebSystem* web = self.Get())
                 (web->*onFailure)(error, address);
         });
+    return true;
 }
 
 void WebSystem::GetFullMapRequest() {
@@ -228,8 +229,10 @@ void WebSystem::ShowServerError(bool state, const std::string& address, const st
 // and leaves the string out while it is that version's.
 void WebSystem::SyncData() {
     SyncDataBody body = AvatarPlacement::SyncBody(mapId);
-    if (mapVersion.empty() || loadedMap.mapId != mapId)
-        return Send<::pixora::SyncData>(syncEndpoint, body, &WebSystem::OnSync, &WebSystem::OnSyncFailed);
+    if (mapVersion.empty() || loadedMap.mapId != mapId) {
+        Send<::pixora::SyncData>(syncEndpoint, body, &WebSystem::OnSync, &WebSystem::OnSyncFailed);
+        return;
+    }
     Send<::pixora::SyncData>(syncEndpoint,
                              SyncDataVersionBody{body.map_id, body.map_x, body.map_y, mapVersion},
                              &WebSystem::OnSync, &WebSystem::OnSyncFailed);
@@ -316,8 +319,11 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     // their end-of-mining fetch failed) meanwhile, so the cells catch up.
     // While other players are on the map, the cells learn of the minings
     // they start (which the map string does not show) by the next sync.
-    if (syncFailed || (OthersOnline(sync) && minedPixelsInFlight == 0)) {
+    // (At most once a sync period: the avatar's steps sync too.)
+    const bool othersDue = OthersOnline(sync) && minedPixelsInFlight == 0 && Now() >= othersFetchAt;
+    if (syncFailed || othersDue) {
         syncFailed = false;
+        othersFetchAt = Now() + syncPeriod * 0.9;
         GetMinedPixels();
     }
 }
@@ -364,7 +370,10 @@ void WebSystem::FollowMiningPixel() {
         inView = cell->x >= view.firstRow && cell->x <= view.lastRow && cell->y >= view.firstColumn &&
                  cell->y <= view.lastColumn;
     }
-    if (miningFollow.Due(Now(), touching, inView))
+    // The player's pause is in real time: a clock run faster for a test
+    // (--time-scale) does not shorten it.
+    const Clock& clock = Engine::Current().GetClock();
+    if (miningFollow.Due(clock.Scale().RealSeconds(clock.Time()), touching, inView))
         FocusOnCurrentMining();
 }
 
