@@ -137,14 +137,14 @@ void WebSystem::RenewSplitMap() {
 // --- Full map. ---
 
 // One request of the endpoint table with its body; the answer and the
-// failure, with the request's address, reach the hub while it lives.
+// failure, with the request's address, reach the hub while it lives. False when nothing was sent.
 template <class Answer, class Body>
-void WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure) {
+bool WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure) {
     if (!Wired())
-        return;
+        return false;
     auto options = EndpointTable::Options(endpoint, *endpoints);
     if (!options)
-        return;
+        return false;
     options->Body(body);
     std::string address = options->address;
     Ref<WebSystem> self(this);
@@ -158,6 +158,7 @@ void WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, 
             if (WebSystem* web = self.Get())
                 (web->*onFailure)(error, address);
         });
+    return true;
 }
 
 void WebSystem::GetFullMapRequest() {
@@ -185,6 +186,8 @@ void WebSystem::OnFullMap(std::shared_ptr<MapDataJSON> answerRecord, const std::
 
 void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& address) {
     std::string detail = FailurePath::Begin(error);
+    if (SignOutIfTokenEnded(error, detail))
+        return;
     UiUtils* ui = UiUtils::Instance();
     if (detail.find("Map Not Found") == std::string::npos) {
         ShowServerError(true, address, error.message, error.status == 0);
@@ -200,6 +203,17 @@ void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& ad
     AddMapsInGrid();
     if (openMenuByName)
         openMenuByName("MapsListMenu");
+}
+
+bool WebSystem::SignOutIfTokenEnded(const RequestError& error, const std::string& detail) {
+    if (!FailurePath::NotAuthenticated(error, detail))
+        return false;
+    // No retry can help: the token ended (a password change elsewhere), so
+    // the player signs in again, as a failed validation has them do.
+    StopLoops();
+    if (UserDataManager* user = UserDataManager::Existing())
+        user->SignOutUnknownToken();
+    return true;
 }
 
 void WebSystem::ShowServerError(bool state, const std::string& address, const std::string& message,
@@ -221,7 +235,8 @@ void WebSystem::SyncData() {
 }
 
 void WebSystem::OnSyncFailed(const RequestError& error, const std::string& address) {
-    FailurePath::Begin(error);
+    if (SignOutIfTokenEnded(error, FailurePath::Begin(error)))
+        return;
     syncFailed = true;
     ShowServerError(true, address, error.message, error.status == 0);
 }
@@ -256,6 +271,12 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
             others->CreateUsersOptimized();
         if (sync.mining_pixel_on_current_map == "true") {
             currentMining = GetPixelData(sync.mining_pixel->x, sync.mining_pixel->y);
+            // A mining the cell does not show (its mine answer was lost) is
+            // shown as the server has it, with the jam it cost.
+            MapBlock* cell = currentMining.Get();
+            if (cell && cell->TakeServerMining(*sync.mining_pixel))
+                if (EnergyJams* jams = EnergyJams::Instance())
+                    jams->GetUserRewardsServer();
             if (!focused) {
                 if (PixelFocusManager* focus = PixelFocusManager::Existing())
                     focus->PixelFocusMapState(true);
@@ -287,8 +308,11 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     // their end-of-mining fetch failed) meanwhile, so the cells catch up.
     // While other players are on the map, the cells learn of the minings
     // they start (which the map string does not show) by the next sync.
-    if (syncFailed || (OthersOnline(sync) && minedPixelsInFlight == 0)) {
+    // (At most once a sync period: the avatar's steps sync too.)
+    const bool othersDue = OthersOnline(sync) && minedPixelsInFlight == 0 && Now() >= othersFetchAt;
+    if (syncFailed || othersDue) {
         syncFailed = false;
+        othersFetchAt = Now() + syncPeriod * 0.9;
         GetMinedPixels();
     }
 }
@@ -335,7 +359,10 @@ void WebSystem::FollowMiningPixel() {
         inView = cell->x >= view.firstRow && cell->x <= view.lastRow && cell->y >= view.firstColumn &&
                  cell->y <= view.lastColumn;
     }
-    if (miningFollow.Due(Now(), touching, inView))
+    // The player's pause is in real time: a clock run faster for a test
+    // (--time-scale) does not shorten it.
+    const Clock& clock = Engine::Current().GetClock();
+    if (miningFollow.Due(clock.Scale().RealSeconds(clock.Time()), touching, inView))
         FocusOnCurrentMining();
 }
 
@@ -359,9 +386,9 @@ void WebSystem::UserStartPosition() {
 // --- Mined pixels. ---
 
 void WebSystem::GetMinedPixels() {
-    ++minedPixelsInFlight;
-    Send<MinedPixelsOnMap>(minedPixelsEndpoint, MinedPixelsBody{mapId}, &WebSystem::OnMinedPixels,
-                           &WebSystem::OnMinedPixelsFailed);
+    if (Send<MinedPixelsOnMap>(minedPixelsEndpoint, MinedPixelsBody{mapId}, &WebSystem::OnMinedPixels,
+                               &WebSystem::OnMinedPixelsFailed))
+        ++minedPixelsInFlight;
 }
 
 void WebSystem::OnMinedPixelsFailed(const RequestError& error, const std::string& /*address*/) {

@@ -166,7 +166,7 @@ private:
     using AnswerTo = void (WebSystem::*)(std::shared_ptr<Answer> answer, const std::string& address);
     using FailureTo = void (WebSystem::*)(const RequestError& error, const std::string& address);
     template <class Answer, class Body>
-    void Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure);
+    bool Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure);
     void OnFullMap(std::shared_ptr<MapDataJSON> answer, const std::string& address);
     void OnFullMapFailed(const RequestError& error, const std::string& address);
     void OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::string& address);
@@ -175,6 +175,9 @@ private:
     void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
     void ShowServerError(bool state, const std::string& address, const std::string& message,
                          bool unreachable = false);
+    // A map or sync request answered that the token is not known: the loops
+    // stop and the player is signed out. False (nothing done) otherwise.
+    bool SignOutIfTokenEnded(const RequestError& error, const std::string& detail);
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
     void FollowMiningPixel();
@@ -195,6 +198,9 @@ private:
     std::vector<int32_t> shownValues;
     // Mined-pixels requests sent and not answered yet.
     int minedPixelsInFlight = 0;
+    // Game time from which a sync may fetch the mined pixels for the minings
+    // of other players again.
+    double othersFetchAt = 0.0;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
     // The cells of the grid built last; lookups make cells objects, so even

@@ -25,6 +25,8 @@ struct RequestLayer::Call {
     int repeatsDone = 0;
     // Made once per call, so every repeat of it carries the same key.
     std::string idempotencyKey;
+    // Whether the one repeat after a closed kept-alive connection was sent.
+    bool repeatedAfterClose = false;
 
     std::string_view Method() const { return options.method == HttpMethod::Post ? "POST" : "GET"; }
     std::string Line() const { return std::string(Method()) + " " + options.address; }
@@ -131,6 +133,16 @@ void RequestLayer::OnAnswer(const std::weak_ptr<State>& weak, const std::shared_
     const RequestOptions& options = call->options;
     RequestError error;
     if (response.networkFailure) {
+        // A kept-alive connection the server closed as the request went out
+        // is no trouble of the network: a request with a key goes again at
+        // once, on a fresh connection (the server answers a repeat of one it
+        // applied with that answer), once, and beside the endpoint's repeats.
+        if (response.keptAliveClosed && !call->idempotencyKey.empty() && !call->repeatedAfterClose) {
+            call->repeatedAfterClose = true;
+            Debug(options, "Request repeat after the server closed a kept-alive connection: " + call->Line());
+            Attempt(state, call, state->clock.Time());
+            return;
+        }
         if (call->repeatsDone < options.retries) {
             ++call->repeatsDone;
             Debug(options, "Request repeat " + std::to_string(call->repeatsDone) + " of " +

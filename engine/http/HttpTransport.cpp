@@ -214,6 +214,7 @@ void HttpTransport::Finish(Transfer& t, int curlResult) {
         t.response.networkFailure = true;
         t.response.status = 0;
         if (t.attempts > 1) {
+            t.response.keptAliveClosed = true;
             t.response.error = "Connection closed before an answer came";
             return;
         }
