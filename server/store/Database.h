@@ -49,6 +49,10 @@ public:
     virtual Engine Kind() const = 0;
     // False once the connection is lost for good.
     virtual bool Healthy() const { return true; }
+    // For an idle connection: reads what the database sent while it was
+    // idle, without a round trip; false when it closed the connection (it
+    // restarted), so the connection is not used for a request that would fail.
+    virtual bool StillConnected() { return Healthy(); }
     // The cached statement for this text, ready for binding.
     Query Prepare(std::string_view sql);
     // Runs a statement without parameters or rows (schema changes, settings).

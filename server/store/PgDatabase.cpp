@@ -8,6 +8,8 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <poll.h>
+#include <vector>
 
 namespace pixora::server {
 
@@ -41,8 +43,38 @@ void PgDatabase::Check(pg_result* result, pg_conn* conn, std::string_view sql) {
     throw StoreError(what);
 }
 
+namespace {
+
+// Opens a connection with limits of our own, before the address so that the
+// address (or the environment, PGCONNECT_TIMEOUT and the like) overrides
+// them: a database that does not answer a connection fails it within
+// seconds instead of holding a request's thread for the system's TCP
+// timeout, and an established connection whose peer vanished without
+// closing it (a host lost, a network cut) is found out by keepalives within
+// about half a minute rather than hours.
+pg_conn* Connect(const std::string& address) {
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    auto fallback = [&](const char* key, const char* environment, const char* value) {
+        if (!std::getenv(environment)) {
+            keys.push_back(key);
+            values.push_back(value);
+        }
+    };
+    fallback("connect_timeout", "PGCONNECT_TIMEOUT", "5");
+    keys.insert(keys.end(), {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count"});
+    values.insert(values.end(), {"1", "10", "5", "3"});
+    keys.push_back("dbname");
+    values.push_back(address.c_str());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    return PQconnectdbParams(keys.data(), values.data(), 1);
+}
+
+} // namespace
+
 PgDatabase::PgDatabase(const std::string& address, Mode mode) : Database(Redacted(address)) {
-    conn = PQconnectdb(address.c_str());
+    conn = Connect(address);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         std::string message = conn ? PQerrorMessage(conn) : "out of memory";
         PQfinish(conn);
@@ -61,6 +93,20 @@ PgDatabase::PgDatabase(const std::string& address, Mode mode) : Database(Redacte
 
 bool PgDatabase::Healthy() const {
     return PQstatus(conn) == CONNECTION_OK && pipeline->Usable();
+}
+
+bool PgDatabase::StillConnected() {
+    // A database that shut down sent its last words and closed the socket:
+    // reading them, then the end of the stream, marks the connection bad.
+    // Only what is there is read: the poll does not wait.
+    for (int reads = 0; reads < 4 && Healthy(); ++reads) {
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        if (socket.fd < 0 || poll(&socket, 1, 0) <= 0)
+            break;
+        if (PQconsumeInput(conn) != 1)
+            return false;
+    }
+    return Healthy();
 }
 
 PgDatabase::~PgDatabase() {

@@ -26,6 +26,7 @@ public:
 
     Engine Kind() const override { return Engine::Postgres; }
     bool Healthy() const override;
+    bool StillConnected() override;
     void Execute(std::string_view sql) override;
     void Begin(TransactionKind kind) override;
     void Commit() override;

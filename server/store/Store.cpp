@@ -50,9 +50,13 @@ void Store::BackOff(int attempt) {
 Store::Lease::Lease(Store& store) : store(store) {
     {
         std::lock_guard lock(store.readersMutex);
-        if (!store.idleReaders.empty()) {
+        while (!db && !store.idleReaders.empty()) {
             db = std::move(store.idleReaders.back());
             store.idleReaders.pop_back();
+            // After a restart of the database every pooled connection is
+            // closed: each is dropped here, not failed on a request.
+            if (!db->StillConnected())
+                db.reset();
         }
     }
     if (!db)

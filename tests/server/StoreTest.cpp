@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -217,6 +218,33 @@ TEST_F(StoreTest, LogStaysBoundedUnderManyCommits) {
 // Reads sent early are only ever the answer to the same read in the same
 // transaction; writes deferred to the commit are in place by then, and a
 // deferred write that fails fails its transaction.
+TEST_F(StoreTest, RequestsAfterADatabaseRestartGetNewConnections) {
+    if (!PostgresCluster::TestsUsePostgres())
+        GTEST_SKIP() << "a restart of the PostgreSQL server";
+    Store store(StoreOptions{path});
+    const int map = AddMap(store, "ab");
+    auto count = [&] { return store.Read([&](StoreSession& s) { return s.maps.Count(); }); };
+    // Several requests at once leave several connections in the pool.
+    std::vector<std::thread> readers;
+    std::barrier together(8);
+    for (int i = 0; i < 8; ++i)
+        readers.emplace_back([&] {
+            store.Read([&](StoreSession& s) {
+                together.arrive_and_wait();
+                s.maps.Find(map);
+            });
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+
+    ASSERT_TRUE(PostgresCluster::Shared()->Restart());
+    // Every pooled connection was closed by the restart: none of them is
+    // handed to a request, each of which would fail.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(count(), 1) << "request " << i << " after the restart";
+    EXPECT_NO_THROW(store.Write([&](StoreSession& s) { s.maps.Find(map); }));
+}
+
 TEST_F(StoreTest, EarlyReadsAndDeferredWritesKeepTheirTransaction) {
     Store store(StoreOptions{path});
     auto add = [&](const std::string& name) {

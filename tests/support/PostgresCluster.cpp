@@ -107,10 +107,9 @@ bool PostgresCluster::Start(std::string* why) {
     }
     for (int attempt = 0; attempt < 3 && !started; ++attempt) {
         port = FreePort();
-        const std::string options = "-k " + dir.string() + " -c listen_addresses=127.0.0.1 -p " +
-                                    std::to_string(port) +
-                                    " -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
-                                    " -c max_connections=300";
+        options = "-k " + dir.string() + " -c listen_addresses=127.0.0.1 -p " + std::to_string(port) +
+                  " -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+                  " -c max_connections=300";
         started = Run(AsClusterUser((binDir / "pg_ctl").string() + " -D " + data + " -l " +
                                     (dir / "log").string() + " -w -t 60 -o \"" + options + "\" start")) == 0;
     }
@@ -132,6 +131,12 @@ std::string PostgresCluster::StoreForTest(const std::filesystem::path& file) {
         return file.string();
     PostgresCluster* cluster = Shared();
     return cluster ? cluster->NewDatabase() : std::string();
+}
+
+bool PostgresCluster::Restart() {
+    return Run(AsClusterUser((binDir / "pg_ctl").string() + " -D " + (dir / "data").string() + " -l " +
+                             (dir / "log").string() + " -w -t 60 -m fast -o \"" + options + "\" restart")) ==
+           0;
 }
 
 int PostgresCluster::ServerPid() const {

@@ -29,6 +29,10 @@ public:
     // The process id of the cluster's postmaster (the parent of every
     // backend), or 0 when it cannot be read.
     int ServerPid() const;
+    // Restarts the cluster as an operator would (pg_ctl restart, fast
+    // shutdown): every open connection is closed by the server. False when
+    // it did not come back.
+    bool Restart();
 
     // The database a test uses: a new PostgreSQL database when the tests use
     // PostgreSQL, else `file` (SQLite). Empty when PostgreSQL is asked for
@@ -46,6 +50,7 @@ private:
     std::filesystem::path binDir;
     std::filesystem::path dir;
     int port = 0;
+    std::string options;
     bool started = false;
     int databases = 0;
 };
