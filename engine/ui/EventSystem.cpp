@@ -96,6 +96,24 @@ GameObject* EventSystem::RaycastTopmost(Vector2 point) const {
     return Raycaster::Topmost(SceneRoot(), point);
 }
 
+void EventSystem::SetPressListener(const void* owner, PressListener listener) {
+    pressOwner = owner;
+    pressListener = std::move(listener);
+}
+
+void EventSystem::ClearPressListener(const void* owner) {
+    if (owner != pressOwner)
+        return;
+    pressOwner = nullptr;
+    pressListener = nullptr;
+}
+
+void EventSystem::NotifyPress(Selectable& pressed) {
+    // Copied: the listener may replace itself.
+    if (PressListener listener = pressListener)
+        listener(pressed);
+}
+
 void EventSystem::SetFocus(InputField* field) {
     InputField* old = focused.Get();
     if (old == field)
