@@ -1,5 +1,7 @@
 #include "scenes/SignInScene.h"
 
+#include "protocol/SignOut.h"
+
 #include "account/LoginManager.h"
 #include "account/RegisterManager.h"
 #include "account/UserLogSceneCheck.h"
@@ -82,8 +84,11 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
                  332, *signIn, *registration);
     SwitchButton(*registration, services.config.GetString("sign_in.to_sign_in", "I have an account: sign in"),
                  486, *registration, *signIn);
-    // A new player most likely comes to register; the sign-in screen is one tap away.
-    signIn->SetActive(false);
+    // A new player most likely comes to register, a player who signed in on
+    // this device before to sign in; the other screen is one tap away.
+    const bool returning = SignOut::SignedInBefore(&services.encryptedPrefs);
+    signIn->SetActive(returning);
+    registration->SetActive(!returning);
 
     SharedUi::Build(root, services, true, 0.0f);
     auto* check = GameObject::Create("UserLogSceneCheck", &root)->AddComponent<UserLogSceneCheck>();
