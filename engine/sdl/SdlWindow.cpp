@@ -21,6 +21,22 @@ Rect CanvasRect() {
     return Rect{0, 0, Engine::canvasWidth, Engine::canvasHeight};
 }
 
+// The editing commands, with Ctrl held.
+std::optional<Key> CommandOf(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_a:
+        return Key::SelectAll;
+    case SDLK_c:
+        return Key::Copy;
+    case SDLK_x:
+        return Key::Cut;
+    case SDLK_v:
+        return Key::Paste;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<Key> KeyOf(SDL_Keycode code) {
     switch (code) {
     case SDLK_BACKSPACE:
@@ -77,6 +93,14 @@ SdlWindow::SdlWindow(Engine& engine, Application& application, std::filesystem::
         return;
     }
     SDL_SetWindowMinimumSize(window, 180, 320);
+    // Text fields copy and paste through the desktop's clipboard.
+    engine.Events().SetClipboard({[] {
+                                      char* text = SDL_GetClipboardText();
+                                      std::string value = text ? text : "";
+                                      SDL_free(text);
+                                      return value;
+                                  },
+                                  [](const std::string& value) { SDL_SetClipboardText(value.c_str()); }});
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) {
         Log::Info(std::string("No accelerated renderer, drawing in software: ") + SDL_GetError());
@@ -276,6 +300,9 @@ void SdlWindow::Handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_F12) {
             SaveScreenshot();
+        } else if (const std::optional<Key> command =
+                       (e.key.keysym.mod & KMOD_CTRL) ? CommandOf(e.key.keysym.sym) : std::nullopt) {
+            events.KeyPress(*command);
         } else if (const std::optional<Key> key = KeyOf(e.key.keysym.sym)) {
             events.KeyPress(*key);
         }

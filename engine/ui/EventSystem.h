@@ -77,6 +77,16 @@ public:
     // Controls call this when pressed.
     void NotifyPress(Selectable& pressed);
 
+    // The clipboard the editing keys use: the platform's when the window
+    // sets it, else one kept in memory (headless).
+    struct Clipboard {
+        std::function<std::string()> get;
+        std::function<void(const std::string&)> set;
+    };
+    void SetClipboard(Clipboard platform) { clipboard = std::move(platform); }
+    std::string ClipboardText() const { return clipboard.get ? clipboard.get() : memoryClipboard; }
+    void SetClipboardText(const std::string& value);
+
     // Keyboard focus.
     InputField* Focused() const { return focused.Get(); }
     void SetFocus(InputField* field);
@@ -126,6 +136,8 @@ private:
     Vector2 pointerPosition;
     int primaryFinger = -2; // the finger acting as primary pointer, if any
     bool primaryHeld = false;
+    Clipboard clipboard;
+    std::string memoryClipboard;
     const void* pressOwner = nullptr;
     PressListener pressListener;
     bool primaryPressed = false;
