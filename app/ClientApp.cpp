@@ -267,6 +267,14 @@ int ClientApp::RunWindow(Engine& engine, Application& application, GameServices*
     if (!window.Open()) {
         return 1;
     }
+    // The icon the desktop entry names: installed beside the data folder, or in the source tree.
+    const std::filesystem::path defaults = InstallPaths::DefaultsDirectory("pixora");
+    if (const auto icon =
+            InstallPaths::FindIn({defaults.parent_path().parent_path() / "icons/hicolor/scalable/apps",
+                                  defaults.parent_path() / "packaging/client"},
+                                 "pixora.svg")) {
+        window.SetIcon(*icon);
+    }
     if (services) {
         Device& device = services->GetDevice();
         window.SetResizeListener([&device](int width, int height) { device.SetScreenSize({width, height}); });

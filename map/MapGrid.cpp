@@ -267,4 +267,26 @@ void MapGrid::ApplyRecords(const std::vector<MinePixelData>& records, int32_t us
     }
 }
 
+bool MapGrid::SetValue(size_t index, int32_t value) {
+    if (index >= states.size())
+        return false;
+    if (MapBlock* cell = cells[index]; cell && !Lost(index)) {
+        if (cell->ownPixel || MapBlockSnapshot::Busy(*cell))
+            return false;
+        cell->SetViewByValue(value);
+        return true;
+    }
+    CellState& state = states[index];
+    if (state.ownPixel || state.recordsWaiting)
+        return false;
+    // A cell that is data shows its value's look when it comes back.
+    state.value = static_cast<int8_t>(std::clamp<int32_t>(value, INT8_MIN, INT8_MAX));
+    state.saved = false;
+    state.shown = 0;
+    state.fruitOn = false;
+    state.fruitButton = false;
+    state.quantity = 0;
+    return true;
+}
+
 } // namespace pixora

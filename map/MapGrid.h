@@ -71,6 +71,11 @@ public:
     // index order and its records in answer order; a record of the player's
     // own mining makes its cell an object (its clock must run); the rest wait.
     void ApplyRecords(const std::vector<MinePixelData>& records, int32_t userId, double now);
+    // The map string says cell index holds value now (another player dug it,
+    // a fruit was taken): the cell shows that value, unless it shows the
+    // player's own pixel or something runs or waits on it, which keep their
+    // own course. Returns whether the cell took the value.
+    bool SetValue(size_t index, int32_t value);
 
 private:
     int64_t IndexOf(int32_t x, int32_t y) const;

@@ -12,6 +12,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "map/AvatarPlacement.h"
+#include "map/MapCellChanges.h"
 #include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
@@ -28,6 +29,8 @@
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "ui/UiUtils.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -87,6 +90,7 @@ void WebSystem::GetAllData() {
 
 void WebSystem::JoinNewMap(int32_t id) {
     mapId = id;
+    joinInFlight = true;
     // The focus was on a pixel of the map the player leaves: it goes until a
     // sync reports a mining pixel on the new map.
     if (focused)
@@ -133,14 +137,14 @@ void WebSystem::RenewSplitMap() {
 // --- Full map. ---
 
 // One request of the endpoint table with its body; the answer and the
-// failure, with the request's address, reach the hub while it lives.
+// failure, with the request's address, reach the hub while it lives. False when nothing was sent.
 template <class Answer, class Body>
-void WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure) {
+bool WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure) {
     if (!Wired())
-        return;
+        return false;
     auto options = EndpointTable::Options(endpoint, *endpoints);
     if (!options)
-        return;
+        return false;
     options->Body(body);
     std::string address = options->address;
     Ref<WebSystem> self(this);
@@ -154,6 +158,7 @@ void WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, 
             if (WebSystem* web = self.Get())
                 (web->*onFailure)(error, address);
         });
+    return true;
 }
 
 void WebSystem::GetFullMapRequest() {
@@ -170,10 +175,12 @@ void WebSystem::OnFullMap(std::shared_ptr<MapDataJSON> answerRecord, const std::
     loadedMap.mapUsers = answer.users;
     loadedMap.mapY_size = answer.y_size;
     loadedMap.mapX_size = answer.x_size;
-    loadedMap.SetMapData(std::move(answer.data));
+    const bool changed = loadedMap.SetMapData(std::move(answer.data));
     loadedMap.mapCreated_date = answer.created_date;
     if (rebuildUI)
         InstantiateMapBlocks();
+    else if (changed)
+        FollowMapString();
     ShowServerError(false, {}, {});
 }
 
@@ -186,6 +193,7 @@ void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& ad
     }
     ShowServerError(false, {}, {});
     StopLoops();
+    joinInFlight = false;
     if (ui) {
         ui->ShowLoadingVoid(false, 0.0, "Loading...", nullptr);
         ui->ShowPopup(true, detail + " or disabled, please select another map!", nullptr, false);
@@ -239,8 +247,9 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     Log::Info("Sync Data Json: " + DumpText(sync));
     if (!mapEditorState) {
         // currSyncData keeps its own map string; the map's copy is made only
-        // when the text changed.
-        loadedMap.SetMapData(sync.map_data);
+        // when the text changed, and then the cells follow it.
+        if (loadedMap.SetMapData(sync.map_data))
+            FollowMapString();
         userPosition = *sync.user_position;
         usersOnMap = sync.users_on_current_map;
         ++syncAnswers;
@@ -268,6 +277,7 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     // A sync answer that comes before the full map of a new build must leave
     // the build its avatar placement and overlay: it waits for the grid.
     if (rebuildUI && !buildPending) {
+        joinInFlight = false;
         UserStartPosition();
         if (UiUtils* ui = UiUtils::Instance())
             ui->PersistentLoadingVoid(false, "Loading...", 0.0, nullptr);
@@ -276,10 +286,43 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     ShowServerError(false, {}, {});
     // The server is back after failed syncs: minings may have ended (and
     // their end-of-mining fetch failed) meanwhile, so the cells catch up.
-    if (syncFailed) {
+    // While other players are on the map, the cells learn of the minings
+    // they start (which the map string does not show) by the next sync.
+    // (At most once a sync period: the avatar's steps sync too.)
+    const bool othersDue = OthersOnline(sync) && minedPixelsInFlight == 0 && Now() >= othersFetchAt;
+    if (syncFailed || othersDue) {
         syncFailed = false;
+        othersFetchAt = Now() + syncPeriod * 0.9;
         GetMinedPixels();
     }
+}
+
+bool WebSystem::OthersOnline(const ::pixora::SyncData& sync) const {
+    int online = 0;
+    const std::string& text = sync.users_online;
+    std::from_chars(text.data(), text.data() + text.size(), online);
+    return !mapEditorState && !rebuildUI && online > 1;
+}
+
+// Cells another player dug or a fruit taken show by the sync that reports
+// them; only the cells whose value changed are touched.
+void WebSystem::FollowMapString() {
+    if (buildPending || loadedMap.mapData.empty() || mapCells.Grid().CellCount() == 0)
+        return;
+    MapGrid& grid = mapCells.Grid();
+    std::vector<int32_t> next;
+    MapStringSplit::SplitAndReport(loadedMap.mapData, next, "the synced map");
+    // A string of another size is not this grid's map (a late answer of the
+    // map left): the next build takes it.
+    if (next.size() != grid.CellCount() || shownValues.size() != grid.CellCount())
+        return;
+    size_t taken = 0;
+    size_t changed = MapCellChanges::Apply(next, shownValues, [&](size_t index, int32_t value) {
+        taken += grid.SetValue(index, value) ? 1 : 0;
+    });
+    if (changed > 0)
+        Log::Info("WebSystem: the map string changed " + std::to_string(changed) + " cells (" +
+                  std::to_string(taken) + " shown, the rest follow their own mining)");
 }
 
 // The view goes to the mining pixel once it is due (see MiningPixelFollow).
@@ -296,7 +339,10 @@ void WebSystem::FollowMiningPixel() {
         inView = cell->x >= view.firstRow && cell->x <= view.lastRow && cell->y >= view.firstColumn &&
                  cell->y <= view.lastColumn;
     }
-    if (miningFollow.Due(Now(), touching, inView))
+    // The player's pause is in real time: a clock run faster for a test
+    // (--time-scale) does not shorten it.
+    const Clock& clock = Engine::Current().GetClock();
+    if (miningFollow.Due(clock.Scale().RealSeconds(clock.Time()), touching, inView))
         FocusOnCurrentMining();
 }
 
@@ -320,17 +366,20 @@ void WebSystem::UserStartPosition() {
 // --- Mined pixels. ---
 
 void WebSystem::GetMinedPixels() {
-    Send<MinedPixelsOnMap>(minedPixelsEndpoint, MinedPixelsBody{mapId}, &WebSystem::OnMinedPixels,
-                           &WebSystem::OnMinedPixelsFailed);
+    if (Send<MinedPixelsOnMap>(minedPixelsEndpoint, MinedPixelsBody{mapId}, &WebSystem::OnMinedPixels,
+                               &WebSystem::OnMinedPixelsFailed))
+        ++minedPixelsInFlight;
 }
 
 void WebSystem::OnMinedPixelsFailed(const RequestError& error, const std::string& /*address*/) {
+    minedPixelsInFlight = std::max(0, minedPixelsInFlight - 1);
     std::string detail = FailurePath::Begin(error);
     if (UiUtils* ui = UiUtils::Instance())
         ui->TopNotification(detail + "!", 4.0, 0.0);
 }
 
 void WebSystem::OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address) {
+    minedPixelsInFlight = std::max(0, minedPixelsInFlight - 1);
     std::string dump = DumpText(*answer);
     Log::Info("Data Mined Pixels: " + dump);
     minedPixels = std::move(answer->pixels);
@@ -371,6 +420,7 @@ void WebSystem::InstantiateMapBlocks() {
         loadedMap.onlyMapData = loadedMap.mapData;
     }
     size_t count = loadedMap.splitMapResult.size();
+    shownValues = loadedMap.splitMapResult;
     mapCells.Build(*view, blockTemplate, loadedMap.mapY_size, loadedMap.splitMapResult, Now());
     // The build counters end where the last cell left them.
     auto columns = static_cast<size_t>(loadedMap.mapY_size);
@@ -391,6 +441,7 @@ void WebSystem::RemoveAllMapBlocks() {
     if (CharactersManager* layers = CharactersManager::instance())
         layers->CharacterState(false);
     currentMining = nullptr;
+    std::vector<int32_t>().swap(shownValues);
     mapCells.Clear(mapScrollView.Get());
 }
 

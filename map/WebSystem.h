@@ -100,6 +100,10 @@ public:
     void GetAllData();
     // Switches to another map.
     void JoinNewMap(int32_t id);
+    // A join was asked and the new map's first sync answer has not come yet:
+    // the map being joined is mapId, whatever a validation answered meanwhile
+    // (it may have been read on the server before the join).
+    bool JoinInFlight() const { return joinInFlight; }
     void TestMap() { JoinNewMap(testMapJoin); }
     // Sends one sync request now.
     void SyncData();
@@ -162,7 +166,7 @@ private:
     using AnswerTo = void (WebSystem::*)(std::shared_ptr<Answer> answer, const std::string& address);
     using FailureTo = void (WebSystem::*)(const RequestError& error, const std::string& address);
     template <class Answer, class Body>
-    void Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure);
+    bool Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure);
     void OnFullMap(std::shared_ptr<MapDataJSON> answer, const std::string& address);
     void OnFullMapFailed(const RequestError& error, const std::string& address);
     void OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::string& address);
@@ -174,6 +178,8 @@ private:
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
     void FollowMiningPixel();
+    void FollowMapString();
+    bool OthersOnline(const ::pixora::SyncData& sync) const;
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;
@@ -183,6 +189,15 @@ private:
     bool buildPending = false;
     // A sync failed since the last one that got through.
     bool syncFailed = false;
+    bool joinInFlight = false;
+    // The map values the cells were last given (by the build, then by the
+    // map strings that followed), to find the cells a newer string changes.
+    std::vector<int32_t> shownValues;
+    // Mined-pixels requests sent and not answered yet.
+    int minedPixelsInFlight = 0;
+    // Game time from which a sync may fetch the mined pixels for the minings
+    // of other players again.
+    double othersFetchAt = 0.0;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
     // The cells of the grid built last; lookups make cells objects, so even

@@ -211,6 +211,7 @@ void MapBlock::CheckDataAndSetUI(const MinePixelData& r) {
     MiningFinishTimestamp(false);
     WebSystem* web = Hub();
     bool mine = web && r.user_id == web->userId;
+    ownPixel = mine;
     std::string id = std::to_string(r.id);
     if (r.mining && mine) {
         if (r.queued) {

@@ -68,6 +68,9 @@ public:
     bool changedMode : 1 = false;
     bool _timeStampMining : 1 = false;
     bool finishMining : 1 = false;
+    // The last server record the cell showed was the player's own pixel (its
+    // mining or its reward): the map string does not change its look.
+    bool ownPixel : 1 = false;
 
 private:
     bool counting : 1 = false;

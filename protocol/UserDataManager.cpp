@@ -119,7 +119,14 @@ void UserDataManager::SetUserData() {
     if (!userData)
         return;
     WebSystem* web = webSystem ? webSystem.Get() : WebSystem::Instance();
-    web->mapId = userData->loc_map_id;
+    // The server may have read the player before a join under way reached
+    // it: the map being joined stays the one shown, synced and mined on.
+    if (!web->JoinInFlight())
+        web->mapId = userData->loc_map_id;
+    else if (web->mapId != userData->loc_map_id)
+        Log::Info("UserDataManager: map " + std::to_string(web->mapId) +
+                  " is being joined; the validation's map " + std::to_string(userData->loc_map_id) +
+                  " is not taken");
     web->userId = userData->id;
     SetText(userName, userData->username);
     ShowCoins();

@@ -159,6 +159,13 @@ VerbResult ScriptDriver::Click(GameObject& target) {
     return VerbResult::Ok();
 }
 
+void ScriptDriver::TapAt(Vector2 point) {
+    engine.Events().TouchBegin(0, point);
+    StepFrame();
+    engine.Events().TouchEnd(0, point);
+    StepFrame();
+}
+
 double ScriptDriver::TrailingTimeout(const ScriptCommand& command, size_t minWords, size_t* words) {
     *words = command.args.size();
     if (command.args.size() > minWords) {

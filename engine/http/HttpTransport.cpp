@@ -2,6 +2,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/http/HttpMulti.h"
 
 #include <curl/curl.h>
 
@@ -32,8 +33,8 @@ struct HttpTransport::Transfer {
 
 namespace {
 
-CURLM* Multi(void* handle) {
-    return static_cast<CURLM*>(handle);
+CURLM* Multi(const std::shared_ptr<HttpMulti>& multi) {
+    return static_cast<CURLM*>(multi->Handle());
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user);
@@ -97,18 +98,24 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 } // namespace
 
 HttpTransport::HttpTransport(const Clock& clock, Settings settings)
-    : clock(clock), settings(std::move(settings)) {
-    static std::once_flag globalInit;
-    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi = curl_multi_init();
+    : clock(clock), settings(std::move(settings)), multi(std::make_shared<HttpMulti>()) {}
+
+HttpTransport::HttpTransport(const Clock& clock, Settings settings, std::shared_ptr<HttpMulti> shared)
+    : clock(clock), settings(std::move(settings)), ownMulti(shared == nullptr) {
+    multi = shared ? std::move(shared) : std::make_shared<HttpMulti>();
 }
 
 HttpTransport::~HttpTransport() {
-    for (auto& transfer : running)
-        curl_multi_remove_handle(Multi(multi), transfer->easy);
+    for (auto& transfer : running) {
+        int ignored = 0;
+        unsigned long long order = 0;
+        if (transfer->easy) {
+            curl_multi_remove_handle(Multi(multi), transfer->easy);
+            multi->TakeFinished(transfer->easy, &ignored, &order);
+        }
+    }
     running.clear();
     waiting.clear();
-    curl_multi_cleanup(Multi(multi));
 }
 
 HttpTransport::Owner HttpTransport::Unowned() {
@@ -234,25 +241,29 @@ void HttpTransport::Poll() {
         }
     }
 
-    int stillRunning = 0;
-    curl_multi_perform(Multi(multi), &stillRunning);
+    if (ownMulti)
+        multi->Perform();
 
     // Collect every finished transfer first, so completions may send new
-    // requests without disturbing this walk.
-    std::vector<std::unique_ptr<Transfer>> finished;
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(multi), &left)) {
-        if (message->msg != CURLMSG_DONE)
-            continue;
-        auto it = std::find_if(running.begin(), running.end(),
-                               [&](const auto& t) { return t->easy == message->easy_handle; });
-        if (it == running.end())
-            continue;
-        Finish(**it, message->data.result);
-        curl_multi_remove_handle(Multi(multi), (*it)->easy);
-        finished.push_back(std::move(*it));
-        running.erase(it);
+    // requests without disturbing this walk; they run in the order the
+    // transfers finished.
+    std::vector<std::pair<unsigned long long, std::unique_ptr<Transfer>>> done;
+    for (auto it = running.begin(); it != running.end();) {
+        int result = 0;
+        unsigned long long order = 0;
+        if ((*it)->easy && multi->TakeFinished((*it)->easy, &result, &order)) {
+            Finish(**it, result);
+            curl_multi_remove_handle(Multi(multi), (*it)->easy);
+            done.emplace_back(order, std::move(*it));
+            it = running.erase(it);
+        } else {
+            ++it;
+        }
     }
+    std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::unique_ptr<Transfer>> finished;
+    for (auto& [order, transfer] : done)
+        finished.push_back(std::move(transfer));
     // Transfers that never reached libcurl fail here, on the next frame.
     for (auto it = running.begin(); it != running.end();) {
         if ((*it)->easy == nullptr) {

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "server/http/AccountRoutes.h"
 #include "server/http/ContentRoutes.h"
+#include "server/http/LiveRoutes.h"
 #include "server/http/MapRoutes.h"
 #include "server/http/PlayRoutes.h"
 #include "server/http/Reply.h"
@@ -29,6 +30,7 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     SocialRoutes::Add(router, endpoints, support);
     MapRoutes::Add(router, endpoints, support);
     PlayRoutes::Add(router, endpoints, support);
+    LiveRoutes::Add(router, endpoints, support);
     AnalyticsRoutes::Add(router, support);
     if (!settings.contentDir.empty())
         ContentRoutes::Add(router, settings.contentDir);
@@ -69,7 +71,17 @@ void ApiServer::Dispatch(ApiRequest req, SessionHost::Answered answered) {
     auto run = [this, req = std::move(req), answered = std::move(answered)] {
         ApiResponse res;
         Serve(req, res);
-        answered(AnswerEncoding::Encode(req, std::move(res)));
+        AnswerEncoding::Encoded encoded;
+        // The connection waits for an answer whatever happens (out of memory
+        // while compressing): it always gets one.
+        try {
+            encoded = AnswerEncoding::Encode(req, std::move(res));
+        } catch (const std::exception& e) {
+            Log::Error("server: the answer to " + req.method + " " + req.path +
+                       " could not be written: " + e.what());
+            encoded = AnswerEncoding::Refusal(500, "Internal server error");
+        }
+        answered(std::move(encoded));
     };
     if (lane == ApiRouter::Lane::Inline)
         return run();

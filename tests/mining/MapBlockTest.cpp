@@ -28,6 +28,8 @@ std::string TextOf(MapBlock& cell, const MapBlockLayout::Part& part) {
 class MapBlockTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The player alone on the map: only the cell's own steps fetch the mined pixels.
+        map.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("1"))});
         map.Build(2, 2, "1|1|1|1");
         map.Step(0.1);
     }
@@ -293,6 +295,9 @@ TEST_F(MapBlockTest, FailedMineRequestShowsTheServerDetailAndChangesNothing) {
 }
 
 TEST_F(MapBlockTest, FruitIsCollectedThroughTheGetButtonWithoutARefresh) {
+    std::string sync = MapWorld::SyncJson();
+    sync.replace(sync.find("1|1"), 3, "2|2");
+    map.Server().Script("/sync", {ScriptedServer::Json(200, sync)});
     map.Build(2, 1, "2|2");
     MapBlock& fruit = map.Cell(0, 0);
     FruitsState* view = fruit._fruitsScript();

@@ -1,6 +1,7 @@
 #include "engine/http/HttpTransport.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/http/HttpMulti.h"
 #include "tests/engine/ScratchDirectory.h"
 #include "tests/support/ScriptedServer.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -241,6 +243,41 @@ TEST(HttpTransport, ARequestMeetingDeadKeptAliveConnectionsReachesTheWireOnce) {
         // The pool still works for the next request.
         EXPECT_TRUE(SendAndWait(transport, Get(server.BaseUrl() + "warm"))->Success());
     }
+}
+
+// Transports on one multi handle each get their own answers, in the order
+// they finished, once the multi is moved on; a transport that goes away
+// with a request under way leaves nothing behind for the others.
+TEST(HttpTransport, TransportsSharingAMultiHandleGetTheirOwnAnswers) {
+    ScriptedServer server;
+    server.Script("/a", {ScriptedServer::Json(200, R"({"who":"a"})")});
+    server.Script("/b", {ScriptedServer::Json(200, R"({"who":"b"})")});
+    server.Script("/c", {ScriptedServer::Json(200, R"({"who":"c"})")});
+    Clock clock;
+    auto multi = std::make_shared<HttpMulti>(8);
+    HttpTransport first(clock, {}, multi);
+    HttpTransport second(clock, {}, multi);
+    std::vector<std::string> got;
+    auto keep = [&](const char* who) {
+        return [&got, who](HttpResponse& r) { got.push_back(std::string(who) + " " + r.body); };
+    };
+    first.Send(Get(server.BaseUrl() + "a"), HttpTransport::Unowned(), keep("first"));
+    second.Send(Get(server.BaseUrl() + "b"), HttpTransport::Unowned(), keep("second"));
+    {
+        HttpTransport gone(clock, {}, multi);
+        gone.Send(Get(server.BaseUrl() + "c"), HttpTransport::Unowned(), keep("gone"));
+        first.Poll(); // without the multi moved on, nothing moves
+        EXPECT_EQ(first.Pending(), 1u);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((first.Pending() > 0 || second.Pending() > 0) && std::chrono::steady_clock::now() < deadline) {
+        first.WaitForActivity(20);
+        multi->Perform();
+        second.Poll();
+        first.Poll();
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{R"(first {"who":"a"})", R"(second {"who":"b"})"}));
 }
 
 TEST(HttpTransport, OnlyWebSchemesAreFetched) {
