@@ -193,6 +193,12 @@ GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& servic
             ui->TermsLink();
     });
     reg->termsAcceptToggle = terms;
+    reg->usernameRefused = services.config.GetString("sign_in.username_refused", reg->usernameRefused);
+    reg->emailRefused = services.config.GetString("sign_in.email_refused", reg->emailRefused);
+    reg->passwordRefused = services.config.GetString("sign_in.password_refused", reg->passwordRefused);
+    reg->fieldHint = UiFactory::Label(*card, "FieldHint", "", {inner, 362, innerWidth, 32},
+                                      UiTheme::smallSize, UiTheme::warning, Align::MiddleLeft);
+    reg->fieldHint->raycastTarget = false;
 
     Button* button = UiFactory::MakeButton(*card, "RegisterButton",
                                            services.config.GetString("sign_in.register", "Register"),
