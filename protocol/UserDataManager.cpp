@@ -86,11 +86,8 @@ void UserDataManager::ValidateUser(bool showProfile) {
                 return;
             me->signedIn = false;
             std::string detail = FailurePath::Begin(error);
-            if (detail.find("Not authenticated") != std::string::npos || error.status == 401 ||
-                error.message.find("Unauthorized") != std::string::npos) {
-                me->StartRoutine(me->LogOut());
-                return;
-            }
+            if (FailurePath::NotAuthenticated(error, detail))
+                return me->SignOutUnknownToken();
             // The panel's text is what a problem report sends: the address and
             // the failure. The body stays in the log line above; in the text it
             // would make every failure a new error (and the report usable again).
@@ -247,6 +244,14 @@ void UserDataManager::LogOutPopup() {
                 me->StartRoutine(me->LogOut());
         },
         true);
+}
+
+void UserDataManager::SignOutUnknownToken() {
+    signedIn = false;
+    if (signingOut)
+        return;
+    signingOut = true;
+    StartRoutine(LogOut());
 }
 
 Routine UserDataManager::LogOut() {

@@ -92,7 +92,10 @@ void ScriptDriver::StepFrame() {
             throw Stopped{signal};
         }
     }
+    auto start = std::chrono::steady_clock::now();
     engine.Frame(1.0 / std::max(1, options.frameRate));
+    engine.Frames().Add(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 void ScriptDriver::PaceWaitFrame() {
