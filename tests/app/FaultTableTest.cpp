@@ -129,13 +129,13 @@ TEST(FaultTableTest, EachFaultGetsItsReactionAndNothingIsSentTwice) {
          [](ScriptedServer& s) {
              s.Script("/sync", {ScriptedServer::Json(401, R"({"detail":"Not authenticated"})")});
          },
-         "expect-log \"Map Blocks Instatiated: 4\" 30\nexpect-shown LogScene/RegisterScreen 30\nwait 7\n",
+         "expect-log \"Map Blocks Instatiated: 4\" 30\nexpect-shown LogScene/SignInScreen 30\nwait 7\n",
          {{"/sync", 1}}},
         {"a 401 on the map: signed out, not the panel with Retry",
          [](ScriptedServer& s) {
              s.Script("/map", {ScriptedServer::Json(401, R"({"detail":"Not authenticated"})")});
          },
-         "expect-shown GameScene 30\nexpect-shown LogScene/RegisterScreen 30\nwait 4\n",
+         "expect-shown GameScene 30\nexpect-shown LogScene/SignInScreen 30\nwait 4\n",
          {{"/map", 1}}},
         {"a garbage validation answer: the panel, no crash",
          [](ScriptedServer& s) { s.Script("/validate", {ScriptedServer::Json(200, "<html>oops")}); },
