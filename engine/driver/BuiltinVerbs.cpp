@@ -154,6 +154,10 @@ VerbResult KeyVerb(ScriptDriver& d, const ScriptCommand& c) {
         {"a", Key::A},
         {"s", Key::S},
         {"d", Key::D},
+        {"ctrl+a", Key::SelectAll},
+        {"ctrl+c", Key::Copy},
+        {"ctrl+x", Key::Cut},
+        {"ctrl+v", Key::Paste},
     };
     const auto it = keys.find(c.args[0]);
     if (it == keys.end()) {
@@ -349,7 +353,10 @@ void BuiltinVerbs::Register(ScriptDriver& d) {
     d.RegisterVerb("click-text", {"click-text TEXT", 1, many, ClickTextVerb});
     d.RegisterVerb("type", {"type FIELD TEXT (FIELD: a path or @placeholder)", 1, many, TypeVerb});
     d.RegisterVerb(
-        "key", {"key enter|tab|backspace|delete|left|right|up|down|w|a|s|d|home|end|escape", 1, 1, KeyVerb});
+        "key",
+        {"key "
+         "enter|tab|backspace|delete|left|right|up|down|w|a|s|d|home|end|escape|ctrl+a|ctrl+c|ctrl+x|ctrl+v",
+         1, 1, KeyVerb});
     d.RegisterVerb("expect-text", {"expect-text TEXT [TIMEOUT]", 1, many, ExpectText});
     d.RegisterVerb("expect-log", {"expect-log TEXT [TIMEOUT]", 1, many, ExpectLog});
     d.RegisterVerb("expect-shown",
