@@ -84,8 +84,8 @@ void UserDataManager::ValidateUser(bool showProfile) {
                 return;
             me->signedIn = false;
             std::string detail = FailurePath::Begin(error);
-            if (detail.find("Not authenticated") != std::string::npos || error.status == 401 ||
-                error.message.find("Unauthorized") != std::string::npos) {
+            // The status alone says the token is refused; its phrase is the server's choice.
+            if (detail.find("Not authenticated") != std::string::npos || error.status == 401) {
                 me->StartRoutine(me->LogOut());
                 return;
             }
