@@ -37,4 +37,9 @@ std::string FailurePath::Begin(const RequestError& error, FailureLog form) {
     return Shown(error);
 }
 
+bool FailurePath::NotAuthenticated(const RequestError& error, const std::string& detail) {
+    // The status alone says the token is refused; its phrase is the server's choice.
+    return detail.find("Not authenticated") != std::string::npos || error.status == 401;
+}
+
 } // namespace pixora

@@ -84,11 +84,8 @@ void UserDataManager::ValidateUser(bool showProfile) {
                 return;
             me->signedIn = false;
             std::string detail = FailurePath::Begin(error);
-            // The status alone says the token is refused; its phrase is the server's choice.
-            if (detail.find("Not authenticated") != std::string::npos || error.status == 401) {
-                me->StartRoutine(me->LogOut());
-                return;
-            }
+            if (FailurePath::NotAuthenticated(error, detail))
+                return me->SignOutUnknownToken();
             // The panel's text is what a problem report sends: the address and
             // the failure. The body stays in the log line above; in the text it
             // would make every failure a new error (and the report usable again).
@@ -245,6 +242,14 @@ void UserDataManager::LogOutPopup() {
                 me->StartRoutine(me->LogOut());
         },
         true);
+}
+
+void UserDataManager::SignOutUnknownToken() {
+    signedIn = false;
+    if (signingOut)
+        return;
+    signingOut = true;
+    StartRoutine(LogOut());
 }
 
 Routine UserDataManager::LogOut() {

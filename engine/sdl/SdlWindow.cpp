@@ -191,6 +191,7 @@ bool SdlWindow::RunFrame(double realDeltaSeconds) {
     if (closing || application.QuitRequested()) {
         return false;
     }
+    frameStart = std::chrono::steady_clock::now();
     gamepads->Feed(engine.Events());
     engine.Frame(realDeltaSeconds);
     FollowTextInput();
@@ -205,13 +206,21 @@ void SdlWindow::Draw() {
     // A frame that would look as the last one is not drawn: an idle screen
     // costs a walk of the visible tree, not a redraw and a present.
     const uint64_t signature = tree->Signature(root, box, time);
+    // The frame's time is its work: the wait for the display's refresh in
+    // the present that follows is not.
+    auto worked = [this] {
+        engine.Frames().Add(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+    };
     if (!redraw && signature == shownSignature) {
         ++skippedFrames;
+        worked();
         return;
     }
     redraw = false;
     shownSignature = signature;
     tree->Render(root, box, time);
+    worked();
     SDL_RenderPresent(renderer);
     ++presentedFrames;
 }
