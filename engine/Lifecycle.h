@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     // a frame in which none stopped costs nothing.
     void Compact();
     void Clear();
+    // Entries on the per-frame and application-event lists: what each frame
+    // walks, and what each focus or pause change calls.
+    size_t ListedEntries() const {
+        return updates.size() + fixedUpdates.size() + lateUpdates.size() + appListeners.size();
+    }
 
 private:
     void Enable(Component& c);

@@ -38,8 +38,8 @@ std::string FailurePath::Begin(const RequestError& error, FailureLog form) {
 }
 
 bool FailurePath::NotAuthenticated(const RequestError& error, const std::string& detail) {
-    return detail.find("Not authenticated") != std::string::npos || error.status == 401 ||
-           error.message.find("Unauthorized") != std::string::npos;
+    // The status alone says the token is refused; its phrase is the server's choice.
+    return detail.find("Not authenticated") != std::string::npos || error.status == 401;
 }
 
 } // namespace pixora

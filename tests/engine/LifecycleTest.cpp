@@ -1,4 +1,5 @@
 #include "engine/BuildScope.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Template.h"
 #include "tests/support/HeadlessWorld.h"
@@ -202,11 +203,21 @@ TEST_F(LifecycleTest, FrameUpdatesSwitchedOffSkipEveryPerFrameCallOnly) {
     EXPECT_EQ(log, (Events{"update", "late", "update", "late"}));
 }
 
+// A behaviour that overrides no per-frame callback is never listed, however
+// many there are; one that overrides them all is listed once for each.
 TEST_F(LifecycleTest, IdleBehavioursCostNoPerFrameCall) {
-    static_assert(detail::CallbackMaskOf<Idle>() == CallbackIsBehaviour);
-    static_assert(detail::CallbackMaskOf<Recorder>() ==
-                  (CallbackIsBehaviour | CallbackStart | CallbackUpdate | CallbackFixedUpdate |
-                   CallbackLateUpdate | CallbackApplicationEvents));
+    Lifecycle& lifecycle = Engine::Current().GetLifecycle();
+    world.StepFrames(1);
+    const size_t before = lifecycle.ListedEntries();
+    GameObject* o = GameObject::Create("Idle", &world.Root());
+    for (int i = 0; i < 100; ++i)
+        o->AddComponent<Idle>();
+    world.StepFrames(2);
+    EXPECT_EQ(lifecycle.ListedEntries(), before);
+    o->AddComponent<Recorder>();
+    world.StepFrames(2);
+    EXPECT_EQ(lifecycle.ListedEntries(), before + 4)
+        << "update, fixed update, late update, application events";
 }
 
 } // namespace

@@ -256,21 +256,20 @@ protected:
 };
 
 // A backlog of ended minings is settled a slice (here 2) at a time, oldest
-// first, by the reads that find it; none is left behind.
+// first, by the reads that find it; none is left behind. The minings and
+// reads go to the game itself: over HTTP the server's watch of mining ends
+// reads them too, at its own moment.
 TEST_F(SettleSliceApi, ABacklogIsSettledSliceBySlice) {
     const auto cells = CellsWith(1, CellValue::Soil, 5);
-    std::vector<TestPlayer> players;
     for (size_t i = 0; i < cells.size(); ++i) {
-        players.push_back(Register("Miner" + std::to_string(i)));
-        MineOk(players.back(), cells[i].first, cells[i].second);
+        const TestPlayer player = Register("Miner" + std::to_string(i));
+        ASSERT_TRUE(game->mining.Mine(player.id, 1, cells[i].first, cells[i].second).Ok()) << i;
         clock.Advance(1);
     }
     clock.Advance(120);
     std::vector<int64_t> settled;
     for (int read = 0; read < 3; ++read) {
-        EXPECT_EQ(Post(PathOf(Endpoint::GetPixel), R"({"map_id":1,"x":0,"y":0})", players[0].token).status >=
-                      200,
-                  true);
+        EXPECT_TRUE(game->mining.GetPixel(1, 0, 0).Ok());
         settled.push_back(SettledOnMap());
     }
     EXPECT_EQ(settled, (std::vector<int64_t>{2, 4, 5}));
