@@ -1,6 +1,7 @@
 #include "mining/MapBlock.h"
 
 #include "engine/AnimationController.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
@@ -245,6 +246,20 @@ void MapBlock::CheckDataAndSetUI(const MinePixelData& r) {
     }
 }
 
+bool MapBlock::TakeServerMining(const MinePixelData& mining) {
+    WebSystem* web = Hub();
+    if (!web || mining.user_id != web->userId || !mining.mining || mining.queued)
+        return false;
+    if (startedMining || rewardDue || requestsInFlight > 0)
+        return false;
+    const double running = Engine::Current().GetClock().UtcNow() - mining.finish;
+    if (running < 0.0 || running >= miningTime)
+        return false;
+    Log::Info("Mining taken from the sync > x:" + std::to_string(x) + " y:" + std::to_string(y));
+    CheckDataAndSetUI(mining);
+    return true;
+}
+
 void MapBlock::MiningPixelUI(bool queued) {
     DisableView();
     if (!layout || layout->topUpMined.size() < 3)
@@ -336,6 +351,8 @@ void MapBlock::MinePixelRequest() {
                 hub->GetMinedPixels();
                 hub->SpendJam();
             }
+            // The mining is the cell's from now, through the dig before its view.
+            cell->rewardDue = true;
             if (answer->queued)
                 cell->CheckDataAndSetUI(*answer);
             else

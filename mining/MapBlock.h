@@ -112,6 +112,12 @@ public:
     void SetViewByValue(int32_t valueLayer);
     // Sets the cell from the server's view of the pixel.
     void CheckDataAndSetUI(const MinePixelData& response);
+    // The sync says the player is mining this cell now (`mining`, not queued,
+    // within its 60 s). A cell that shows no mining of the player and waits
+    // for no answer lost its mine answer on the way: it takes the sync's
+    // word and shows the mining and its timer. True when it did, so the
+    // caller fetches the counts the mining changed.
+    bool TakeServerMining(const MinePixelData& mining);
     // The tap: mines when the player holds a jam, otherwise offers the jam bonus.
     void MineBlockPixel();
     // Sends the mine request (the tap and the fruit view's get button).

@@ -37,4 +37,9 @@ std::string FailurePath::Begin(const RequestError& error, FailureLog form) {
     return Shown(error);
 }
 
+bool FailurePath::NotAuthenticated(const RequestError& error, const std::string& detail) {
+    return detail.find("Not authenticated") != std::string::npos || error.status == 401 ||
+           error.message.find("Unauthorized") != std::string::npos;
+}
+
 } // namespace pixora

@@ -26,6 +26,9 @@ public:
     static std::string Shown(const RequestError& error);
     // Writes the log line in the given form and returns the text to show (Shown).
     static std::string Begin(const RequestError& error, FailureLog form = FailureLog::Error);
+    // Whether the server no longer knows the player's token: a 401, an
+    // "Unauthorized" status or a "Not authenticated" detail.
+    static bool NotAuthenticated(const RequestError& error, const std::string& detail);
 
     static constexpr const char* unreachable = "The game server cannot be reached";
     static constexpr const char* failedAnswer = "The game server could not answer";

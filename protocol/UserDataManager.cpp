@@ -1,5 +1,7 @@
 #include "protocol/UserDataManager.h"
 
+#include "protocol/SignOut.h"
+
 #include "economy/AdsManager.h"
 
 #include "engine/Application.h"
@@ -84,11 +86,8 @@ void UserDataManager::ValidateUser(bool showProfile) {
                 return;
             me->signedIn = false;
             std::string detail = FailurePath::Begin(error);
-            if (detail.find("Not authenticated") != std::string::npos || error.status == 401 ||
-                error.message.find("Unauthorized") != std::string::npos) {
-                me->StartRoutine(me->LogOut());
-                return;
-            }
+            if (FailurePath::NotAuthenticated(error, detail))
+                return me->SignOutUnknownToken();
             // The panel's text is what a problem report sends: the address and
             // the failure. The body stays in the log line above; in the text it
             // would make every failure a new error (and the report usable again).
@@ -247,14 +246,19 @@ void UserDataManager::LogOutPopup() {
         true);
 }
 
+void UserDataManager::SignOutUnknownToken() {
+    signedIn = false;
+    if (signingOut)
+        return;
+    signingOut = true;
+    StartRoutine(LogOut());
+}
+
 Routine UserDataManager::LogOut() {
     if (UiUtils* ui = UiUtils::Instance())
         ui->PersistentLoadingVoid(true, "Back to Login...", 0.0, nullptr);
     co_await WaitSeconds(1.0);
-    if (encryptedPrefs)
-        encryptedPrefs->DeleteAll();
-    if (prefs)
-        prefs->DeleteAll();
+    SignOut::ErasePrefs(encryptedPrefs);
     if (requests)
         requests->Headers().Clear();
     Engine::Current().Scenes().LoadScene(_logScene);

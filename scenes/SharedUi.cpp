@@ -75,8 +75,13 @@ UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRe
     ReportSender& sender = ReportSenderOn(*layer, services);
     ui->reportSender = &sender;
     sender.keptChannels = ui->reportChannels;
+    // Only the game scene sends kept reports again: were the sign-in scene to send them too, a
+    // start that passes through it would abort a mail the relay may already have taken, and the
+    // game scene would send that report a second time.
     sender.sendKeptAtStart =
-        static_cast<int>(std::clamp<int64_t>(config.GetInt("report.send_kept_at_start", 3), 0, 100));
+        loginRegisterScreen
+            ? 0
+            : static_cast<int>(std::clamp<int64_t>(config.GetInt("report.send_kept_at_start", 3), 0, 100));
 
     auto* check = layer->AddComponent<CheckInternet>();
     check->device = &services.device;

@@ -63,6 +63,10 @@ void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
             auto changed = s.game.accounts.ChangePassword(*user, RouteSupport::BearerToken(req),
                                                           body.credential, body.password, body.new_password,
                                                           body.confirm_new_password, req.remote_addr);
+            // The other devices' tokens ended: so do the streams they held
+            // (this device's stream comes back with its token).
+            if (changed.Ok())
+                s.events.EndStreamsOf(*user);
             RouteSupport::Answer(res, changed, [&](const Player& p) {
                 return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
             });

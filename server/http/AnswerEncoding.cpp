@@ -8,6 +8,7 @@ namespace pixora::server {
 AnswerEncoding::Encoded AnswerEncoding::Encode(const ApiRequest& req, ApiResponse res) {
     Encoded encoded;
     encoded.status = res.status;
+    encoded.stream = std::move(res.stream);
     bool worthIt = res.ContentSize() >= ContentCoding::minCompressedSize;
     ContentCoding::Kind kind = ContentCoding::Kind::Identity;
     if (worthIt) {

@@ -22,6 +22,8 @@ public:
         // from where they are kept, so a text shared by many answers (a
         // map string) is not copied for each connection.
         std::vector<BodyPart> parts;
+        // An event stream that follows the header (see ApiResponse::stream).
+        std::shared_ptr<StreamOpening> stream;
 
         size_t ContentSize() const;
         // The bytes this answer holds of its own (its shared parts aside).

@@ -13,6 +13,8 @@ namespace pixora::server {
 struct ApiRequest {
     std::string method;
     std::string path;
+    // What follows the path's "?", as sent (empty when none).
+    std::string query;
     HeaderMap headers;
     std::string body;
     std::string remote_addr;

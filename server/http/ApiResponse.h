@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/http/EventSink.h"
 #include "server/http/HeaderMap.h"
 #include "server/http/SharedText.h"
 
@@ -29,6 +30,9 @@ struct ApiResponse {
     HeaderMap headers;
     std::string body;
     std::vector<BodyPart> parts;
+    // Set by a stream route: after its header the connection stays open and
+    // carries events until either end closes it.
+    std::shared_ptr<StreamOpening> stream;
 
     // The whole content as one text.
     std::string Content() const;

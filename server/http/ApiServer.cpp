@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "server/http/AccountRoutes.h"
 #include "server/http/ContentRoutes.h"
+#include "server/http/LiveRoutes.h"
 #include "server/http/MapRoutes.h"
 #include "server/http/PlayRoutes.h"
 #include "server/http/Reply.h"
@@ -29,6 +30,7 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     SocialRoutes::Add(router, endpoints, support);
     MapRoutes::Add(router, endpoints, support);
     PlayRoutes::Add(router, endpoints, support);
+    LiveRoutes::Add(router, endpoints, support);
     AnalyticsRoutes::Add(router, support);
     if (!settings.contentDir.empty())
         ContentRoutes::Add(router, settings.contentDir);

@@ -35,6 +35,7 @@ constexpr Entry entries[] = {
     {Endpoint::Rewards, "paths.rewards", "rewards", true},
     {Endpoint::JamBonus, "paths.jam_bonus", "jam_bonus", true},
     {Endpoint::JamTimer, "paths.jam_timer", "jam_timer", false},
+    {Endpoint::MapEvents, "paths.map_events", "map_events", false},
 };
 static_assert(std::size(entries) == static_cast<size_t>(Endpoint::Count));
 

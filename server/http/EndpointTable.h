@@ -31,6 +31,7 @@ enum class Endpoint {
     Rewards,
     JamBonus,
     JamTimer,
+    MapEvents, // the live events of a map (a stream)
     Count
 };
 

@@ -2,7 +2,9 @@
 
 #include "engine/Log.h"
 #include "server/http/AnswerEncoding.h"
+#include "server/http/TrustedProxies.h"
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,21 +32,85 @@ constexpr size_t headerLimit = 16 * 1024;
 // away) so that the refusal reaches a client still sending, then the
 // connection is closed.
 constexpr size_t drainLimit = 64 * 1024;
+// An event stream whose reader lets this much pile up is too slow to follow
+// its map: it is ended (the client falls back to its sync and reconnects)
+// instead of being buffered without bound.
+constexpr size_t streamQueueLimit = 256 * 1024;
+// A comment line this often keeps proxies from closing a quiet stream and
+// finds readers that are gone.
+constexpr int heartbeatSeconds = 15;
 
 template <class Stream>
-class Session : public HttpSession, public std::enable_shared_from_this<Session<Stream>> {
+class Session : public HttpSession, public EventSink, public std::enable_shared_from_this<Session<Stream>> {
 public:
     template <class... Args>
-    Session(SessionHost& host, Args&&... args) : host(host), stream(std::forward<Args>(args)...) {
+    Session(SessionHost& host, Args&&... args)
+        : host(host), stream(std::forward<Args>(args)...), heartbeat(stream.get_executor()) {
         boost::system::error_code ec;
         auto endpoint = Lowest().socket().remote_endpoint(ec);
         if (!ec)
             remote = endpoint.address().to_string();
     }
-    ~Session() override { host.Closed(this); }
+    ~Session() override {
+        if (opening && opening->detach)
+            opening->detach(this);
+        host.Closed(this);
+    }
+
+    void Deliver(std::shared_ptr<const std::string> event) override {
+        net::post(stream.get_executor(),
+                  [self = this->shared_from_this(), event = std::move(event)]() mutable {
+                      self->Queue(std::move(event));
+                  });
+    }
+
+    void End() override {
+        net::post(stream.get_executor(), [self = this->shared_from_this()] { self->EndStream(); });
+    }
 
     void Start() {
         host.Opened(this->shared_from_this());
+        if (Settings().proxyProtocol && Settings().trustedProxies.Trusts(remote)) {
+            Lowest().expires_after(std::chrono::seconds(Settings().readTimeoutSeconds));
+            return net::dispatch(stream.get_executor(),
+                                 [self = this->shared_from_this()] { self->ReadProxyLine(); });
+        }
+        Begin();
+    }
+
+private:
+    // The PROXY line a trusted load balancer opens its connection with,
+    // read a byte at a time so that not a byte past it (a TLS handshake or
+    // the first request) is taken from the stream.
+    void ReadProxyLine() {
+        Lowest().async_read_some(
+            net::buffer(&proxyByte, 1), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+                if (ec || n != 1)
+                    return self->Lowest().close();
+                self->proxyLine.push_back(self->proxyByte);
+                if (self->proxyLine.ends_with("\r\n")) {
+                    self->proxyLine.resize(self->proxyLine.size() - 2);
+                    std::optional<std::string> source = TrustedProxies::ProxyLineSource(self->proxyLine);
+                    if (!source) {
+                        Log::Warning("server: connection from proxy " + self->remote +
+                                     " closed: it did not open with a PROXY line");
+                        return self->Lowest().close();
+                    }
+                    if (!source->empty())
+                        self->remote = *source;
+                    std::string().swap(self->proxyLine);
+                    return self->Begin();
+                }
+                if (self->proxyLine.size() >= TrustedProxies::maxProxyLine) {
+                    Log::Warning("server: connection from proxy " + self->remote +
+                                 " closed: its PROXY line is too long");
+                    return self->Lowest().close();
+                }
+                self->ReadProxyLine();
+            });
+    }
+
+    void Begin() {
         if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
             net::dispatch(stream.get_executor(), [self = this->shared_from_this()] { self->ReadHeader(); });
         } else {
@@ -57,8 +124,11 @@ public:
         }
     }
 
+public:
     void StopIfIdle() override {
         net::post(stream.get_executor(), [self = this->shared_from_this()] {
+            if (self->streamOpen)
+                return self->EndStream();
             if (self->waiting)
                 self->Lowest().cancel();
         });
@@ -132,11 +202,18 @@ private:
         ApiRequest req;
         req.method = std::string(message.method_string());
         std::string_view target(message.target().data(), message.target().size());
-        req.path = std::string(target.substr(0, target.find('?')));
-        for (const auto& field : message)
+        const size_t question = target.find('?');
+        req.path = std::string(target.substr(0, question));
+        if (question != std::string_view::npos)
+            req.query = std::string(target.substr(question + 1));
+        std::vector<std::string_view> forwardedFor;
+        for (const auto& field : message) {
             req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+            if (beast::iequals(field.name_string(), "X-Forwarded-For"))
+                forwardedFor.emplace_back(field.value().data(), field.value().size());
+        }
         req.body = std::move(message.body());
-        req.remote_addr = remote;
+        req.remote_addr = Settings().trustedProxies.ClientOf(remote, forwardedFor);
         return req;
     }
 
@@ -158,6 +235,8 @@ private:
             net::dispatch(self->stream.get_executor(), [self, encoded = std::move(encoded)]() mutable {
                 self->budgeted = std::max<size_t>(1, encoded.OwnedBytes());
                 self->host.Budget().Made(self->budgeted);
+                if (encoded.stream && encoded.status == 200)
+                    return self->OpenStream(std::move(encoded.stream));
                 self->Send(std::move(encoded), self->keepAlive && !self->host.Stopping());
             });
         });
@@ -214,6 +293,106 @@ private:
             });
     }
 
+    // The stream's header: no length, the events follow until either end
+    // closes; then the hub's events in order (see MapEventHub).
+    void OpenStream(std::shared_ptr<StreamOpening> streamOpening) {
+        opening = std::move(streamOpening);
+        streamOpen = true;
+        ownBody = (Version() == 10 ? "HTTP/1.0" : "HTTP/1.1") +
+                  std::string(" 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+                              "X-Accel-Buffering: no\r\nConnection: close\r\n\r\n");
+        Lowest().expires_after(std::chrono::seconds(Settings().writeTimeoutSeconds));
+        net::async_write(stream, net::buffer(ownBody),
+                         [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                             if (self->budgeted > 0)
+                                 self->host.Budget().Released(std::exchange(self->budgeted, 0));
+                             std::string().swap(self->ownBody);
+                             if (ec || self->streamEnded)
+                                 return self->EndStream();
+                             self->Lowest().expires_never();
+                             self->opening->attach(self);
+                             self->WatchReader();
+                             self->Beat();
+                         });
+    }
+
+    void Queue(std::shared_ptr<const std::string> event) {
+        if (streamEnded)
+            return;
+        if (outboxBytes + event->size() > streamQueueLimit) {
+            Log::Info("server: an event stream of " + remote + " fell behind; it is ended");
+            return EndStream();
+        }
+        outboxBytes += event->size();
+        outbox.push_back(std::move(event));
+        if (!writingEvents)
+            WriteEvents();
+    }
+
+    // Everything queued goes out in one write; what comes meanwhile waits
+    // for the next.
+    void WriteEvents() {
+        if (outbox.empty() || streamEnded) {
+            writingEvents = false;
+            return;
+        }
+        writingEvents = true;
+        sending.assign(std::make_move_iterator(outbox.begin()), std::make_move_iterator(outbox.end()));
+        outbox.clear();
+        pieces.clear();
+        for (const auto& event : sending)
+            pieces.push_back(net::buffer(*event));
+        Lowest().expires_after(std::chrono::seconds(Settings().writeTimeoutSeconds));
+        net::async_write(stream, pieces, [self = this->shared_from_this()](beast::error_code ec, size_t) {
+            for (const auto& event : self->sending)
+                self->outboxBytes -= event->size();
+            self->sending.clear();
+            self->writingEvents = false;
+            if (ec || self->streamEnded) {
+                self->EndStream();
+                return self->Close();
+            }
+            self->Lowest().expires_never();
+            self->WriteEvents();
+        });
+    }
+
+    // A client sends nothing on a stream; a read that ends means it is gone.
+    void WatchReader() {
+        stream.async_read_some(net::buffer(scratch),
+                               [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                                   if (ec)
+                                       return self->EndStream();
+                                   self->WatchReader();
+                               });
+    }
+
+    void Beat() {
+        heartbeat.expires_after(std::chrono::seconds(heartbeatSeconds));
+        heartbeat.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+            if (ec || self->streamEnded)
+                return;
+            static const auto comment = std::make_shared<const std::string>(":\n\n");
+            self->Queue(comment);
+            self->Beat();
+        });
+    }
+
+    void EndStream() {
+        if (streamEnded)
+            return;
+        streamEnded = true;
+        heartbeat.cancel();
+        if (opening && opening->detach)
+            opening->detach(this);
+        opening.reset();
+        outbox.clear();
+        if (!writingEvents)
+            Close();
+        else
+            Lowest().cancel();
+    }
+
     unsigned Version() const { return parser && parser->get().version() ? parser->get().version() : 11; }
 
     void Written(beast::error_code ec, bool keepAlive) {
@@ -262,7 +441,11 @@ private:
 
     SessionHost& host;
     Stream stream;
+    // The client's address: the socket's peer, or what the trusted proxy's
+    // PROXY line named.
     std::string remote;
+    std::string proxyLine;
+    char proxyByte = 0;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     http::response<http::string_body> answer;
@@ -280,6 +463,15 @@ private:
     bool refused = false;
     size_t drained = 0;
     char scratch[4096];
+    // An event stream, once a stream route opened one.
+    std::shared_ptr<StreamOpening> opening;
+    bool streamOpen = false;
+    bool streamEnded = false;
+    bool writingEvents = false;
+    std::vector<std::shared_ptr<const std::string>> outbox;
+    std::vector<std::shared_ptr<const std::string>> sending;
+    size_t outboxBytes = 0;
+    net::steady_timer heartbeat;
 };
 
 } // namespace

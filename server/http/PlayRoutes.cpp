@@ -36,6 +36,22 @@ bool ReadEither(Req req, Res res, std::string_view key, Base& base, std::optiona
     return RouteSupport::ReadBody(req, res, extended.emplace());
 }
 
+// A fruit taken turns its cell to soil at once; a mining is announced with
+// its times, and its end is announced when it is settled.
+void PublishMine(RouteSupport& s, int userId, const Mining& mining) {
+    const std::string cell = "\"user_id\":" + std::to_string(userId) + ",\"x\":" + std::to_string(mining.x) +
+                             ",\"y\":" + std::to_string(mining.y);
+    if (mining.settled) {
+        if (mining.quantity > 0)
+            s.events.Publish(mining.mapId, "fruit", "{" + cell + ",\"value\":1}");
+        return;
+    }
+    s.events.Publish(mining.mapId, "mine",
+                     "{" + cell + ",\"starts_at\":" + std::to_string(mining.startsAt) +
+                         ",\"ends_at\":" + std::to_string(mining.endsAt) + "}");
+    s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
+}
+
 } // namespace
 
 void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
@@ -54,6 +70,8 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
         Outcome<SyncService::SyncView> synced = s.game.sync.Sync(*user, body.map_id, body.map_x, body.map_y);
         if (!synced.Ok())
             return Reply::Error(res, synced.Error());
+        if (body.map_x != 0 || body.map_y != 0)
+            s.events.Step(body.map_id, *user, body.map_x, body.map_y);
         Reply::Parts(res, 200, answers->Write(synced.Value(), withVersion ? withVersion->map_version : ""));
     });
 }
@@ -65,7 +83,10 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         if (!user || !RouteSupport::ReadBody(req, res, body) ||
             !RouteSupport::RequireSelf(body.user_id, *user, res))
             return;
-        RouteSupport::Answer(res, s.game.mining.Mine(*user, body.map_id, body.x, body.y), PixelRecord);
+        Outcome<MiningService::PixelView> mined = s.game.mining.Mine(*user, body.map_id, body.x, body.y);
+        if (mined.Ok())
+            PublishMine(s, *user, mined.Value().mining);
+        RouteSupport::Answer(res, mined, PixelRecord);
     });
 
     router.Add(endpoints.PathOf(Endpoint::GetPixel), true, [&s](Req req, Res res) {
@@ -109,7 +130,12 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         if (!user || !RouteSupport::ReadBody(req, res, body) ||
             !RouteSupport::RequireSelf(body.user_id, *user, res))
             return;
-        RouteSupport::Answer(res, s.game.mining.Reduce(*user, body.seconds), PixelRecord);
+        Outcome<MiningService::PixelView> reduced = s.game.mining.Reduce(*user, body.seconds);
+        if (reduced.Ok()) {
+            const Mining& mining = reduced.Value().mining;
+            s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
+        }
+        RouteSupport::Answer(res, reduced, PixelRecord);
     });
 }
 

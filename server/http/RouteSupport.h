@@ -3,8 +3,10 @@
 #include "server/game/Game.h"
 #include "server/http/ApiRequest.h"
 #include "server/http/ApiResponse.h"
+#include "server/http/MapEventHub.h"
 #include "server/http/MapTextCache.h"
 #include "server/http/MinedPixelsCache.h"
+#include "server/http/MiningEndWatch.h"
 #include "server/http/RegistrationLimiter.h"
 #include "server/http/Reply.h"
 #include "server/http/RequestBody.h"
@@ -46,6 +48,9 @@ public:
     MapTextCache mapTexts;
     MinedPixelsCache minedPixels;
     RegistrationLimiter registrations;
+    // What happens on each map, for its live streams.
+    MapEventHub events;
+    MiningEndWatch endings{game, events};
 
     static std::string_view Body(const ApiRequest& req);
 };
