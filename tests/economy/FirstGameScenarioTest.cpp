@@ -215,7 +215,10 @@ TEST(FirstGameScenario, RegisterMineAndCollectAFruit) {
         "wait 120",
         "focus lost",
         "focus gained",
-        "wait 3",
+        // The fetch after the focus settles the cell's look: wait for it, not for a time.
+        "expect-hidden " + dig + "/Overlays/CheckReward 60",
+        "expect-hidden " + dig + "/Overlays/Mining 30",
+        "expect-hidden " + dig + "/Overlays/DigAnim 30",
         "screenshot " + shots + "/mined.png",
         "dump",
         "quit",
