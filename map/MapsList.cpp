@@ -65,7 +65,8 @@ void MapsList::GetMapsRequest(const std::string& uri, const std::string& value) 
 void MapsList::GetActiveMapsJson(const Maps& data) {
     GameObject* content = mapsGridContent.Get();
     const bool showing = content && content->ActiveInHierarchy();
-    std::vector<MapListBlock*> made = MapsListEntries::Build(data, hub.mapId, {content, activeMap, inactiveMap});
+    std::vector<MapListBlock*> made =
+        MapsListEntries::Build(data, hub.mapId, {content, activeMap, inactiveMap});
     if (showing && !shownOrder.empty()) {
         auto rank = [this](const MapListBlock* entry) {
             auto at = std::find(shownOrder.begin(), shownOrder.end(), entry->mapId);

@@ -4,8 +4,8 @@
 #include "engine/Template.h"
 
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace pixora {
 

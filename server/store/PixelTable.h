@@ -37,8 +37,9 @@ public:
     // The players of the `slice` oldest minings on the map that ended by
     // `now` and wait to be settled, as a subquery of three parameters (the
     // map, `now`, the slice), for reads of their rows.
-    static constexpr const char* playersDueOnMap = "SELECT user_id FROM pixels WHERE settled = 0 AND map_id = ? "
-                                                   "AND ends_at <= ? ORDER BY ends_at LIMIT ?";
+    static constexpr const char* playersDueOnMap =
+        "SELECT user_id FROM pixels WHERE settled = 0 AND map_id = ? "
+        "AND ends_at <= ? ORDER BY ends_at LIMIT ?";
     // Every mining that ended by `now` unsettled, on any map, of those
     // players: by player, each in the order they ran.
     std::vector<Mining> EndedOfPlayersDueOnMap(int mapId, double now, int slice);
