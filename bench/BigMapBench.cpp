@@ -20,6 +20,7 @@
 // write-ahead log seen.
 //
 // PIXORA_BIN=DIR runs DIR/pixora-server (an older build, for "before").
+#include "bench/ServerSettings.h"
 #include "tests/support/CpuPinning.h"
 #include "tests/support/ServerProcess.h"
 
@@ -101,24 +102,15 @@ class BigMapServer {
 public:
     BigMapServer() {
         const std::filesystem::path dir = process.DataDir();
-        std::ifstream in("config/server.toml");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string settings = text.str();
-        auto set = [&](const std::string& from, const std::string& to) {
-            if (size_t at = settings.find(from); at != std::string::npos)
-                settings.replace(at, from.size(), to);
-        };
-        set("fast_hashing = false", "fast_hashing = true");
-        set("mining_seconds = 60", "mining_seconds = " + std::to_string(static_cast<int>(miningSeconds)));
-        set("max_jams = 8", "max_jams = 1000");
-        set("start_jams = 8", "start_jams = 1000");
-        // The bench registers its players from one address.
-        set("registrations_per_address = 10", "registrations_per_address = 0");
-        set("registrations_per_second = 20", "registrations_per_second = 0");
-        std::ofstream(dir / "server.toml") << settings;
-        std::filesystem::copy_file("config/endpoints.toml", dir / "endpoints.toml",
-                                   std::filesystem::copy_options::overwrite_existing);
+        bench::WriteServerSettings(
+            dir, "server.toml",
+            {{"fast_hashing = false", "fast_hashing = true"},
+             {"mining_seconds = 60", "mining_seconds = " + std::to_string(static_cast<int>(miningSeconds))},
+             {"max_jams = 8", "max_jams = 1000"},
+             {"start_jams = 8", "start_jams = 1000"},
+             // The bench registers its players from one address.
+             {"registrations_per_address = 10", "registrations_per_address = 0"},
+             {"registrations_per_second = 20", "registrations_per_second = 0"}});
         ready = process.AddUser("builder", "password1", "builder@example.com", true) &&
                 process.Start({"--config", (dir / "server.toml").string(), "--host", "127.0.0.1", "--port",
                                "0", "--db", process.DatabasePath()});

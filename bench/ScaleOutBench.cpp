@@ -25,6 +25,7 @@
 // own (the last cores of the machine), and the database and the players
 // share the cores left over when two instances have theirs, in both pinned
 // phases alike, so neither takes from an instance's cores.
+#include "bench/ServerSettings.h"
 #include "server/store/Database.h"
 #include "tests/support/CpuPinning.h"
 #include "tests/support/PostgresCluster.h"
@@ -130,28 +131,17 @@ struct PhaseResult {
 // endpoint file beside them.
 std::filesystem::path WriteSettings(const std::filesystem::path& dir, const std::string& name,
                                     int miningSeconds) {
-    std::ifstream in("config/server.toml");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string settings = text.str();
-    auto set = [&](const std::string& from, const std::string& to) {
-        if (size_t at = settings.find(from); at != std::string::npos)
-            settings.replace(at, from.size(), to);
-    };
-    set("fast_hashing = false", "fast_hashing = true");
-    set("mining_seconds = 60", "mining_seconds = " + std::to_string(miningSeconds));
-    // Each request waits on its database round trips on a store thread of its
-    // own: on PostgreSQL those are network round trips, so the servers get the
-    // store threads a deployment on it would (server/README.md, "Several instances").
-    set("store_threads = 16", "store_threads = " + std::to_string(serverThreads));
-    // The players register from this one address, many a second.
-    set("registrations_per_address = 10", "registrations_per_address = 0");
-    set("registrations_per_second = 20", "registrations_per_second = 0");
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / name) << settings;
-    std::filesystem::copy_file("config/endpoints.toml", dir / "endpoints.toml",
-                               std::filesystem::copy_options::overwrite_existing);
-    return dir / name;
+    return bench::WriteServerSettings(
+        dir, name,
+        {{"fast_hashing = false", "fast_hashing = true"},
+         {"mining_seconds = 60", "mining_seconds = " + std::to_string(miningSeconds)},
+         // Each request waits on its database round trips on a store thread of its
+         // own: on PostgreSQL those are network round trips, so the servers get the
+         // store threads a deployment on it would (server/README.md, "Several instances").
+         {"store_threads = 16", "store_threads = " + std::to_string(serverThreads)},
+         // The players register from this one address, many a second.
+         {"registrations_per_address = 10", "registrations_per_address = 0"},
+         {"registrations_per_second = 20", "registrations_per_second = 0"}});
 }
 
 std::string Field(const std::string& body, const std::string& key) {
