@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct HttpRequest {
     // body arrives: bytes received so far and the announced length (0 when
     // none). Returning false ends the transfer as a network failure.
     std::function<bool(uint64_t received, uint64_t announced)> onProgress;
+    // For a long-lived answer (an event stream): called on the main thread
+    // with the answer's status and each piece of its body as it arrives,
+    // instead of keeping the body for the completion. Returning false ends
+    // the transfer as a network failure.
+    std::function<bool(int status, std::string_view piece)> onData;
     // Limit for the whole transfer in milliseconds; 0 = none.
     long timeoutMs = 0;
     // Limit for establishing the connection in milliseconds; 0 = the transport's.
