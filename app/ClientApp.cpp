@@ -202,6 +202,7 @@ int ClientApp::Run() {
     }
     const int exitCode = options.headless ? RunHeadless(engine, application, services.get())
                                           : RunWindow(engine, application, services.get());
+    Log::Notice("Frame times: " + engine.Frames().Report());
     // The scenes' behaviours hold the services: they go first.
     engine.Scenes().UnloadAll();
     engine.FreeDestroyed();
@@ -266,6 +267,14 @@ int ClientApp::RunWindow(Engine& engine, Application& application, GameServices*
                                                          : options.screenshotDirectory);
     if (!window.Open()) {
         return 1;
+    }
+    // The icon the desktop entry names: installed beside the data folder, or in the source tree.
+    const std::filesystem::path defaults = InstallPaths::DefaultsDirectory("pixora");
+    if (const auto icon =
+            InstallPaths::FindIn({defaults.parent_path().parent_path() / "icons/hicolor/scalable/apps",
+                                  defaults.parent_path() / "packaging/client"},
+                                 "pixora.svg")) {
+        window.SetIcon(*icon);
     }
     if (services) {
         Device& device = services->GetDevice();

@@ -40,6 +40,9 @@ bool RealtimeCharacters::IsInView(const UsersOnMap& usersData) const {
 bool RealtimeCharacters::Placeable(const UsersOnMap& usersData) const {
     if (usersData.map_pos.size() > newestPosition)
         return true;
+    // Every rebuild (each sync) sees the same entry: one line per player.
+    if (!shortWarned.insert(usersData.user_id).second)
+        return false;
     Log::Warning("RealtimeCharacters: user " + std::to_string(usersData.user_id) + " has " +
                  std::to_string(usersData.map_pos.size()) + " positions, fewer than five; not drawn");
     return false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pixora {
@@ -70,6 +71,8 @@ private:
     std::unordered_map<int32_t, Ref<GameObject>> released;
     std::unordered_map<int32_t, Ref<GameObject>> lastByUser;
     std::vector<Ref<GameObject>> spare;
+    // Players whose entry was too short to draw, already logged.
+    mutable std::unordered_set<int32_t> shortWarned;
 };
 
 } // namespace pixora

@@ -235,6 +235,8 @@ public:
                 client.set_decompress(false);
                 client.set_read_timeout(30, 0);
                 std::minstd_rand random(static_cast<unsigned>(t + 1));
+                const std::string keyPrefix =
+                    std::to_string(std::random_device{}()) + "-" + std::to_string(t) + "-";
                 // This connection's players: those registered through its instance.
                 std::vector<Player*> own;
                 for (size_t i = instance + servers.size() * (static_cast<size_t>(t) / servers.size());
@@ -247,6 +249,9 @@ public:
                                              {"Accept-Encoding", clientEncodings}};
                     std::string path, body;
                     if (++sent % 8 == 0) {
+                        // As the client sends every mine: with a key of its own
+                        // (new in every phase, so no phase replays another's).
+                        headers.emplace("Idempotency-Key", keyPrefix + std::to_string(sent));
                         path = "/mine_pixel";
                         body = R"({"user_id":)" + std::to_string(p.id) + R"(,"map_id":1,"x":)" +
                                std::to_string(1 + random() % 98) + R"(,"y":)" +

@@ -12,8 +12,8 @@
 #include "protocol/records/MinePixelData.h"
 #include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinedPixelsBody.h"
-#include "protocol/records/SyncData.h"
 #include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncSummary.h"
 #include "protocol/records/User.h"
 #include "protocol/records/UserIdBody.h"
 #include "protocol/records/UserJsonReq.h"
@@ -55,9 +55,10 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 } // namespace
 
 Bot::Bot(int number, const std::string& namePrefix, const EndpointConfig& endpoints, const Clock& clock,
-         HttpSettings settings, LatencyBook& book, uint64_t seed)
+         HttpSettings settings, LatencyBook& book, uint64_t seed, std::shared_ptr<HttpMulti> shared)
     : number(number), name(namePrefix + std::to_string(number)), endpoints(endpoints), clock(clock),
-      book(book), transport(clock, std::move(settings)), layer(transport, clock), random(seed) {}
+      book(book), transport(clock, std::move(settings), std::move(shared)), layer(transport, clock),
+      random(seed) {}
 
 double Bot::Time() const {
     return clock.Time();
@@ -206,7 +207,7 @@ void Bot::Sync() {
     auto options = EndpointTable::Options(syncEndpoint, endpoints);
     if (options)
         options->Body(SyncDataBody{mapId, row, column});
-    Call<SyncData>(std::move(options), [this](std::shared_ptr<SyncData> sync) {
+    Call<SyncSummary>(std::move(options), [this](std::shared_ptr<SyncSummary> sync) {
         TakeMap(sync->map_data);
         if (sync->user_rewards)
             TakeCounters(*sync->user_rewards);

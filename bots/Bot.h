@@ -39,8 +39,10 @@ public:
         int y = 0;
     };
 
+    // With `shared`, the bot's requests go through that multi handle (and
+    // its pool of connections), which its owner moves on.
     Bot(int number, const std::string& namePrefix, const EndpointConfig& endpoints, const Clock& clock,
-        HttpSettings settings, LatencyBook& book, uint64_t seed);
+        HttpSettings settings, LatencyBook& book, uint64_t seed, std::shared_ptr<HttpMulti> shared = nullptr);
 
     // One step at game time now (seconds): sends what is due.
     void Tick(double now);

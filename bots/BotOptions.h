@@ -24,6 +24,8 @@ struct BotOptions {
     uint64_t seed = 0; // 0: a random seed
     // Worker threads the bots are shared among.
     int threads = 4;
+    // Each bot keeps connections of its own instead of sharing its worker's.
+    bool connectionPerBot = false;
     std::filesystem::path configDirectory;
 };
 

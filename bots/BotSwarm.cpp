@@ -31,6 +31,10 @@ BotSwarm::BotSwarm(BotOptions options, EndpointConfig endpoints)
     for (int w = 0; w < workers; ++w) {
         clocks.push_back(std::make_unique<Clock>());
         clocks.back()->SetScale(TimeScale{this->options.timeScale, 0});
+        // At most one idle kept-alive connection per bot of the worker, as
+        // the players would hold.
+        const long perWorker = (this->options.bots + workers - 1) / workers;
+        multis.push_back(this->options.connectionPerBot ? nullptr : std::make_shared<HttpMulti>(perWorker));
     }
     uint64_t seed = this->options.seed ? this->options.seed : std::random_device{}();
     std::mt19937_64 seeds(seed);
@@ -41,22 +45,20 @@ BotSwarm::BotSwarm(BotOptions options, EndpointConfig endpoints)
     settings.connectTimeoutMs = 10000;
     settings.reuseConnections = this->options.keepAlive;
     for (int i = 0; i < this->options.bots; ++i)
-        bots.push_back(std::make_unique<Bot>(
-            i, prefix, this->endpoints, *clocks[static_cast<size_t>(i % workers)], settings, book, seeds()));
+        bots.push_back(std::make_unique<Bot>(i, prefix, this->endpoints,
+                                             *clocks[static_cast<size_t>(i % workers)], settings, book,
+                                             seeds(), multis[static_cast<size_t>(i % workers)]));
 }
 
 void BotSwarm::Round(int worker, double now, double last, bool tick) {
     const size_t count = bots.size();
     const size_t first = worker < 0 ? 0 : static_cast<size_t>(worker);
     const size_t step = worker < 0 ? 1 : static_cast<size_t>(workers);
-    if (worker < 0) {
-        for (auto& c : clocks) {
-            c->BeginFrame(now - last);
-            c->EndFrame();
-        }
-    } else {
-        clocks[first]->BeginFrame(now - last);
-        clocks[first]->EndFrame();
+    for (size_t w = first; w < clocks.size(); w += worker < 0 ? 1 : clocks.size()) {
+        clocks[w]->BeginFrame(now - last);
+        clocks[w]->EndFrame();
+        if (multis[w])
+            multis[w]->Perform();
     }
     const double ramp = std::max(0.0, options.rampSeconds);
     for (size_t i = first; i < count; i += step) {

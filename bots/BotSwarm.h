@@ -5,6 +5,7 @@
 #include "bots/LatencyBook.h"
 #include "bots/SwarmCheck.h"
 #include "engine/Clock.h"
+#include "engine/http/HttpMulti.h"
 #include "protocol/EndpointConfig.h"
 
 #include <functional>
@@ -18,7 +19,10 @@ namespace pixora::bots {
 // server holds against what each bot was told, and reports both. While they
 // play, the bots are shared among worker threads (bot i on worker i mod N),
 // each with its own clock, polling only the bots with requests under way;
-// the checks run on the calling thread once the workers are done.
+// the checks run on the calling thread once the workers are done. The bots
+// of a worker share one pool of kept-alive connections unless each is to
+// keep its own (three descriptors or more a bot: 10,000 bots would pass the
+// usual open-file limits).
 class BotSwarm {
 public:
     BotSwarm(BotOptions options, EndpointConfig endpoints);
@@ -45,6 +49,8 @@ private:
     int workers = 1;
     // One clock per worker; bot i keeps the time of worker i mod workers.
     std::vector<std::unique_ptr<Clock>> clocks;
+    // With shared connections, one multi handle per worker for its bots.
+    std::vector<std::shared_ptr<HttpMulti>> multis;
     LatencyBook book;
     std::vector<std::unique_ptr<Bot>> bots;
     double startedAt = 0;

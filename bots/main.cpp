@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--ramp-seconds", options.rampSeconds, "Bots join over this time")->capture_default_str();
     cli.add_option("--seed", options.seed, "Seed of the bots' choices (0: random)");
+    cli.add_flag(
+        "--connection-per-bot", options.connectionPerBot,
+        "Each bot keeps its own kept-alive connections (about 5 descriptors a bot) instead of sharing its "
+        "worker's pool");
     cli.add_option("--threads", options.threads, "Worker threads the bots are shared among")
         ->check(CLI::Range(1, 256))
         ->capture_default_str();

@@ -10,10 +10,11 @@ namespace pixora {
 
 namespace {
 
-// <prefix> when the executable lies in <prefix>/bin.
+// <prefix> when the executable lies in <prefix>/bin (or <prefix>/games, where
+// Debian puts games).
 std::optional<std::filesystem::path> InstallPrefix() {
     const std::filesystem::path dir = InstallPaths::ExecutableDirectory();
-    if (dir.empty() || dir.filename() != "bin") {
+    if (dir.empty() || (dir.filename() != "bin" && dir.filename() != "games")) {
         return std::nullopt;
     }
     return dir.parent_path();

@@ -18,7 +18,8 @@ public:
     // it cannot be read.
     static std::filesystem::path ExecutableDirectory();
 
-    // <prefix>/share/<package> when the executable sits in <prefix>/bin and
+    // <prefix>/share/<package> when the executable sits in <prefix>/bin (or
+    // <prefix>/games) and
     // that folder exists, else nothing.
     static std::optional<std::filesystem::path> InstalledDataDirectory(std::string_view package);
 

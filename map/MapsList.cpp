@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "map/MapListBlock.h"
 #include "map/MapsListEntries.h"
 #include "map/WebSystem.h"
 #include "protocol/EndpointConfig.h"
@@ -10,6 +11,7 @@
 #include "protocol/records/Maps.h"
 #include "protocol/records/MapsListBody.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -61,7 +63,22 @@ void MapsList::GetMapsRequest(const std::string& uri, const std::string& value) 
 }
 
 void MapsList::GetActiveMapsJson(const Maps& data) {
-    MapsListEntries::Build(data, hub.mapId, {mapsGridContent.Get(), activeMap, inactiveMap});
+    GameObject* content = mapsGridContent.Get();
+    const bool showing = content && content->ActiveInHierarchy();
+    std::vector<MapListBlock*> made = MapsListEntries::Build(data, hub.mapId, {content, activeMap, inactiveMap});
+    if (showing && !shownOrder.empty()) {
+        auto rank = [this](const MapListBlock* entry) {
+            auto at = std::find(shownOrder.begin(), shownOrder.end(), entry->mapId);
+            return at == shownOrder.end() ? shownOrder.size() : static_cast<size_t>(at - shownOrder.begin());
+        };
+        std::stable_sort(made.begin(), made.end(),
+                         [&rank](const MapListBlock* a, const MapListBlock* b) { return rank(a) < rank(b); });
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i]->Object().SetSiblingIndex(i);
+    }
+    shownOrder.clear();
+    for (const MapListBlock* entry : made)
+        shownOrder.push_back(entry->mapId);
     Log::Info("Loaded Maps: " + std::to_string(data.maps.size()));
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Template.h"
 
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace pixora {
@@ -37,10 +38,15 @@ public:
     void GetMapsList(const std::string& value);
     void GetMapsRequest(const std::string& uri, const std::string& value);
     // Builds the entries: the current map, the open maps, the upcoming ones.
+    // A list rebuilt while it shows keeps the order it showed (a map just
+    // joined does not jump to the top under the finger); maps new to it go
+    // below.
     void GetActiveMapsJson(const Maps& data);
 
 private:
     WebSystem& hub;
+    // The map ids in the order the list showed them last.
+    std::vector<int32_t> shownOrder;
 };
 
 } // namespace pixora

@@ -12,6 +12,8 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "map/AvatarPlacement.h"
+#include "map/MapCellChanges.h"
+#include "map/MinedPixelsReader.h"
 #include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
@@ -26,8 +28,13 @@
 #include "protocol/records/MapStringSplit.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
+#include "protocol/records/MinedPixelsSinceBody.h"
+#include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataVersionBody.h"
 #include "ui/UiUtils.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -87,6 +94,7 @@ void WebSystem::GetAllData() {
 
 void WebSystem::JoinNewMap(int32_t id) {
     mapId = id;
+    joinInFlight = true;
     // The focus was on a pixel of the map the player leaves: it goes until a
     // sync reports a mining pixel on the new map.
     if (focused)
@@ -100,6 +108,7 @@ void WebSystem::JoinNewMap(int32_t id) {
     }
     rebuildUI = true;
     buildPending = true;
+    ForgetVersions();
     RestartLoop(fullMapLoop, &WebSystem::GetFullMapRequest, fullMapPeriod);
     AddMapsInGrid();
 }
@@ -133,14 +142,14 @@ void WebSystem::RenewSplitMap() {
 // --- Full map. ---
 
 // One request of the endpoint table with its body; the answer and the
-// failure, with the request's address, reach the hub while it lives.
+// failure, with the request's address, reach the hub while it lives. False when nothing was sent.
 template <class Answer, class Body>
-void WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure) {
+bool WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure) {
     if (!Wired())
-        return;
+        return false;
     auto options = EndpointTable::Options(endpoint, *endpoints);
     if (!options)
-        return;
+        return false;
     options->Body(body);
     std::string address = options->address;
     Ref<WebSystem> self(this);
@@ -154,6 +163,7 @@ void WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, 
             if (WebSystem* web = self.Get())
                 (web->*onFailure)(error, address);
         });
+    return true;
 }
 
 void WebSystem::GetFullMapRequest() {
@@ -170,22 +180,31 @@ void WebSystem::OnFullMap(std::shared_ptr<MapDataJSON> answerRecord, const std::
     loadedMap.mapUsers = answer.users;
     loadedMap.mapY_size = answer.y_size;
     loadedMap.mapX_size = answer.x_size;
-    loadedMap.SetMapData(std::move(answer.data));
+    // A string other than the one whose version the syncs name: its version
+    // is unknown until the next sync brings the string with its version.
+    const bool changed = loadedMap.SetMapData(std::move(answer.data));
+    if (changed)
+        mapVersion.clear();
     loadedMap.mapCreated_date = answer.created_date;
     if (rebuildUI)
         InstantiateMapBlocks();
+    else if (changed)
+        FollowMapString();
     ShowServerError(false, {}, {});
 }
 
 void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& address) {
     std::string detail = FailurePath::Begin(error);
+    if (SignOutIfTokenEnded(error, detail))
+        return;
     UiUtils* ui = UiUtils::Instance();
     if (detail.find("Map Not Found") == std::string::npos) {
-        ShowServerError(true, address, error.message);
+        ShowServerError(true, address, error.message, error.status == 0);
         return;
     }
     ShowServerError(false, {}, {});
     StopLoops();
+    joinInFlight = false;
     if (ui) {
         ui->ShowLoadingVoid(false, 0.0, "Loading...", nullptr);
         ui->ShowPopup(true, detail + " or disabled, please select another map!", nullptr, false);
@@ -195,27 +214,53 @@ void WebSystem::OnFullMapFailed(const RequestError& error, const std::string& ad
         openMenuByName("MapsListMenu");
 }
 
-void WebSystem::ShowServerError(bool state, const std::string& address, const std::string& message) {
+bool WebSystem::SignOutIfTokenEnded(const RequestError& error, const std::string& detail) {
+    if (!FailurePath::NotAuthenticated(error, detail))
+        return false;
+    // No retry can help: the token ended (a password change elsewhere), so
+    // the player signs in again, as a failed validation has them do.
+    StopLoops();
+    if (UserDataManager* user = UserDataManager::Existing())
+        user->SignOutUnknownToken();
+    return true;
+}
+
+void WebSystem::ShowServerError(bool state, const std::string& address, const std::string& message,
+                                bool unreachable) {
     UiUtils* ui = UiUtils::Instance();
     if (!ui)
         return;
     if (state)
-        ui->ServerErrorState(true, "Uri: " + address + " | " + message);
+        ui->ServerErrorState(true, "Uri: " + address + " | " + message, unreachable);
     else
         ui->ServerErrorState(false, std::nullopt);
 }
 
 // --- Sync. ---
 
+// A server that names the map string's version gets the version held back,
+// and leaves the string out while it is that version's.
 void WebSystem::SyncData() {
-    Send<::pixora::SyncData>(syncEndpoint, AvatarPlacement::SyncBody(mapId), &WebSystem::OnSync,
-                             &WebSystem::OnSyncFailed);
+    SyncDataBody body = AvatarPlacement::SyncBody(mapId);
+    if (mapVersion.empty() || loadedMap.mapId != mapId) {
+        Send<::pixora::SyncData>(syncEndpoint, body, &WebSystem::OnSync, &WebSystem::OnSyncFailed);
+        return;
+    }
+    Send<::pixora::SyncData>(syncEndpoint,
+                             SyncDataVersionBody{body.map_id, body.map_x, body.map_y, mapVersion},
+                             &WebSystem::OnSync, &WebSystem::OnSyncFailed);
+}
+
+void WebSystem::ForgetVersions() {
+    mapVersion.clear();
+    pixelsVersion.clear();
 }
 
 void WebSystem::OnSyncFailed(const RequestError& error, const std::string& address) {
-    FailurePath::Begin(error);
+    if (SignOutIfTokenEnded(error, FailurePath::Begin(error)))
+        return;
     syncFailed = true;
-    ShowServerError(true, address, error.message);
+    ShowServerError(true, address, error.message, error.status == 0);
 }
 
 void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::string& /*address*/) {
@@ -234,12 +279,22 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     if (!check.Ok())
         return;
     currSyncData = std::move(*answer);
-    const ::pixora::SyncData& sync = currSyncData;
+    ::pixora::SyncData& sync = currSyncData;
     Log::Info("Sync Data Json: " + DumpText(sync));
     if (!mapEditorState) {
-        // currSyncData keeps its own map string; the map's copy is made only
-        // when the text changed.
-        loadedMap.SetMapData(sync.map_data);
+        // The map string is the map's alone: taken over, not copied (and not
+        // there at all when the server says it is the one held); when the
+        // text changed the cells follow it. A string said unchanged from a
+        // version this client does not hold keeps the one held until a sync
+        // brings the string again.
+        if (!sync.map_unchanged) {
+            if (loadedMap.SetMapData(std::move(sync.map_data)))
+                FollowMapString();
+            mapVersion = loadedMap.mapId == mapId ? sync.map_version : std::string();
+        } else if (sync.map_version != mapVersion) {
+            mapVersion.clear();
+        }
+        std::string().swap(sync.map_data);
         userPosition = *sync.user_position;
         usersOnMap = sync.users_on_current_map;
         ++syncAnswers;
@@ -247,6 +302,12 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
             others->CreateUsersOptimized();
         if (sync.mining_pixel_on_current_map == "true") {
             currentMining = GetPixelData(sync.mining_pixel->x, sync.mining_pixel->y);
+            // A mining the cell does not show (its mine answer was lost) is
+            // shown as the server has it, with the jam it cost.
+            MapBlock* cell = currentMining.Get();
+            if (cell && cell->TakeServerMining(*sync.mining_pixel))
+                if (EnergyJams* jams = EnergyJams::Instance())
+                    jams->GetUserRewardsServer();
             if (!focused) {
                 if (PixelFocusManager* focus = PixelFocusManager::Existing())
                     focus->PixelFocusMapState(true);
@@ -267,6 +328,7 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     // A sync answer that comes before the full map of a new build must leave
     // the build its avatar placement and overlay: it waits for the grid.
     if (rebuildUI && !buildPending) {
+        joinInFlight = false;
         UserStartPosition();
         if (UiUtils* ui = UiUtils::Instance())
             ui->PersistentLoadingVoid(false, "Loading...", 0.0, nullptr);
@@ -275,10 +337,43 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     ShowServerError(false, {}, {});
     // The server is back after failed syncs: minings may have ended (and
     // their end-of-mining fetch failed) meanwhile, so the cells catch up.
-    if (syncFailed) {
+    // While other players are on the map, the cells learn of the minings
+    // they start (which the map string does not show) by the next sync.
+    // (At most once a sync period: the avatar's steps sync too.)
+    const bool othersDue = OthersOnline(sync) && minedPixelsInFlight == 0 && Now() >= othersFetchAt;
+    if (syncFailed || othersDue) {
         syncFailed = false;
+        othersFetchAt = Now() + syncPeriod * 0.9;
         GetMinedPixels();
     }
+}
+
+bool WebSystem::OthersOnline(const ::pixora::SyncData& sync) const {
+    int online = 0;
+    const std::string& text = sync.users_online;
+    std::from_chars(text.data(), text.data() + text.size(), online);
+    return !mapEditorState && !rebuildUI && online > 1;
+}
+
+// Cells another player dug or a fruit taken show by the sync that reports
+// them; only the cells whose value changed are touched.
+void WebSystem::FollowMapString() {
+    if (buildPending || loadedMap.mapData.empty() || mapCells.Grid().CellCount() == 0)
+        return;
+    MapGrid& grid = mapCells.Grid();
+    std::vector<int32_t> next;
+    MapStringSplit::SplitAndReport(loadedMap.mapData, next, "the synced map");
+    // A string of another size is not this grid's map (a late answer of the
+    // map left): the next build takes it.
+    if (next.size() != grid.CellCount() || shownValues.size() != grid.CellCount())
+        return;
+    size_t taken = 0;
+    size_t changed = MapCellChanges::Apply(next, shownValues, [&](size_t index, int32_t value) {
+        taken += grid.SetValue(index, value) ? 1 : 0;
+    });
+    if (changed > 0)
+        Log::Info("WebSystem: the map string changed " + std::to_string(changed) + " cells (" +
+                  std::to_string(taken) + " shown, the rest follow their own mining)");
 }
 
 // The view goes to the mining pixel once it is due (see MiningPixelFollow).
@@ -295,7 +390,10 @@ void WebSystem::FollowMiningPixel() {
         inView = cell->x >= view.firstRow && cell->x <= view.lastRow && cell->y >= view.firstColumn &&
                  cell->y <= view.lastColumn;
     }
-    if (miningFollow.Due(Now(), touching, inView))
+    // The player's pause is in real time: a clock run faster for a test
+    // (--time-scale) does not shorten it.
+    const Clock& clock = Engine::Current().GetClock();
+    if (miningFollow.Due(clock.Scale().RealSeconds(clock.Time()), touching, inView))
         FocusOnCurrentMining();
 }
 
@@ -318,25 +416,78 @@ void WebSystem::UserStartPosition() {
 
 // --- Mined pixels. ---
 
+// The answer is read as it arrives, a slice each frame, into compact records
+// (a map's history can list a million); a server that names the version of
+// its answers is asked only for what changed since the one held.
 void WebSystem::GetMinedPixels() {
-    Send<MinedPixelsOnMap>(minedPixelsEndpoint, MinedPixelsBody{mapId}, &WebSystem::OnMinedPixels,
-                           &WebSystem::OnMinedPixelsFailed);
+    if (!Wired())
+        return;
+    auto options = EndpointTable::Options(minedPixelsEndpoint, *endpoints);
+    if (!options)
+        return;
+    if (pixelsVersion.empty())
+        options->Body(MinedPixelsBody{mapId});
+    else
+        options->Body(MinedPixelsSinceBody{mapId, pixelsVersion});
+    std::string address = options->address;
+    Ref<WebSystem> self(this);
+    ++minedPixelsInFlight;
+    int32_t asked = mapId;
+    int32_t player = userId;
+    options->stream = [self, address, asked, player] {
+        return std::make_shared<MinedPixelsReader>(
+            player, [self, address, asked](std::shared_ptr<PixelBatch> batch) {
+                if (WebSystem* web = self.Get())
+                    web->OnMinedPixels(std::move(batch), asked, address);
+            });
+    };
+    requests->Send(std::move(*options), AliveToken(), nullptr, [self, address](const RequestError& error) {
+        if (WebSystem* web = self.Get())
+            web->OnMinedPixelsFailed(error, address);
+    });
 }
 
 void WebSystem::OnMinedPixelsFailed(const RequestError& error, const std::string& /*address*/) {
+    minedPixelsInFlight = std::max(0, minedPixelsInFlight - 1);
     std::string detail = FailurePath::Begin(error);
     if (UiUtils* ui = UiUtils::Instance())
         ui->TopNotification(detail + "!", 4.0, 0.0);
 }
 
-void WebSystem::OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address) {
-    std::string dump = DumpText(*answer);
-    Log::Info("Data Mined Pixels: " + dump);
-    minedPixels = std::move(answer->pixels);
-    UpdateMinedPixelsUI();
+void WebSystem::OnMinedPixels(std::shared_ptr<PixelBatch> batch, int32_t askedMap,
+                              const std::string& address) {
+    minedPixelsInFlight = std::max(0, minedPixelsInFlight - 1);
+    // The log shows the answer's beginning: its first records as they came.
+    MinedPixelsOnMap shown;
+    shown.pixels = batch->first;
+    shown.version = batch->version;
+    shown.since = batch->since;
+    Log::Info("Data Mined Pixels: " + DumpText(shown));
+    std::vector<MinePixelData> own;
+    own.reserve(batch->own.size());
+    for (const auto& [at, record] : batch->own)
+        own.push_back(record);
+    minedPixels.swap(own);
+    if (batch->since.empty())
+        minedTally.Reset(loadedMap.mapX_size, loadedMap.mapY_size);
+    for (const CompactPixel& r : batch->records)
+        minedTally.Note(r.x, r.y, r.userId == userId, r.mining);
+    if (askedMap == mapId)
+        pixelsVersion = batch->version;
+    // A batch still being spread is finished by the next one first.
+    if (!spreadAddress.empty())
+        MinedPixelsSpread();
+    spreadAddress = address;
+    if (mapCells.Grid().ApplyBatch(std::move(batch), Now(), minedSliceMs))
+        MinedPixelsSpread();
+}
+
+void WebSystem::MinedPixelsSpread() {
+    ++minedAnswers;
     if (MiningStatsGenerate* stats = MiningStatsGenerate::Existing())
         stats->UpdateUI();
-    Log::Info("Succesfully Get Mined Pixels REQUEST! > " + address);
+    Log::Info("Succesfully Get Mined Pixels REQUEST! > " + spreadAddress);
+    spreadAddress.clear();
 }
 
 void WebSystem::OnApplicationFocus(bool hasFocus) {
@@ -364,12 +515,16 @@ void WebSystem::InstantiateMapBlocks() {
     buildPending = false;
     MapGridView::Prepare(*view, loadedMap.mapY_size);
     RemoveAllMapBlocks();
+    // The new grid holds no mined pixels yet: the next answer lists them all.
+    pixelsVersion.clear();
+    minedTally.Reset(0, 0);
     if (!loadedMap.mapData.empty()) {
         MapStringSplit::SplitAndReport(loadedMap.mapData, loadedMap.splitMapResult,
                                        "map " + std::to_string(loadedMap.mapId));
         loadedMap.onlyMapData = loadedMap.mapData;
     }
     size_t count = loadedMap.splitMapResult.size();
+    shownValues = loadedMap.splitMapResult;
     mapCells.Build(*view, blockTemplate, loadedMap.mapY_size, loadedMap.splitMapResult, Now());
     // The build counters end where the last cell left them.
     auto columns = static_cast<size_t>(loadedMap.mapY_size);
@@ -389,9 +544,11 @@ void WebSystem::InstantiateMapBlocks() {
 }
 
 void WebSystem::RemoveAllMapBlocks() {
+    spreadAddress.clear();
     if (CharactersManager* layers = CharactersManager::instance())
         layers->CharacterState(false);
     currentMining = nullptr;
+    std::vector<int32_t>().swap(shownValues);
     mapCells.Clear(mapScrollView.Get());
 }
 
@@ -428,6 +585,8 @@ void WebSystem::LateUpdate() {
     liveStream.Update(Now());
     FollowMiningPixel();
     mapCells.Follow(mapScrollView.Get(), currentMining.Get(), Now());
+    if (!spreadAddress.empty() && mapCells.Grid().ContinueBatch(minedSliceMs))
+        MinedPixelsSpread();
 }
 
 void WebSystem::ApplyLivePixel(const MinePixelData& record, int32_t cellValue) {
@@ -448,6 +607,9 @@ void WebSystem::SetCellValue(int32_t x, int32_t y, int32_t value) {
 void WebSystem::UpdateMinedPixelsUI() {
     // A record may start a request whose answer replaces minedPixels later;
     // the list itself is not touched while it is spread.
+    minedTally.Reset(loadedMap.mapX_size, loadedMap.mapY_size);
+    for (const MinePixelData& r : minedPixels)
+        minedTally.Note(r.x, r.y, r.user_id == userId, r.mining);
     mapCells.Grid().ApplyRecords(minedPixels, userId, Now());
 }
 

@@ -21,6 +21,7 @@ struct CellState {
     bool finishMining : 1 = false;
     bool fruitOn : 1 = false;
     bool fruitButton : 1 = false;
+    bool ownPixel : 1 = false; // MapBlock::ownPixel
     // Mined-pixel records wait for the cell (kept by the grid, not the cell).
     bool recordsWaiting : 1 = false;
 };

@@ -1,6 +1,7 @@
 #include "mining/MapBlock.h"
 
 #include "engine/AnimationController.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
@@ -46,6 +47,10 @@ MapBlock::~MapBlock() {
 float MapBlock::RunningTime() const {
     const MiningClock* clock = MapBlockClock::Find(*this);
     return clock ? clock->runningTime : 0.0f;
+}
+
+int MapBlock::PercentDone(float runningTime) {
+    return std::clamp(static_cast<int>(std::floor(runningTime * 100.0f / miningTime)), 0, 100);
 }
 
 float MapBlock::Percents() const {
@@ -207,6 +212,7 @@ void MapBlock::CheckDataAndSetUI(const MinePixelData& r) {
     MiningFinishTimestamp(false);
     WebSystem* web = Hub();
     bool mine = web && r.user_id == web->userId;
+    ownPixel = mine;
     std::string id = std::to_string(r.id);
     if (r.mining && mine) {
         if (r.queued) {
@@ -238,6 +244,20 @@ void MapBlock::CheckDataAndSetUI(const MinePixelData& r) {
         startedMining = false;
         Log::Info(std::string(logOtherEmpty) + id);
     }
+}
+
+bool MapBlock::TakeServerMining(const MinePixelData& mining) {
+    WebSystem* web = Hub();
+    if (!web || mining.user_id != web->userId || !mining.mining || mining.queued)
+        return false;
+    if (startedMining || rewardDue || requestsInFlight > 0)
+        return false;
+    const double running = Engine::Current().GetClock().UtcNow() - mining.finish;
+    if (running < 0.0 || running >= miningTime)
+        return false;
+    Log::Info("Mining taken from the sync > x:" + std::to_string(x) + " y:" + std::to_string(y));
+    CheckDataAndSetUI(mining);
+    return true;
 }
 
 void MapBlock::MiningPixelUI(bool queued) {
@@ -331,6 +351,8 @@ void MapBlock::MinePixelRequest() {
                 hub->GetMinedPixels();
                 hub->SpendJam();
             }
+            // The mining is the cell's from now, through the dig before its view.
+            cell->rewardDue = true;
             if (answer->queued)
                 cell->CheckDataAndSetUI(*answer);
             else

@@ -68,6 +68,9 @@ public:
     bool changedMode : 1 = false;
     bool _timeStampMining : 1 = false;
     bool finishMining : 1 = false;
+    // The last server record the cell showed was the player's own pixel (its
+    // mining or its reward): the map string does not change its look.
+    bool ownPixel : 1 = false;
 
 private:
     bool counting : 1 = false;
@@ -95,18 +98,26 @@ public:
     // Seconds since the pixel's finish time stamp; negative for a stamp in the
     // future (0 until the cell first counts).
     float RunningTime() const;
+    // How far a mining that has run for runningTime seconds is, as a whole
+    // percent from 0 to 100 (100 once its 60 s are over).
+    static int PercentDone(float runningTime);
     // The mining fill drawn last (whole seconds / 61).
     float Percents() const;
     // The template's settings (defaults without a layout).
     float StartMiningAnimTime() const { return layout ? layout->startMiningAnimTime : 2.0f; }
     float FinishCheckTime() const { return layout ? layout->finishCheckTime : 3.0f; }
-    float CoeficientMiningTime() const { return layout ? layout->coeficientMiningTime : 1.61f; }
 
     // Hides every look, stores the value and shows its look: 0 empty, 1 dirt,
     // 2 fruit; any other value leaves the cell blank.
     void SetViewByValue(int32_t valueLayer);
     // Sets the cell from the server's view of the pixel.
     void CheckDataAndSetUI(const MinePixelData& response);
+    // The sync says the player is mining this cell now (`mining`, not queued,
+    // within its 60 s). A cell that shows no mining of the player and waits
+    // for no answer lost its mine answer on the way: it takes the sync's
+    // word and shows the mining and its timer. True when it did, so the
+    // caller fetches the counts the mining changed.
+    bool TakeServerMining(const MinePixelData& mining);
     // The tap: mines when the player holds a jam, otherwise offers the jam bonus.
     void MineBlockPixel();
     // Sends the mine request (the tap and the fruit view's get button).

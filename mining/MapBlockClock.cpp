@@ -131,7 +131,7 @@ void MapBlockClock::DisplayTime(MapBlock& cell) {
         return;
     float rt = cell.RunningTime();
     int seconds = static_cast<int>(std::floor(std::fmod(std::fabs(rt - MapBlock::miningTime), 60.0f)));
-    int percent = static_cast<int>(std::floor(std::fmod(rt * cell.CoeficientMiningTime(), 100.0f)));
+    int percent = MapBlock::PercentDone(rt);
     float percents = std::floor(rt) / 61.0f;
     if (cell.hasClock || percents != 0.0f)
         Clock(cell).percents = percents;
@@ -153,7 +153,7 @@ void MapBlockClock::DisplayTime(MapBlock& cell) {
     }
     if (GameObject* o = cell.PartObject(layout->percentsText, true)) {
         if (Text* t = o->GetComponent<Text>())
-            t->text = std::to_string(percent);
+            t->text = std::to_string(percent) + "%";
     }
     if (GameObject* o = cell.PartObject(layout->imgFill, true)) {
         if (Image* fill = o->GetComponent<Image>())

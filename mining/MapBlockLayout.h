@@ -47,10 +47,9 @@ struct MapBlockLayout {
     Part finishSecondsText{Part::Kind::Ground};
     Part fruitsView; // object with the FruitsState
 
-    // The cells' timing settings (seconds, and the percent count's speed).
+    // The cells' timing settings (seconds).
     float startMiningAnimTime = 2.0f;
     float finishCheckTime = 3.0f;
-    float coeficientMiningTime = 1.61f;
 };
 
 } // namespace pixora

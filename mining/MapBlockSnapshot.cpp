@@ -35,10 +35,14 @@ size_t MapBlockSnapshot::LookCount(const MapBlockLayout& layout) {
     return count;
 }
 
+bool MapBlockSnapshot::Busy(const MapBlock& cell) {
+    return cell.startedMining || cell.counting || cell.changedMode || cell._timeStampMining ||
+           cell.rewardDue || cell.requestsInFlight != 0 || cell.RunningRoutineCount() != 0;
+}
+
 bool MapBlockSnapshot::Idle(const MapBlock& cell) {
-    return !cell.startedMining && !cell.counting && !cell.changedMode && !cell._timeStampMining &&
-           !cell.rewardDue && cell.requestsInFlight == 0 && cell.RunningRoutineCount() == 0 &&
-           cell.Object().HoldsOnlyLazyParts() && (!cell.layout || LookCount(*cell.layout) <= maxLooks);
+    return !Busy(cell) && cell.Object().HoldsOnlyLazyParts() &&
+           (!cell.layout || LookCount(*cell.layout) <= maxLooks);
 }
 
 bool MapBlockSnapshot::Reusable(MapBlock& cell) {
@@ -67,6 +71,7 @@ CellState MapBlockSnapshot::Save(MapBlock& cell, std::optional<MapBlock::MiningC
     state.drawnMoment = cell.drawnMoment;
     state.timesShown = cell.timesShown != 0;
     state.finishMining = cell.finishMining;
+    state.ownPixel = cell.ownPixel;
     state.quantity = cell.shownQuantity;
     if (const MapBlock::MiningClock* own = MapBlockClock::Find(cell))
         clock = *own;
@@ -137,6 +142,7 @@ void MapBlockSnapshot::Load(MapBlock& cell, const CellState& state, const MapBlo
     cell.rewardDue = false;
     cell.timesShown = state.timesShown ? 1 : 0;
     cell.finishMining = state.finishMining;
+    cell.ownPixel = state.ownPixel;
     cell.shownQuantity = state.quantity;
     MapBlockClock::Drop(cell);
     if (clock)

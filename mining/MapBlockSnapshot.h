@@ -20,6 +20,9 @@ public:
     // Nothing runs or waits on the cell: no mining, routine, request, awaited
     // reward or object parented to it, and its looks fit the record.
     static bool Idle(const MapBlock& cell);
+    // Something counts, runs or waits on the cell (a mining, a routine, a
+    // request, an awaited reward).
+    static bool Busy(const MapBlock& cell);
     // The object can serve another cell (see the class comment).
     static bool Reusable(MapBlock& cell);
     // The cell's state, and its clock when it has one (which it then drops).

@@ -56,10 +56,7 @@ int32_t MiningStatsGenerate::FreeSlots() const {
     const WebSystem* web = webSystem.Get();
     if (!web)
         return maxMiningQ;
-    auto mining =
-        std::count_if(web->minedPixels.begin(), web->minedPixels.end(),
-                      [web](const MinePixelData& p) { return p.user_id == web->userId && p.mining; });
-    return maxMiningQ - static_cast<int32_t>(mining);
+    return maxMiningQ - static_cast<int32_t>(web->minedTally.OwnMining());
 }
 
 void MiningStatsGenerate::Refresh() {
@@ -72,9 +69,7 @@ void MiningStatsGenerate::Refresh() {
     if (cell) {
         if (percent) {
             percent->Object().SetActive(true);
-            int value =
-                static_cast<int>(std::floor(std::fmod(cell->RunningTime() * coeficientMiningTime, 100.0f)));
-            percent->text = std::to_string(value) + "%";
+            percent->text = std::to_string(MapBlock::PercentDone(cell->RunningTime())) + "%";
         }
         if (bar)
             bar->SetFillAmount(cell->Percents());
@@ -85,11 +80,12 @@ void MiningStatsGenerate::Refresh() {
         if (bar)
             bar->SetFillAmount(static_cast<float>(miningTime));
     }
-    // The scene's countdown display runs while a pixel of the player's mines here.
-    bool mining = cell != nullptr;
-    if (MiningTimerPixel* timer = miningTimer.Get(); timer && mining != timerOn) {
-        timerOn = mining;
-        timer->SetTimerState(mining);
+    // The scene's countdown shows the time left of the pixel mining now.
+    if (MiningTimerPixel* timer = miningTimer.Get()) {
+        if (cell)
+            timer->ShowRemaining(MapBlock::miningTime - cell->RunningTime());
+        else if (timer->startMiningTimer)
+            timer->SetTimerState(false);
     }
 }
 

@@ -30,9 +30,8 @@ public:
     Ref<Text> newInfo;
     int32_t maxMiningQ = 15;
     int32_t miningTime = 60;
-    float coeficientMiningTime = 1.61f;
-    // The countdown display the scene runs while a pixel of the player's
-    // mines on this map (optional).
+    // The countdown display of the time left of the player's pixel mining on
+    // this map (optional).
     Ref<MiningTimerPixel> miningTimer;
 
     // Refreshes the panel now.
@@ -51,7 +50,6 @@ private:
     void Refresh();
 
     bool loopStarted = false;
-    bool timerOn = false;
 };
 
 } // namespace pixora

@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <typeinfo>
@@ -44,10 +45,17 @@ void MiningTimerPixel::SetTimerState(bool state) {
     startMiningTimer = state;
 }
 
+void MiningTimerPixel::ShowRemaining(float seconds) {
+    targetTime = std::max(0.0f, seconds);
+    if (!startMiningTimer)
+        SetTimerState(true);
+}
+
 void MiningTimerPixel::Update() {
     if (!startMiningTimer)
         return;
-    targetTime -= static_cast<float>(Engine::Current().GetClock().DeltaTime());
+    // Never below zero: a time past the end reads 00:00, not "-1:-1".
+    targetTime = std::max(0.0f, targetTime - static_cast<float>(Engine::Current().GetClock().DeltaTime()));
     Text* text = timerText.Get();
     if (text) {
         char buffer[48];
@@ -71,8 +79,6 @@ void MiningTimerPixel::Update() {
             anim->StopPlayback();
         played = false;
     }
-    if (targetTime <= 0.0f)
-        SetTimerState(false);
 }
 
 } // namespace pixora

@@ -10,13 +10,13 @@ class AnimationController;
 class GameObject;
 class Text;
 
-// A countdown display (5 minutes by default) that turns red and plays its
-// warning animation in its last minute. The scene starts and stops it; the
-// time left is never reset, so once it has run out a new start stops again on
-// the next frame.
+// A countdown display of the time left of the pixel mining now, set by the
+// mining statistics at each refresh and counted down on the device between
+// them; it turns red and plays its warning animation in its last seconds and
+// stays at 00:00 once the time is over.
 class MiningTimerPixel : public Behaviour {
 public:
-    static constexpr float warningSeconds = 60.0f;
+    static constexpr float warningSeconds = 10.0f;
 
     // The scene's display (the newest created), or nullptr.
     static MiningTimerPixel* Instance();
@@ -25,7 +25,7 @@ public:
     Ref<GameObject> timerObjects;
     Ref<Text> timerText;
     Ref<AnimationController> textAnim;
-    float targetTime = 300.0f;
+    float targetTime = 0.0f; // seconds left
 
     // --- State. ---
     bool startMiningTimer = false;
@@ -34,6 +34,8 @@ public:
 
     // Shows or hides the display and starts or stops the countdown.
     void SetTimerState(bool state);
+    // Shows seconds left (started when it was not).
+    void ShowRemaining(float seconds);
 
     void Awake() override;
     void OnEnable() override;

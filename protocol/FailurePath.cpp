@@ -13,6 +13,13 @@ std::string FailurePath::Detail(const RequestError& error) {
     return debug.detail;
 }
 
+std::string FailurePath::Shown(const RequestError& error) {
+    std::string detail = Detail(error);
+    if (!detail.empty())
+        return detail;
+    return error.status == 0 ? unreachable : failedAnswer;
+}
+
 std::string FailurePath::Begin(const RequestError& error, FailureLog form) {
     std::string detail = Detail(error);
     // A failed server call is a warning: the player's terminal shows it.
@@ -27,7 +34,12 @@ std::string FailurePath::Begin(const RequestError& error, FailureLog form) {
         Log::Warning("Error: " + error.body + " > " + error.message + " > " + detail);
         break;
     }
-    return detail;
+    return Shown(error);
+}
+
+bool FailurePath::NotAuthenticated(const RequestError& error, const std::string& detail) {
+    return detail.find("Not authenticated") != std::string::npos || error.status == 401 ||
+           error.message.find("Unauthorized") != std::string::npos;
 }
 
 } // namespace pixora

@@ -25,6 +25,8 @@ struct RequestLayer::Call {
     int repeatsDone = 0;
     // Made once per call, so every repeat of it carries the same key.
     std::string idempotencyKey;
+    // Whether the one repeat after a closed kept-alive connection was sent.
+    bool repeatedAfterClose = false;
 
     std::string_view Method() const { return options.method == HttpMethod::Post ? "POST" : "GET"; }
     std::string Line() const { return std::string(Method()) + " " + options.address; }
@@ -139,20 +141,36 @@ void RequestLayer::Attempt(const std::shared_ptr<State>& state, std::shared_ptr<
         Log::Info(line);
     }
 
+    std::shared_ptr<AnswerStream> stream = call->options.stream ? call->options.stream() : nullptr;
+    if (stream) {
+        request.onPiece = [stream](std::string_view piece) { stream->Piece(piece); };
+        request.pieceBudgetMs = call->options.streamBudgetMs;
+    }
     std::weak_ptr<State> weak = state;
     state->transport.Send(
         std::move(request), call->owner,
-        [weak, call](HttpResponse& response) { OnAnswer(weak, call, response); }, startAt);
+        [weak, call, stream](HttpResponse& response) { OnAnswer(weak, call, response, stream.get()); },
+        startAt);
 }
 
 void RequestLayer::OnAnswer(const std::weak_ptr<State>& weak, const std::shared_ptr<Call>& call,
-                            HttpResponse& response) {
+                            HttpResponse& response, AnswerStream* stream) {
     auto state = weak.lock();
     if (!state)
         return;
     const RequestOptions& options = call->options;
     RequestError error;
     if (response.networkFailure) {
+        // A kept-alive connection the server closed as the request went out
+        // is no trouble of the network: a request with a key goes again at
+        // once, on a fresh connection (the server answers a repeat of one it
+        // applied with that answer), once, and beside the endpoint's repeats.
+        if (response.keptAliveClosed && !call->idempotencyKey.empty() && !call->repeatedAfterClose) {
+            call->repeatedAfterClose = true;
+            Debug(options, "Request repeat after the server closed a kept-alive connection: " + call->Line());
+            Attempt(state, call, state->clock.Time());
+            return;
+        }
         if (call->repeatsDone < options.retries) {
             ++call->repeatsDone;
             Debug(options, "Request repeat " + std::to_string(call->repeatsDone) + " of " +
@@ -169,10 +187,14 @@ void RequestLayer::OnAnswer(const std::weak_ptr<State>& weak, const std::shared_
     } else {
         if (options.enableDebug) {
             std::string line = "Response: " + call->Line() + " -> " + response.StatusText() + " body ";
-            AppendBody(line, response.body);
+            AppendBody(line, stream ? "(read as it arrived)" : response.body);
             Log::Info(line);
         }
-        auto unread = call->answer ? call->answer(response.body) : std::nullopt;
+        std::optional<std::string> unread;
+        if (stream)
+            unread = stream->Finish();
+        else if (call->answer)
+            unread = call->answer(response.body);
         if (!unread)
             return;
         error.message = std::move(*unread);

@@ -22,7 +22,9 @@ class Clock;
 // Sends server calls and hands the outcome to exactly one of two
 // continuations, later, on the main thread:
 // - a network failure (no HTTP answer) is repeated options.retries times,
-//   options.retrySecondsDelay game seconds apart, then fails;
+//   options.retrySecondsDelay game seconds apart, then fails; a call with an
+//   Idempotency-Key that met a kept-alive connection closed before any answer
+//   goes again once more, at once, with the same key;
 // - an HTTP error status fails at once, with the server's body;
 // - a success status reads the answer into the answer record; an answer that
 //   does not read as that record fails with the reader's message.
@@ -93,7 +95,7 @@ private:
 
     static void Attempt(const std::shared_ptr<State>& state, std::shared_ptr<Call> call, double startAt);
     static void OnAnswer(const std::weak_ptr<State>& state, const std::shared_ptr<Call>& call,
-                         HttpResponse& response);
+                         HttpResponse& response, AnswerStream* stream);
 
     std::shared_ptr<State> state;
 };

@@ -84,16 +84,13 @@ void UserDataManager::ValidateUser(bool showProfile) {
                 return;
             me->signedIn = false;
             std::string detail = FailurePath::Begin(error);
-            if (detail.find("Not authenticated") != std::string::npos || error.status == 401 ||
-                error.message.find("Unauthorized") != std::string::npos) {
-                me->StartRoutine(me->LogOut());
-                return;
-            }
+            if (FailurePath::NotAuthenticated(error, detail))
+                return me->SignOutUnknownToken();
             // The panel's text is what a problem report sends: the address and
             // the failure. The body stays in the log line above; in the text it
             // would make every failure a new error (and the report usable again).
             if (UiUtils* ui = UiUtils::Instance())
-                ui->ServerErrorState(true, "Uri: " + address + " | " + error.message);
+                ui->ServerErrorState(true, "Uri: " + address + " | " + error.message, error.status == 0);
         });
 }
 
@@ -117,7 +114,14 @@ void UserDataManager::SetUserData() {
     if (!userData)
         return;
     WebSystem* web = webSystem ? webSystem.Get() : WebSystem::Instance();
-    web->mapId = userData->loc_map_id;
+    // The server may have read the player before a join under way reached
+    // it: the map being joined stays the one shown, synced and mined on.
+    if (!web->JoinInFlight())
+        web->mapId = userData->loc_map_id;
+    else if (web->mapId != userData->loc_map_id)
+        Log::Info("UserDataManager: map " + std::to_string(web->mapId) +
+                  " is being joined; the validation's map " + std::to_string(userData->loc_map_id) +
+                  " is not taken");
     web->userId = userData->id;
     SetText(userName, userData->username);
     ShowCoins();
@@ -238,6 +242,14 @@ void UserDataManager::LogOutPopup() {
                 me->StartRoutine(me->LogOut());
         },
         true);
+}
+
+void UserDataManager::SignOutUnknownToken() {
+    signedIn = false;
+    if (signingOut)
+        return;
+    signingOut = true;
+    StartRoutine(LogOut());
 }
 
 Routine UserDataManager::LogOut() {

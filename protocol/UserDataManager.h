@@ -66,6 +66,7 @@ public:
     std::string userToken;
     // True after a successful validation, false after a failed one.
     bool signedIn = false;
+    bool signingOut = false;
     // The record of the last successful validation; none before it.
     std::shared_ptr<const User> userData;
     // Flights of coins on their way to each top-bar counter: while one
@@ -95,6 +96,9 @@ public:
     void LogOutPopup();
     // Signs out: both preference stores erased, back to the sign-in scene.
     Routine LogOut();
+    // The server no longer knows the token (a validation, or a request of
+    // play, answered 401): signs out, once however many requests tell.
+    void SignOutUnknownToken();
 
     void OnEnable() override;
     void OnApplicationFocus(bool hasFocus) override;

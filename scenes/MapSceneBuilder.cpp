@@ -212,7 +212,6 @@ std::shared_ptr<const Template> MapSceneBuilder::CellTemplate(const Config& conf
     std::shared_ptr<MapBlockLayout> parts = Layout();
     parts->startMiningAnimTime = static_cast<float>(config.GetDouble("map.start_mining_anim_time", 2.0));
     parts->finishCheckTime = static_cast<float>(config.GetDouble("map.finish_check_time", 3.0));
-    parts->coeficientMiningTime = static_cast<float>(config.GetDouble("map.coeficient_mining_time", 1.61));
     std::shared_ptr<const MapBlockLayout> layout = std::move(parts);
     auto count = Template::Make("Count", BuildFruitCount);
     auto fruit = Template::Make("Fruit", [count](GameObject& view) { BuildFruitView(view, count); });

@@ -151,7 +151,6 @@ void MiningHudBuilder::BuildStats(GameObject& mapArea, SceneServices& services, 
                                         UiTheme::text, Align::MiddleRight, true);
     stats->maxMiningQ = static_cast<int32_t>(config.GetInt("mining.max_mining_slots", 15));
     stats->miningTime = static_cast<int32_t>(config.GetInt("mining.stats_idle_fill", 60));
-    stats->coeficientMiningTime = static_cast<float>(config.GetDouble("map.coeficient_mining_time", 1.61));
 
     GameObject* popup = UiFactory::Place(mapArea, "NewMining", {8, 676, 64, 38});
     Passive(UiFactory::Panel(*popup, UiTheme::success));
@@ -160,8 +159,8 @@ void MiningHudBuilder::BuildStats(GameObject& mapArea, SceneServices& services, 
     popup->SetActive(false);
     stats->popupObj = popup;
 
-    // The mining countdown beside the statistics: it runs while a pixel of
-    // the player's mines on this map and turns red in its last minute.
+    // The mining countdown beside the statistics: the time left of the
+    // player's pixel mining on this map, red in its last seconds.
     GameObject* timerHolder = UiFactory::Place(mapArea, "MiningTimer", {380, 722, 110, 54});
     auto* timer = timerHolder->AddComponent<MiningTimerPixel>();
     GameObject* display = UiFactory::Stretch(*timerHolder, "Display");
@@ -172,7 +171,6 @@ void MiningHudBuilder::BuildStats(GameObject& mapArea, SceneServices& services, 
     anim->AddState({"Base Layer.Warning", 0.6, true});
     timer->textAnim = anim;
     timer->timerObjects = display;
-    timer->targetTime = static_cast<float>(config.GetDouble("mining.mining_timer_seconds", 300.0));
     stats->miningTimer = timer;
 }
 

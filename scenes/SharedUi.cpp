@@ -70,11 +70,18 @@ UiUtils* SharedUi::Build(GameObject& root, SceneServices& services, bool loginRe
     layer->AddComponent<UIMenus>();
     ui->reportChannels = ReportChannelsFrom(config);
     ui->reportNotDeliveredText = config.GetString("texts.report_not_delivered", ui->reportNotDeliveredText);
+    ui->reportSentText = config.GetString("texts.report_sent", ui->reportSentText);
+    ui->reportLostText = config.GetString("texts.report_lost", ui->reportLostText);
     ReportSender& sender = ReportSenderOn(*layer, services);
     ui->reportSender = &sender;
     sender.keptChannels = ui->reportChannels;
+    // Only the game scene sends kept reports again: were the sign-in scene to send them too, a
+    // start that passes through it would abort a mail the relay may already have taken, and the
+    // game scene would send that report a second time.
     sender.sendKeptAtStart =
-        static_cast<int>(std::clamp<int64_t>(config.GetInt("report.send_kept_at_start", 3), 0, 100));
+        loginRegisterScreen
+            ? 0
+            : static_cast<int>(std::clamp<int64_t>(config.GetInt("report.send_kept_at_start", 3), 0, 100));
 
     auto* check = layer->AddComponent<CheckInternet>();
     check->device = &services.device;
@@ -181,11 +188,12 @@ void SharedUi::BuildServerError(GameObject& layer, UiUtils& ui, SceneServices& s
     GameObject* card = Card(*panel, 440, 320);
     UiFactory::Label(*card, "Title", services.config.GetString("panels.server_error_title", "Server error"),
                      {28, 28, 384, 44}, UiTheme::titleSize, UiTheme::danger, Align::MiddleCenter, true);
-    UiFactory::Label(*card, "Body",
-                     services.config.GetString(
-                         "panels.server_error_body",
-                         "The game server did not answer as expected. Try again, or send us a report."),
-                     {28, 84, 384, 120}, UiTheme::bodySize, UiTheme::muted, Align::UpperCenter);
+    ui.serverErrorText = services.config.GetString("panels.server_error_body", ui.serverErrorText);
+    ui.serverUnreachableText =
+        services.config.GetString("panels.server_unreachable_body", ui.serverUnreachableText);
+    ui.retryingText = services.config.GetString("panels.retrying", ui.retryingText);
+    ui.serverErrorBody = UiFactory::Label(*card, "Body", ui.serverErrorText, {28, 84, 384, 120},
+                                          UiTheme::bodySize, UiTheme::muted, Align::UpperCenter);
     Button* retry =
         UiFactory::MakeButton(*card, "RetryButton", services.config.GetString("panels.retry", "Retry"),
                               {28, 232, 184, 58}, UiTheme::accent);

@@ -107,7 +107,7 @@ for mode in $modes; do
         make_system /home/player
         # The user's own sudo, as on a desktop installation.
         in_system /bin/bash -c "apt-get update -qq && apt-get install -y -qq sudo && useradd -m -s /bin/bash player &&
-            echo 'player ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/player && chown -R player: /home/player/pixora" \
+            echo 'player ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/player && chown -R player: /home/player" \
             >>"$log" 2>&1
         steps=(
             "sudo apt-get update -qq && sudo apt-get install -y -qq make"

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <iostream>
 #include <pthread.h>
+#include <systemd/sd-daemon.h>
 #include <thread>
 
 using namespace pixora;
@@ -220,6 +221,7 @@ private:
             if (sig == SIGTERM || sig == SIGINT) {
                 Log::Info(std::string("pixora-server: ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT") +
                           ", stopping");
+                sd_notify(0, "STOPPING=1");
                 api.Stop();
                 return;
             }
@@ -262,6 +264,9 @@ int Serve(const ServerConfig& config) {
         ShutdownWatcher watcher(api);
         std::printf("listening on %s\n", api.Address().c_str());
         std::fflush(stdout);
+        // Under systemd (Type=notify) the service counts as started from here;
+        // elsewhere NOTIFY_SOCKET is unset and this does nothing.
+        sd_notify(0, ("READY=1\nSTATUS=listening on " + api.Address()).c_str());
         api.Run();
     }
     try {

@@ -18,11 +18,14 @@ struct ReportSender::Job {
     std::vector<std::string> failures;
     std::string keepError;    // why the report could not be written, if it could not
     bool keptEarlier = false; // a report of an earlier start, sent again
+    Done onDone;
 };
 
-void ReportSender::Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure) {
+void ReportSender::Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure,
+                        Done onDone) {
     auto job = std::make_shared<Job>();
     job->text = text;
+    job->onDone = std::move(onDone);
     std::string error;
     job->file = ReportArchive::Keep(reportsFolder, text, Engine::Current().GetClock().UtcNow(), error);
     if (!job->file)
@@ -141,11 +144,14 @@ void ReportSender::Settle(const std::shared_ptr<Job>& job, std::string failure) 
 
 void ReportSender::Finish(const std::shared_ptr<Job>& job) {
     std::erase(jobs, job);
+    Done done = std::move(job->onDone);
     if (job->failures.empty()) {
         if (job->file)
             ReportArchive::Drop(*job->file);
         if (job->keptEarlier)
             Log::Info("Reports: the kept report " + job->file->filename().string() + " is sent");
+        if (done)
+            done(Outcome::Delivered);
         return;
     }
     std::string line = job->file ? "Report kept in " + job->file->string() : "Report lost";
@@ -155,6 +161,8 @@ void ReportSender::Finish(const std::shared_ptr<Job>& job) {
     if (!job->file)
         line += "; it could not be kept on the device (" + job->keepError + ")";
     Log::Warning(line);
+    if (done)
+        done(job->file ? Outcome::Kept : Outcome::Lost);
 }
 
 // Polls only while a mail is on its way (the first frame finds none).
@@ -167,6 +175,8 @@ void ReportSender::Update() {
 // Leaving the scene aborts the mails still on their way; their reports stay kept.
 void ReportSender::OnDestroy() {
     for (const auto& job : std::vector(jobs)) {
+        // Nobody is left to tell.
+        job->onDone = nullptr;
         job->failures.push_back("the scene ended before every channel answered");
         Finish(job);
     }

@@ -30,6 +30,10 @@ class RequestLayer;
 class ReportSender : public Behaviour {
 public:
     using ChatFailure = std::function<void(const RequestError& error)>;
+    // Every channel took the report (delivered), or it is kept on the device
+    // (kept), or neither: lost.
+    enum class Outcome { Delivered, Kept, Lost };
+    using Done = std::function<void(Outcome outcome)>;
 
     // --- Set in the scene. ---
     std::filesystem::path reportsFolder;
@@ -40,8 +44,10 @@ public:
     int sendKeptAtStart = 0;
 
     // onChatFailure runs (on the main thread) when the chat-bot service
-    // refuses the message or cannot be reached.
-    void Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure);
+    // refuses the message or cannot be reached; onDone once every channel
+    // answered (not when the scene ends first).
+    void Send(const std::string& text, const ReportChannels& channels, ChatFailure onChatFailure,
+              Done onDone = {});
     // Sends up to count kept reports, oldest first, through channels (none
     // when no channel is configured); returns how many went out.
     size_t SendKept(const ReportChannels& channels, size_t count);

@@ -115,7 +115,9 @@ void UiUtils::ShowNotificationBar(bool state, std::string_view value) {
         SetText(notificationText, value);
 }
 
-void UiUtils::ServerErrorState(bool state, std::optional<std::string> error) {
+void UiUtils::ServerErrorState(bool state, std::optional<std::string> error, bool unreachable) {
+    if (state)
+        SetText(serverErrorBody, unreachable ? serverUnreachableText : serverErrorText);
     if (error && error != errorMess) {
         errorMess = std::move(error);
         if (Button* report = sendReport.Get())
@@ -137,6 +139,7 @@ void UiUtils::CheckConnection() {
 }
 
 void UiUtils::CheckServerConnection() {
+    TopNotification(retryingText + "...", 3.0, 0.0);
     // Before any validation got through (the server was down at start-up)
     // the player's map is unknown: validate first, which starts the map
     // world once it succeeds.
@@ -224,11 +227,18 @@ void UiUtils::SendReportToTelegram(const std::string& mess) {
         return;
     }
     Ref<UiUtils> self(this);
-    sender->Send(mess, reportChannels, [self](const RequestError& error) {
-        std::string detail = FailurePath::Begin(error);
-        if (UiUtils* ui = self.Get())
-            ui->TopNotification((detail.empty() ? ui->reportNotDeliveredText : detail) + "!", 5.0, 0.0);
-    });
+    // The player learns what came of the report once every channel answered.
+    sender->Send(
+        mess, reportChannels, [](const RequestError& error) { FailurePath::Begin(error); },
+        [self](ReportSender::Outcome outcome) {
+            UiUtils* ui = self.Get();
+            if (!ui)
+                return;
+            const std::string& text = outcome == ReportSender::Outcome::Delivered ? ui->reportSentText
+                                      : outcome == ReportSender::Outcome::Kept    ? ui->reportNotDeliveredText
+                                                                                  : ui->reportLostText;
+            ui->TopNotification(text + "!", 5.0, 0.0);
+        });
 }
 
 std::string UiUtils::MyEscapeURL(std::string_view url) {

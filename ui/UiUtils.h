@@ -75,6 +75,14 @@ public:
     std::string supportBody = "Describe your problem here...";
     // Shown when the chat-bot service refused a report without a detail.
     std::string reportNotDeliveredText = "The report was not delivered; it is kept on this device";
+    std::string reportSentText = "Report sent, thank you";
+    Ref<Text> serverErrorBody;
+    std::string serverErrorText =
+        "The game server did not answer as expected. Try again, or send us a report.";
+    std::string serverUnreachableText =
+        "The game server cannot be reached. The game keeps trying; Retry tries at once.";
+    std::string retryingText = "Trying the server again";
+    std::string reportLostText = "The report could not be sent nor kept on this device";
     // Where problem reports go, and what sends them.
     ReportChannels reportChannels;
     Ref<ReportSender> reportSender;
@@ -116,7 +124,9 @@ public:
 
     // Shows or hides the server-error panel; a new error text is kept and
     // makes the send-report control usable again.
-    void ServerErrorState(bool state, std::optional<std::string> error);
+    // unreachable: no answer came at all, and the panel says so (the game
+    // keeps trying on its own).
+    void ServerErrorState(bool state, std::optional<std::string> error, bool unreachable = false);
     void ShowNoInternet(bool state);
     // The no-internet panel's retry: check now, reload the scene, hide the panel.
     void CheckConnection();

@@ -11,6 +11,9 @@ struct HttpResponse {
     bool networkFailure = false;
     // Transport error text when networkFailure is set.
     std::string error;
+    // The failure was a kept-alive connection that closed before any answer
+    // (the server had just closed it, or closed it on the request).
+    bool keptAliveClosed = false;
     // Status code and the status line as sent, e.g. "HTTP/1.1 401 Unauthorized".
     int status = 0;
     std::string statusLine;

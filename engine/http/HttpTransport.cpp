@@ -2,10 +2,12 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/http/HttpMulti.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace pixora {
@@ -21,6 +23,11 @@ struct HttpTransport::Transfer {
     char errorText[CURL_ERROR_SIZE] = {};
     // Times libcurl was about to put the request on the wire.
     int attempts = 0;
+    // Body bytes received, and the onPiece time spent in the current Poll.
+    uint64_t received = 0;
+    double pieceMs = 0;
+    bool paused = false;
+    bool sized = false;
 
     ~Transfer() {
         if (headers)
@@ -32,8 +39,8 @@ struct HttpTransport::Transfer {
 
 namespace {
 
-CURLM* Multi(void* handle) {
-    return static_cast<CURLM*>(handle);
+CURLM* Multi(const std::shared_ptr<HttpMulti>& multi) {
+    return static_cast<CURLM*>(multi->Handle());
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user);
@@ -81,6 +88,22 @@ std::string SafeName(std::string_view name) {
 
 namespace {
 
+uint64_t Announced(CURL* easy) {
+    curl_off_t announced = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    return announced > 0 ? static_cast<uint64_t>(announced) : 0;
+}
+
+bool SuccessStatus(CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status >= 200 && status < 300;
+}
+
+// A body kept whole gets its room once, from the announced length (the
+// compressed length for a coded answer: the string then grows by doubling).
+constexpr uint64_t reserveLimit = 256ull << 20;
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<HttpTransport::Transfer*>(user);
     if (t.request.onData) {
@@ -92,32 +115,52 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         return t.request.onData(static_cast<int>(status), std::string_view(data, size * count)) ? size * count
                                                                                                 : 0;
     }
-    t.response.body.append(data, size * count);
-    if (t.request.onProgress) {
-        curl_off_t announced = -1;
-        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (!t.request.onProgress(t.response.body.size(),
-                                  announced > 0 ? static_cast<uint64_t>(announced) : 0))
-            return 0; // libcurl ends the transfer with a write error
+    const size_t bytes = size * count;
+    if (t.request.onPiece && SuccessStatus(t.easy)) {
+        if (t.request.pieceBudgetMs > 0 && t.pieceMs >= t.request.pieceBudgetMs) {
+            t.paused = true;
+            return CURL_WRITEFUNC_PAUSE; // the same bytes come again after the next Poll
+        }
+        auto start = std::chrono::steady_clock::now();
+        t.request.onPiece(std::string_view(data, bytes));
+        t.pieceMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        if (!t.sized) {
+            t.sized = true;
+            uint64_t announced = Announced(t.easy);
+            if (announced > 0 && announced <= reserveLimit)
+                t.response.body.reserve(static_cast<size_t>(announced));
+        }
+        t.response.body.append(data, bytes);
     }
-    return size * count;
+    t.received += bytes;
+    if (t.request.onProgress && !t.request.onProgress(t.received, Announced(t.easy)))
+        return 0; // libcurl ends the transfer with a write error
+    return bytes;
 }
 
 } // namespace
 
 HttpTransport::HttpTransport(const Clock& clock, Settings settings)
-    : clock(clock), settings(std::move(settings)) {
-    static std::once_flag globalInit;
-    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi = curl_multi_init();
+    : clock(clock), settings(std::move(settings)), multi(std::make_shared<HttpMulti>()) {}
+
+HttpTransport::HttpTransport(const Clock& clock, Settings settings, std::shared_ptr<HttpMulti> shared)
+    : clock(clock), settings(std::move(settings)), ownMulti(shared == nullptr) {
+    multi = shared ? std::move(shared) : std::make_shared<HttpMulti>();
 }
 
 HttpTransport::~HttpTransport() {
-    for (auto& transfer : running)
-        curl_multi_remove_handle(Multi(multi), transfer->easy);
+    for (auto& transfer : running) {
+        int ignored = 0;
+        unsigned long long order = 0;
+        if (transfer->easy) {
+            curl_multi_remove_handle(Multi(multi), transfer->easy);
+            multi->TakeFinished(transfer->easy, &ignored, &order);
+        }
+    }
     running.clear();
     waiting.clear();
-    curl_multi_cleanup(Multi(multi));
 }
 
 HttpTransport::Owner HttpTransport::Unowned() {
@@ -217,6 +260,7 @@ void HttpTransport::Finish(Transfer& t, int curlResult) {
         t.response.networkFailure = true;
         t.response.status = 0;
         if (t.attempts > 1) {
+            t.response.keptAliveClosed = true;
             t.response.error = "Connection closed before an answer came";
             return;
         }
@@ -244,25 +288,39 @@ void HttpTransport::Poll() {
         }
     }
 
-    int stillRunning = 0;
-    curl_multi_perform(Multi(multi), &stillRunning);
+    // Each transfer read piece by piece gets its slice of this Poll anew; one
+    // that used up its slice of the last one goes on.
+    for (auto& transfer : running) {
+        transfer->pieceMs = 0;
+        if (transfer->paused && transfer->easy) {
+            transfer->paused = false;
+            curl_easy_pause(transfer->easy, CURLPAUSE_CONT);
+        }
+    }
+
+    if (ownMulti)
+        multi->Perform();
 
     // Collect every finished transfer first, so completions may send new
-    // requests without disturbing this walk.
-    std::vector<std::unique_ptr<Transfer>> finished;
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(multi), &left)) {
-        if (message->msg != CURLMSG_DONE)
-            continue;
-        auto it = std::find_if(running.begin(), running.end(),
-                               [&](const auto& t) { return t->easy == message->easy_handle; });
-        if (it == running.end())
-            continue;
-        Finish(**it, message->data.result);
-        curl_multi_remove_handle(Multi(multi), (*it)->easy);
-        finished.push_back(std::move(*it));
-        running.erase(it);
+    // requests without disturbing this walk; they run in the order the
+    // transfers finished.
+    std::vector<std::pair<unsigned long long, std::unique_ptr<Transfer>>> done;
+    for (auto it = running.begin(); it != running.end();) {
+        int result = 0;
+        unsigned long long order = 0;
+        if ((*it)->easy && multi->TakeFinished((*it)->easy, &result, &order)) {
+            Finish(**it, result);
+            curl_multi_remove_handle(Multi(multi), (*it)->easy);
+            done.emplace_back(order, std::move(*it));
+            it = running.erase(it);
+        } else {
+            ++it;
+        }
     }
+    std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::unique_ptr<Transfer>> finished;
+    for (auto& [order, transfer] : done)
+        finished.push_back(std::move(transfer));
     // Transfers that never reached libcurl fail here, on the next frame.
     for (auto it = running.begin(); it != running.end();) {
         if ((*it)->easy == nullptr) {
@@ -286,7 +344,9 @@ size_t HttpTransport::Streams() const {
 }
 
 void HttpTransport::WaitForActivity(int timeoutMs) {
-    if (running.empty())
+    // A paused transfer goes on at the next Poll, whatever the socket does.
+    if (running.empty() ||
+        std::any_of(running.begin(), running.end(), [](const auto& t) { return t->paused; }))
         return;
     curl_multi_poll(Multi(multi), nullptr, 0, timeoutMs, nullptr);
 }

@@ -13,6 +13,7 @@
 namespace pixora {
 
 class Clock;
+class HttpMulti;
 
 // Asynchronous HTTP(S) over libcurl's multi interface. Nothing here blocks:
 // the engine calls Poll once a frame, which moves every transfer on and runs
@@ -30,6 +31,10 @@ public:
     using Completion = std::function<void(HttpResponse& response)>;
 
     explicit HttpTransport(const Clock& clock, Settings settings = {});
+    // A transport on a multi handle shared with others: its owner calls
+    // HttpMulti::Perform once a round, before the transports' Poll (null:
+    // one of its own, as above).
+    HttpTransport(const Clock& clock, Settings settings, std::shared_ptr<HttpMulti> shared);
     ~HttpTransport();
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
@@ -69,7 +74,9 @@ private:
 
     const Clock& clock;
     Settings settings;
-    void* multi = nullptr; // CURLM*
+    std::shared_ptr<HttpMulti> multi;
+    // Whether this transport moves the multi's transfers on itself.
+    bool ownMulti = true;
     std::vector<std::unique_ptr<Transfer>> waiting;
     std::vector<std::unique_ptr<Transfer>> running;
 };

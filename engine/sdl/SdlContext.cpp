@@ -15,6 +15,8 @@ SdlContext::SdlContext(bool withVideo) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     // Fingers arrive as touches; without this SDL would also fake mouse clicks from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // A windowed game leaves the compositor on (SDL would ask X11 to bypass it).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (withVideo) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error(std::string("The window cannot open: ") + SDL_GetError());

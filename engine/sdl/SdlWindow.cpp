@@ -7,6 +7,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,8 +71,10 @@ SdlWindow::SdlWindow(Engine& engine, Application& application, std::filesystem::
         height = std::min(height, usable.h * 9 / 10);
     }
     const int width = static_cast<int>(std::lround(height * Engine::canvasWidth / Engine::canvasHeight));
+    // High-density screens: the drawable is the real pixel size (the frame is
+    // drawn at the renderer's output size, events are scaled to it).
     window = SDL_CreateWindow("Pixora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_RESIZABLE);
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         Log::Error(std::string("The window cannot open: ") + SDL_GetError());
         return;
@@ -93,7 +96,37 @@ SdlWindow::SdlWindow(Engine& engine, Application& application, std::filesystem::
     Log::Notice(std::string("Window: ") + (driver ? driver : "?") + " video, " +
                 (info.name ? info.name : "?") + " renderer" + (vsync ? ", vsync" : ""));
     tree = std::make_unique<TreeRenderer>(renderer);
+    gamepads = std::make_unique<SdlGamepads>();
     SDL_StopTextInput();
+}
+
+bool SdlWindow::SetIcon(const std::filesystem::path& image) {
+    if (!window) {
+        return false;
+    }
+    SDL_Surface* icon = IMG_Load(image.c_str());
+    if (!icon) {
+        Log::Info("Window: no icon from " + image.string() + " (" + IMG_GetError() + ")");
+        return false;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
+bool SdlWindow::Fullscreen() const {
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlWindow::ToggleFullscreen() {
+    // The desktop's own mode: no mode switch, the canvas letterboxed into the screen.
+    const bool wanted = !Fullscreen();
+    if (SDL_SetWindowFullscreen(window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("Window: fullscreen cannot be changed: ") + SDL_GetError());
+        return;
+    }
+    redraw = true;
+    Log::Info(wanted ? "Window: fullscreen" : "Window: windowed");
 }
 
 SdlWindow::~SdlWindow() {
@@ -158,6 +191,8 @@ bool SdlWindow::RunFrame(double realDeltaSeconds) {
     if (closing || application.QuitRequested()) {
         return false;
     }
+    frameStart = std::chrono::steady_clock::now();
+    gamepads->Feed(engine.Events());
     engine.Frame(realDeltaSeconds);
     FollowTextInput();
     Draw();
@@ -171,13 +206,21 @@ void SdlWindow::Draw() {
     // A frame that would look as the last one is not drawn: an idle screen
     // costs a walk of the visible tree, not a redraw and a present.
     const uint64_t signature = tree->Signature(root, box, time);
+    // The frame's time is its work: the wait for the display's refresh in
+    // the present that follows is not.
+    auto worked = [this] {
+        engine.Frames().Add(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+    };
     if (!redraw && signature == shownSignature) {
         ++skippedFrames;
+        worked();
         return;
     }
     redraw = false;
     shownSignature = signature;
     tree->Render(root, box, time);
+    worked();
     SDL_RenderPresent(renderer);
     ++presentedFrames;
 }
@@ -222,6 +265,9 @@ int SdlWindow::FingerIndex(int64_t fingerId, bool add) {
 
 void SdlWindow::Handle(const SDL_Event& e) {
     EventSystem& events = engine.Events();
+    if (gamepads->Handle(e, events)) {
+        return;
+    }
     switch (e.type) {
     case SDL_QUIT:
         closing = true;
@@ -273,13 +319,23 @@ void SdlWindow::Handle(const SDL_Event& e) {
     case SDL_TEXTINPUT:
         events.TextInput(e.text.text);
         break;
-    case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_F12) {
+    case SDL_KEYDOWN: {
+        const SDL_Keycode code = e.key.keysym.sym;
+        const Uint16 mods = e.key.keysym.mod;
+        if (code == SDLK_F12) {
             SaveScreenshot();
+        } else if (code == SDLK_F11 || (code == SDLK_RETURN && (mods & KMOD_ALT) != 0)) {
+            if (e.key.repeat == 0) {
+                ToggleFullscreen();
+            }
+        } else if (code == SDLK_q && (mods & KMOD_CTRL) != 0) {
+            Log::Info("Window: Ctrl+Q, quitting");
+            closing = true;
         } else if (const std::optional<Key> key = KeyOf(e.key.keysym.sym)) {
             events.KeyPress(*key);
         }
         break;
+    }
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             application.RaiseFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/sdl/SdlGamepads.h"
 #include "engine/sdl/TreeRenderer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,8 +23,10 @@ class Engine;
 // The player's window: the portrait canvas letterboxed into a resizable
 // window, frames paced to the engine's frame-rate target (vsync or not), a
 // frame drawn and presented only when it differs from the one on screen, and
-// mouse, touch, wheel and keyboard fed to the event system. F12 writes a
-// screenshot into the screenshot directory.
+// mouse, touch, wheel, keyboard and game controllers fed to the event system.
+// F11 or Alt+Enter toggles fullscreen (the canvas stays letterboxed), Ctrl+Q
+// quits, F12 writes a screenshot into the screenshot directory. On a
+// high-density screen the frame is drawn at the real pixel size.
 class SdlWindow {
 public:
     SdlWindow(Engine& engine, Application& application, std::filesystem::path screenshotDirectory = {});
@@ -31,6 +35,10 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     bool Open() const { return renderer != nullptr; }
+    // The window's icon from an image file (the game's SVG icon); false when it cannot be read.
+    bool SetIcon(const std::filesystem::path& image);
+    void ToggleFullscreen();
+    bool Fullscreen() const;
     // Told the drawable size in pixels now and whenever the window changes size.
     void SetResizeListener(std::function<void(int width, int height)> listener);
     // Runs frames until the window closes or the application quits.
@@ -60,6 +68,7 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<TreeRenderer> tree;
+    std::unique_ptr<SdlGamepads> gamepads;
     std::map<int64_t, int> fingers; // SDL finger id -> 0, 1, ...
     bool textInputOn = false;
     bool vsync = false;
@@ -70,6 +79,8 @@ private:
     int64_t presentedFrames = 0;
     int64_t skippedFrames = 0;
     int screenshotCount = 0;
+    // When the frame being run began.
+    std::chrono::steady_clock::time_point frameStart;
 };
 
 } // namespace pixora

@@ -1,6 +1,7 @@
 #include "engine/sdl/TextCache.h"
 
 #include "engine/Log.h"
+#include "engine/sdl/FontRuns.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -40,8 +41,13 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int 
     TTF_SetFontWrappedAlign(font, align == TextLineAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                   : align == TextLineAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                   : TTF_WRAPPED_ALIGN_LEFT);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, key.c_str(), SDL_Color{255, 255, 255, 255},
-                                                          static_cast<Uint32>(std::max(0, wrapWidth)));
+    // A line with characters the interface font lacks is drawn run by run in
+    // the fonts that have them (kept to one line: names, short labels).
+    const bool oneFont = FontRuns::PrimaryHasAll(fonts, text, pixelSize, bold);
+    SDL_Surface* surface =
+        oneFont ? TTF_RenderUTF8_Blended_Wrapped(font, key.c_str(), SDL_Color{255, 255, 255, 255},
+                                                 static_cast<Uint32>(std::max(0, wrapWidth)))
+                : FontRuns::Render(fonts, text, pixelSize, bold);
     if (!surface) {
         Log::Warning(std::string("Text could not be rendered: ") + TTF_GetError());
         return {};
@@ -65,6 +71,9 @@ int TextCache::MeasureWidth(std::string_view text, int pixelSize, bool bold) {
     int h = 0;
     if (!font || text.empty()) {
         return 0;
+    }
+    if (!FontRuns::PrimaryHasAll(fonts, text, pixelSize, bold)) {
+        return FontRuns::Width(fonts, text, pixelSize, bold);
     }
     key.assign(text);
     if (TTF_SizeUTF8(font, key.c_str(), &w, &h) != 0) {

@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/ui/Button.h"
+
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/InputField.h"
@@ -306,9 +308,49 @@ bool EventSystem::KeyPressedThisFrame(Key key) const {
     return (freeKeys >> static_cast<unsigned>(key)) & 1u;
 }
 
+namespace {
+
+// Whether the object closes what it is on: a close button, the "No" of a
+// question, or the "Yes" (OK) of a message that has no "No".
+bool ClosesItsCard(const GameObject& object) {
+    if (object.Name() == "CloseButton" || object.Name() == "NoButton")
+        return true;
+    if (object.Name() != "YesButton" || !object.Parent())
+        return false;
+    const GameObject* no = object.Parent()->FindChild("NoButton");
+    return !no || !no->ActiveInHierarchy();
+}
+
+// The last closing button in drawing order among the built, active objects:
+// the one drawn on top. Lazy parts are not built for the search.
+void FindCloseButton(GameObject& object, Button*& found) {
+    if (!object.ActiveInHierarchy())
+        return;
+    if (ClosesItsCard(object)) {
+        if (Button* button = object.GetComponent<Button>(); button && button->IsActiveAndEnabled())
+            found = button;
+    }
+    for (GameObject* child : object.BuiltChildren())
+        FindCloseButton(*child, found);
+}
+
+} // namespace
+
+bool EventSystem::PressTopmostCloseButton() {
+    Button* found = nullptr;
+    FindCloseButton(SceneRoot(), found);
+    if (!found || !found->Interactable())
+        return false;
+    found->Press();
+    return true;
+}
+
 void EventSystem::HandleKey(Key key) {
     InputField* f = focused.Get();
     if (!f) {
+        // Taken by a close button, Esc is not the game's key this frame.
+        if (key == Key::Escape && PressTopmostCloseButton())
+            return;
         freeKeys |= 1u << static_cast<unsigned>(key);
         return;
     }

@@ -29,7 +29,11 @@ class Scene;
 // units (the touch slop) cancels the click and starts a drag on the nearest
 // drag handler. A finger that takes part in a pinch (two fingers down at
 // once) never clicks either.
-// Keyboard input goes to the focused input field.
+// Keyboard input goes to the focused input field. Esc with no field focused
+// presses the topmost shown closing button (an interactable Button named
+// "CloseButton", the "NoButton" of a question, or the "YesButton" of a
+// message without one), so it closes the topmost popup or menu as a tap
+// would.
 class EventSystem {
 public:
     static constexpr int mousePointer = -1;
@@ -103,6 +107,7 @@ private:
     void HandleUp(int id, Vector2 point);
     void HandleWheel(Vector2 point, Vector2 delta);
     void HandleKey(Key key);
+    bool PressTopmostCloseButton();
     PointerState* Pointer(int id);
     void FocusNext();
     bool IsPrimary(int id) const;

@@ -32,6 +32,25 @@ Outcome<MapService::MapView> MapService::FullMap(int mapId) {
     });
 }
 
+// Most full-map requests (one a minute) come from a player already on the
+// map: they are only read.
+void MapService::RecordJoin(int userId, int mapId) {
+    auto onMap = [&](StoreSession& s) {
+        std::optional<Player> player = s.users.Find(userId);
+        return !player || player->locMapId == mapId;
+    };
+    if (context.store.Read(onMap))
+        return;
+    context.store.WriteLocked([&](StoreSession& s) {
+        std::optional<Player> player = s.users.Lock(userId);
+        if (player && player->locMapId != mapId) {
+            player->locMapId = mapId;
+            s.users.Update(*player);
+        }
+        return 0;
+    });
+}
+
 std::vector<GameMap> MapService::List() {
     return context.store.Read([&](StoreSession& s) { return s.maps.All(); });
 }

@@ -28,6 +28,9 @@ public:
     // An open map with its cells; "Map Not Found" for unknown, inactive and
     // upcoming maps.
     Outcome<MapView> FullMap(int mapId);
+    // The player asked for an open map to play on it: it becomes the
+    // player's map (loc_map_id) at once, not only at the first sync there.
+    void RecordJoin(int userId, int mapId);
     std::vector<GameMap> List();
     Outcome<GameMap> Create(int userId, const std::string& name, int xSize, int ySize, int users);
     Outcome<int> Deactivate(int userId, int mapId);

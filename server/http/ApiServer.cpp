@@ -71,7 +71,17 @@ void ApiServer::Dispatch(ApiRequest req, SessionHost::Answered answered) {
     auto run = [this, req = std::move(req), answered = std::move(answered)] {
         ApiResponse res;
         Serve(req, res);
-        answered(AnswerEncoding::Encode(req, std::move(res)));
+        AnswerEncoding::Encoded encoded;
+        // The connection waits for an answer whatever happens (out of memory
+        // while compressing): it always gets one.
+        try {
+            encoded = AnswerEncoding::Encode(req, std::move(res));
+        } catch (const std::exception& e) {
+            Log::Error("server: the answer to " + req.method + " " + req.path +
+                       " could not be written: " + e.what());
+            encoded = AnswerEncoding::Refusal(500, "Internal server error");
+        }
+        answered(std::move(encoded));
     };
     if (lane == ApiRouter::Lane::Inline)
         return run();

@@ -1,6 +1,7 @@
 #include "server/http/ContentCoding.h"
 
 #include "server/http/Compressor.h"
+#include "server/http/HeaderMap.h"
 
 #include <zlib.h>
 
@@ -9,14 +10,6 @@
 
 namespace pixora::server {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -34,7 +27,7 @@ bool Allowed(std::string_view parameters) {
     size_t at = parameters.find("q=");
     if (at == std::string_view::npos)
         return true;
-    std::string_view q = Trim(parameters.substr(at + 2));
+    std::string_view q = TrimHeaderSpace(parameters.substr(at + 2));
     // "0", "0.", "0.0", "0.00", "0.000" are the forms of zero.
     return !(q.size() >= 1 && q[0] == '0' && q.find_first_not_of("0.") == std::string_view::npos);
 }
@@ -93,7 +86,7 @@ ContentCoding::Kind ContentCoding::Choose(std::string_view acceptEncoding) {
         acceptEncoding =
             comma == std::string_view::npos ? std::string_view() : acceptEncoding.substr(comma + 1);
         size_t semicolon = member.find(';');
-        std::string_view name = Trim(member.substr(0, semicolon));
+        std::string_view name = TrimHeaderSpace(member.substr(0, semicolon));
         bool allowed = semicolon == std::string_view::npos || Allowed(member.substr(semicolon + 1));
         if (!allowed)
             continue;

@@ -17,4 +17,12 @@ bool HeaderNameLess::operator()(std::string_view a, std::string_view b) const {
                                         [](char x, char y) { return Lower(x) < Lower(y); });
 }
 
+std::string_view TrimHeaderSpace(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace pixora::server

@@ -15,4 +15,7 @@ struct HeaderNameLess {
 // The headers of a request or an answer; a name may occur more than once.
 using HeaderMap = std::multimap<std::string, std::string, HeaderNameLess>;
 
+// A part of a header value without the spaces and tabs around it.
+std::string_view TrimHeaderSpace(std::string_view text);
+
 } // namespace pixora::server

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "server/http/AnswerEncoding.h"
+#include "server/http/TrustedProxies.h"
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,6 +70,47 @@ public:
 
     void Start() {
         host.Opened(this->shared_from_this());
+        if (Settings().proxyProtocol && Settings().trustedProxies.Trusts(remote)) {
+            Lowest().expires_after(std::chrono::seconds(Settings().readTimeoutSeconds));
+            return net::dispatch(stream.get_executor(),
+                                 [self = this->shared_from_this()] { self->ReadProxyLine(); });
+        }
+        Begin();
+    }
+
+private:
+    // The PROXY line a trusted load balancer opens its connection with,
+    // read a byte at a time so that not a byte past it (a TLS handshake or
+    // the first request) is taken from the stream.
+    void ReadProxyLine() {
+        Lowest().async_read_some(
+            net::buffer(&proxyByte, 1), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+                if (ec || n != 1)
+                    return self->Lowest().close();
+                self->proxyLine.push_back(self->proxyByte);
+                if (self->proxyLine.ends_with("\r\n")) {
+                    self->proxyLine.resize(self->proxyLine.size() - 2);
+                    std::optional<std::string> source = TrustedProxies::ProxyLineSource(self->proxyLine);
+                    if (!source) {
+                        Log::Warning("server: connection from proxy " + self->remote +
+                                     " closed: it did not open with a PROXY line");
+                        return self->Lowest().close();
+                    }
+                    if (!source->empty())
+                        self->remote = *source;
+                    std::string().swap(self->proxyLine);
+                    return self->Begin();
+                }
+                if (self->proxyLine.size() >= TrustedProxies::maxProxyLine) {
+                    Log::Warning("server: connection from proxy " + self->remote +
+                                 " closed: its PROXY line is too long");
+                    return self->Lowest().close();
+                }
+                self->ReadProxyLine();
+            });
+    }
+
+    void Begin() {
         if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
             net::dispatch(stream.get_executor(), [self = this->shared_from_this()] { self->ReadHeader(); });
         } else {
@@ -81,6 +124,7 @@ public:
         }
     }
 
+public:
     void StopIfIdle() override {
         net::post(stream.get_executor(), [self = this->shared_from_this()] {
             if (self->streamOpen)
@@ -162,10 +206,14 @@ private:
         req.path = std::string(target.substr(0, question));
         if (question != std::string_view::npos)
             req.query = std::string(target.substr(question + 1));
-        for (const auto& field : message)
+        std::vector<std::string_view> forwardedFor;
+        for (const auto& field : message) {
             req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+            if (beast::iequals(field.name_string(), "X-Forwarded-For"))
+                forwardedFor.emplace_back(field.value().data(), field.value().size());
+        }
         req.body = std::move(message.body());
-        req.remote_addr = remote;
+        req.remote_addr = Settings().trustedProxies.ClientOf(remote, forwardedFor);
         return req;
     }
 
@@ -393,7 +441,11 @@ private:
 
     SessionHost& host;
     Stream stream;
+    // The client's address: the socket's peer, or what the trusted proxy's
+    // PROXY line named.
     std::string remote;
+    std::string proxyLine;
+    char proxyByte = 0;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     http::response<http::string_body> answer;

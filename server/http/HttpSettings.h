@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/http/RegistrationLimiter.h"
+#include "server/http/TrustedProxies.h"
 
 #include <cstddef>
 #include <string>
@@ -28,6 +29,10 @@ struct HttpSettings {
     // being made; requests beyond wait for their turn.
     size_t maxQueuedAnswerBytes = 256 * 1024 * 1024;
     RegistrationLimiter::Limits registrations;
+    // The load balancers whose word on a client's address is taken, and
+    // whether they open each connection with a PROXY protocol line.
+    TrustedProxies trustedProxies;
+    bool proxyProtocol = false;
     // The published content served to the client's content patcher.
     std::string contentDir;
 };

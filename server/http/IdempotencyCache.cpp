@@ -148,8 +148,10 @@ IdempotencyCache::Outcome IdempotencyCache::RunKept(const std::string& id, const
         }
         std::optional<Outcome> kept = KeptOutcome(id, fingerprint, sealKey, at);
         // Gone between the claim and the read (released or expired): claim again.
-        if (!kept)
+        if (!kept && std::chrono::steady_clock::now() < deadline)
             continue;
+        if (!kept)
+            return {StillRunning(), false, false};
         if (!kept->pending || std::chrono::steady_clock::now() >= deadline)
             return std::move(*kept);
         std::this_thread::sleep_for(pause);

@@ -24,6 +24,7 @@ void MapRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupp
         Outcome<MapService::MapView> found = s.game.maps.FullMap(body.map_id);
         if (!found.Ok())
             return Reply::Error(res, found.Error());
+        s.game.maps.RecordJoin(*user, body.map_id);
         const MapService::MapView& view = found.Value();
         Reply::Parts(res, 200,
                      Reply::Splice(RecordJson::Write(RecordBuilder::Map(view.map, now, nullptr)),

@@ -7,6 +7,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +71,36 @@ public:
         if (!value)
             return Fail(Source(path) + " must be true or false");
         target = *value;
+    }
+    // A list of texts; from the environment, its items separated by commas.
+    void TextList(std::string_view path, std::vector<std::string>& target) {
+        std::vector<std::string> values;
+        if (const std::string* text = FromEnvironment(path)) {
+            for (size_t from = 0; from < text->size();) {
+                size_t comma = std::min(text->find(',', from), text->size());
+                std::string item = text->substr(from, comma - from);
+                item.erase(0, item.find_first_not_of(' '));
+                item.erase(item.find_last_not_of(' ') + 1);
+                if (!item.empty())
+                    values.push_back(std::move(item));
+                from = comma + 1;
+            }
+            target = std::move(values);
+            return;
+        }
+        toml::node_view node = root.at_path(path);
+        if (!node)
+            return;
+        const toml::array* list = node.as_array();
+        for (size_t i = 0; list && i < list->size(); ++i) {
+            std::optional<std::string> value = list->get(i)->value_exact<std::string>();
+            if (!value)
+                break;
+            values.push_back(*value);
+        }
+        if (!list || values.size() != list->size())
+            return Fail(Source(path) + " must be a list of texts");
+        target = std::move(values);
     }
     void Fail(std::string message) {
         if (error.empty())
@@ -169,6 +200,14 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     r.Int("accounts.registrations_per_address", c.http.registrations.perAddress, 0);
     r.Int("accounts.registration_window_seconds", c.http.registrations.windowSeconds, 1);
     r.Int("accounts.registrations_per_second", c.http.registrations.perSecond, 0);
+    std::vector<std::string> proxies;
+    r.TextList("server.trusted_proxies", proxies);
+    std::string proxyError;
+    if (std::optional<TrustedProxies> parsed = TrustedProxies::Parse(proxies, &proxyError))
+        c.http.trustedProxies = std::move(*parsed);
+    else
+        r.Fail("server.trusted_proxies: " + proxyError);
+    r.Flag("server.proxy_protocol", c.http.proxyProtocol);
     r.Text("content.dir", c.http.contentDir);
     r.Text("content.signing_key_file", c.contentKeyFile);
     std::string durability = "normal";

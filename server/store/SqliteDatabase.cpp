@@ -24,28 +24,34 @@ void ConfigureLibraryOnce() {
     (void)configured;
 }
 
-// The byte at index i of a blob, as an integer; an index outside it is an
-// error, as on PostgreSQL.
-void GetByte(sqlite3_context* context, int, sqlite3_value** args) {
+// The blob and the index i of get_byte and set_byte, or an error (as on
+// PostgreSQL) when i lies outside the blob.
+const unsigned char* BlobAndIndex(sqlite3_context* context, sqlite3_value** args, int& size,
+                                  sqlite3_int64& index) {
     const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(args[0]));
-    const int size = sqlite3_value_bytes(args[0]);
-    const sqlite3_int64 index = sqlite3_value_int64(args[1]);
-    if (index < 0 || index >= size) {
-        sqlite3_result_error(context, "index out of valid range", -1);
-        return;
-    }
-    sqlite3_result_int(context, bytes[index]);
+    size = sqlite3_value_bytes(args[0]);
+    index = sqlite3_value_int64(args[1]);
+    if (index >= 0 && index < size)
+        return bytes;
+    sqlite3_result_error(context, "index out of valid range", -1);
+    return nullptr;
 }
 
-// A copy of the blob with the byte at index i set to v.
+// get_byte(blob, i): the byte at i, as an integer.
+void GetByte(sqlite3_context* context, int, sqlite3_value** args) {
+    int size = 0;
+    sqlite3_int64 index = 0;
+    if (const unsigned char* bytes = BlobAndIndex(context, args, size, index))
+        sqlite3_result_int(context, bytes[index]);
+}
+
+// set_byte(blob, i, v): a copy of the blob with the byte at i set to v.
 void SetByte(sqlite3_context* context, int, sqlite3_value** args) {
-    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(args[0]));
-    const int size = sqlite3_value_bytes(args[0]);
-    const sqlite3_int64 index = sqlite3_value_int64(args[1]);
-    if (index < 0 || index >= size) {
-        sqlite3_result_error(context, "index out of valid range", -1);
+    int size = 0;
+    sqlite3_int64 index = 0;
+    const unsigned char* bytes = BlobAndIndex(context, args, size, index);
+    if (!bytes)
         return;
-    }
     auto* copy = static_cast<unsigned char*>(sqlite3_malloc(size));
     if (!copy) {
         sqlite3_result_error_nomem(context);

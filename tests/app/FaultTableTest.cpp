@@ -123,6 +123,20 @@ TEST(FaultTableTest, EachFaultGetsItsReactionAndNothingIsSentTwice) {
          },
          "expect-shown GameScene 30\nexpect-shown LogScene/RegisterScreen 30\n",
          {{"/validate", 1}}},
+        // A token that ended while playing (a password change elsewhere): no
+        // retry helps, so the player signs in again as after a validation.
+        {"a 401 on the sync while playing: signed out, no more syncs",
+         [](ScriptedServer& s) {
+             s.Script("/sync", {ScriptedServer::Json(401, R"({"detail":"Not authenticated"})")});
+         },
+         "expect-log \"Map Blocks Instatiated: 4\" 30\nexpect-shown LogScene/RegisterScreen 30\nwait 7\n",
+         {{"/sync", 1}}},
+        {"a 401 on the map: signed out, not the panel with Retry",
+         [](ScriptedServer& s) {
+             s.Script("/map", {ScriptedServer::Json(401, R"({"detail":"Not authenticated"})")});
+         },
+         "expect-shown GameScene 30\nexpect-shown LogScene/RegisterScreen 30\nwait 4\n",
+         {{"/map", 1}}},
         {"a garbage validation answer: the panel, no crash",
          [](ScriptedServer& s) { s.Script("/validate", {ScriptedServer::Json(200, "<html>oops")}); },
          "expect-shown " + panel + " 30\n",
@@ -142,15 +156,24 @@ TEST(FaultTableTest, EachFaultGetsItsReactionAndNothingIsSentTwice) {
              "tap-cell 0 0\nexpect-log \"Mining Anim: "
              "True\" 30\n",
          {{"/mine_pixel", 1}}},
-        {"a dropped mine: one request, a notice",
+        // A keyed request that meets a kept-alive connection closed under it
+        // goes again once with its key, on a fresh connection; no more.
+        {"a dropped mine: sent again once with its key, then a notice",
          [&](ScriptedServer& s) { s.Script("/mine_pixel", {drop}); },
          "expect-log \"Map Blocks Instatiated: 4\" 30\n" + skipTutorial +
              "tap-cell 0 0\nexpect-text ! 10\nwait 5\n",
-         {{"/mine_pixel", 1}}},
-        {"a dropped player id: one request",
+         {{"/mine_pixel", 2}}},
+        {"a mine dropped once: its repeat starts the mining",
+         [&](ScriptedServer& s) {
+             s.Script("/mine_pixel", {drop, ScriptedServer::Json(200, MineAnswer())});
+         },
+         "expect-log \"Map Blocks Instatiated: 4\" 30\n" + skipTutorial +
+             "tap-cell 0 0\nexpect-log \"Mining Anim: True\" 30\n",
+         {{"/mine_pixel", 2}}},
+        {"a dropped player id: sent again once with its key",
          [&](ScriptedServer& s) { s.Script("/player_id", {drop}); },
          "expect-log \"Map Blocks Instatiated: 4\" 30\nwait 3\n",
-         {{"/player_id", 1}}},
+         {{"/player_id", 2}}},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);

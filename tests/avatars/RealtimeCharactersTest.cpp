@@ -99,6 +99,10 @@ TEST(OtherPlayers, AShortPositionListIsSkippedAndTheRebuildGoesOn) {
     EXPECT_EQ(w.others->createdUsers.size(), 2u);
     EXPECT_TRUE(w.AvatarOf(21));
     EXPECT_TRUE(w.AvatarOf(23));
+    // The next syncs rebuild with the same entry: no line again.
+    w.Sync({{21, AvatarWorld::At(6, 6)}, {22, {{6, 7}, {6, 8}, {6, 9}}}, {23, AvatarWorld::At(7, 7)}});
+    w.others->CreateAllUsers(true);
+    EXPECT_EQ(w.Log().Count("fewer than five"), 1u) << "once per player";
 }
 
 // A position that names no cell leaves the avatar in the avatars' layer.

@@ -254,6 +254,29 @@ TEST_F(EventSystemTest, KeyboardEditsTheFocusedFieldTabMovesEnterEnds) {
     EXPECT_FALSE(Events().KeyPressedThisFrame(Key::W));
 }
 
+// Esc closes what is on top: a menu's close button under a question loses to
+// the question's "No"; a message without "No" closes through its "Yes".
+TEST_F(EventSystemTest, EscapePressesTheTopmostClosingButton) {
+    std::vector<std::string> pressed;
+    GameObject* menu = GameObject::Create("Menu");
+    MakeButton("CloseButton", 270, 100, menu)->onClick.AddListener([&] { pressed.push_back("menu close"); });
+    GameObject* popup = GameObject::Create("Popup");
+    Button* no = MakeButton("NoButton", 200, 480, popup);
+    no->onClick.AddListener([&] { pressed.push_back("no"); });
+    MakeButton("YesButton", 340, 480, popup)->onClick.AddListener([&] { pressed.push_back("yes"); });
+
+    world.PressKey(Key::Escape);
+    no->Object().SetActive(false);
+    world.PressKey(Key::Escape);
+    popup->SetActive(false);
+    world.PressKey(Key::Escape);
+    EXPECT_FALSE(Events().KeyPressedThisFrame(Key::Escape)) << "a pressed button takes the key";
+    menu->SetActive(false);
+    world.PressKey(Key::Escape);
+    EXPECT_TRUE(Events().KeyPressedThisFrame(Key::Escape)) << "nothing to close: the game's key";
+    EXPECT_EQ(pressed, (std::vector<std::string>{"no", "yes", "menu close"}));
+}
+
 TEST_F(EventSystemTest, ToggleFlipsOnClickAndReportsTheChange) {
     GameObject* o = GameObject::Create("T");
     o->Transform().SetSizeDelta({60, 60});

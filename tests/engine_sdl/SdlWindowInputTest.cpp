@@ -109,10 +109,24 @@ protected:
         e.wheel.preciseY = steps;
         SDL_PushEvent(&e);
     }
-    void Key(SDL_Keycode key) {
+    void Key(SDL_Keycode key, Uint16 mods = KMOD_NONE) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = key;
+        e.key.keysym.mod = mods;
+        SDL_PushEvent(&e);
+    }
+    void PadButton(Uint32 type, Uint8 button) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.button = button;
+        SDL_PushEvent(&e);
+    }
+    void PadAxis(Uint8 axis, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = axis;
+        e.caxis.value = value;
         SDL_PushEvent(&e);
     }
     void Type(const char* utf8) {
@@ -262,6 +276,49 @@ TEST_F(SdlWindowInputTest, F12SavesNumberedScreenshotsAndKeepsEarlierOnes) {
     for (const char* name : {"pixora-2.png", "pixora-3.png"}) {
         EXPECT_EQ(read(shots / name).substr(1, 3), "PNG") << name;
     }
+}
+
+// F11 and Alt+Enter toggle fullscreen, Ctrl+Q ends the loop; a plain Q or
+// Enter is not taken.
+TEST_F(SdlWindowInputTest, DesktopKeysToggleFullscreenAndQuit) {
+    ASSERT_FALSE(window->Fullscreen());
+    Key(SDLK_F11);
+    EXPECT_TRUE(Frame());
+    EXPECT_TRUE(window->Fullscreen());
+    Key(SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(Frame());
+    EXPECT_FALSE(window->Fullscreen());
+    Key(SDLK_q);
+    EXPECT_TRUE(Frame());
+    Key(SDLK_q, KMOD_LCTRL);
+    EXPECT_FALSE(Frame());
+}
+
+// The D-pad and the left stick walk as the direction keys, every frame they
+// are held; A is Enter and B is Esc.
+TEST_F(SdlWindowInputTest, GameControllerWalksLikeTheDirectionKeys) {
+    EventSystem& events = world.GetEngine().Events();
+    PadButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    Frame();
+    EXPECT_TRUE(events.KeyPressedThisFrame(Key::Up));
+    Frame();
+    EXPECT_TRUE(events.KeyPressedThisFrame(Key::Up)) << "held: pressed again";
+    PadButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    Frame();
+    EXPECT_FALSE(events.KeyPressedThisFrame(Key::Up));
+
+    PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -9000); // the stronger axis wins
+    Frame();
+    EXPECT_TRUE(events.KeyPressedThisFrame(Key::Right));
+    EXPECT_FALSE(events.KeyPressedThisFrame(Key::Up));
+    PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 8000); // inside the dead zone
+    Frame();
+    EXPECT_FALSE(events.KeyPressedThisFrame(Key::Right));
+
+    PadButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A);
+    Frame();
+    EXPECT_TRUE(events.KeyPressedThisFrame(Key::Enter));
 }
 
 } // namespace

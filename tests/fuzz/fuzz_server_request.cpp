@@ -13,6 +13,7 @@
 #include "server/game/Game.h"
 #include "server/http/ApiServer.h"
 #include "server/http/EndpointTable.h"
+#include "server/http/TrustedProxies.h"
 #include "server/store/Store.h"
 
 #include <simdjson.h>
@@ -72,8 +73,15 @@ public:
                      : input[2] == 'G'            ? "GET"
                      : endpoints.IsPost(endpoint) ? "POST"
                                                   : "GET";
-        req.remote_addr = "127.0.0.1";
         req.body = std::string(input.substr(3));
+        // The body doubles as what a load balancer says of the client.
+        static const TrustedProxies proxies = *TrustedProxies::Parse({"127.0.0.0/8", "fd00::/8"});
+        (void)TrustedProxies::ProxyLineSource(req.body);
+        req.remote_addr = proxies.ClientOf("127.0.0.1", {req.body});
+        if (!proxies.Trusts(req.remote_addr) && req.body.find(req.remote_addr) == std::string::npos) {
+            std::fprintf(stderr, "a client address that no hop named: %s\n", req.remote_addr.c_str());
+            std::abort();
+        }
         switch (input[1]) {
         case '1':
             req.headers.emplace("Authorization", "Bearer " + player);

@@ -140,6 +140,22 @@ TEST_F(UiUtilsTest, ServerErrorPanelEnablesTheReportOnlyForANewErrorText) {
     EXPECT_EQ(Ui().errorMess, "Uri: a | other");
 }
 
+// No answer at all says that the server cannot be reached and that the game
+// keeps trying; Retry says that it tries.
+TEST_F(UiUtilsTest, ServerErrorPanelSaysWhenTheServerCannotBeReached) {
+    const std::string body = "UiScene/UI/ServerErrorPanel/Card/Body";
+    Ui().ServerErrorState(true, "Uri: sync | Couldn't connect to server", true);
+    EXPECT_EQ(game->TextAt(body),
+              "The game server cannot be reached. The game keeps trying; Retry tries at once.");
+    Ui().ServerErrorState(true, "Uri: sync | HTTP/1.1 500 Internal Server Error");
+    EXPECT_EQ(game->TextAt(body),
+              "The game server did not answer as expected. Try again, or send us a report.");
+    Ui().ServerErrorState(true, "Uri: sync | Couldn't connect to server", true);
+    ASSERT_TRUE(game->World().Click("UiScene/UI/ServerErrorPanel/Card/RetryButton"));
+    game->Frames(2);
+    EXPECT_EQ(game->TextAt("UiScene/UI/Notification/Text"), "Trying the server again...");
+}
+
 TEST_F(UiUtilsTest, AspectRatioLabels) {
     struct Case {
         int width, height;

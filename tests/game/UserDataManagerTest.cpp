@@ -217,6 +217,28 @@ TEST_F(UserDataManagerTest, DeveloperNoticeOncePerStartNotAfterAFocusValidation)
     EXPECT_EQ(game->Push().PromptCount(), 1);
 }
 
+// A validation answered while a join is under way (a focus regain just after
+// the join) names the old map: the client keeps the map it joins, and asks
+// for it, syncs on it and mines on it.
+TEST_F(UserDataManagerTest, AValidationDuringAJoinKeepsTheMapBeingJoined) {
+    Validates({ScriptedServer::Json(200, GameWorld::UserJson(42, "alice", false))});
+    game->StartGame();
+    game->Step(1.0);
+    WebSystem& web = *WebSystem::Existing();
+    ASSERT_EQ(web.mapId, 5);
+    web.JoinNewMap(6);
+    Refocus();
+    EXPECT_EQ(web.mapId, 6);
+    EXPECT_TRUE(game->Log().Contains("map 6 is being joined; the validation's map 5 is not taken"));
+    game->Step(4.0);
+    auto received = game->Server().Requests();
+    std::string lastSync;
+    for (const ScriptedServer::Received& r : received)
+        if (r.target == "/sync")
+            lastSync = r.body;
+    EXPECT_NE(lastSync.find("\"map_id\":6"), std::string::npos) << lastSync;
+}
+
 TEST_F(UserDataManagerTest, DeveloperObjectsHiddenAgainForANonDeveloper) {
     Validates({ScriptedServer::Json(200, GameWorld::UserJson(1, "dev", true)),
                ScriptedServer::Json(200, GameWorld::UserJson(1, "dev", false, 99, 3))});

@@ -68,6 +68,31 @@ public:
     AdsManager* ads = nullptr;
 };
 
+// A map joined from the open list stays where the finger found it: the
+// list rebuilt while it shows keeps its order; closed and opened again, the
+// current map leads.
+TEST(MapList, TheOrderHoldsWhileTheListShows) {
+    MapListWorld w;
+    w.Server().Script(
+        "/maps", {ScriptedServer::Json(200, MapsJson({Entry("Open", 6, "true", false),
+                                                      Entry("Current", MapWorld::mapNumber, "true", false),
+                                                      Entry("Other", 7, "true", false)}))});
+    w.World().Find(menu)->SetActive(true);
+    w.web->AddMapsInGrid();
+    w.Frames(2);
+    const std::vector<std::string> first = {"Current_1_id:5", "Open_0_id:6", "Other_2_id:7"};
+    ASSERT_EQ(w.EntryNames(), first);
+    w.web->mapId = 6; // joined "Open"
+    w.web->AddMapsInGrid();
+    w.Frames(2);
+    EXPECT_EQ(w.EntryNames(), first) << "no entry moves under the finger";
+    EXPECT_EQ(w.EntryOf("Open_0_id:6").joinBtnText->text, "Joined");
+    w.World().Find(menu)->SetActive(false);
+    w.web->AddMapsInGrid();
+    w.Frames(2);
+    EXPECT_EQ(w.EntryNames(), (std::vector<std::string>{"Open_0_id:6", "Current_1_id:5", "Other_2_id:7"}));
+}
+
 TEST(MapList, ThreePassesListTheCurrentMapThenOpenThenUpcomingMaps) {
     MapListWorld w;
     w.Server().Script(

@@ -46,10 +46,13 @@ public:
     static std::string MapJson(int ySize, int xSize, const std::string& data, int id = mapNumber) {
         return ConnectedWorld::MapJson(id, ySize, xSize, data);
     }
-    // A complete sync answer; onMap puts the player's mining pixel at (x, y).
-    static std::string SyncJson(std::string_view online = "3", bool onMap = false, int x = 0, int y = 0) {
+    // A complete sync answer; onMap puts the player's mining pixel at (x, y),
+    // started at `finish` (a UTC second).
+    static std::string SyncJson(std::string_view online = "3", bool onMap = false, int x = 0, int y = 0,
+                                long long finish = 0) {
         return std::string("{\"mining_pixel\":{\"x\":") + std::to_string(x) + ",\"y\":" + std::to_string(y) +
-               ",\"user_id\":7,\"mining\":true},\"map_data\":\"1|1\"," +
+               ",\"user_id\":7,\"mining\":true,\"finish\":" + std::to_string(finish) +
+               "},\"map_data\":\"1|1\"," +
                "\"map_rewards\":{\"coin_aur\":{\"defined\":10,\"left\":4},\"coin_lucky\":{\"defined\":5," +
                "\"left\":2},\"fruit\":{\"defined\":0,\"left\":0}},\"user_rewards\":{\"jam\":8,\"fruit\":6}," +
                "\"users_online\":\"" + std::string(online) + "\",\"mining_pixel_on_current_map\":\"" +

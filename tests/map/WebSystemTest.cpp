@@ -265,6 +265,7 @@ TEST(WebSystemSync, ASyncAnswerBeforeTheFullMapDoesNotTakeTheBuildAway) {
     });
     EXPECT_LT(built, placed);
     EXPECT_NE(placed, lines.end());
+    EXPECT_FALSE(map.web->JoinInFlight()) << "the new map is played";
 }
 
 TEST(WebSystemSync, AnAnswerMissingARecordChangesNothingHeld) {
@@ -376,6 +377,48 @@ TEST(WebSystemGrid, UntouchedCellsBuildNoneOfTheirHiddenParts) {
         built.push_back(any);
     }
     EXPECT_EQ(built, (std::vector<bool>{false, false, false, false, true, false}));
+}
+
+// Another player's digs reach an idle watcher by the sync: a cell the map
+// string empties shows empty, only the cells that changed are touched, and
+// the player's own pixel keeps its reward look. While other players are
+// online every sync also fetches the mined pixels, so a mining another
+// player starts shows by the next sync; a player alone fetches nothing more.
+TEST(WebSystemSync, CellsFollowTheSyncsMapStringAndOtherPlayersMinings) {
+    MapWorld map;
+    auto syncWith = [](const std::string& online, const std::string& data) {
+        std::string sync = MapWorld::SyncJson(online);
+        sync.replace(sync.find("1|1"), 3, data);
+        return ScriptedServer::Json(200, sync);
+    };
+    map.Server().Script("/sync", {syncWith("1", "1|1|1|1|1|1")});
+    map.Build(3, 2, "1|1|1|1|1|1");
+    map.Step(0.1);
+    MapBlock& own = map.Cell(1, 0);
+    own.CheckDataAndSetUI(MapWorld::Pixel(1, 0, MapWorld::playerId, false, false, 0, "Jam", 1));
+    const auto& parts = *own.layout;
+    ASSERT_TRUE(map.Shown(own, parts.topUpMined[3])); // the jam
+    const size_t fetches = map.Server().Count("/mined_pixels");
+    map.Step(3.0);
+    EXPECT_EQ(map.Server().Count("/mined_pixels"), fetches) << "alone on the map";
+
+    map.Server().Script("/sync", {syncWith("1", "1|0|1|0|1|1")});
+    map.Log().Clear();
+    map.Step(3.0);
+    EXPECT_TRUE(map.Shown(map.Cell(0, 1), parts.emptyPixel));
+    EXPECT_FALSE(map.Shown(map.Cell(0, 1), parts.blockStates[0]));
+    EXPECT_FALSE(map.Shown(own, parts.emptyPixel)) << "the own pixel keeps its reward";
+    EXPECT_TRUE(map.Log().Contains("the map string changed 2 cells (1 shown"));
+
+    map.Server().Script(
+        "/mined_pixels",
+        {ScriptedServer::Json(200, "{\"pixels\":[" +
+                                       RecordJson::Write(MapWorld::Pixel(1, 2, 99, true, false, map.Now())) +
+                                       "]}")});
+    map.Server().Script("/sync", {syncWith("2", "1|0|1|0|1|1")});
+    map.Step(3.0);
+    map.Step(0.1);
+    EXPECT_TRUE(map.Shown(map.Cell(1, 2), parts.otherIsMining));
 }
 
 } // namespace

@@ -28,6 +28,8 @@ std::string TextOf(MapBlock& cell, const MapBlockLayout::Part& part) {
 class MapBlockTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The player alone on the map: only the cell's own steps fetch the mined pixels.
+        map.Server().Script("/sync", {ScriptedServer::Json(200, MapWorld::SyncJson("1"))});
         map.Build(2, 2, "1|1|1|1");
         map.Step(0.1);
     }
@@ -202,10 +204,10 @@ TEST_F(MapBlockTest, DisplayFormats) {
     };
     // One frame (1/60 s) is counted before the display is drawn.
     const Case cases[] = {
-        {52.3, "07", "84"},
-        {10.0, "49", "16"},
-        {-5.5, "05", "-9"},
-        {61.1, "01", "98"},
+        {52.3, "07", "87%"},
+        {10.0, "49", "16%"},
+        {-5.5, "05", "0%"},
+        {61.1, "01", "100%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.running);
@@ -292,7 +294,62 @@ TEST_F(MapBlockTest, FailedMineRequestShowsTheServerDetailAndChangesNothing) {
     EXPECT_FALSE(Cell().startedMining);
 }
 
+// A mine whose answer was lost: the sync's word that the player mines the
+// cell shows the mining and fetches the counts (the jam it cost), once. A
+// mining the sync reports past its 60 s is left to the mined-pixels fetch.
+TEST_F(MapBlockTest, ASyncSayingThePlayerMinesACellThatShowsNoMiningIsTakenAtItsWord) {
+    auto* jams = GameObject::Create("EnergyJams", &map.World().Root())->AddComponent<EnergyJams>();
+    jams->webSystem = map.web;
+    jams->requests = &map.Services().requests;
+    jams->endpoints = &map.Services().endpoints;
+    jams->jamTimeRequest = map.Services().endpoints.paths.rewards;
+    jams->enabledJams = 8;
+    map.Server().Script("/rewards",
+                        {ScriptedServer::Json(200, R"({"jam":7,"coin_aur":0,"coin_lucky":0,"fruit":6})")});
+    map.Server().Script("/mine_pixel", {ScriptedServer::Drop()});
+    Cell().MinePixelRequest();
+    map.World().StepFrames(3);
+    ASSERT_FALSE(Cell().startedMining);
+    const size_t fetches = map.Server().Count("/rewards");
+    auto syncSaying = [&](double startedSecondsAgo) {
+        map.Server().Script(
+            "/sync", {ScriptedServer::Json(
+                         200, MapWorld::SyncJson("1", true, 0, 0,
+                                                 static_cast<long long>(map.Now() - startedSecondsAgo)))});
+        map.web->SyncData();
+        map.World().StepFrames(3);
+    };
+    syncSaying(90);
+    EXPECT_FALSE(OwnMining());
+    EXPECT_EQ(map.Server().Count("/rewards"), fetches);
+    syncSaying(5);
+    EXPECT_TRUE(OwnMining());
+    EXPECT_TRUE(Cell().startedMining);
+    EXPECT_TRUE(map.Log().Contains("Mining taken from the sync > x:0 y:0"));
+    EXPECT_EQ(map.Server().Count("/rewards"), fetches + 1);
+    EXPECT_EQ(jams->enabledJams, 7);
+    syncSaying(8);
+    EXPECT_EQ(map.Server().Count("/rewards"), fetches + 1) << "a mining the cell shows is left as it is";
+    // A mine answered a moment ago is the cell's while it digs.
+    MapBlock& other = map.Cell(1, 1);
+    map.Server().Script(
+        "/mine_pixel",
+        {ScriptedServer::Json(200, RecordJson::Write(MapWorld::Pixel(1, 1, me, true, false, map.Now())))});
+    other.MinePixelRequest();
+    map.World().StepFrames(2);
+    ASSERT_FALSE(other.startedMining) << "still digging";
+    map.Server().Script(
+        "/sync",
+        {ScriptedServer::Json(200, MapWorld::SyncJson("1", true, 1, 1, static_cast<long long>(map.Now())))});
+    map.web->SyncData();
+    map.World().StepFrames(2);
+    EXPECT_FALSE(map.Log().Contains("Mining taken from the sync > x:1 y:1"));
+}
+
 TEST_F(MapBlockTest, FruitIsCollectedThroughTheGetButtonWithoutARefresh) {
+    std::string sync = MapWorld::SyncJson();
+    sync.replace(sync.find("1|1"), 3, "2|2");
+    map.Server().Script("/sync", {ScriptedServer::Json(200, sync)});
     map.Build(2, 1, "2|2");
     MapBlock& fruit = map.Cell(0, 0);
     FruitsState* view = fruit._fruitsScript();

@@ -66,23 +66,31 @@ TEST_F(MineTimerReducerTest, SeventhTapSendsSixSeconds) {
     EXPECT_EQ(sounds, 1u);
 }
 
-// Slow taps are drained away: 29 of them keep the meter low, six quick ones
-// fill it; the 35 counted taps send 10 s, and the notice says the 10 the
-// server took.
-TEST_F(MineTimerReducerTest, ThirtyFiveTapsSendTenSecondsAndSayTen) {
+// Slow taps are drained away: they keep the meter low, six quick ones fill
+// it, and the next tap sends them. Up to 30 counted taps are sent as they
+// are; 35 send 10 s, and the notice says what the server took.
+class CountedTapsTest : public MineTimerReducerTest,
+                        public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(CountedTapsTest, SendAtMostThirtySeconds) {
+    const auto [slow, seconds] = GetParam();
     R().TestTapTap();
-    for (int i = 0; i < 29; ++i) {
+    for (int i = 0; i < slow; ++i) {
         Tap(1);
         map.Frames(14); // 14 drain steps of 0.01 take the tap's 0.14 back
     }
-    EXPECT_EQ(R().timeToReduce, 29);
+    EXPECT_EQ(R().timeToReduce, slow);
     EXPECT_LT(R().Level(), 0.2f);
     Tap(6);
     Tap(1);
     map.Frames(2);
-    ASSERT_EQ(Sent(), std::vector<std::string>{R"({"user_id":7,"seconds":10})"});
-    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 10sec!");
+    ASSERT_EQ(Sent(), std::vector<std::string>{R"({"user_id":7,"seconds":)" + std::to_string(seconds) + "}"});
+    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with " + std::to_string(seconds) + "sec!");
 }
+
+// Slow taps, then the seconds sent for them and six quick taps.
+INSTANTIATE_TEST_SUITE_P(MineTimerReducer, CountedTapsTest,
+                         testing::Values(std::pair{24, 30}, std::pair{29, 10}));
 
 TEST_F(MineTimerReducerTest, OpeningResetsAndALateSuccessSaysWhatWasSent) {
     R().TestTapTap();
@@ -185,41 +193,41 @@ TEST_F(MineTimerReducerTest, TheMiningCellOpensThePanelOnce) {
     EXPECT_FALSE(PanelShown()) << "never twice for one cell";
 }
 
-TEST(MiningTimerPixel, RedAndAnimatedInTheLastMinute) {
+// The countdown shows the time it is given, counts down between, turns red
+// in its last ten seconds and never shows less than 00:00.
+TEST(MiningTimerPixel, ShowsTheTimeLeftRedAtTheEnd) {
     MiningHudWorld map;
     MiningTimerPixel& timer = *MiningTimerPixel::Instance();
+    map.Stats().miningTimer = {}; // the times given here, not the statistics'
     Text& text = *timer.timerText;
     const Color normal = text.color;
     EXPECT_EQ(text.text, "00:00");
-    EXPECT_FALSE(timer.timerObjects->ActiveSelf()) << "hidden until the scene starts it";
+    EXPECT_FALSE(timer.timerObjects->ActiveSelf()) << "hidden until a pixel mines";
     EXPECT_TRUE(map.Log().Contains("Miner Timer Awake"));
 
-    timer.targetTime = 61.5f;
-    timer.SetTimerState(true);
+    timer.ShowRemaining(48.5f);
     map.Frames(1);
-    EXPECT_EQ(text.text, "01:01");
+    EXPECT_TRUE(timer.timerObjects->ActiveSelf());
+    EXPECT_EQ(text.text, "00:48");
     EXPECT_EQ(text.color, normal);
-    EXPECT_FALSE(timer.played);
+    map.Step(39.0);
+    EXPECT_EQ(text.text, "00:09");
+    EXPECT_EQ(text.color, (Color{1, 0, 0, 1}));
+    EXPECT_TRUE(timer.textAnim->IsPlaying());
+    map.Step(12.0);
+    EXPECT_EQ(text.text, "00:00") << "not -1:-1";
+    EXPECT_TRUE(timer.timerObjects->ActiveSelf());
 
-    timer.targetTime = 60.01f;
+    timer.ShowRemaining(-0.4f); // a new start a little late
+    map.Frames(1);
+    EXPECT_EQ(text.text, "00:00");
+    timer.ShowRemaining(60.0f); // the next pixel
     map.Frames(1);
     EXPECT_EQ(text.text, "00:59");
-    EXPECT_EQ(text.color, (Color{1, 0, 0, 1}));
-    EXPECT_TRUE(timer.played);
-    EXPECT_TRUE(timer.textAnim->IsPlaying());
-
-    timer.targetTime = 90.0f; // back above a minute: the saved colour returns
-    map.Frames(1);
     EXPECT_EQ(text.color, normal);
     EXPECT_FALSE(timer.textAnim->IsPlaying());
-
-    timer.targetTime = 0.01f;
-    map.Frames(1);
-    EXPECT_FALSE(timer.startMiningTimer);
+    timer.SetTimerState(false);
     EXPECT_FALSE(timer.timerObjects->ActiveSelf());
-    timer.SetTimerState(true); // never reset: it stops again on the next frame
-    map.Frames(1);
-    EXPECT_FALSE(timer.startMiningTimer);
 }
 
 } // namespace

@@ -27,6 +27,7 @@ TEST(MiningStatsGenerate, FreeSlotsAndTheCurrentPixelsProgress) {
     map.web->minedPixels = {MapWorld::Pixel(0, 0, me, true), MapWorld::Pixel(0, 1, me, true, true),
                             MapWorld::Pixel(1, 0, me, true), MapWorld::Pixel(1, 1, me, false),
                             MapWorld::Pixel(1, 1, 99, true)};
+    map.web->UpdateMinedPixelsUI();
     map.Stats().UpdateUI();
     EXPECT_EQ(map.TextAt(stats + "/Slots"), "12/15");
     EXPECT_FALSE(map.Shown(stats + "/Percent")) << "nothing mines on the map's current cell";
@@ -38,14 +39,21 @@ TEST(MiningStatsGenerate, FreeSlotsAndTheCurrentPixelsProgress) {
     map.Frames(1);
     map.Stats().UpdateUI();
     EXPECT_TRUE(map.Shown(stats + "/Percent"));
-    EXPECT_EQ(map.TextAt(stats + "/Percent"), "50%"); // 31.5 s x 1.61
+    EXPECT_EQ(map.TextAt(stats + "/Percent"), "52%"); // 31.5 s of 60
     EXPECT_FLOAT_EQ(BarFill(map), 31.0f / 61.0f);
     EXPECT_TRUE(map.Shown("GameScene/MapArea/MiningTimer/Display"))
         << "the countdown runs while a pixel mines";
+    map.Frames(1);
+    EXPECT_EQ(map.TextAt("GameScene/MapArea/MiningTimer/Display/Text"), "00:28") << "the cell's time left";
 
     // The loop follows the cell once a second.
     map.Step(1.0);
-    EXPECT_EQ(map.TextAt(stats + "/Percent"), "52%");
+    EXPECT_EQ(map.TextAt(stats + "/Percent"), "53%");
+    // Past the end the percent stays at 100.
+    cell.CheckDataAndSetUI(MapWorld::Pixel(0, 0, me, true, false, map.Now() - 61.0));
+    map.Frames(1);
+    map.Stats().UpdateUI();
+    EXPECT_EQ(map.TextAt(stats + "/Percent"), "100%");
 
     // The end of a mining pops "+1" for 3 s.
     map.Stats().NewMining();

@@ -42,10 +42,10 @@ for deb in "$client_deb" "$server_deb"; do
 done
 
 # Files, where an installation puts them.
-for f in usr/bin/pixora usr/share/pixora/config/client.toml usr/share/pixora/config/endpoints.toml \
+for f in usr/games/pixora usr/share/pixora/config/client.toml usr/share/pixora/config/endpoints.toml \
     usr/share/applications/pixora.desktop usr/share/icons/hicolor/scalable/apps/pixora.svg \
     usr/bin/pixora-server usr/share/pixora-server/config/server.toml etc/pixora/server.toml \
-    etc/pixora/endpoints.toml usr/lib/systemd/system/pixora-server.service; do
+    etc/pixora/endpoints.toml lib/systemd/system/pixora-server.service; do
     check_file "$f"
 done
 grep -q '^db = "/var/lib/pixora/server.db"' "$root/etc/pixora/server.toml" ||
@@ -53,6 +53,33 @@ grep -q '^db = "/var/lib/pixora/server.db"' "$root/etc/pixora/server.toml" ||
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$root/usr/share/applications/pixora.desktop" || fail "the desktop entry is not valid"
 fi
+
+# What a Debian maintainer checks: lintian without an error or warning that
+# the packages do not override with a reason, the hardening of both programs
+# (control-flow protection aside: Debian 12's start files lack it, so no
+# program of Debian 12 passes that line), man pages, changelog and copyright,
+# and debug symbols kept in the -dbgsym packages.
+if command -v lintian >/dev/null; then
+    findings=$(lintian --fail-on none "$client_deb" "$server_deb" "$work"/out/*.ddeb 2>/dev/null |
+        grep -E '^[EW]: ' || true)
+    [[ -z $findings ]] || fail "lintian: $findings"
+fi
+if command -v hardening-check >/dev/null; then
+    hardening-check --nocfprotection "$root/usr/games/pixora" "$root/usr/bin/pixora-server" >"$work/hardening.log" ||
+        fail "hardening-check: $(cat "$work/hardening.log")"
+fi
+for f in usr/share/man/man6/pixora.6.gz usr/share/man/man8/pixora-server.8.gz \
+    usr/share/doc/pixora/copyright usr/share/doc/pixora/changelog.Debian.gz \
+    usr/share/doc/pixora-server/copyright usr/share/doc/pixora-server/changelog.Debian.gz; do
+    check_file "$f"
+done
+for program in pixora pixora-server; do
+    ls "$work"/out/"$program"-dbgsym_*.ddeb >/dev/null 2>&1 || fail "no $program-dbgsym package"
+done
+# The version: git describe and a Debian revision, the same in both packages.
+version=$(dpkg-deb -f "$client_deb" Version)
+[[ $version == *-* && $version == "$(dpkg-deb -f "$server_deb" Version)" ]] ||
+    fail "version $version has no Debian revision or differs between the packages"
 
 # Metadata: names, runtime dependencies that this system can satisfy.
 resolvable() {
@@ -84,7 +111,7 @@ dpkg-deb --ctrl-tarfile "$server_deb" | tar -xO ./postinst | grep -q 'adduser --
     fail "pixora-server does not make its own system user"
 
 # The unit: its own user, hardening, graceful stop, and systemd's own check when there is one.
-unit=$root/usr/lib/systemd/system/pixora-server.service
+unit=$root/lib/systemd/system/pixora-server.service
 for line in User=pixora StateDirectory=pixora KillSignal=SIGTERM NoNewPrivileges=yes ProtectSystem=strict \
     "ExecStart=/usr/bin/pixora-server --config /etc/pixora/server.toml"; do
     grep -qx "$line" "$unit" || fail "the unit lacks $line"
@@ -94,7 +121,8 @@ if command -v systemd-analyze >/dev/null; then
     mkdir -p "$work/unit"
     sed "s#/usr/bin/pixora-server#$root/usr/bin/pixora-server#" "$unit" >"$work/unit/pixora-server.service"
     verify=$(systemd-analyze verify "$work/unit/pixora-server.service" 2>&1 || true)
-    if echo "$verify" | grep -v "Failed to resolve unit alias\|Cannot add dependency job\|not found, ignoring\|network-online" |
+    # (the man page named by Documentation= lies in the unpacked tree, not in the system's manual)
+    if echo "$verify" | grep -v "Failed to resolve unit alias\|Cannot add dependency job\|not found, ignoring\|network-online\|Command .man pixora-server" |
         grep -q "pixora-server.service"; then
         echo "$verify" >&2
         fail "systemd-analyze verify finds faults in the unit"
@@ -135,7 +163,7 @@ expect-text packaged 60
 quit
 SCRIPT
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/xdg \
-    "$root/usr/bin/pixora" --headless --script "$work/play.txt" --server "$url" \
+    "$root/usr/games/pixora" --headless --script "$work/play.txt" --server "$url" \
     --data-dir "$work/client" >"$work/client.log" 2>&1 || {
     tail -n 20 "$work/client.log" >&2
     fail "the unpacked client did not sign in on the unpacked server"

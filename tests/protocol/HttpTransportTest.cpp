@@ -1,6 +1,7 @@
 #include "engine/http/HttpTransport.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/http/HttpMulti.h"
 #include "tests/engine/ScratchDirectory.h"
 #include "tests/support/ScriptedServer.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -243,6 +245,41 @@ TEST(HttpTransport, ARequestMeetingDeadKeptAliveConnectionsReachesTheWireOnce) {
     }
 }
 
+// Transports on one multi handle each get their own answers, in the order
+// they finished, once the multi is moved on; a transport that goes away
+// with a request under way leaves nothing behind for the others.
+TEST(HttpTransport, TransportsSharingAMultiHandleGetTheirOwnAnswers) {
+    ScriptedServer server;
+    server.Script("/a", {ScriptedServer::Json(200, R"({"who":"a"})")});
+    server.Script("/b", {ScriptedServer::Json(200, R"({"who":"b"})")});
+    server.Script("/c", {ScriptedServer::Json(200, R"({"who":"c"})")});
+    Clock clock;
+    auto multi = std::make_shared<HttpMulti>(8);
+    HttpTransport first(clock, {}, multi);
+    HttpTransport second(clock, {}, multi);
+    std::vector<std::string> got;
+    auto keep = [&](const char* who) {
+        return [&got, who](HttpResponse& r) { got.push_back(std::string(who) + " " + r.body); };
+    };
+    first.Send(Get(server.BaseUrl() + "a"), HttpTransport::Unowned(), keep("first"));
+    second.Send(Get(server.BaseUrl() + "b"), HttpTransport::Unowned(), keep("second"));
+    {
+        HttpTransport gone(clock, {}, multi);
+        gone.Send(Get(server.BaseUrl() + "c"), HttpTransport::Unowned(), keep("gone"));
+        first.Poll(); // without the multi moved on, nothing moves
+        EXPECT_EQ(first.Pending(), 1u);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((first.Pending() > 0 || second.Pending() > 0) && std::chrono::steady_clock::now() < deadline) {
+        first.WaitForActivity(20);
+        multi->Perform();
+        second.Poll();
+        first.Poll();
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{R"(first {"who":"a"})", R"(second {"who":"b"})"}));
+}
+
 TEST(HttpTransport, OnlyWebSchemesAreFetched) {
     Clock clock;
     HttpTransport transport(clock);
@@ -250,6 +287,64 @@ TEST(HttpTransport, OnlyWebSchemesAreFetched) {
     ASSERT_TRUE(response);
     EXPECT_TRUE(response->networkFailure);
     EXPECT_TRUE(response->body.empty());
+}
+
+} // namespace
+} // namespace pixora
+
+namespace pixora {
+namespace {
+
+// A body read piece by piece takes a slice of each Poll and arrives whole, in
+// order, though curl is held back between slices; an error status keeps its
+// body in the response.
+TEST(HttpTransport, PiecesOfABigBodyArriveInSlicesOfEachPoll) {
+    std::string big;
+    for (int i = 0; big.size() < (4u << 20); ++i)
+        big += std::to_string(i) + ",";
+    ScriptedServer server;
+    server.Script("/big", {ScriptedServer::Json(200, big)});
+    server.Script("/refused", {ScriptedServer::Json(409, R"({"detail":"no"})")});
+
+    Clock clock;
+    HttpTransport transport(clock);
+    std::string pieces;
+    int slices = 0;
+    int pollsWithPieces = 0;
+    bool gotPieceThisPoll = false;
+    HttpRequest request = Get(server.BaseUrl() + "big");
+    request.onPiece = [&](std::string_view piece) {
+        pieces.append(piece);
+        gotPieceThisPoll = true;
+        // Slow enough that one slice cannot take the whole body.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ++slices;
+    };
+    request.pieceBudgetMs = 1.0;
+    std::optional<HttpResponse> result;
+    transport.Send(std::move(request), HttpTransport::Unowned(),
+                   [&](HttpResponse& r) { result = std::move(r); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!result && std::chrono::steady_clock::now() < deadline) {
+        gotPieceThisPoll = false;
+        transport.WaitForActivity(20);
+        transport.Poll();
+        pollsWithPieces += gotPieceThisPoll ? 1 : 0;
+    }
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->Success()) << result->error;
+    EXPECT_TRUE(result->body.empty()) << "the body went to the pieces";
+    EXPECT_EQ(pieces, big);
+    EXPECT_GT(pollsWithPieces, 3) << slices << " pieces";
+
+    HttpRequest refused = Get(server.BaseUrl() + "refused");
+    bool called = false;
+    refused.onPiece = [&](std::string_view) { called = true; };
+    auto answer = SendAndWait(transport, std::move(refused));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 409);
+    EXPECT_EQ(answer->body, R"({"detail":"no"})");
+    EXPECT_FALSE(called);
 }
 
 } // namespace

@@ -94,7 +94,10 @@ TEST_F(RequestLayerTest, Unauthorized401WithEmptyBodyFailsAtOnceNamingTheStatus)
     EXPECT_EQ(outcome.error.status, 401);
     EXPECT_EQ(outcome.error.body, "");
     EXPECT_EQ(server.Count("/validate"), 1u) << "an HTTP error status is not repeated";
-    EXPECT_EQ(FailurePath::Begin(outcome.error), "");
+    EXPECT_EQ(FailurePath::Detail(outcome.error), "");
+    EXPECT_EQ(FailurePath::Begin(outcome.error), "The game server could not answer") << "never a bare \"!\"";
+    EXPECT_EQ(FailurePath::Shown(RequestError{"Couldn't connect to server", "", 0}),
+              "The game server cannot be reached");
     EXPECT_TRUE(capture.Sink().Contains("Error:  > HTTP/1.1 401 Unauthorized"));
 }
 
@@ -178,6 +181,52 @@ TEST_F(RequestLayerTest, IdempotencyKeyIsKeptAcrossRepeatsOfOneCall) {
     EXPECT_NE(requests[2].headers["idempotency-key"], key);
     EXPECT_EQ(requests[2].headers["idempotency-key"].size(), 36u);
     EXPECT_EQ(requests[3].headers.count("idempotency-key"), 0u);
+}
+
+// A kept-alive connection that the server closes as a request goes out: a
+// call with a key goes again once, at once, with the same key; one without a
+// key (or a second such failure) fails as the endpoint's repeats allow.
+TEST_F(RequestLayerTest, AKeyedCallGoesAgainOnceWhenItsKeptAliveConnectionClosed) {
+    server.SetKeepAlive(true);
+    server.Script("/warm", {ScriptedServer::Json(200, "{}")});
+    struct Case {
+        bool keyed;
+        std::vector<ScriptedServer::Answer> answers;
+        size_t sent;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {true, {ScriptedServer::Drop(), ScriptedServer::Json(200, "{}")}, 2, true},
+        {false, {ScriptedServer::Drop(), ScriptedServer::Json(200, "{}")}, 1, false},
+        {true, {ScriptedServer::Drop(), ScriptedServer::Drop(), ScriptedServer::Json(200, "{}")}, 2, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string path = "mine_pixel" + std::to_string(++round);
+        server.Script("/" + path, c.answers);
+        // A connection left in the pool, which the next request reuses.
+        Outcome<std::string> warm;
+        layer.Get<std::string>(Options("warm"), owner, warm.Success(), warm.Failure());
+        Pump();
+        ASSERT_EQ(warm.successes, 1);
+        auto options = Options(path);
+        options.changesState = c.keyed;
+        Outcome<std::string> outcome;
+        layer.Post<std::string>(options, owner, outcome.Success(), outcome.Failure());
+        Pump();
+        Pump();
+        EXPECT_EQ(server.Count("/" + path), c.sent) << round;
+        EXPECT_EQ(outcome.successes, c.succeeds ? 1 : 0) << round;
+        EXPECT_EQ(outcome.failures, c.succeeds ? 0 : 1) << round;
+        std::vector<ScriptedServer::Received> requests = server.Requests();
+        std::vector<std::string> keys;
+        for (const auto& request : requests)
+            if (request.target == "/" + path)
+                keys.push_back(
+                    request.headers.count("idempotency-key") ? request.headers.at("idempotency-key") : "");
+        ASSERT_EQ(keys.size(), c.sent);
+        EXPECT_EQ(keys.front(), keys.back()) << "the same key";
+    }
 }
 
 TEST_F(RequestLayerTest, RefusedConnectionIsANetworkFailure) {

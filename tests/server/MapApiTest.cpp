@@ -4,6 +4,7 @@
 
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/Maps.h"
+#include "protocol/records/User.h"
 
 namespace pixora::server::test {
 namespace {
@@ -51,6 +52,20 @@ TEST_F(MapApiList, SeededMaps) {
     size_t fruits = std::count(map.data.begin(), map.data.end(), '2');
     EXPECT_GT(fruits, 0u) << "the large map has fruit cells";
     EXPECT_EQ(map.data.size(), 100u * 100u * 2u - 1u);
+}
+
+// Asking for a map to play on it makes it the player's map at once: a
+// validation right after a join names the new map, before any sync there.
+TEST_F(MapApiList, AskingForAMapRecordsTheJoin) {
+    TestPlayer ann = Register("Ann");
+    auto located = [&] { return Read<User>(Get(PathOf(Endpoint::Validate), ann.token)).loc_map_id; };
+    ASSERT_EQ(located(), 1);
+    ASSERT_EQ(FullMap(ann, 2).status, 200);
+    EXPECT_EQ(located(), 2);
+    EXPECT_EQ(FullMap(ann, 4).status, 404);
+    EXPECT_EQ(located(), 2) << "a closed map is no join";
+    Sync(ann, 1, 0, 0);
+    EXPECT_EQ(located(), 1);
 }
 
 TEST_F(MapApiList, ClosedMapsAreNotFound) {

@@ -65,6 +65,35 @@ TEST_F(ServerConfigFile, UnknownKeysAreWarnedWithTheirFile) {
     EXPECT_FALSE(capture.Sink().Contains("energy.max_jams"));
 }
 
+TEST_F(ServerConfigFile, TrustedProxiesAreAddressesOrNetworksInAListOrTheEnvironment) {
+    const std::string file = Write(
+        "server.toml", "[server]\ntrusted_proxies = [\"10.0.0.0/8\", \"::1\"]\nproxy_protocol = true\n");
+    ScopedLogCapture capture;
+    std::string error;
+    auto config = ServerConfig::Load(file, {}, &error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_TRUE(config->http.trustedProxies.Trusts("10.2.3.4"));
+    EXPECT_TRUE(config->http.trustedProxies.Trusts("::1"));
+    EXPECT_TRUE(config->http.proxyProtocol);
+    EXPECT_FALSE(capture.Sink().Contains("unknown setting"));
+    config =
+        ServerConfig::Load(file, {{"PIXORA_SERVER_TRUSTED_PROXIES", "192.168.0.0/16, 172.16.0.9"}}, &error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_TRUE(config->http.trustedProxies.Trusts("172.16.0.9"));
+    EXPECT_FALSE(config->http.trustedProxies.Trusts("10.2.3.4"));
+
+    const std::pair<std::string, std::string> refused[] = {
+        {"trusted_proxies = [\"10.0.0.0/40\"]", "server.trusted_proxies: \"10.0.0.0/40\" is no address"},
+        {"trusted_proxies = \"10.0.0.1\"", "server.trusted_proxies must be a list of texts"},
+        {"trusted_proxies = [1]", "server.trusted_proxies must be a list of texts"},
+    };
+    for (const auto& [line, message] : refused) {
+        error.clear();
+        EXPECT_FALSE(ServerConfig::Load(Write("bad.toml", "[server]\n" + line + "\n"), {}, &error)) << line;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
 TEST_F(ServerConfigFile, EndpointFileBesideTheSettingsElseTheShippedOne) {
     const std::string alone = Write("alone.toml", "[server]\nport = 1\n");
     std::string error;

@@ -37,7 +37,15 @@ bool PinTasks(int pid, const cpu_set_t& cpus) {
 
 std::vector<std::string> ProcessStat(int pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    // A process that ends between the open and the read fails the read
+    // (libstdc++ throws from it whatever the stream's exception mask): it has
+    // no figures left.
+    try {
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
     const size_t end = text.rfind(')');
     std::vector<std::string> fields;
     if (end == std::string::npos)

@@ -147,6 +147,8 @@ TEST(ReportDeliveryTest, PanelReportReachesTheChatAndTheRelayOverTls) {
     EXPECT_EQ(mails[0].login, sender);
     EXPECT_TRUE(world.Log().Contains(std::string("Succesfully Sent! >>>") + support + " Body: " + text));
     EXPECT_TRUE(world.Kept().empty());
+    world.Frames(2);
+    EXPECT_EQ(world.TextAt("Reports/UI/Notification/Text"), "Report sent, thank you!");
     world.ExpectNoSecretInLog();
 
     // One report per error: the control stays off until a different error comes.
@@ -203,9 +205,11 @@ TEST(ReportDeliveryTest, UndeliveredReportsAreKeptWithOneLogLine) {
         if (c.setup == Setup::ChatBotRefuses) {
             EXPECT_TRUE(
                 world.Log().Contains(R"(Error: {"detail":"Unauthorized"} > HTTP/1.1 401 Unauthorized)"));
-            world.Frames(2);
-            EXPECT_EQ(world.TextAt("Reports/UI/Notification/Text"), "Unauthorized!");
         }
+        world.Frames(2);
+        EXPECT_EQ(world.TextAt("Reports/UI/Notification/Text"),
+                  "The report was not delivered; it is kept on this device!")
+            << "the player learns what came of the report";
         world.ExpectNoSecretInLog();
         // The game goes on: the panel's retry still works and the scene runs.
         world.Frames(5);
@@ -324,6 +328,9 @@ TEST(ReportDeliveryTest, AReportThatCannotBeKeptIsReportedLost) {
     world.Sender().reportsFolder = world.folder / "blocker";
     world.ReportFromPanel();
     EXPECT_TRUE(world.Log().Contains("Report lost: no report channel is configured; it could not be kept"));
+    world.Frames(2);
+    EXPECT_EQ(world.TextAt("Reports/UI/Notification/Text"),
+              "The report could not be sent nor kept on this device!");
     EXPECT_EQ(world.ActiveScene(), "Reports");
 }
 

@@ -1,0 +1,26 @@
+# Run by cpack after it made the packages (CPACK_POST_BUILD_SCRIPTS): each
+# -dbgsym package gets an md5sums list with the paths dpkg installs (cpack
+# writes its own staging paths there) and its documentation folder as a link
+# to the program's, as Debian's debug packages have it.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT package MATCHES "/([^/_]+)-dbgsym_[^/]*\\.ddeb$")
+        continue()
+    endif()
+    set(program ${CMAKE_MATCH_1})
+    set(tree ${package}.tree)
+    file(REMOVE_RECURSE ${tree})
+    execute_process(COMMAND dpkg-deb -R ${package} ${tree} COMMAND_ERROR_IS_FATAL ANY)
+    file(MAKE_DIRECTORY ${tree}/usr/share/doc)
+    file(CREATE_LINK ${program} ${tree}/usr/share/doc/${program}-dbgsym SYMBOLIC)
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${tree} ${tree}/usr/*)
+    set(sums "")
+    foreach(file IN LISTS files)
+        if(NOT IS_SYMLINK ${tree}/${file})
+            file(MD5 ${tree}/${file} sum)
+            string(APPEND sums "${sum}  ${file}\n")
+        endif()
+    endforeach()
+    file(WRITE ${tree}/DEBIAN/md5sums "${sums}")
+    execute_process(COMMAND dpkg-deb --root-owner-group -b ${tree} ${package} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE_RECURSE ${tree})
+endforeach()
