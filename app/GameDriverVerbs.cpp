@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -240,6 +243,35 @@ VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
     return VerbResult::Ok();
 }
 
+// Waits for the next pushed event of a kind that no wait-event took yet:
+// each call takes one, so events that came before the call count too.
+VerbResult WaitEvent(ScriptDriver& d, const ScriptCommand& c, std::map<std::string, int64_t>& taken) {
+    const std::optional<double> timeout = TimeoutAt(c, 1);
+    if (!timeout) {
+        return VerbResult::Fail("the timeout is a number of seconds: \"" + c.Join() + "\"");
+    }
+    const std::string& kind = c.args[0];
+    int64_t& seen = taken[kind];
+    const auto came = [&] {
+        const WebSystem* web = WebSystem::Existing();
+        return web && web->liveStream.AppliedOf(kind) > seen;
+    };
+    if (!d.WaitUntil(came, *timeout)) {
+        const WebSystem* web = WebSystem::Existing();
+        return VerbResult::Fail("no pushed \"" + kind + "\" event" +
+                                (web && !web->liveStream.Connected() ? " (no live stream open)" : ""));
+    }
+    ++seen;
+    const WebSystem* web = WebSystem::Existing();
+    // The wall clock, so a scenario can set it beside the moment it acted.
+    const auto unixMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    d.Out() << "Pushed " << kind << " event applied at sync answer " << (web ? web->syncAnswers : 0)
+            << ", unix ms " << unixMs << "\n";
+    return VerbResult::Ok();
+}
+
 // Taps the middle of another player's drawn avatar as a finger would (the
 // cell beneath is whatever it is), once the avatar is drawn.
 VerbResult TapAvatar(ScriptDriver& d, const ScriptCommand& c) {
@@ -331,6 +363,10 @@ void GameDriverVerbs::Register(ScriptDriver& driver, HouseAds* ads) {
     driver.RegisterVerb("joystick", {"joystick DX DY | joystick release", 1, 2, Joystick});
     driver.RegisterVerb("tap-avatar", {"tap-avatar PLAYER [TIMEOUT]", 1, 2, TapAvatar});
     driver.RegisterVerb("expect-avatar", {"expect-avatar PLAYER ROW COL [TIMEOUT]", 3, 4, ExpectAvatar});
+    auto taken = std::make_shared<std::map<std::string, int64_t>>();
+    driver.RegisterVerb(
+        "wait-event", {"wait-event step|mine|mined|fruit|join|leave|resync [TIMEOUT]", 1, 2,
+                       [taken](ScriptDriver& d, const ScriptCommand& c) { return WaitEvent(d, c, *taken); }});
 }
 
 } // namespace pixora

@@ -3,6 +3,7 @@
 #include "avatars/CharacterControl.h"
 #include "avatars/CharactersManager.h"
 #include "engine/GameObject.h"
+#include "engine/tween/Tween.h"
 #include "map/WebSystem.h"
 #include "mining/MapBlock.h"
 
@@ -36,6 +37,20 @@ void RuntimeCharacterControl::OtherUserPosition(int32_t userId, int32_t x, int32
     if (parent && avatar.Parent() != parent)
         avatar.SetParent(parent, false);
     avatar.Transform().SetAnchoredPosition(homePosition);
+}
+
+void RuntimeCharacterControl::GlideTo(int32_t x, int32_t y) {
+    GameObject& avatar = Object();
+    const WebSystem* web = WebSystem::Existing();
+    MapBlock* cell = web ? web->GetPixelData(x, y) : nullptr;
+    const CharacterControl* own = CharacterControl::Existing();
+    if (!cell || !cell->Object().ActiveSelf() || !own || avatar.Parent() == home.Get())
+        return OtherUserPosition(user_id, x, y);
+    // Under the new cell from now on, starting where it stood.
+    if (avatar.Parent() != &cell->Object())
+        avatar.SetParent(&cell->Object(), true);
+    Vector2 at = TargetSection(*cell);
+    Tween::MovePosition(avatar, at.x, at.y, own->playerSpeed);
 }
 
 void RuntimeCharacterControl::ShowUserProfile() {

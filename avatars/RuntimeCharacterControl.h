@@ -21,6 +21,9 @@ public:
 
     // Sets the player and puts the avatar on the cell at row x, column y.
     void OtherUserPosition(int32_t userId, int32_t x, int32_t y);
+    // Moves the avatar to the cell at row x, column y with the tween of the
+    // own avatar's steps (at once when the cell is no object now).
+    void GlideTo(int32_t x, int32_t y);
     // The corner of a cell where an avatar stands (as the own avatar's).
     Vector2 TargetSection(const MapBlock& pixel) const;
     // A tap on the avatar: asks for the player's profile.

@@ -533,6 +533,8 @@ void WebSystem::InstantiateMapBlocks() {
     mapPixelsCount = loadedMap.mapY_size * loadedMap.mapX_size;
     RestartLoop(renewLoop, &WebSystem::RenewSplitMap, renewPeriod);
     GetMinedPixels();
+    if (!mapEditorState)
+        liveStream.Open();
     view->SetEnabled(false);
     Engine::Current().Assets().ReleaseUnreferenced();
     RestartLoop(syncLoop, &WebSystem::SyncData, syncPeriod);
@@ -580,10 +582,26 @@ GridLayoutGroup::CellBlock WebSystem::VisibleCells() const {
 }
 
 void WebSystem::LateUpdate() {
+    liveStream.Update(Now());
     FollowMiningPixel();
     mapCells.Follow(mapScrollView.Get(), currentMining.Get(), Now());
     if (!spreadAddress.empty() && mapCells.Grid().ContinueBatch(minedSliceMs))
         MinedPixelsSpread();
+}
+
+void WebSystem::ApplyLivePixel(const MinePixelData& record, int32_t cellValue) {
+    if (cellValue >= 0)
+        SetCellValue(record.x, record.y, cellValue);
+    mapCells.Grid().ApplyRecords({record}, userId, Now());
+}
+
+void WebSystem::SetCellValue(int32_t x, int32_t y, int32_t value) {
+    const int32_t columns = loadedMap.mapY_size;
+    if (x < 0 || y < 0 || columns < 1 || y >= columns)
+        return;
+    const size_t at = static_cast<size_t>(x) * static_cast<size_t>(columns) + static_cast<size_t>(y);
+    if (at < loadedMap.splitMapResult.size())
+        loadedMap.splitMapResult[at] = value;
 }
 
 void WebSystem::UpdateMinedPixelsUI() {

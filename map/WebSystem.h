@@ -4,6 +4,7 @@
 #include "engine/SceneSingleton.h"
 #include "engine/Template.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "map/LiveMapStream.h"
 #include "map/MapGrid.h"
 #include "map/MapGridView.h"
 #include "map/MapRandom.h"
@@ -161,6 +162,15 @@ public:
     MapRandom random;
     // When the view goes to the mining pixel a sync first reports.
     MiningPixelFollow miningFollow;
+    // What other players do on the map, pushed between syncs.
+    LiveMapStream liveStream{*this};
+
+    // A pixel record pushed by the live stream, applied to its cell as the
+    // mined-pixels answer's records are; a cellValue of 0 or more also
+    // becomes the cell's value in the map.
+    void ApplyLivePixel(const MinePixelData& record, int32_t cellValue);
+    // The value of the cell at row x, column y in the loaded map.
+    void SetCellValue(int32_t x, int32_t y, int32_t value);
 
     void OnApplicationFocus(bool hasFocus) override;
     // The view goes to the mining pixel when it is due; the cells near the

@@ -26,6 +26,7 @@ EndpointPaths EndpointPaths::FromConfig(const Config& config, std::string_view s
     path(paths.rewards, "rewards");
     path(paths.jamBonus, "jam_bonus");
     path(paths.jamTimer, "jam_timer");
+    path(paths.mapEvents, "map_events");
     auto full = [&](std::string_view key, std::string_view fallback) {
         return RequestsListCreate::FullAddress(serverURL,
                                                config.GetString("endpoints." + std::string(key), fallback));

@@ -20,6 +20,7 @@ struct EndpointPaths {
     std::string rewards = "rewards";             // EnergyJams
     std::string jamBonus = "jam_bonus";          // EnergyJams.jams3XGetRequest
     std::string jamTimer = "jam_timer";          // WebTimersManager.jamTimeRequest
+    std::string mapEvents = "map_events";        // the live events of the map played
     // Full addresses of the account screens (serverRequestURL).
     std::string login;
     std::string registration;

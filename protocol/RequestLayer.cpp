@@ -82,6 +82,28 @@ DefaultHeaders& RequestLayer::Headers() {
     return state->headers;
 }
 
+void RequestLayer::Stream(std::string url, std::vector<std::pair<std::string, std::string>> extra,
+                          Owner owner, std::function<bool(int status, std::string_view piece)> piece,
+                          std::function<void(int status)> ended) {
+    HttpRequest request;
+    request.method = HttpMethod::Get;
+    request.url = std::move(url);
+    for (const auto& [name, value] : state->headers.All())
+        request.headers.emplace_back(name, value);
+    for (auto& header : extra)
+        request.headers.push_back(std::move(header));
+    request.onData = std::move(piece);
+    // A stream has no end to wait for: it is dead when not even the
+    // server's heartbeat came for a while.
+    request.lowSpeedBytes = 1;
+    request.lowSpeedSeconds = 45;
+    state->transport.Send(std::move(request), std::move(owner),
+                          [ended = std::move(ended)](HttpResponse& response) {
+                              if (ended)
+                                  ended(response.networkFailure ? 0 : response.status);
+                          });
+}
+
 void RequestLayer::Send(RequestOptions options, Owner owner, AnswerHandler answer, Failure failure) {
     auto call = std::make_shared<Call>(
         Call{std::move(options), std::move(owner), std::move(answer), std::move(failure)});

@@ -22,6 +22,11 @@ struct HttpRequest {
     // body arrives: bytes received so far and the announced length (0 when
     // none). Returning false ends the transfer as a network failure.
     std::function<bool(uint64_t received, uint64_t announced)> onProgress;
+    // For a long-lived answer (an event stream): called on the main thread
+    // with the answer's status and each piece of its body as it arrives,
+    // instead of keeping the body for the completion. Returning false ends
+    // the transfer as a network failure.
+    std::function<bool(int status, std::string_view piece)> onData;
     // When set, the body of a success status is handed here piece by piece
     // as it arrives (on the main thread, inside Poll) instead of being kept
     // in the response, so a big answer is never held whole. Other statuses

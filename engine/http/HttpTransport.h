@@ -51,6 +51,9 @@ public:
     size_t Pending() const { return waiting.size() + running.size(); }
     // Requests in transfer.
     size_t InFlight() const { return running.size(); }
+    // Of those, the long-lived ones (HttpRequest::onData) that end only when
+    // closed: a loop that waits for answers must not wait for them.
+    size_t Streams() const;
 
     // Waits up to timeoutMs for network activity, so a loop that polls
     // until an answer arrives does not spin (tests, headless idle frames).

@@ -1,7 +1,10 @@
 #include "server/http/MiningEndWatch.h"
 
 #include "engine/Log.h"
+#include "protocol/records/RecordJson.h"
 #include "server/game/Game.h"
+#include "server/http/RecordBuilder.h"
+#include "server/store/Store.h"
 
 #include <chrono>
 
@@ -14,6 +17,8 @@ constexpr auto tick = std::chrono::milliseconds(50);
 // A mining that ended but was not settled yet (another request held its
 // map) is looked at again this much later, in game seconds.
 constexpr double retrySeconds = 0.25;
+// A mining still not settled this long after its end is left to the syncs.
+constexpr double giveUpSeconds = 30;
 
 } // namespace
 
@@ -66,17 +71,36 @@ void MiningEndWatch::Run() {
 
 std::optional<double> MiningEndWatch::Look(const Pixel& pixel) {
     const auto [mapId, x, y] = pixel;
-    Outcome<MiningService::PixelView> found = game.mining.GetPixel(mapId, x, y);
-    if (!found.Ok())
+    // Only a read: settling stays with the players' requests (a sync settles
+    // its map every quarter second), so this thread changes nothing.
+    struct Seen {
+        std::optional<Mining> mining;
+        std::optional<GameMap> map;
+    };
+    Seen seen = game.context.store.Read([&](StoreSession& session) {
+        Seen found;
+        found.mining = session.pixels.Find(mapId, x, y);
+        if (found.mining && found.mining->settled)
+            found.map = session.maps.Find(mapId);
+        return found;
+    });
+    if (!seen.mining)
         return std::nullopt;
-    const Mining& mining = found.Value().mining;
-    if (mining.settled) {
-        events.Publish(mapId, "mined",
-                       "{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) + ",\"value\":0}");
+    const double now = game.Now();
+    if (seen.mining->settled) {
+        if (!seen.map)
+            return std::nullopt;
+        // The pixel's record as mined_pixels lists it, with the cell's new
+        // value: a settled cell is dug out.
+        const std::string record = RecordJson::Write(RecordBuilder::Pixel(*seen.mining, *seen.map, now));
+        events.Publish(mapId, "mined", "{\"value\":0," + record.substr(1));
         return std::nullopt;
     }
-    const double now = found.Value().now;
-    return mining.endsAt > now ? mining.endsAt : now + retrySeconds;
+    if (seen.mining->endsAt > now)
+        return seen.mining->endsAt;
+    // A map nobody syncs on settles nothing, and nobody there waits for it.
+    return now - seen.mining->endsAt < giveUpSeconds ? std::optional<double>(now + retrySeconds)
+                                                     : std::nullopt;
 }
 
 } // namespace pixora::server

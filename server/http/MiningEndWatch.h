@@ -13,11 +13,12 @@ namespace pixora::server {
 
 class Game;
 
-// Tells a map's streams when a mining there has ended. Minings are settled
-// when someone reads them, so at a mining's end (on the game clock) this
-// reads its pixel, which settles it, and publishes the cell's new value
-// ("mined"); a mining that moved (shortened, or its map's settler was busy)
-// is looked at again. One thread of its own, asleep between ends.
+// Tells a map's streams when a mining there has been settled. Minings are
+// settled by the requests that read them (every sync of a map's players), so
+// from a mining's end (on the game clock) this looks at its pixel, without
+// settling it, every quarter second until it is, and then publishes the
+// pixel's record with the cell's new value ("mined"). One thread of its own,
+// asleep between ends.
 class MiningEndWatch {
 public:
     MiningEndWatch(Game& game, MapEventHub& events);

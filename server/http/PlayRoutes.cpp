@@ -37,18 +37,17 @@ bool ReadEither(Req req, Res res, std::string_view key, Base& base, std::optiona
 }
 
 // A fruit taken turns its cell to soil at once; a mining is announced with
-// its times, and its end is announced when it is settled.
-void PublishMine(RouteSupport& s, int userId, const Mining& mining) {
-    const std::string cell = "\"user_id\":" + std::to_string(userId) + ",\"x\":" + std::to_string(mining.x) +
-                             ",\"y\":" + std::to_string(mining.y);
+// its pixel record (as mined_pixels lists it), and again when it is settled.
+void PublishMine(RouteSupport& s, int userId, const MiningService::PixelView& view) {
+    const Mining& mining = view.mining;
     if (mining.settled) {
         if (mining.quantity > 0)
-            s.events.Publish(mining.mapId, "fruit", "{" + cell + ",\"value\":1}");
+            s.events.Publish(mining.mapId, "fruit",
+                             "{\"user_id\":" + std::to_string(userId) + ",\"x\":" + std::to_string(mining.x) +
+                                 ",\"y\":" + std::to_string(mining.y) + ",\"value\":1}");
         return;
     }
-    s.events.Publish(mining.mapId, "mine",
-                     "{" + cell + ",\"starts_at\":" + std::to_string(mining.startsAt) +
-                         ",\"ends_at\":" + std::to_string(mining.endsAt) + "}");
+    s.events.Publish(mining.mapId, "mine", RecordJson::Write(PixelRecord(view)));
     s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
 }
 
@@ -85,7 +84,7 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
             return;
         Outcome<MiningService::PixelView> mined = s.game.mining.Mine(*user, body.map_id, body.x, body.y);
         if (mined.Ok())
-            PublishMine(s, *user, mined.Value().mining);
+            PublishMine(s, *user, mined.Value());
         RouteSupport::Answer(res, mined, PixelRecord);
     });
 

@@ -49,7 +49,8 @@ ConnectedWorld::~ConnectedWorld() {
 void ConnectedWorld::Settle() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     transport.Poll();
-    while (transport.InFlight() > 0) {
+    // An open event stream never finishes; only answers are waited for.
+    while (transport.InFlight() > transport.Streams()) {
         if (std::chrono::steady_clock::now() > deadline) {
             ADD_FAILURE() << "a transfer did not finish within 10 s";
             return;

@@ -1,0 +1,90 @@
+#include "server/http/MapEventHub.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pixora::server {
+namespace {
+
+struct Collecting : EventSink {
+    std::vector<std::shared_ptr<const std::string>> got;
+    void Deliver(std::shared_ptr<const std::string> event) override { got.push_back(std::move(event)); }
+    void End() override {}
+
+    std::string Kinds() const {
+        std::string kinds;
+        for (const auto& e : got) {
+            const size_t at = e->find("event: ") + 7;
+            kinds += (kinds.empty() ? "" : " ") + e->substr(at, e->find('\n', at) - at);
+        }
+        return kinds;
+    }
+    std::string LastId() const {
+        const std::string& e = *got.back();
+        return e.substr(4, e.find('\n') - 4);
+    }
+};
+
+// Every stream of a map gets the very same text; join and leave come once
+// per player however many streams the player holds; a step to the same
+// cell is not an event.
+TEST(MapEventHub, OneTextForEveryStreamAndPlayersJoinOnce) {
+    MapEventHub hub;
+    auto a1 = std::make_shared<Collecting>();
+    auto a2 = std::make_shared<Collecting>();
+    auto b = std::make_shared<Collecting>();
+    hub.Attach(1, 7, "", a1);
+    hub.Attach(1, 7, "", a2);
+    hub.Attach(1, 8, "", b);
+    hub.Step(1, 9, 3, 4);
+    hub.Step(1, 9, 3, 4);
+    hub.Step(2, 9, 5, 5); // another map
+    hub.Detach(1, 7, a1.get());
+    hub.Detach(1, 7, a2.get());
+    EXPECT_EQ(b->Kinds(), "join step leave");
+    EXPECT_EQ(a2->Kinds(), "join step");
+    EXPECT_EQ(a2->got[1].get(), b->got[1].get()) << "the step is encoded once";
+    EXPECT_NE(b->got[1]->find("data: {\"user_id\":9,\"x\":3,\"y\":4}\n\n"), std::string::npos) << *b->got[1];
+    EXPECT_EQ(hub.Streams(), 1u);
+}
+
+// A stream that comes back with the id it saw last gets what it missed while
+// the ring holds it; otherwise it is told to resync.
+TEST(MapEventHub, ComingBackReplaysOrAsksForAResync) {
+    // Each case on a hub of its own, where a ring of 3 lost "join" and the
+    // first "mine"; ids: 1 join, 2 mine, 3 mined, 4 fruit, 5 mine.
+    struct Hub {
+        MapEventHub hub{3};
+        std::string epoch;
+        Hub() {
+            auto first = std::make_shared<Collecting>();
+            hub.Attach(1, 8, "", first);
+            for (const char* kind : {"mine", "mined", "fruit", "mine"})
+                hub.Publish(1, kind, "{}");
+            epoch = first->LastId().substr(0, first->LastId().find('-'));
+        }
+    };
+    struct Case {
+        std::string seq; // after the epoch and "-", or a whole id when it holds a "-"
+        std::string kinds;
+    };
+    const std::vector<Case> cases = {
+        {"3", "fruit mine join"}, {"2", "mined fruit mine join"}, {"5", "join"},
+        {"1", "resync join"},   // older than the ring
+        {"1-2", "resync join"}, // another run of the server
+        {"99", "resync join"},  // an id never given
+        {"x", "resync join"},
+    };
+    for (const Case& c : cases) {
+        Hub h;
+        const std::string id = c.seq.find('-') == std::string::npos ? h.epoch + "-" + c.seq : c.seq;
+        auto again = std::make_shared<Collecting>();
+        h.hub.Attach(1, 9, id, again);
+        EXPECT_EQ(again->Kinds(), c.kinds) << id;
+    }
+}
+
+} // namespace
+} // namespace pixora::server
