@@ -81,6 +81,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     auto* web = GameObject::Create("WebSystem", &root)->AddComponent<WebSystem>();
     web->requests = &services.requests;
     web->endpoints = &services.endpoints;
+    web->miningFollow.idleSeconds = services.config.GetDouble("map_view.follow_idle_seconds", 1.5);
     auto* user = GameObject::Create("UserDataManager", &root)->AddComponent<UserDataManager>();
     user->webSystem = web;
     WireUserData(*user, services);

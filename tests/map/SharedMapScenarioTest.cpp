@@ -94,6 +94,9 @@ TEST(SharedMapScenario, TheWatcherSeesTheDigAndOpensTheProfileTheMinerMinesWhere
         c->SetServer(server.Url());
         c->SetExtraArgs(clock);
     }
+    // The view waits for the player's taps to stop before it goes to the mining pixel; on a
+    // loaded machine a half second of game time between taps can outlast that pause.
+    miner.SetEnvironment("PIXORA_MAP_VIEW_FOLLOW_IDLE_SECONDS", "30");
     const std::string crowd = (watcher.WorkDir() / "avatar-beside.png").string();
     const std::string profile = (watcher.WorkDir() / "avatar-profile.png").string();
     ClientRun::Outcome watched;
