@@ -82,6 +82,8 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
     web->requests = &services.requests;
     web->endpoints = &services.endpoints;
     web->miningFollow.idleSeconds = services.config.GetDouble("map_view.follow_idle_seconds", 1.5);
+    if (const int64_t seed = services.config.GetInt("map.random_seed", 0); seed > 0)
+        web->random.Seed(static_cast<uint32_t>(seed));
     auto* user = GameObject::Create("UserDataManager", &root)->AddComponent<UserDataManager>();
     user->webSystem = web;
     WireUserData(*user, services);

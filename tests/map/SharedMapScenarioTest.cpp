@@ -97,6 +97,9 @@ TEST(SharedMapScenario, TheWatcherSeesTheDigAndOpensTheProfileTheMinerMinesWhere
     // The view waits for the player's taps to stop before it goes to the mining pixel; on a
     // loaded machine a half second of game time between taps can outlast that pause.
     miner.SetEnvironment("PIXORA_MAP_VIEW_FOLLOW_IDLE_SECONDS", "30");
+    // The tap-tap panel may open at a drawn moment of the first mining and take the taps meant
+    // for the cells beneath it: this seed draws no panel for the first cells.
+    miner.SetEnvironment("PIXORA_MAP_RANDOM_SEED", "4");
     const std::string crowd = (watcher.WorkDir() / "avatar-beside.png").string();
     const std::string profile = (watcher.WorkDir() / "avatar-profile.png").string();
     ClientRun::Outcome watched;
