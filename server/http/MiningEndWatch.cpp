@@ -70,7 +70,10 @@ void MiningEndWatch::Run() {
 }
 
 std::optional<double> MiningEndWatch::Look(const Pixel& pixel) {
-    const auto [mapId, x, y] = pixel;
+    // Plain names, not a structured binding: the lambda below captures them.
+    const int mapId = std::get<0>(pixel);
+    const int x = std::get<1>(pixel);
+    const int y = std::get<2>(pixel);
     // Only a read: settling stays with the players' requests (a sync settles
     // its map every quarter second), so this thread changes nothing.
     struct Seen {
