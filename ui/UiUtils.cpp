@@ -17,11 +17,11 @@
 #include "engine/ui/Text.h"
 #include "map/WebSystem.h"
 #include "protocol/FailurePath.h"
-#include "ui/AspectRatioLabel.h"
 #include "ui/CheckInternet.h"
 #include "ui/PopupParts.h"
 #include "ui/ProblemReport.h"
 #include "ui/ReportSender.h"
+#include "ui/ScreenShapeLabel.h"
 #include "ui/TopNotificationScript.h"
 
 #include <cmath>
@@ -161,7 +161,7 @@ void UiUtils::BackToLogScene() {
 std::string UiUtils::AspectRatio() const {
     if (!device)
         return {};
-    return AspectRatioLabel::For(device->Screen(), device->Culture());
+    return ScreenShapeLabel::For(device->Screen(), device->Culture());
 }
 
 void UiUtils::TermsLink() {

@@ -156,7 +156,7 @@ TEST_F(UiUtilsTest, ServerErrorPanelSaysWhenTheServerCannotBeReached) {
     EXPECT_EQ(game->TextAt("UiScene/UI/Notification/Text"), "Trying the server again...");
 }
 
-TEST_F(UiUtilsTest, AspectRatioLabels) {
+TEST_F(UiUtilsTest, ScreenShapeLabels) {
     struct Case {
         int width, height;
         const char* locale;

@@ -12,7 +12,7 @@ struct ScreenSize;
 // shape without a name below. The width/height ratio is compared as
 // DeviceCulture::FormatFixed writes it, so a culture that writes "0,56"
 // matches no name and gets "" too.
-class AspectRatioLabel {
+class ScreenShapeLabel {
 public:
     static std::string For(ScreenSize screen, const DeviceCulture& culture);
 };

@@ -1,4 +1,4 @@
-#include "ui/AspectRatioLabel.h"
+#include "ui/ScreenShapeLabel.h"
 
 #include "engine/Device.h"
 #include "engine/DeviceCulture.h"
@@ -25,7 +25,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> labels = 
 
 } // namespace
 
-std::string AspectRatioLabel::For(ScreenSize screen, const DeviceCulture& culture) {
+std::string ScreenShapeLabel::For(ScreenSize screen, const DeviceCulture& culture) {
     // No size yet: no label.
     if (screen.width <= 0 || screen.height <= 0)
         return {};
