@@ -25,14 +25,7 @@ int RegisterWithTrail(int port, const std::string& name, const std::vector<std::
 }
 
 std::string SignIn(const std::string& name) {
-    return "click LogScene/RegisterScreen/SwitchButton\n"
-           "type LogScene/SignInScreen/UserName " +
-           name +
-           "\n"
-           "type LogScene/SignInScreen/Password password1\n"
-           "click LogScene/SignInScreen/SignInButton\n"
-           "expect-shown GameScene/UI/TutorialPanel 60\n"
-           "click GameScene/UI/TutorialPanel/Card/SkipButton\n";
+    return SeededPlayer::SignInScript(name);
 }
 
 // Two players on map 1 of the real server: A walks three cells to the right

@@ -2,6 +2,7 @@
 #include "protocol/records/RecordJson.h"
 #include "protocol/records/User.h"
 #include "tests/support/ClientRun.h"
+#include "tests/support/SeededPlayer.h"
 #include "tests/support/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +45,7 @@ User RegisterAt(httplib::Client& http, const std::string& name, int row, int col
 }
 
 std::string SignIn(const std::string& name) {
-    return "click LogScene/RegisterScreen/SwitchButton\n"
-           "type LogScene/SignInScreen/UserName " +
-           name +
-           "\n"
-           "type LogScene/SignInScreen/Password password1\n"
-           "click LogScene/SignInScreen/SignInButton\n"
-           "expect-shown GameScene/UI/TutorialPanel 600\n"
-           "click GameScene/UI/TutorialPanel/Card/SkipButton\n";
+    return SeededPlayer::SignInScript(name, 600);
 }
 
 // The unix ms of the "Pushed KIND event applied" line, or -1.

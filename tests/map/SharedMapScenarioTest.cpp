@@ -28,13 +28,7 @@ SeededPlayer Register(int port, const std::string& name, int row, int column) {
 }
 
 std::string SignIn(const std::string& name) {
-    return "click LogScene/RegisterScreen/SwitchButton\n"
-           "type LogScene/SignInScreen/UserName " +
-           name +
-           "\ntype LogScene/SignInScreen/Password password1\n"
-           "click LogScene/SignInScreen/SignInButton\n"
-           "expect-shown GameScene/UI/TutorialPanel 60\n"
-           "click GameScene/UI/TutorialPanel/Card/SkipButton\n";
+    return SeededPlayer::SignInScript(name);
 }
 
 std::string Tail(const std::string& text) {

@@ -35,4 +35,14 @@ SeededPlayer SeededPlayer::Register(int port, const std::string& name,
     return seeded;
 }
 
+std::string SeededPlayer::SignInScript(const std::string& name, int tutorialTimeout) {
+    return "click LogScene/RegisterScreen/SwitchButton\n"
+           "type LogScene/SignInScreen/UserName " +
+           name +
+           "\ntype LogScene/SignInScreen/Password password1\n"
+           "click LogScene/SignInScreen/SignInButton\n"
+           "expect-shown GameScene/UI/TutorialPanel " +
+           std::to_string(tutorialTimeout) + "\nclick GameScene/UI/TutorialPanel/Card/SkipButton\n";
+}
+
 } // namespace pixora

@@ -14,6 +14,9 @@ struct SeededPlayer {
     std::string token;
     std::string error;
 
+    // The driver lines that sign `name` in (password "password1") and skip the map tutorial,
+    // waiting up to tutorialTimeout for it.
+    static std::string SignInScript(const std::string& name, int tutorialTimeout = 60);
     static SeededPlayer Register(int port, const std::string& name,
                                  const std::vector<std::pair<int, int>>& trail);
 };
