@@ -54,7 +54,20 @@ bool RegisterManager::IsValid(const std::string& emailaddress) {
     return EmailPattern::Matches(emailaddress);
 }
 
+std::string RegisterManager::RefusalText() const {
+    auto typed = [](const Ref<InputField>& field) { return field && !field->GetText().empty(); };
+    if (typed(usernameField) && !usernameCheck)
+        return usernameRefused;
+    if (typed(emailField) && !emailCheck)
+        return emailRefused;
+    if (typed(passwordField) && !passwordCheck)
+        return passwordRefused;
+    return {};
+}
+
 void RegisterManager::CheckAllToRegister() {
+    if (Text* hint = fieldHint.Get())
+        hint->text = RefusalText();
     bool terms = termsAcceptToggle && termsAcceptToggle->IsOn();
     SetButton(passwordCheck && usernameCheck && emailCheck && terms && !waitingForServer);
 }

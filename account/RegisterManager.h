@@ -35,6 +35,11 @@ public:
     Ref<GameObject> usernameCheckUI;
     Ref<GameObject> emailCheckUI;
     Ref<GameObject> passwordCheckUI;
+    // Says why a typed field is refused (the first one, in form order).
+    Ref<Text> fieldHint;
+    std::string usernameRefused = "The user name needs at least 3 characters";
+    std::string emailRefused = "The e-mail needs the form name@example.com";
+    std::string passwordRefused = "The password needs at least 8 characters";
     Ref<Button> registerBtn;
     Ref<Text> registerBtnText;
     Ref<Toggle> termsAcceptToggle;
@@ -63,6 +68,8 @@ public:
     static bool IsValid(const std::string& emailaddress);
     // Bound to the fields' checks and to the terms switch.
     void CheckAllToRegister();
+    // The reason shown under the fields ("" when every typed field is fine).
+    std::string RefusalText() const;
     // Sends the registration request (bound to the button).
     void RegisterNow();
     // Stores the token, greets, waits `time` seconds and goes on.

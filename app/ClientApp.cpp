@@ -202,6 +202,7 @@ int ClientApp::Run() {
     }
     const int exitCode = options.headless ? RunHeadless(engine, application, services.get())
                                           : RunWindow(engine, application, services.get());
+    Log::Notice("Frame times: " + engine.Frames().Report());
     // The scenes' behaviours hold the services: they go first.
     engine.Scenes().UnloadAll();
     engine.FreeDestroyed();

@@ -31,6 +31,18 @@ std::optional<int32_t> Number(std::string_view word, bool allowNegative) {
     return value;
 }
 
+// The optional timeout word at index (5 s without it), or nothing when it is no number.
+std::optional<double> TimeoutAt(const ScriptCommand& c, size_t index) {
+    if (c.args.size() <= index) {
+        return 5.0;
+    }
+    try {
+        return std::stod(c.args[index]);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 // A coordinate: a whole number from 0, or "~N" for N rows or columns from
 // the own avatar's cell (the map view keeps that cell on screen).
 struct Coordinate {
@@ -178,13 +190,9 @@ VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
     const std::optional<int32_t> user = Number(c.args[0], false);
     const std::optional<int32_t> row = Number(c.args[1], false);
     const std::optional<int32_t> column = Number(c.args[2], false);
-    double timeout = 5.0;
-    if (c.args.size() > 3) {
-        try {
-            timeout = std::stod(c.args[3]);
-        } catch (...) {
-            return VerbResult::Fail("the timeout is a number of seconds: \"" + c.Join() + "\"");
-        }
+    const std::optional<double> timeout = TimeoutAt(c, 3);
+    if (!timeout) {
+        return VerbResult::Fail("the timeout is a number of seconds: \"" + c.Join() + "\"");
     }
     if (!user || !row || !column) {
         return VerbResult::Fail("a player id, a row and a column are whole numbers from 0: \"" + c.Join() +
@@ -221,7 +229,7 @@ VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
         }
         return false;
     };
-    if (!d.WaitUntil(standsThere, timeout)) {
+    if (!d.WaitUntil(standsThere, *timeout)) {
         return VerbResult::Fail("no avatar of player " + c.args[0] + " on row " + c.args[1] + ", column " +
                                 c.args[2]);
     }
@@ -229,6 +237,37 @@ VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
     d.Out() << "Avatar of player " << c.args[0] << " on row " << c.args[1] << ", column " << c.args[2]
             << " at sync answer " << (web ? web->syncAnswers : 0) << "; listed there from answer " << listedAt
             << "; positions" << positions << "\n";
+    return VerbResult::Ok();
+}
+
+// Taps the middle of another player's drawn avatar as a finger would (the
+// cell beneath is whatever it is), once the avatar is drawn.
+VerbResult TapAvatar(ScriptDriver& d, const ScriptCommand& c) {
+    const std::optional<int32_t> user = Number(c.args[0], false);
+    const std::optional<double> timeout = TimeoutAt(c, 1);
+    if (!timeout) {
+        return VerbResult::Fail("the timeout is a number of seconds: \"" + c.Join() + "\"");
+    }
+    if (!user) {
+        return VerbResult::Fail("a player id is a whole number from 0: \"" + c.Join() + "\"");
+    }
+    GameObject* drawn = nullptr;
+    const auto found = [&] {
+        drawn = nullptr;
+        const RealtimeCharacters* others = RealtimeCharacters::Existing();
+        for (const Ref<GameObject>& avatar : others ? others->createdUsers : std::vector<Ref<GameObject>>{}) {
+            GameObject* object = avatar.Get();
+            const auto* control = object ? object->GetComponent<RuntimeCharacterControl>() : nullptr;
+            if (control && control->user_id == *user && object->ActiveInHierarchy()) {
+                drawn = object;
+            }
+        }
+        return drawn != nullptr;
+    };
+    if (!d.WaitUntil(found, *timeout)) {
+        return VerbResult::Fail("no avatar of player " + c.args[0] + " is drawn");
+    }
+    d.TapAt(drawn->Transform().WorldRect().Center());
     return VerbResult::Ok();
 }
 
@@ -290,6 +329,7 @@ void GameDriverVerbs::Register(ScriptDriver& driver, HouseAds* ads) {
                         {"ad-stock KIND on|off", 2, 2,
                          [ads](ScriptDriver&, const ScriptCommand& c) { return AdStock(ads, c); }});
     driver.RegisterVerb("joystick", {"joystick DX DY | joystick release", 1, 2, Joystick});
+    driver.RegisterVerb("tap-avatar", {"tap-avatar PLAYER [TIMEOUT]", 1, 2, TapAvatar});
     driver.RegisterVerb("expect-avatar", {"expect-avatar PLAYER ROW COL [TIMEOUT]", 3, 4, ExpectAvatar});
 }
 

@@ -1,12 +1,15 @@
 #include "bench/BigMapAnswers.h"
 
 #include "bench/BenchGame.h"
+#include "server/game/ChangeTokens.h"
+#include "server/http/AnswerEncoding.h"
 #include "server/http/ContentCoding.h"
 #include "server/http/SyncAnswerWriter.h"
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 namespace pixora::bench {
@@ -22,12 +25,31 @@ std::string Zstd(std::string text) {
 
 } // namespace
 
-const BigMapAnswers& BigMapAnswers::Get() {
-    static const BigMapAnswers answers;
-    return answers;
+namespace {
+
+// The answer to the client's request headers (libcurl's Accept-Encoding).
+BigMapAnswers::Wire OnTheWire(std::vector<BodyPart> parts) {
+    ApiRequest req;
+    req.method = "POST";
+    req.headers.emplace("Accept-Encoding", "deflate, gzip, br, zstd");
+    ApiResponse res;
+    res.status = 200;
+    res.parts = std::move(parts);
+    AnswerEncoding::Encoded encoded = AnswerEncoding::Encode(req, std::move(res));
+    return BigMapAnswers::Wire{std::move(encoded.headers), std::move(encoded.body)};
 }
 
-BigMapAnswers::BigMapAnswers() {
+} // namespace
+
+const BigMapAnswers& BigMapAnswers::Get(int players) {
+    static std::map<int, std::unique_ptr<BigMapAnswers>> made;
+    std::unique_ptr<BigMapAnswers>& answers = made[players];
+    if (!answers)
+        answers.reset(new BigMapAnswers(players));
+    return *answers;
+}
+
+BigMapAnswers::BigMapAnswers(int players) {
     auto dir = std::filesystem::temp_directory_path() / ("pixora-bench-bigmap-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     {
@@ -56,6 +78,25 @@ BigMapAnswers::BigMapAnswers() {
         ApiResponse res;
         res.parts = writer.Write(view.Value());
         syncText = res.Content();
+        syncWire = OnTheWire(writer.Write(view.Value()));
+        mapVersion = ChangeTokens::MapVersion(mapId, view.Value().cells->version);
+        unchangedWire = OnTheWire(writer.Write(view.Value(), mapVersion));
+        // A fruit taken from a cell of the map: the string's next version.
+        size_t at = syncText.find("\"map_data\":\"") + 12;
+        size_t fruit = 0;
+        for (size_t i = at, cell = 0; syncText[i] != '"'; ++i) {
+            if (syncText[i] == '|') {
+                ++cell;
+            } else if (syncText[i] == '2') {
+                fruit = cell;
+                break;
+            }
+        }
+        game.mining.Mine(users[1], mapId, static_cast<int>(fruit / side), static_cast<int>(fruit % side));
+        auto changed = game.sync.Sync(users[0], mapId, 1, 1);
+        if (!changed)
+            throw std::runtime_error("the big map's sync failed");
+        changedWire = OnTheWire(writer.Write(changed.Value(), mapVersion));
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

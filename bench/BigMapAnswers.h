@@ -2,19 +2,21 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pixora::bench {
 
 // The answers a client gets on a busy 1000 x 1000 map, made by the real
-// server in process: 100 players stand on the map (each with the trail of
-// positions the server keeps), a tenth of them mining there, the player of
-// the answers among them. Made once for the whole program.
+// server in process: `players` players stand on the map (each with the trail
+// of positions the server keeps), a tenth of them mining there, the player of
+// the answers among them. Made once per crowd for the whole program.
 class BigMapAnswers {
 public:
     static constexpr int side = 1000;
-    static constexpr int players = 100;
 
-    static const BigMapAnswers& Get();
+    // The answers among 100 players, or among `players`.
+    static const BigMapAnswers& Get(int players = 100);
 
     // The sync answer's text (about 2 MB) and its zstd form, what the server
     // sends a client whose Accept-Encoding allows zstd.
@@ -27,8 +29,22 @@ public:
     // Where map_data begins in syncText (its first cell value).
     size_t mapDataAt = 0;
 
+    // On the wire exactly as the server's HTTP layer sends them to the
+    // client's Accept-Encoding (its coding of shared pieces), with the
+    // answer's headers: the sync answer; the answer after a fruit was taken
+    // (another version of the map string); and the answer to a client that
+    // holds the current map string (left out).
+    struct Wire {
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+    };
+    Wire syncWire;
+    Wire changedWire;
+    Wire unchangedWire;
+    std::string mapVersion;
+
 private:
-    BigMapAnswers();
+    explicit BigMapAnswers(int players);
 };
 
 } // namespace pixora::bench

@@ -65,25 +65,6 @@ std::string MapString(int side) {
     return data;
 }
 
-std::vector<MinePixelData> Records(int count, int side, int userId) {
-    std::vector<MinePixelData> records;
-    std::mt19937 random(5);
-    const char* rewards[] = {"Aur Coin", "Lucky Coin", "Jam", "Fruit", "Empty"};
-    for (int i = 0; i < count; ++i) {
-        MinePixelData r;
-        r.x = static_cast<int32_t>(random() % static_cast<unsigned>(side));
-        r.y = static_cast<int32_t>(random() % static_cast<unsigned>(side));
-        r.id = i;
-        // Mostly pixels other players have emptied; a few mining, a few the
-        // player's (none of them mining: the player mines one pixel at a time).
-        r.user_id = i % 50 == 0 ? userId : userId + 1;
-        r.mining = i % 20 == 0 && r.user_id != userId;
-        r.content = ContentRewards{PixelRewards{1, rewards[i % 5], "", 0, 0, 0, 0}, 1 + i % 5};
-        records.push_back(r);
-    }
-    return records;
-}
-
 // The full-map answer of a side x side map as the server sends it.
 std::string FullMapAnswer(int side, int id) {
     MapDataJSON answer;
@@ -317,21 +298,6 @@ void BM_FrameOverMillionCells(benchmark::State& state) {
         bench.world.StepFrames(1);
 }
 BENCHMARK(BM_FrameOverMillionCells)->Unit(benchmark::kMicrosecond);
-
-// Applying a mined-pixels answer in its frame: records x grid side (target:
-// 100,000 records on 1000 x 1000 under 33 ms).
-void BM_ApplyMinedPixels(benchmark::State& state) {
-    auto records = static_cast<int>(state.range(0));
-    auto side = static_cast<int>(state.range(1));
-    MapBench bench;
-    bench.Build(side, MapString(side));
-    bench.web->minedPixels = Records(records, side, bench.web->userId);
-    for (auto _ : state)
-        bench.web->UpdateMinedPixelsUI();
-    state.SetLabel(std::to_string(records) + " records on " + std::to_string(side) + " x " +
-                   std::to_string(side));
-}
-BENCHMARK(BM_ApplyMinedPixels)->Args({10000, 100})->Args({100000, 1000})->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pixora

@@ -1,10 +1,15 @@
 // The frame in which a sync answer arrives on a built 1000 x 1000 map, as
 // the client's main thread lives it: the transport's pass (the last bytes
-// taken from the socket and inflated from zstd), the answer read into its
-// record, and the hub applying it (the avatars of 100 other players rebuilt,
-// the texts, the log line). Then the frames of the next 1.8 s, in which the
-// renew loop looks at the map string. Both for an answer whose map string
-// is the one held and for one in which a cell changed.
+// taken from the socket and decoded from the server's zstd pieces), the
+// answer read into its record, the hub applying it (the avatars of 200 or
+// 1000 other players rebuilt, the texts, the log line) and the frame drawn.
+// Then the frames of the next 1.8 s, in which the renew loop looks at the map
+// string. The answers are the real server's bytes as its HTTP layer codes
+// them for the client's Accept-Encoding, side by side in one run:
+// - unchanged: the server leaves the map string out (the client holds it);
+// - changing: every other answer carries another version of the string;
+// - whole: every answer carries the same whole string (a server without
+//   versions, the client before them).
 #include "avatars/CharacterControl.h"
 #include "bench/BenchScene.h"
 #include "bench/BigMapAnswers.h"
@@ -12,6 +17,8 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/http/HttpTransport.h"
+#include "engine/sdl/SdlContext.h"
+#include "engine/sdl/SoftwareFrame.h"
 #include "map/WebSystem.h"
 #include "protocol/EndpointConfig.h"
 #include "protocol/RequestLayer.h"
@@ -67,7 +74,9 @@ struct SyncWorld {
     int hook = 0;
     Clock::duration pollTime{};
 
-    SyncWorld() {
+    SoftwareFrame frame;
+
+    explicit SyncWorld(const BigMapAnswers& answers) {
         server.SetKeepAlive(true);
         server.Script("/mined_pixels", {ScriptedServer::Json(200, R"({"pixels":[]})")});
         server.Script("/rewards", {ScriptedServer::Json(200, R"({"jam":8,"fruit":10})")});
@@ -90,7 +99,7 @@ struct SyncWorld {
         web->random.Seed(1);
         // The grid of the map the answers describe.
         SyncData first;
-        RecordJson::Read(BigMapAnswers::Get().syncText, first);
+        RecordJson::Read(answers.syncText, first);
         web->loadedMap.mapX_size = BigMapAnswers::side;
         web->loadedMap.mapY_size = BigMapAnswers::side;
         web->loadedMap.mapData = first.map_data;
@@ -103,9 +112,11 @@ struct SyncWorld {
         world.GetEngine().FreeDestroyed();
     }
 
-    void Answer(const std::string& zstd) {
-        ScriptedServer::Answer answer = ScriptedServer::Json(200, zstd);
-        answer.headers.emplace_back("Content-Encoding", "zstd");
+    void Answer(const BigMapAnswers::Wire& wire) {
+        ScriptedServer::Answer answer = ScriptedServer::Json(200, wire.body);
+        for (const auto& [name, value] : wire.headers)
+            if (name != "Content-Type" && name != "Content-Length")
+                answer.headers.emplace_back(name, value);
         server.Script("/sync", {answer});
     }
 
@@ -127,6 +138,7 @@ struct SyncWorld {
             const bool idle = transport.Pending() == 0;
             auto t0 = Clock::now();
             world.StepFrames(1);
+            frame.Render(world.Root(), world.GetEngine().GetClock().Time());
             double frameMs = Ms(Clock::now() - t0);
             if (web->syncAnswers != before) {
                 window.answerFrameMs = frameMs;
@@ -149,21 +161,33 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Arg 0: every answer carries the map string held; 1: every other answer
-// changes a cell (so every answer differs from the one before).
+// Args: the players on the map; 0 unchanged (the string left out), 1
+// changing (every other answer another version), 2 whole (the same whole
+// string every time, no versions).
 void BM_SyncAnswerFrame(benchmark::State& state) {
-    const BigMapAnswers& answers = BigMapAnswers::Get();
-    const bool changing = state.range(0) != 0;
-    SyncWorld sync;
-    sync.Answer(answers.syncZstd);
+    SdlContext sdl(false);
+    const int players = static_cast<int>(state.range(0));
+    const int mode = static_cast<int>(state.range(1));
+    const BigMapAnswers& answers = BigMapAnswers::Get(players);
+    BigMapAnswers::Wire whole = answers.syncWire;
+    // Without versions: the same answer as a server before them sends it.
+    if (mode == 2) {
+        whole.body = answers.syncZstd;
+        whole.headers = {{"Content-Encoding", "zstd"}};
+    }
+    SyncWorld sync(answers);
+    sync.Answer(whole);
     sync.UntilNextAnswer();
     double frameMs = 0, httpMs = 0, transferMs = 0, longestMs = 0, medianMs = 0;
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        sync.Answer(changing && flip ? answers.changedSyncZstd : answers.syncZstd);
+        const BigMapAnswers::Wire& next = mode == 0   ? answers.unchangedWire
+                                          : mode == 1 ? (flip ? answers.changedWire : answers.syncWire)
+                                                      : whole;
+        sync.Answer(next);
         SyncWorld::Window window = sync.UntilNextAnswer();
-        state.SetIterationTime(window.answerHttpMs / 1e3);
+        state.SetIterationTime(window.answerFrameMs / 1e3);
         frameMs += window.answerFrameMs;
         httpMs += window.answerHttpMs;
         transferMs += window.transferMs;
@@ -178,9 +202,21 @@ void BM_SyncAnswerFrame(benchmark::State& state) {
     // the median one.
     state.counters["longest_quiet_frame_ms"] = longestMs / n;
     state.counters["median_quiet_frame_ms"] = medianMs / n;
-    state.SetLabel(changing ? "every answer changes the map string" : "identical map strings");
+    const BigMapAnswers::Wire& sent = mode == 0   ? answers.unchangedWire
+                                      : mode == 1 ? answers.changedWire
+                                                  : whole;
+    state.counters["wire_bytes"] = static_cast<double>(sent.body.size());
+    state.counters["wire_bytes_vs_whole"] =
+        static_cast<double>(sent.body.size()) / static_cast<double>(answers.syncZstd.size());
+    const char* names[] = {"unchanged map, string left out", "every other answer changes the string",
+                           "the same whole string every time"};
+    state.SetLabel(std::to_string(players) + " players, " + names[mode]);
 }
-BENCHMARK(BM_SyncAnswerFrame)->Arg(0)->Arg(1)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncAnswerFrame)
+    ->ArgsProduct({{200, 1000}, {0, 1, 2}})
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pixora

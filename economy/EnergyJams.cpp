@@ -20,6 +20,7 @@
 #include "protocol/records/UserIdBody.h"
 #include "ui/UiUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -168,10 +169,11 @@ void EnergyJams::ShowJamsWarning(bool shown) {
 }
 
 void EnergyJams::UpdateFruitsTexts(const UserRewards* rewards) {
-    int32_t shownFruits = rewards ? rewards->fruit : userRewards.fruit;
+    fruitsToShow = rewards ? rewards->fruit : userRewards.fruit;
     for (const Ref<Text>& label : _fruits) {
-        if (Text* t = label.Get())
-            t->text = std::to_string(shownFruits) + "/" + std::to_string(maxFruits);
+        Text* t = label.Get();
+        if (t && fruitFlights == 0)
+            t->text = std::to_string(fruitsToShow) + "/" + std::to_string(maxFruits);
     }
     int32_t fruits = SyncFruits();
     SetShown(fruitsWarning, fruits < minFruits);
@@ -188,6 +190,21 @@ void EnergyJams::UpdateFruitsTexts(const UserRewards* rewards) {
 
 void EnergyJams::UpdateUserReward() {
     UpdateFruitsTexts(nullptr);
+}
+
+void EnergyJams::FruitsTakeOff() {
+    ++fruitFlights;
+}
+
+void EnergyJams::FruitsLanded() {
+    fruitFlights = std::max(0, fruitFlights - 1);
+    if (fruitFlights > 0)
+        return;
+    for (const Ref<Text>& label : _fruits) {
+        if (Text* t = label.Get())
+            t->text = std::to_string(fruitsToShow) + "/" + std::to_string(maxFruits);
+    }
+    GetUserRewardsServer();
 }
 
 void EnergyJams::EnableJamsByCount() {

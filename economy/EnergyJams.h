@@ -87,6 +87,9 @@ public:
     // The fruit count the no-fruits popup last opened by itself for (-1:
     // not yet): it opens again only when the count changed.
     int32_t noFruitsShownFor = -1;
+    // Fruit flights in the air, and the count the texts show once they landed.
+    int32_t fruitFlights = 0;
+    int32_t fruitsToShow = 0;
 
     // Fetches the player's counts from the server.
     void GetUserRewardsServer();
@@ -95,6 +98,10 @@ public:
     // Fruit texts (rewards, or the last rewards answer when null) and warnings.
     void UpdateFruitsTexts(const UserRewards* rewards);
     void UpdateUserReward();
+    // Fruits fly to the counter: it keeps its count until the last lands,
+    // then shows the newest count and asks the server for it.
+    void FruitsTakeOff();
+    void FruitsLanded();
     // Re-evaluates the jam state: timer, warnings, offers, the count text.
     void EnableJamsByCount();
     // Local spending and gain; nothing at 0 (spend) or 8 (gain) jams.

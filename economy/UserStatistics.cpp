@@ -34,14 +34,12 @@ void UserStatistics::Refresh() {
     WebSystem* web = webSystem.Get();
     if (!panel || !panel->ActiveInHierarchy() || !web)
         return;
-    const auto& mined = web->minedPixels;
-    auto own = std::count_if(mined.begin(), mined.end(),
-                             [web](const MinePixelData& p) { return p.user_id == web->userId; });
+    const MinedPixelTally& mined = web->minedTally;
     if (Text* t = mapDiggings.Get())
-        t->text = "Your Diggings: " + std::to_string(own);
+        t->text = "Your Diggings: " + std::to_string(mined.Own());
     if (Text* t = diggingsLeft.Get())
         t->text =
-            "Diggings Left: " + std::to_string(web->mapPixelsCount - static_cast<int64_t>(mined.size()));
+            "Diggings Left: " + std::to_string(web->mapPixelsCount - static_cast<int64_t>(mined.Mined()));
 }
 
 } // namespace pixora

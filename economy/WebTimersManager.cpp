@@ -75,6 +75,7 @@ void WebTimersManager::SetTimerState(bool state) {
         return;
     }
     ++stops;
+    lastElapsed = -1.0f;
     StopAllRoutines();
     jamSyncRunning = false;
     turnedOver = false;
@@ -133,8 +134,12 @@ bool WebTimersManager::GetJamTimerJson(const JamTimerJSON& answer) {
     // A period that turned over between two fetches (its jam came while the
     // countdown, reset by each fetch, had not reached zero yet) is due all
     // the same: the new jam is announced and counted.
-    if (jamTimerState && parts->left > currJamTimer + turnOverMargin)
+    // The server's elapsed time tells it, not the device's count: a device
+    // clock that ran ahead of the server's (a headless run, a stalled
+    // frame) would read a whole period there.
+    if (jamTimerState && lastElapsed >= 0.0f && parts->elapsed + turnOverMargin < lastElapsed)
         turnedOver = true;
+    lastElapsed = parts->elapsed;
     jamTimerData = timer;
     currJamTimer = parts->left;
     if (EnergyJams* jams = Jams())
@@ -155,6 +160,8 @@ Routine WebTimersManager::NewJamSync() {
         if (!turnedOver)
             currJamTimer = maxJamTimer;
         turnedOver = false;
+        // This period's jam is announced: the next answer starts the next one.
+        lastElapsed = -1.0f;
         DrawTexts();
         // The count itself comes with the rewards answer: the client adds no jam.
         if (EnergyJams* jams = Jams()) {

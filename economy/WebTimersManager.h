@@ -72,6 +72,8 @@ private:
     int64_t appliedFrame = -1;
     // An answer showed the period turned over before the countdown reached zero.
     bool turnedOver = false;
+    // The elapsed seconds of the last answer applied while counting (-1: none).
+    float lastElapsed = -1.0f;
 };
 
 } // namespace pixora

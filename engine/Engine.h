@@ -3,6 +3,7 @@
 #include "engine/AssetCache.h"
 #include "engine/Clock.h"
 #include "engine/FramePhase.h"
+#include "engine/FrameTimes.h"
 #include "engine/Lifecycle.h"
 #include "engine/SceneManager.h"
 #include "engine/audio/AudioBackend.h"
@@ -70,6 +71,8 @@ public:
     // The pass running now (Render between frames).
     FramePhase CurrentPhase() const { return phase; }
     bool InFrame() const { return inFrame; }
+    // The main thread's frame times as the front end measured them.
+    FrameTimes& Frames() { return frameTimes; }
 
     // Application focus and pause, delivered at once to every active behaviour
     // that listens.
@@ -113,6 +116,7 @@ private:
     bool inFrame = false;
     bool hasFocus = true;
     float listenerVolume = 1.0f;
+    FrameTimes frameTimes;
 };
 
 } // namespace pixora

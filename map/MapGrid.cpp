@@ -6,6 +6,7 @@
 #include "mining/MapBlockSnapshot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <optional>
 #include <utility>
@@ -36,6 +37,7 @@ void MapGrid::Build(GameObject& into, GridLayoutGroup& grid, std::shared_ptr<con
     for (size_t i = 0; i < values.size(); ++i)
         states[i].value = static_cast<int8_t>(std::clamp<int32_t>(values[i], INT8_MIN, INT8_MAX));
     cells.assign(values.size(), nullptr);
+    waiting.Reset(values.size(), columns);
     layout->SetVirtualCells(values.size());
     window = CellBlock{0, -2, 0, -2}; // no window yet: the first Follow makes one
     Follow(Window(visible), nullptr, now);
@@ -54,6 +56,7 @@ void MapGrid::Clear() {
     keepUntil.clear();
     clocks.clear();
     waiting.Clear();
+    spreading.reset();
     // The data of a big map goes before the next one is made.
     std::vector<CellState>().swap(states);
     std::vector<MapBlock*>().swap(cells);
@@ -242,6 +245,8 @@ void MapGrid::Release(size_t index) {
 }
 
 void MapGrid::ApplyRecords(const std::vector<MinePixelData>& records, int32_t userId, double now) {
+    if (spreading)
+        ContinueBatch(0);
     // The player's own minings count on their cells: those become objects first.
     for (const MinePixelData& r : records) {
         int64_t at = r.mining && r.user_id == userId ? IndexOf(r.x, r.y) : -1;
@@ -256,14 +261,80 @@ void MapGrid::ApplyRecords(const std::vector<MinePixelData>& records, int32_t us
         if (cells[static_cast<size_t>(at)])
             hits.emplace_back(static_cast<int32_t>(at), static_cast<uint32_t>(k));
         else
-            waiting.Add(static_cast<int32_t>(at), records[k]);
+            waiting.Add(static_cast<int32_t>(at), records[k], states);
     }
-    waiting.Commit(states);
+    waiting.Commit();
+    ApplyHits(hits, [&records](uint32_t k) { return records[k]; });
+}
+
+bool MapGrid::ApplyBatch(std::shared_ptr<const PixelBatch> batch, double now, double budgetMs) {
+    if (spreading)
+        ContinueBatch(0);
+    for (const auto& [k, r] : batch->own) {
+        int64_t at = r.mining ? IndexOf(r.x, r.y) : -1;
+        if (at >= 0 && !cells[static_cast<size_t>(at)])
+            Acquire(static_cast<size_t>(at), now);
+    }
+    waiting.Reserve(batch->Size());
+    spreading.emplace(Spreading{std::move(batch), 0, {}});
+    return ContinueBatch(budgetMs);
+}
+
+bool MapGrid::ContinueBatch(double budgetMs) {
+    if (!spreading)
+        return false;
+    // A slice is some thousands of records; the clock is read between them.
+    constexpr size_t slice = 4096;
+    const auto start = std::chrono::steady_clock::now();
+    const PixelBatch& batch = *spreading->batch;
+    size_t& k = spreading->next;
+    while (k < batch.records.size()) {
+        for (size_t end = std::min(batch.records.size(), k + slice); k < end; ++k) {
+            const CompactPixel& r = batch.records[k];
+            int64_t at = IndexOf(r.x, r.y);
+            if (at < 0)
+                continue;
+            if (cells[static_cast<size_t>(at)])
+                spreading->hits.emplace_back(static_cast<int32_t>(at), static_cast<uint32_t>(k));
+            else
+                waiting.Add(static_cast<int32_t>(at), r, batch.rewards, states);
+        }
+        if (budgetMs > 0 &&
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
+                budgetMs)
+            break;
+    }
+    if (k < batch.records.size())
+        return false;
+    Spreading done = std::move(*spreading);
+    spreading.reset();
+    // The player's own records reach their cells as they came; the others'
+    // rebuilt from their compact form (which keeps all a cell shows of them).
+    const PixelBatch& all = *done.batch;
+    auto recordAt = [&all](uint32_t at) {
+        auto own = std::lower_bound(all.own.begin(), all.own.end(), at,
+                                    [](const auto& entry, uint32_t k) { return entry.first < k; });
+        if (own != all.own.end() && own->first == at)
+            return own->second;
+        return all.records[at].Record(all.rewards);
+    };
+    // An object that went back to data meanwhile gets its records waiting.
+    for (const auto& [index, record] : done.hits)
+        if (!cells[static_cast<size_t>(index)])
+            waiting.Add(index, all.records[record], all.rewards, states);
+    waiting.Commit();
+    ApplyHits(done.hits, recordAt);
+    return true;
+}
+
+// Each cell in index order, its records in answer order.
+void MapGrid::ApplyHits(std::vector<std::pair<int32_t, uint32_t>>& hits,
+                        const std::function<MinePixelData(uint32_t)>& recordAt) {
     std::stable_sort(hits.begin(), hits.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [index, record] : hits) {
         if (MapBlock* cell = cells[static_cast<size_t>(index)])
-            cell->CheckDataAndSetUI(records[record]);
+            cell->CheckDataAndSetUI(recordAt(record));
     }
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "engine/ui/GridLayoutGroup.h"
+#include "map/PixelBatch.h"
 #include "map/WaitingRecords.h"
 #include "mining/CellState.h"
 #include "mining/MapBlock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,6 +74,14 @@ public:
     // index order and its records in answer order; a record of the player's
     // own mining makes its cell an object (its clock must run); the rest wait.
     void ApplyRecords(const std::vector<MinePixelData>& records, int32_t userId, double now);
+    // The same for a read answer, spread in slices of at most budgetMs (an
+    // answer of a big map's history takes a few frames): true when it is
+    // spread already, else ContinueBatch goes on with it. A batch still being
+    // spread is finished first.
+    bool ApplyBatch(std::shared_ptr<const PixelBatch> batch, double now, double budgetMs);
+    // Spreads the next slice of the batch under way (budgetMs 0: all of it);
+    // true when this slice ended it (false without one).
+    bool ContinueBatch(double budgetMs);
     // The map string says cell index holds value now (another player dug it,
     // a fruit was taken): the cell shows that value, unless it shows the
     // player's own pixel or something runs or waits on it, which keep their
@@ -85,6 +96,16 @@ private:
     MapBlock* Acquire(size_t index, double now);
     void Release(size_t index);
     MapBlock* TakeObject(bool& newObject);
+    void ApplyHits(std::vector<std::pair<int32_t, uint32_t>>& hits,
+                   const std::function<MinePixelData(uint32_t)>& recordAt);
+    // A batch being spread: the next record, and the records of objects
+    // (applied once the whole batch is spread).
+    struct Spreading {
+        std::shared_ptr<const PixelBatch> batch;
+        size_t next = 0;
+        std::vector<std::pair<int32_t, uint32_t>> hits;
+    };
+    std::optional<Spreading> spreading;
 
     std::vector<MapBlock*>& cells;
     std::vector<CellState> states;

@@ -1,5 +1,7 @@
 #include "map/MapGridTap.h"
 
+#include "ui/SoundsManager.h"
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/PointerEventData.h"
@@ -17,8 +19,11 @@ void MapGridTap::OnPointerClick(PointerEventData& e) {
         Log::Info("MapGridTap: a tap just after the tap-tap panel closed is not taken as a mining");
         return;
     }
-    if (auto* cell = e.pressHit->GetComponentInParent<MapBlock>())
+    if (auto* cell = e.pressHit->GetComponentInParent<MapBlock>()) {
+        if (SoundsManager* sounds = SoundsManager::Instance())
+            sounds->PlayClick();
         cell->MineBlockPixel();
+    }
 }
 
 } // namespace pixora

@@ -14,7 +14,8 @@ public:
     void Ask() { pending = true; }
     void Drop() { pending = false; }
     bool Pending() const { return pending; }
-    // Called every frame with whether a finger or the mouse button is down
+    // Called every frame with the time in seconds as the player lives it,
+    // whether a finger or the mouse button is down
     // and whether the pixel's cell is in view; true when the view should go
     // to the pixel now (the ask is then used up).
     bool Due(double now, bool touching, bool cellInView);

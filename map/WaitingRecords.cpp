@@ -4,65 +4,80 @@
 
 namespace pixora {
 
-uint8_t WaitingRecords::RewardIndex(const std::string& name) {
-    // A map knows a handful of rewards: a short list beats a hash.
-    for (size_t i = 0; i < rewardNames.size(); ++i) {
-        if (rewardNames[i] == name)
-            return static_cast<uint8_t>(i);
-    }
-    if (rewardNames.size() == UINT8_MAX) {
-        rewardNames.back() = name;
-        return static_cast<uint8_t>(rewardNames.size() - 1);
-    }
-    rewardNames.push_back(name);
-    return static_cast<uint8_t>(rewardNames.size() - 1);
+void WaitingRecords::Reset(size_t cells, int32_t perRow) {
+    Clear();
+    columns = std::max(1, perRow);
+    head.assign(cells, none);
 }
 
-void WaitingRecords::Add(int32_t cell, const MinePixelData& record) {
+void WaitingRecords::Add(int32_t cell, const MinePixelData& record, std::vector<CellState>& states) {
+    CompactPixel compact = CompactPixel::Of(record, rewardNames);
+    Push(cell, compact, compact.reward, states);
+}
+
+void WaitingRecords::Add(int32_t cell, const CompactPixel& record, const RewardNames& names,
+                         std::vector<CellState>& states) {
+    Push(cell, record, record.hasReward ? rewardNames.IndexOf(names.At(record.reward)) : 0, states);
+}
+
+void WaitingRecords::Push(int32_t cell, const CompactPixel& record, uint8_t reward,
+                          std::vector<CellState>& states) {
+    auto at = static_cast<size_t>(cell);
+    if (at >= head.size() || at >= states.size())
+        return;
+    states[at].recordsWaiting = true;
     Entry e;
     e.cell = cell;
     e.id = record.id;
-    e.userId = record.user_id;
-    e.x = record.x;
-    e.y = record.y;
+    e.userId = record.userId;
+    e.quantity = record.quantity;
+    e.reward = reward;
     e.mining = record.mining;
     e.queued = record.queued;
-    if (record.content) {
-        e.hasContent = true;
-        e.quantity = record.content->quantity;
-        if (record.content->reward) {
-            e.hasReward = true;
-            e.reward = RewardIndex(record.content->reward->name);
-        }
-    }
-    fresh.push_back(e);
+    e.hasContent = record.hasContent;
+    e.hasReward = record.hasReward;
+    uint32_t previous = head[at];
+    if (previous != none && previous >= answerStart)
+        e.next = previous; // listed before in this answer: its records go on
+    else if (previous != none)
+        Drop(previous); // the newer answer decides the cell's look
+    head[at] = static_cast<uint32_t>(entries.size());
+    entries.push_back(e);
 }
 
-void WaitingRecords::Commit(std::vector<CellState>& states) {
-    auto byCell = [](const Entry& a, const Entry& b) { return a.cell < b.cell; };
-    std::stable_sort(fresh.begin(), fresh.end(), byCell);
-    std::vector<Entry> merged;
-    merged.reserve(entries.size() + fresh.size());
-    size_t o = 0;
-    size_t f = 0;
-    while (o < entries.size() || f < fresh.size()) {
-        bool takeOld = f == fresh.size() || (o < entries.size() && entries[o].cell < fresh[f].cell);
-        if (takeOld) {
-            // Still waiting and not listed again: the old records stay first.
-            const Entry& e = entries[o++];
-            if (states[static_cast<size_t>(e.cell)].recordsWaiting)
-                merged.push_back(e);
-            continue;
-        }
-        int32_t cell = fresh[f].cell;
-        while (o < entries.size() && entries[o].cell == cell)
-            ++o;
-        while (f < fresh.size() && fresh[f].cell == cell)
-            merged.push_back(fresh[f++]);
-        states[static_cast<size_t>(cell)].recordsWaiting = true;
+void WaitingRecords::Drop(uint32_t at) {
+    while (at != none) {
+        Entry& e = entries[at];
+        e.cell = -1;
+        ++dead;
+        at = e.next;
     }
-    entries = std::move(merged);
-    fresh.clear();
+}
+
+void WaitingRecords::Commit() {
+    if (dead > 4096 && dead > entries.size() / 2)
+        Compact();
+    answerStart = entries.size();
+}
+
+void WaitingRecords::Compact() {
+    std::vector<uint32_t> moved(entries.size(), none);
+    std::vector<Entry> kept;
+    kept.reserve(entries.size() - dead);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].cell < 0)
+            continue;
+        moved[i] = static_cast<uint32_t>(kept.size());
+        kept.push_back(entries[i]);
+    }
+    for (Entry& e : kept)
+        if (e.next != none)
+            e.next = moved[e.next];
+    for (uint32_t& first : head)
+        if (first != none)
+            first = moved[first];
+    entries = std::move(kept);
+    dead = 0;
 }
 
 std::vector<MinePixelData> WaitingRecords::Take(int32_t cell, std::vector<CellState>& states) {
@@ -71,32 +86,36 @@ std::vector<MinePixelData> WaitingRecords::Take(int32_t cell, std::vector<CellSt
     if (!state.recordsWaiting)
         return records;
     state.recordsWaiting = false;
-    auto [first, last] = std::equal_range(entries.begin(), entries.end(), Entry{cell},
-                                          [](const Entry& a, const Entry& b) { return a.cell < b.cell; });
-    for (auto e = first; e != last; ++e) {
-        MinePixelData& r = records.emplace_back();
-        r.x = e->x;
-        r.y = e->y;
-        r.id = e->id;
-        r.user_id = e->userId;
-        r.mining = e->mining;
-        r.queued = e->queued;
-        if (e->hasContent) {
-            r.content.emplace();
-            r.content->quantity = e->quantity;
-            if (e->hasReward) {
-                r.content->reward.emplace();
-                r.content->reward->name = rewardNames[e->reward];
-            }
-        }
+    auto at = static_cast<size_t>(cell);
+    if (at >= head.size())
+        return records;
+    for (uint32_t i = head[at]; i != none; i = entries[i].next) {
+        const Entry& e = entries[i];
+        CompactPixel compact;
+        compact.x = cell / columns;
+        compact.y = cell % columns;
+        compact.id = e.id;
+        compact.userId = e.userId;
+        compact.quantity = e.quantity;
+        compact.reward = e.reward;
+        compact.mining = e.mining;
+        compact.queued = e.queued;
+        compact.hasContent = e.hasContent;
+        compact.hasReward = e.hasReward;
+        records.push_back(compact.Record(rewardNames));
     }
+    std::reverse(records.begin(), records.end()); // the chain runs newest first
+    Drop(head[at]);
+    head[at] = none;
     return records;
 }
 
 void WaitingRecords::Clear() {
     std::vector<Entry>().swap(entries);
-    fresh.clear();
-    rewardNames.clear();
+    std::vector<uint32_t>().swap(head);
+    dead = 0;
+    answerStart = 0;
+    rewardNames.Clear();
 }
 
 } // namespace pixora

@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "map/AvatarPlacement.h"
 #include "map/MapCellChanges.h"
+#include "map/MinedPixelsReader.h"
 #include "map/PixelFocusManager.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
@@ -27,6 +28,9 @@
 #include "protocol/records/MapStringSplit.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/MinedPixelsOnMap.h"
+#include "protocol/records/MinedPixelsSinceBody.h"
+#include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataVersionBody.h"
 #include "ui/UiUtils.h"
 
 #include <algorithm>
@@ -104,6 +108,7 @@ void WebSystem::JoinNewMap(int32_t id) {
     }
     rebuildUI = true;
     buildPending = true;
+    ForgetVersions();
     RestartLoop(fullMapLoop, &WebSystem::GetFullMapRequest, fullMapPeriod);
     AddMapsInGrid();
 }
@@ -137,14 +142,14 @@ void WebSystem::RenewSplitMap() {
 // --- Full map. ---
 
 // One request of the endpoint table with its body; the answer and the
-// failure, with the request's address, reach the hub while it lives.
+// failure, with the request's address, reach the hub while it lives. False when nothing was sent.
 template <class Answer, class Body>
-void WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure) {
+bool WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure) {
     if (!Wired())
-        return;
+        return false;
     auto options = EndpointTable::Options(endpoint, *endpoints);
     if (!options)
-        return;
+        return false;
     options->Body(body);
     std::string address = options->address;
     Ref<WebSystem> self(this);
@@ -158,6 +163,7 @@ void WebSystem::Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, 
             if (WebSystem* web = self.Get())
                 (web->*onFailure)(error, address);
         });
+    return true;
 }
 
 void WebSystem::GetFullMapRequest() {
@@ -174,7 +180,11 @@ void WebSystem::OnFullMap(std::shared_ptr<MapDataJSON> answerRecord, const std::
     loadedMap.mapUsers = answer.users;
     loadedMap.mapY_size = answer.y_size;
     loadedMap.mapX_size = answer.x_size;
+    // A string other than the one whose version the syncs name: its version
+    // is unknown until the next sync brings the string with its version.
     const bool changed = loadedMap.SetMapData(std::move(answer.data));
+    if (changed)
+        mapVersion.clear();
     loadedMap.mapCreated_date = answer.created_date;
     if (rebuildUI)
         InstantiateMapBlocks();
@@ -228,9 +238,22 @@ void WebSystem::ShowServerError(bool state, const std::string& address, const st
 
 // --- Sync. ---
 
+// A server that names the map string's version gets the version held back,
+// and leaves the string out while it is that version's.
 void WebSystem::SyncData() {
-    Send<::pixora::SyncData>(syncEndpoint, AvatarPlacement::SyncBody(mapId), &WebSystem::OnSync,
-                             &WebSystem::OnSyncFailed);
+    SyncDataBody body = AvatarPlacement::SyncBody(mapId);
+    if (mapVersion.empty() || loadedMap.mapId != mapId) {
+        Send<::pixora::SyncData>(syncEndpoint, body, &WebSystem::OnSync, &WebSystem::OnSyncFailed);
+        return;
+    }
+    Send<::pixora::SyncData>(syncEndpoint,
+                             SyncDataVersionBody{body.map_id, body.map_x, body.map_y, mapVersion},
+                             &WebSystem::OnSync, &WebSystem::OnSyncFailed);
+}
+
+void WebSystem::ForgetVersions() {
+    mapVersion.clear();
+    pixelsVersion.clear();
 }
 
 void WebSystem::OnSyncFailed(const RequestError& error, const std::string& address) {
@@ -256,13 +279,22 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     if (!check.Ok())
         return;
     currSyncData = std::move(*answer);
-    const ::pixora::SyncData& sync = currSyncData;
+    ::pixora::SyncData& sync = currSyncData;
     Log::Info("Sync Data Json: " + DumpText(sync));
     if (!mapEditorState) {
-        // currSyncData keeps its own map string; the map's copy is made only
-        // when the text changed, and then the cells follow it.
-        if (loadedMap.SetMapData(sync.map_data))
-            FollowMapString();
+        // The map string is the map's alone: taken over, not copied (and not
+        // there at all when the server says it is the one held); when the
+        // text changed the cells follow it. A string said unchanged from a
+        // version this client does not hold keeps the one held until a sync
+        // brings the string again.
+        if (!sync.map_unchanged) {
+            if (loadedMap.SetMapData(std::move(sync.map_data)))
+                FollowMapString();
+            mapVersion = loadedMap.mapId == mapId ? sync.map_version : std::string();
+        } else if (sync.map_version != mapVersion) {
+            mapVersion.clear();
+        }
+        std::string().swap(sync.map_data);
         userPosition = *sync.user_position;
         usersOnMap = sync.users_on_current_map;
         ++syncAnswers;
@@ -307,8 +339,11 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     // their end-of-mining fetch failed) meanwhile, so the cells catch up.
     // While other players are on the map, the cells learn of the minings
     // they start (which the map string does not show) by the next sync.
-    if (syncFailed || (OthersOnline(sync) && minedPixelsInFlight == 0)) {
+    // (At most once a sync period: the avatar's steps sync too.)
+    const bool othersDue = OthersOnline(sync) && minedPixelsInFlight == 0 && Now() >= othersFetchAt;
+    if (syncFailed || othersDue) {
         syncFailed = false;
+        othersFetchAt = Now() + syncPeriod * 0.9;
         GetMinedPixels();
     }
 }
@@ -355,7 +390,10 @@ void WebSystem::FollowMiningPixel() {
         inView = cell->x >= view.firstRow && cell->x <= view.lastRow && cell->y >= view.firstColumn &&
                  cell->y <= view.lastColumn;
     }
-    if (miningFollow.Due(Now(), touching, inView))
+    // The player's pause is in real time: a clock run faster for a test
+    // (--time-scale) does not shorten it.
+    const Clock& clock = Engine::Current().GetClock();
+    if (miningFollow.Due(clock.Scale().RealSeconds(clock.Time()), touching, inView))
         FocusOnCurrentMining();
 }
 
@@ -378,10 +416,35 @@ void WebSystem::UserStartPosition() {
 
 // --- Mined pixels. ---
 
+// The answer is read as it arrives, a slice each frame, into compact records
+// (a map's history can list a million); a server that names the version of
+// its answers is asked only for what changed since the one held.
 void WebSystem::GetMinedPixels() {
+    if (!Wired())
+        return;
+    auto options = EndpointTable::Options(minedPixelsEndpoint, *endpoints);
+    if (!options)
+        return;
+    if (pixelsVersion.empty())
+        options->Body(MinedPixelsBody{mapId});
+    else
+        options->Body(MinedPixelsSinceBody{mapId, pixelsVersion});
+    std::string address = options->address;
+    Ref<WebSystem> self(this);
     ++minedPixelsInFlight;
-    Send<MinedPixelsOnMap>(minedPixelsEndpoint, MinedPixelsBody{mapId}, &WebSystem::OnMinedPixels,
-                           &WebSystem::OnMinedPixelsFailed);
+    int32_t asked = mapId;
+    int32_t player = userId;
+    options->stream = [self, address, asked, player] {
+        return std::make_shared<MinedPixelsReader>(
+            player, [self, address, asked](std::shared_ptr<PixelBatch> batch) {
+                if (WebSystem* web = self.Get())
+                    web->OnMinedPixels(std::move(batch), asked, address);
+            });
+    };
+    requests->Send(std::move(*options), AliveToken(), nullptr, [self, address](const RequestError& error) {
+        if (WebSystem* web = self.Get())
+            web->OnMinedPixelsFailed(error, address);
+    });
 }
 
 void WebSystem::OnMinedPixelsFailed(const RequestError& error, const std::string& /*address*/) {
@@ -391,15 +454,40 @@ void WebSystem::OnMinedPixelsFailed(const RequestError& error, const std::string
         ui->TopNotification(detail + "!", 4.0, 0.0);
 }
 
-void WebSystem::OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address) {
+void WebSystem::OnMinedPixels(std::shared_ptr<PixelBatch> batch, int32_t askedMap,
+                              const std::string& address) {
     minedPixelsInFlight = std::max(0, minedPixelsInFlight - 1);
-    std::string dump = DumpText(*answer);
-    Log::Info("Data Mined Pixels: " + dump);
-    minedPixels = std::move(answer->pixels);
-    UpdateMinedPixelsUI();
+    // The log shows the answer's beginning: its first records as they came.
+    MinedPixelsOnMap shown;
+    shown.pixels = batch->first;
+    shown.version = batch->version;
+    shown.since = batch->since;
+    Log::Info("Data Mined Pixels: " + DumpText(shown));
+    std::vector<MinePixelData> own;
+    own.reserve(batch->own.size());
+    for (const auto& [at, record] : batch->own)
+        own.push_back(record);
+    minedPixels.swap(own);
+    if (batch->since.empty())
+        minedTally.Reset(loadedMap.mapX_size, loadedMap.mapY_size);
+    for (const CompactPixel& r : batch->records)
+        minedTally.Note(r.x, r.y, r.userId == userId, r.mining);
+    if (askedMap == mapId)
+        pixelsVersion = batch->version;
+    // A batch still being spread is finished by the next one first.
+    if (!spreadAddress.empty())
+        MinedPixelsSpread();
+    spreadAddress = address;
+    if (mapCells.Grid().ApplyBatch(std::move(batch), Now(), minedSliceMs))
+        MinedPixelsSpread();
+}
+
+void WebSystem::MinedPixelsSpread() {
+    ++minedAnswers;
     if (MiningStatsGenerate* stats = MiningStatsGenerate::Existing())
         stats->UpdateUI();
-    Log::Info("Succesfully Get Mined Pixels REQUEST! > " + address);
+    Log::Info("Succesfully Get Mined Pixels REQUEST! > " + spreadAddress);
+    spreadAddress.clear();
 }
 
 void WebSystem::OnApplicationFocus(bool hasFocus) {
@@ -427,6 +515,9 @@ void WebSystem::InstantiateMapBlocks() {
     buildPending = false;
     MapGridView::Prepare(*view, loadedMap.mapY_size);
     RemoveAllMapBlocks();
+    // The new grid holds no mined pixels yet: the next answer lists them all.
+    pixelsVersion.clear();
+    minedTally.Reset(0, 0);
     if (!loadedMap.mapData.empty()) {
         MapStringSplit::SplitAndReport(loadedMap.mapData, loadedMap.splitMapResult,
                                        "map " + std::to_string(loadedMap.mapId));
@@ -451,6 +542,7 @@ void WebSystem::InstantiateMapBlocks() {
 }
 
 void WebSystem::RemoveAllMapBlocks() {
+    spreadAddress.clear();
     if (CharactersManager* layers = CharactersManager::instance())
         layers->CharacterState(false);
     currentMining = nullptr;
@@ -490,11 +582,16 @@ GridLayoutGroup::CellBlock WebSystem::VisibleCells() const {
 void WebSystem::LateUpdate() {
     FollowMiningPixel();
     mapCells.Follow(mapScrollView.Get(), currentMining.Get(), Now());
+    if (!spreadAddress.empty() && mapCells.Grid().ContinueBatch(minedSliceMs))
+        MinedPixelsSpread();
 }
 
 void WebSystem::UpdateMinedPixelsUI() {
     // A record may start a request whose answer replaces minedPixels later;
     // the list itself is not touched while it is spread.
+    minedTally.Reset(loadedMap.mapX_size, loadedMap.mapY_size);
+    for (const MinePixelData& r : minedPixels)
+        minedTally.Note(r.x, r.y, r.user_id == userId, r.mining);
     mapCells.Grid().ApplyRecords(minedPixels, userId, Now());
 }
 

@@ -8,6 +8,7 @@
 #include "map/MapGridView.h"
 #include "map/MapRandom.h"
 #include "map/MapsList.h"
+#include "map/MinedPixelTally.h"
 #include "map/MiningPixelFollow.h"
 #include "protocol/records/Map.h"
 #include "protocol/records/MapDataJSON.h"
@@ -30,6 +31,7 @@ class ScrollView;
 class Text;
 struct EndpointConfig;
 struct MinedPixelsOnMap;
+struct PixelBatch;
 struct RequestError;
 
 // The hub of the map world in the game scene. It fetches the player's map,
@@ -51,6 +53,8 @@ public:
     static constexpr double fullMapPeriod = 60.0;
     static constexpr double syncPeriod = 3.0;
     static constexpr double renewPeriod = 1.8;
+    // Milliseconds of a frame a big mined-pixels answer is spread in.
+    static constexpr double minedSliceMs = 4.0;
 
     // --- Set in the scene. ---
     RequestLayer* requests = nullptr;
@@ -81,14 +85,19 @@ public:
     // The last sync answer; before the first one every nested record is
     // present with zero counters.
     ::pixora::SyncData currSyncData = InitialSyncData();
-    // The last mined-pixels answer.
+    // The player's own records of the last mined-pixels answer (the records
+    // of the whole map are spread over the cells and counted in minedTally).
     std::vector<MinePixelData> minedPixels;
+    // The map's mined pixels as the statistics count them, by their latest
+    // record per cell.
+    MinedPixelTally minedTally;
     Ref<MapBlock> currentMining;
     std::vector<UsersOnMap> usersOnMap;
     UserPosition userPosition;
     bool focused = false;
-    // Sync answers applied to the map so far.
+    // Sync answers applied to the map so far, and mined-pixels answers.
     int64_t syncAnswers = 0;
+    int64_t minedAnswers = 0;
     // Grid build counters and the loaded map's size in cells.
     int32_t pixelY = 1;
     int32_t pixelX = 0;
@@ -109,10 +118,14 @@ public:
     void SyncData();
     // Sends one mined-pixels request now.
     void GetMinedPixels();
+    // Whether a mined-pixels answer is being spread over the cells.
+    bool SpreadingMinedPixels() const { return !spreadAddress.empty(); }
     // Places the own avatar at its start cell.
     void UserStartPosition();
     // Places the own avatar on the current mining cell.
     void FocusOnCurrentMining();
+    // The next sync and mined-pixels answers come whole (as after a join).
+    void ForgetVersions();
     // Stops the three loops (and every other routine of the hub).
     void StopLoops() { StopAllRoutines(); }
 
@@ -125,8 +138,9 @@ public:
     void RemoveAllMapBlocks();
     void CreatePixels(int32_t i);
     void SetPixelXAndY(MapBlock& cell, int32_t i);
-    // Applies minedPixels to the cells: each cell gets its records in answer
-    // order (a cell far from the view when it comes near).
+    // Applies minedPixels to the cells as every record of the map: each cell
+    // gets its records in answer order (a cell far from the view when it
+    // comes near).
     void UpdateMinedPixelsUI();
     // The cell at row x, column y (an object from now on, at least for a
     // while), or nullptr.
@@ -166,12 +180,14 @@ private:
     using AnswerTo = void (WebSystem::*)(std::shared_ptr<Answer> answer, const std::string& address);
     using FailureTo = void (WebSystem::*)(const RequestError& error, const std::string& address);
     template <class Answer, class Body>
-    void Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure);
+    bool Send(int endpoint, const Body& body, AnswerTo<Answer> onAnswer, FailureTo onFailure);
     void OnFullMap(std::shared_ptr<MapDataJSON> answer, const std::string& address);
     void OnFullMapFailed(const RequestError& error, const std::string& address);
     void OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::string& address);
     void OnSyncFailed(const RequestError& error, const std::string& address);
-    void OnMinedPixels(std::shared_ptr<MinedPixelsOnMap> answer, const std::string& address);
+    void OnMinedPixels(std::shared_ptr<PixelBatch> batch, int32_t askedMap, const std::string& address);
+    // A mined-pixels answer reached every cell: the statistics follow.
+    void MinedPixelsSpread();
     void OnMinedPixelsFailed(const RequestError& error, const std::string& address);
     void ShowServerError(bool state, const std::string& address, const std::string& message,
                          bool unreachable = false);
@@ -192,12 +208,22 @@ private:
     bool buildPending = false;
     // A sync failed since the last one that got through.
     bool syncFailed = false;
+    // The versions of the map string and of the mined pixels this client
+    // holds, as the server named them (empty: none named, or none held).
+    std::string mapVersion;
+    std::string pixelsVersion;
+    // The address of the mined-pixels answer being spread (a slice a frame),
+    // empty when none is.
+    std::string spreadAddress;
     bool joinInFlight = false;
     // The map values the cells were last given (by the build, then by the
     // map strings that followed), to find the cells a newer string changes.
     std::vector<int32_t> shownValues;
     // Mined-pixels requests sent and not answered yet.
     int minedPixelsInFlight = 0;
+    // Game time from which a sync may fetch the mined pixels for the minings
+    // of other players again.
+    double othersFetchAt = 0.0;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
     // The cells of the grid built last; lookups make cells objects, so even

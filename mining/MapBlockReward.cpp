@@ -1,5 +1,7 @@
 #include "mining/MapBlockReward.h"
 
+#include "economy/EnergyJams.h"
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Text.h"
@@ -79,6 +81,24 @@ void MapBlockReward::FlyReward(MapBlock& cell, const std::string& reward, int32_
     items->AddReward(cell.Transform().WorldCenter(), reward, amount);
 }
 
+namespace {
+
+struct FruitCounterHold {
+    explicit FruitCounterHold(EnergyJams* jams) : jams(jams) {
+        if (jams)
+            jams->FruitsTakeOff();
+    }
+    ~FruitCounterHold() {
+        if (EnergyJams* j = jams.Get())
+            j->FruitsLanded();
+    }
+    FruitCounterHold(const FruitCounterHold&) = delete;
+    FruitCounterHold& operator=(const FruitCounterHold&) = delete;
+    Ref<EnergyJams> jams;
+};
+
+} // namespace
+
 // The routine belongs to the cell: it ends with the cell's object.
 Routine MapBlockReward::FruitsCollectAnim(MapBlock& cell, MinePixelData data, float delayTime) {
     if (Name(data) != "Fruit")
@@ -92,13 +112,22 @@ Routine MapBlockReward::FruitsCollectAnim(MapBlock& cell, MinePixelData data, fl
     }
     if (FruitsState* fruits = cell._fruitsScript())
         fruits->State(true, &cell, false, quantity);
-    if (ItemsAnimManager* items = ItemsAnimManager::Existing()) {
-        if (GameObject* grid = cell.Object().Parent())
-            grid->EnsureLayout();
-        cell.StartRoutine(items->AddCoinsAfterTime(cell.Transform().WorldCenter(), quantity, delayTime));
+    {
+        // The counter holds its count from now until the fruits land on it;
+        // from their take-off their flight holds it. Released also when the
+        // cell goes first.
+        FruitCounterHold hold(EnergyJams::Instance());
+        co_await WaitSeconds(delayTime);
+        if (ItemsAnimManager* items = ItemsAnimManager::Existing()) {
+            if (GameObject* grid = cell.Object().Parent())
+                grid->EnsureLayout();
+            items->AddReward(cell.Transform().WorldCenter(), "Fruit", quantity);
+        }
     }
-    co_await WaitSeconds(delayTime + 0.6f);
-    cell.SetViewByValue(1);
+    co_await WaitSeconds(0.6f);
+    // The server keeps the pickup on the cell and mines it no more: it looks
+    // dug out, not like soil waiting for a tap.
+    cell.SetViewByValue(0);
     Log::Info("Fruits Collected Anim!");
 }
 

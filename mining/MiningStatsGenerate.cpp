@@ -56,10 +56,7 @@ int32_t MiningStatsGenerate::FreeSlots() const {
     const WebSystem* web = webSystem.Get();
     if (!web)
         return maxMiningQ;
-    auto mining =
-        std::count_if(web->minedPixels.begin(), web->minedPixels.end(),
-                      [web](const MinePixelData& p) { return p.user_id == web->userId && p.mining; });
-    return maxMiningQ - static_cast<int32_t>(mining);
+    return maxMiningQ - static_cast<int32_t>(web->minedTally.OwnMining());
 }
 
 void MiningStatsGenerate::Refresh() {

@@ -119,14 +119,20 @@ void RequestLayer::Attempt(const std::shared_ptr<State>& state, std::shared_ptr<
         Log::Info(line);
     }
 
+    std::shared_ptr<AnswerStream> stream = call->options.stream ? call->options.stream() : nullptr;
+    if (stream) {
+        request.onPiece = [stream](std::string_view piece) { stream->Piece(piece); };
+        request.pieceBudgetMs = call->options.streamBudgetMs;
+    }
     std::weak_ptr<State> weak = state;
     state->transport.Send(
         std::move(request), call->owner,
-        [weak, call](HttpResponse& response) { OnAnswer(weak, call, response); }, startAt);
+        [weak, call, stream](HttpResponse& response) { OnAnswer(weak, call, response, stream.get()); },
+        startAt);
 }
 
 void RequestLayer::OnAnswer(const std::weak_ptr<State>& weak, const std::shared_ptr<Call>& call,
-                            HttpResponse& response) {
+                            HttpResponse& response, AnswerStream* stream) {
     auto state = weak.lock();
     if (!state)
         return;
@@ -159,10 +165,14 @@ void RequestLayer::OnAnswer(const std::weak_ptr<State>& weak, const std::shared_
     } else {
         if (options.enableDebug) {
             std::string line = "Response: " + call->Line() + " -> " + response.StatusText() + " body ";
-            AppendBody(line, response.body);
+            AppendBody(line, stream ? "(read as it arrived)" : response.body);
             Log::Info(line);
         }
-        auto unread = call->answer ? call->answer(response.body) : std::nullopt;
+        std::optional<std::string> unread;
+        if (stream)
+            unread = stream->Finish();
+        else if (call->answer)
+            unread = call->answer(response.body);
         if (!unread)
             return;
         error.message = std::move(*unread);

@@ -84,7 +84,7 @@ private:
 
     static void Attempt(const std::shared_ptr<State>& state, std::shared_ptr<Call> call, double startAt);
     static void OnAnswer(const std::weak_ptr<State>& state, const std::shared_ptr<Call>& call,
-                         HttpResponse& response);
+                         HttpResponse& response, AnswerStream* stream);
 
     std::shared_ptr<State> state;
 };

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "engine/http/HttpRequest.h"
+#include "protocol/AnswerStream.h"
 #include "protocol/records/RecordJson.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +31,11 @@ struct RequestOptions {
     // "Idempotency-Key" header, the same on each of its repeats, so a server
     // that saw an attempt answer the repeat with its first answer.
     bool changesState = false;
+    // Makes the reader of a success answer for each attempt: its body is then
+    // read as it arrives, in slices of at most streamBudgetMs a frame, and
+    // never held whole; the reader's Finish takes the answer handler's place.
+    std::function<std::shared_ptr<AnswerStream>()> stream;
+    double streamBudgetMs = 4.0;
 
     template <class R> RequestOptions& Body(const R& record) {
         body = RecordJson::Write(record);

@@ -1,5 +1,7 @@
 #include "protocol/UserDataManager.h"
 
+#include "protocol/SignOut.h"
+
 #include "economy/AdsManager.h"
 
 #include "engine/Application.h"
@@ -256,10 +258,7 @@ Routine UserDataManager::LogOut() {
     if (UiUtils* ui = UiUtils::Instance())
         ui->PersistentLoadingVoid(true, "Back to Login...", 0.0, nullptr);
     co_await WaitSeconds(1.0);
-    if (encryptedPrefs)
-        encryptedPrefs->DeleteAll();
-    if (prefs)
-        prefs->DeleteAll();
+    SignOut::ErasePrefs(encryptedPrefs);
     if (requests)
         requests->Headers().Clear();
     Engine::Current().Scenes().LoadScene(_logScene);

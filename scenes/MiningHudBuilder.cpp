@@ -238,6 +238,16 @@ void MiningHudBuilder::BuildFlights(GameObject& root, SceneServices& services) {
                 user->CoinsLanded(name);
         };
     }
+    // Collected fruits fly to the fruit counter, which moves as they land.
+    ItemsAnimManager::Destination& fruits = destination("Fruit", "EconomyBar/Fruits/Icon");
+    fruits.onTakeOff = [](int32_t) {
+        if (EnergyJams* jams = EnergyJams::Instance())
+            jams->FruitsTakeOff();
+    };
+    fruits.onLanded = [](int32_t) {
+        if (EnergyJams* jams = EnergyJams::Instance())
+            jams->FruitsLanded();
+    };
     // The jam count is the server's: it is fetched as the jam lands.
     destination("Jam", "EconomyBar/Jams/Icon").onLanded = [](int32_t) {
         if (EnergyJams* jams = EnergyJams::Instance())

@@ -1,5 +1,7 @@
 #include "scenes/SignInScene.h"
 
+#include "protocol/SignOut.h"
+
 #include "account/LoginManager.h"
 #include "account/RegisterManager.h"
 #include "account/UserLogSceneCheck.h"
@@ -82,8 +84,11 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
                  332, *signIn, *registration);
     SwitchButton(*registration, services.config.GetString("sign_in.to_sign_in", "I have an account: sign in"),
                  486, *registration, *signIn);
-    // A new player most likely comes to register; the sign-in screen is one tap away.
-    signIn->SetActive(false);
+    // A new player most likely comes to register, a player who signed in on
+    // this device before to sign in; the other screen is one tap away.
+    const bool returning = SignOut::SignedInBefore(&services.encryptedPrefs);
+    signIn->SetActive(returning);
+    registration->SetActive(!returning);
 
     SharedUi::Build(root, services, true, 0.0f);
     auto* check = GameObject::Create("UserLogSceneCheck", &root)->AddComponent<UserLogSceneCheck>();
@@ -188,6 +193,12 @@ GameObject* SignInScene::BuildRegister(GameObject& parent, SceneServices& servic
             ui->TermsLink();
     });
     reg->termsAcceptToggle = terms;
+    reg->usernameRefused = services.config.GetString("sign_in.username_refused", reg->usernameRefused);
+    reg->emailRefused = services.config.GetString("sign_in.email_refused", reg->emailRefused);
+    reg->passwordRefused = services.config.GetString("sign_in.password_refused", reg->passwordRefused);
+    reg->fieldHint = UiFactory::Label(*card, "FieldHint", "", {inner, 362, innerWidth, 32},
+                                      UiTheme::smallSize, UiTheme::warning, Align::MiddleLeft);
+    reg->fieldHint->raycastTarget = false;
 
     Button* button = UiFactory::MakeButton(*card, "RegisterButton",
                                            services.config.GetString("sign_in.register", "Register"),

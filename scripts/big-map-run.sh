@@ -58,20 +58,26 @@ for premap in $premaps; do
 import random, sqlite3, sys
 db, mapid, user, count, origin = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
 con = sqlite3.connect(db, timeout=60)
-xs, ys, cells = con.execute("SELECT x_size, y_size, cells FROM maps WHERE id = ?", (mapid,)).fetchone()
+xs, ys, version = con.execute("SELECT x_size, y_size, cells_version FROM maps WHERE id = ?", (mapid,)).fetchone()
+version += 1
 rules = [r[0] for r in con.execute("SELECT rule_id FROM map_rewards WHERE map_id = ?", (mapid,))]
-cells = bytearray(cells)
+# The cells are kept in rows of 1024, each with the version of its last change.
+chunks = con.execute("SELECT chunk, cells FROM map_chunks WHERE map_id = ? ORDER BY chunk", (mapid,)).fetchall()
+size = len(chunks[0][1]) if chunks else 1024
+cells = bytearray(b"".join(c for _, c in chunks))
 free = [i for i in range(xs * ys) if 8 <= i // ys < xs - 8 and cells[i] != 2]
 random.seed(7)
 chosen = sorted(random.sample(free, min(count, len(free))))
 rows = []
 for n, i in enumerate(chosen):
     ends = origin - 86400 + n * 0.01
-    rows.append((mapid, i // ys, i % ys, user, ends - 60, ends, rules[n % len(rules)]))
+    rows.append((mapid, i // ys, i % ys, user, ends - 60, ends, rules[n % len(rules)], version))
     cells[i] = 0
-con.executemany("INSERT INTO pixels(map_id, x, y, user_id, layer, starts_at, ends_at, settled, reward_rule, quantity) "
-                "VALUES (?, ?, ?, ?, 1, ?, ?, 1, ?, 1)", rows)
-con.execute("UPDATE maps SET cells = ?, cells_version = cells_version + 1 WHERE id = ?", (bytes(cells), mapid))
+con.executemany("INSERT INTO pixels(map_id, x, y, user_id, layer, starts_at, ends_at, settled, reward_rule, "
+                "quantity, settled_version) VALUES (?, ?, ?, ?, 1, ?, ?, 1, ?, 1, ?)", rows)
+con.executemany("UPDATE map_chunks SET cells = ?, version = ? WHERE map_id = ? AND chunk = ?",
+                [(bytes(cells[k * size:(k + 1) * size]), version, mapid, k) for k, _ in chunks])
+con.execute("UPDATE maps SET cells_version = ? WHERE id = ?", (version, mapid))
 con.commit()
 print(f"pre-mined {len(rows)} pixels on map {mapid}", file=sys.stderr)
 PY

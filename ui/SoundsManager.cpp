@@ -6,6 +6,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
 #include "ui/SoundPlayer.h"
 
 #include <algorithm>
@@ -19,6 +21,18 @@ void SoundsManager::Awake() {
 }
 
 void SoundsManager::OnEnable() {
+    // Every other press clicks too: controls made after the scene was built
+    // (list entries, cells' buttons) and those nobody listed.
+    Ref<SoundsManager> self(this);
+    Engine::Current().Events().SetPressListener(this, [self](Selectable& pressed) {
+        SoundsManager* sounds = self.Get();
+        if (!sounds)
+            return;
+        const bool listed = std::any_of(sounds->sceneButtons.begin(), sounds->sceneButtons.end(),
+                                        [&](const BtnSoundType& e) { return e.btn.Get() == &pressed; });
+        if (!listed)
+            sounds->PlayClick();
+    });
     if (bound)
         return;
     bound = true;
@@ -63,6 +77,15 @@ void SoundsManager::PlaySound(std::string_view clipNameToPlay, float volumeScale
         if (entry.clip && entry.clip->name == clipNameToPlay)
             Play(entry, volumeScale, delayTimeToPlay, specifiedTimeToPlay);
     }
+}
+
+void SoundsManager::OnDisable() {
+    Engine::Current().Events().ClearPressListener(this);
+}
+
+void SoundsManager::PlayClick() {
+    if (buttonClip)
+        Play({{}, buttonClip, SoundsPlayType::OneShot}, buttonVolumeScale, 0.0f, 0.0);
 }
 
 void SoundsManager::Play(const BtnSoundType& entry, float volumeScale, float delayTimeToPlay,

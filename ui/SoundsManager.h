@@ -32,7 +32,8 @@ struct BtnSoundType {
 // a click handler on every listed button that plays the button's own entry
 // with a volume scale of 0.4 (which one-shots read as "use standartVolume"),
 // so buttons may share a clip. Buttons listed later with AddButton are bound
-// at once.
+// at once. Any other button or toggle pressed while it is enabled plays
+// buttonClip.
 class SoundsManager : public NewestInstance<SoundsManager> {
 public:
     // The scale the buttons pass; a one-shot asked for it plays at standartVolume.
@@ -55,10 +56,14 @@ public:
     void PlaySound(std::string_view clipNameToPlay, float volumeScale, float delayTimeToPlay,
                    double specifiedTimeToPlay);
 
+    // The button click, for presses that are no control's (a tap on a map cell).
+    void PlayClick();
+
     AudioSource* Source() const { return audioSource; }
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void Bind(const BtnSoundType& entry);

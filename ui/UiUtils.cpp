@@ -1,5 +1,7 @@
 #include "ui/UiUtils.h"
 
+#include "protocol/SignOut.h"
+
 #include "protocol/UserDataManager.h"
 
 #include "engine/Application.h"
@@ -152,10 +154,7 @@ void UiUtils::CheckServerConnection() {
 }
 
 void UiUtils::BackToLogScene() {
-    if (prefs)
-        prefs->DeleteAll();
-    if (encryptedPrefs)
-        encryptedPrefs->DeleteAll();
+    SignOut::ErasePrefs(encryptedPrefs);
     Engine::Current().Scenes().LoadScene(_logScene);
 }
 

@@ -154,6 +154,10 @@ VerbResult KeyVerb(ScriptDriver& d, const ScriptCommand& c) {
         {"a", Key::A},
         {"s", Key::S},
         {"d", Key::D},
+        {"ctrl+a", Key::SelectAll},
+        {"ctrl+c", Key::Copy},
+        {"ctrl+x", Key::Cut},
+        {"ctrl+v", Key::Paste},
     };
     const auto it = keys.find(c.args[0]);
     if (it == keys.end()) {
@@ -209,6 +213,14 @@ VerbResult ExpectShown(ScriptDriver& d, const ScriptCommand& c, bool shown) {
                             (timeout > 0 ? " after " + Seconds(timeout) : std::string()));
 }
 
+// The centre of what the object at path shows on screen, or nothing.
+std::optional<Vector2> VisibleCentre(ScriptDriver& d, const std::string& path) {
+    GameObject* target = d.GetEngine().Find(path);
+    const Rect screen{0, 0, Engine::canvasWidth, Engine::canvasHeight};
+    const std::optional<Rect> visible = target ? TreeQuery::VisibleRect(*target, screen) : std::nullopt;
+    return visible ? std::optional<Vector2>(visible->Center()) : std::nullopt;
+}
+
 // A press at the centre of PATH that moves by (DX, DY) canvas units over
 // FRAMES frames (30 unless given) and lets go: how a player drags a scroll view.
 std::optional<double> Distance(std::string_view word) {
@@ -225,23 +237,66 @@ VerbResult DragVerb(ScriptDriver& d, const ScriptCommand& c) {
         return VerbResult::Fail("drag PATH DX DY [FRAMES]: the moves are numbers, the frames a count: \"" +
                                 c.Join() + "\"");
     }
-    GameObject* target = d.GetEngine().Find(c.args[0]);
-    const Rect screen{0, 0, Engine::canvasWidth, Engine::canvasHeight};
-    const std::optional<Rect> visible = target ? TreeQuery::VisibleRect(*target, screen) : std::nullopt;
-    if (!visible) {
+    const std::optional<Vector2> from = VisibleCentre(d, c.args[0]);
+    if (!from) {
         return VerbResult::Fail("\"" + c.args[0] + "\" is not on screen");
     }
-    const Vector2 from = visible->Center();
     const auto count = static_cast<int>(*frames);
     EventSystem& events = d.GetEngine().Events();
-    events.PointerDown(from);
+    events.PointerDown(*from);
     d.StepFrame();
     for (int i = 1; i <= count; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(count);
-        events.PointerMove(from + Vector2{static_cast<float>(*dx) * t, static_cast<float>(*dy) * t});
+        events.PointerMove(*from + Vector2{static_cast<float>(*dx) * t, static_cast<float>(*dy) * t});
         d.StepFrame();
     }
-    events.PointerUp(from + Vector2{static_cast<float>(*dx), static_cast<float>(*dy)});
+    events.PointerUp(*from + Vector2{static_cast<float>(*dx), static_cast<float>(*dy)});
+    d.StepFrame();
+    return VerbResult::Ok();
+}
+
+// A finger's tap at a canvas point (x from the left, y from the bottom),
+// whatever lies there: how a player taps a spot, not an object.
+VerbResult TapVerb(ScriptDriver& d, const ScriptCommand& c) {
+    const std::optional<double> x = Distance(c.args[0]);
+    const std::optional<double> y = Distance(c.args[1]);
+    if (!x || !y) {
+        return VerbResult::Fail("tap X Y: the point is two numbers: \"" + c.Join() + "\"");
+    }
+    d.TapAt({static_cast<float>(*x), static_cast<float>(*y)});
+    return VerbResult::Ok();
+}
+
+// Two fingers on the centre of PATH, 60 units apart, that move SPREAD units
+// further apart (or closer, negative) over FRAMES frames (20 unless given)
+// and lift: a pinch.
+VerbResult PinchVerb(ScriptDriver& d, const ScriptCommand& c) {
+    const std::optional<double> spread = Distance(c.args[1]);
+    const std::optional<double> frames = c.args.size() > 2 ? ScriptParser::ParseSeconds(c.args[2]) : 20.0;
+    if (!spread || !frames || *frames < 1) {
+        return VerbResult::Fail("pinch PATH SPREAD [FRAMES]: a number and a count: \"" + c.Join() + "\"");
+    }
+    const std::optional<Vector2> centre = VisibleCentre(d, c.args[0]);
+    if (!centre) {
+        return VerbResult::Fail("\"" + c.args[0] + "\" is not on screen");
+    }
+    EventSystem& events = d.GetEngine().Events();
+    auto at = [&](int finger, float t) {
+        const float half = 30.0f + static_cast<float>(*spread) * t / 2.0f;
+        return Vector2{centre->x + (finger == 0 ? -half : half), centre->y};
+    };
+    events.TouchBegin(0, at(0, 0));
+    events.TouchBegin(1, at(1, 0));
+    d.StepFrame();
+    const auto count = static_cast<int>(*frames);
+    for (int i = 1; i <= count; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(count);
+        events.TouchMove(0, at(0, t));
+        events.TouchMove(1, at(1, t));
+        d.StepFrame();
+    }
+    events.TouchEnd(0, at(0, 1));
+    events.TouchEnd(1, at(1, 1));
     d.StepFrame();
     return VerbResult::Ok();
 }
@@ -298,7 +353,10 @@ void BuiltinVerbs::Register(ScriptDriver& d) {
     d.RegisterVerb("click-text", {"click-text TEXT", 1, many, ClickTextVerb});
     d.RegisterVerb("type", {"type FIELD TEXT (FIELD: a path or @placeholder)", 1, many, TypeVerb});
     d.RegisterVerb(
-        "key", {"key enter|tab|backspace|delete|left|right|up|down|w|a|s|d|home|end|escape", 1, 1, KeyVerb});
+        "key",
+        {"key "
+         "enter|tab|backspace|delete|left|right|up|down|w|a|s|d|home|end|escape|ctrl+a|ctrl+c|ctrl+x|ctrl+v",
+         1, 1, KeyVerb});
     d.RegisterVerb("expect-text", {"expect-text TEXT [TIMEOUT]", 1, many, ExpectText});
     d.RegisterVerb("expect-log", {"expect-log TEXT [TIMEOUT]", 1, many, ExpectLog});
     d.RegisterVerb("expect-shown",
@@ -308,6 +366,8 @@ void BuiltinVerbs::Register(ScriptDriver& d) {
                    {"expect-hidden PATH [TIMEOUT]", 1, many,
                     [](ScriptDriver& dr, const ScriptCommand& c) { return ExpectShown(dr, c, false); }});
     d.RegisterVerb("drag", {"drag PATH DX DY [FRAMES]", 3, 4, DragVerb});
+    d.RegisterVerb("tap", {"tap X Y", 2, 2, TapVerb});
+    d.RegisterVerb("pinch", {"pinch PATH SPREAD [FRAMES]", 2, 3, PinchVerb});
     d.RegisterVerb("focus", {"focus lost|gained", 1, 1, FocusVerb});
     d.RegisterVerb("dump", {"dump", 0, 0, DumpVerb});
     d.RegisterVerb("screenshot", {"screenshot FILE.png", 1, many, ScreenshotVerb});

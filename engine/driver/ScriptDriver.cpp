@@ -92,7 +92,10 @@ void ScriptDriver::StepFrame() {
             throw Stopped{signal};
         }
     }
+    auto start = std::chrono::steady_clock::now();
     engine.Frame(1.0 / std::max(1, options.frameRate));
+    engine.Frames().Add(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 void ScriptDriver::PaceWaitFrame() {
@@ -157,6 +160,13 @@ VerbResult ScriptDriver::Click(GameObject& target) {
     engine.Events().PointerUp(point);
     StepFrame();
     return VerbResult::Ok();
+}
+
+void ScriptDriver::TapAt(Vector2 point) {
+    engine.Events().TouchBegin(0, point);
+    StepFrame();
+    engine.Events().TouchEnd(0, point);
+    StepFrame();
 }
 
 double ScriptDriver::TrailingTimeout(const ScriptCommand& command, size_t minWords, size_t* words) {

@@ -4,6 +4,7 @@
 #include "engine/driver/FrameCapture.h"
 #include "engine/driver/ScriptCommand.h"
 #include "engine/driver/VerbResult.h"
+#include "engine/math/Vector2.h"
 
 #include <cstddef>
 #include <functional>
@@ -79,6 +80,8 @@ public:
     std::optional<std::string> ClickBlocker(GameObject& target);
     // Presses and releases the pointer at the target's visible centre.
     VerbResult Click(GameObject& target);
+    // A finger's tap at a canvas point, whatever lies there (a frame down, a frame up).
+    void TapAt(Vector2 point);
     // A trailing timeout word after at least minWords words; 0 when absent.
     static double TrailingTimeout(const ScriptCommand& command, size_t minWords, size_t* words);
 

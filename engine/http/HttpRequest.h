@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,15 @@ struct HttpRequest {
     // body arrives: bytes received so far and the announced length (0 when
     // none). Returning false ends the transfer as a network failure.
     std::function<bool(uint64_t received, uint64_t announced)> onProgress;
+    // When set, the body of a success status is handed here piece by piece
+    // as it arrives (on the main thread, inside Poll) instead of being kept
+    // in the response, so a big answer is never held whole. Other statuses
+    // keep their body in the response as usual.
+    std::function<void(std::string_view piece)> onPiece;
+    // Milliseconds onPiece may take in one Poll; past that the transfer waits
+    // for the next Poll (its bytes wait in the socket), so reading a big
+    // answer takes a slice of each frame. 0 = no limit.
+    double pieceBudgetMs = 0;
     // Limit for the whole transfer in milliseconds; 0 = none.
     long timeoutMs = 0;
     // Limit for establishing the connection in milliseconds; 0 = the transport's.

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace pixora {
@@ -22,6 +23,11 @@ struct HttpTransport::Transfer {
     char errorText[CURL_ERROR_SIZE] = {};
     // Times libcurl was about to put the request on the wire.
     int attempts = 0;
+    // Body bytes received, and the onPiece time spent in the current Poll.
+    uint64_t received = 0;
+    double pieceMs = 0;
+    bool paused = false;
+    bool sized = false;
 
     ~Transfer() {
         if (headers)
@@ -82,17 +88,47 @@ std::string SafeName(std::string_view name) {
 
 namespace {
 
+uint64_t Announced(CURL* easy) {
+    curl_off_t announced = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    return announced > 0 ? static_cast<uint64_t>(announced) : 0;
+}
+
+bool SuccessStatus(CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status >= 200 && status < 300;
+}
+
+// A body kept whole gets its room once, from the announced length (the
+// compressed length for a coded answer: the string then grows by doubling).
+constexpr uint64_t reserveLimit = 256ull << 20;
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<HttpTransport::Transfer*>(user);
-    t.response.body.append(data, size * count);
-    if (t.request.onProgress) {
-        curl_off_t announced = -1;
-        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (!t.request.onProgress(t.response.body.size(),
-                                  announced > 0 ? static_cast<uint64_t>(announced) : 0))
-            return 0; // libcurl ends the transfer with a write error
+    const size_t bytes = size * count;
+    if (t.request.onPiece && SuccessStatus(t.easy)) {
+        if (t.request.pieceBudgetMs > 0 && t.pieceMs >= t.request.pieceBudgetMs) {
+            t.paused = true;
+            return CURL_WRITEFUNC_PAUSE; // the same bytes come again after the next Poll
+        }
+        auto start = std::chrono::steady_clock::now();
+        t.request.onPiece(std::string_view(data, bytes));
+        t.pieceMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        if (!t.sized) {
+            t.sized = true;
+            uint64_t announced = Announced(t.easy);
+            if (announced > 0 && announced <= reserveLimit)
+                t.response.body.reserve(static_cast<size_t>(announced));
+        }
+        t.response.body.append(data, bytes);
     }
-    return size * count;
+    t.received += bytes;
+    if (t.request.onProgress && !t.request.onProgress(t.received, Announced(t.easy)))
+        return 0; // libcurl ends the transfer with a write error
+    return bytes;
 }
 
 } // namespace
@@ -242,6 +278,16 @@ void HttpTransport::Poll() {
         }
     }
 
+    // Each transfer read piece by piece gets its slice of this Poll anew; one
+    // that used up its slice of the last one goes on.
+    for (auto& transfer : running) {
+        transfer->pieceMs = 0;
+        if (transfer->paused && transfer->easy) {
+            transfer->paused = false;
+            curl_easy_pause(transfer->easy, CURLPAUSE_CONT);
+        }
+    }
+
     if (ownMulti)
         multi->Perform();
 
@@ -283,7 +329,9 @@ void HttpTransport::Poll() {
 }
 
 void HttpTransport::WaitForActivity(int timeoutMs) {
-    if (running.empty())
+    // A paused transfer goes on at the next Poll, whatever the socket does.
+    if (running.empty() ||
+        std::any_of(running.begin(), running.end(), [](const auto& t) { return t->paused; }))
         return;
     curl_multi_poll(Multi(multi), nullptr, 0, timeoutMs, nullptr);
 }

@@ -44,30 +44,18 @@ bool SdlGamepads::Handle(const SDL_Event& e, EventSystem& events) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            dpad[0] = down;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            dpad[1] = down;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            dpad[2] = down;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            dpad[3] = down;
-            break;
-        case SDL_CONTROLLER_BUTTON_A:
-            if (down)
-                events.KeyPress(Key::Enter);
-            break;
-        case SDL_CONTROLLER_BUTTON_B:
-            if (down)
-                events.KeyPress(Key::Escape);
-            break;
-        default:
-            break;
+        // The D-pad's buttons in the order of dpad: up, down, left, right.
+        static constexpr Uint8 directions[] = {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                                               SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                                               SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+        for (size_t i = 0; i < dpad.size(); ++i) {
+            if (e.cbutton.button == directions[i])
+                dpad[i] = down;
         }
+        if (down && e.cbutton.button == SDL_CONTROLLER_BUTTON_A)
+            events.KeyPress(Key::Enter);
+        if (down && e.cbutton.button == SDL_CONTROLLER_BUTTON_B)
+            events.KeyPress(Key::Escape);
         return true;
     }
     case SDL_CONTROLLERAXISMOTION:

@@ -22,6 +22,22 @@ Rect CanvasRect() {
     return Rect{0, 0, Engine::canvasWidth, Engine::canvasHeight};
 }
 
+// The editing commands, with Ctrl held.
+std::optional<Key> CommandOf(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_a:
+        return Key::SelectAll;
+    case SDLK_c:
+        return Key::Copy;
+    case SDLK_x:
+        return Key::Cut;
+    case SDLK_v:
+        return Key::Paste;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<Key> KeyOf(SDL_Keycode code) {
     switch (code) {
     case SDLK_BACKSPACE:
@@ -80,6 +96,14 @@ SdlWindow::SdlWindow(Engine& engine, Application& application, std::filesystem::
         return;
     }
     SDL_SetWindowMinimumSize(window, 180, 320);
+    // Text fields copy and paste through the desktop's clipboard.
+    engine.Events().SetClipboard({[] {
+                                      char* text = SDL_GetClipboardText();
+                                      std::string value = text ? text : "";
+                                      SDL_free(text);
+                                      return value;
+                                  },
+                                  [](const std::string& value) { SDL_SetClipboardText(value.c_str()); }});
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) {
         Log::Info(std::string("No accelerated renderer, drawing in software: ") + SDL_GetError());
@@ -191,6 +215,7 @@ bool SdlWindow::RunFrame(double realDeltaSeconds) {
     if (closing || application.QuitRequested()) {
         return false;
     }
+    frameStart = std::chrono::steady_clock::now();
     gamepads->Feed(engine.Events());
     engine.Frame(realDeltaSeconds);
     FollowTextInput();
@@ -205,13 +230,21 @@ void SdlWindow::Draw() {
     // A frame that would look as the last one is not drawn: an idle screen
     // costs a walk of the visible tree, not a redraw and a present.
     const uint64_t signature = tree->Signature(root, box, time);
+    // The frame's time is its work: the wait for the display's refresh in
+    // the present that follows is not.
+    auto worked = [this] {
+        engine.Frames().Add(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+    };
     if (!redraw && signature == shownSignature) {
         ++skippedFrames;
+        worked();
         return;
     }
     redraw = false;
     shownSignature = signature;
     tree->Render(root, box, time);
+    worked();
     SDL_RenderPresent(renderer);
     ++presentedFrames;
 }
@@ -322,6 +355,8 @@ void SdlWindow::Handle(const SDL_Event& e) {
         } else if (code == SDLK_q && (mods & KMOD_CTRL) != 0) {
             Log::Info("Window: Ctrl+Q, quitting");
             closing = true;
+        } else if (const std::optional<Key> command = (mods & KMOD_CTRL) ? CommandOf(code) : std::nullopt) {
+            events.KeyPress(*command);
         } else if (const std::optional<Key> key = KeyOf(e.key.keysym.sym)) {
             events.KeyPress(*key);
         }

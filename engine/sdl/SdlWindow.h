@@ -3,6 +3,7 @@
 #include "engine/sdl/SdlGamepads.h"
 #include "engine/sdl/TreeRenderer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -78,6 +79,8 @@ private:
     int64_t presentedFrames = 0;
     int64_t skippedFrames = 0;
     int screenshotCount = 0;
+    // When the frame being run began.
+    std::chrono::steady_clock::time_point frameStart;
 };
 
 } // namespace pixora

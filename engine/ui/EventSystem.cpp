@@ -98,6 +98,31 @@ GameObject* EventSystem::RaycastTopmost(Vector2 point) const {
     return Raycaster::Topmost(SceneRoot(), point);
 }
 
+void EventSystem::SetClipboardText(const std::string& value) {
+    if (clipboard.set)
+        clipboard.set(value);
+    else
+        memoryClipboard = value;
+}
+
+void EventSystem::SetPressListener(const void* owner, PressListener listener) {
+    pressOwner = owner;
+    pressListener = std::move(listener);
+}
+
+void EventSystem::ClearPressListener(const void* owner) {
+    if (owner != pressOwner)
+        return;
+    pressOwner = nullptr;
+    pressListener = nullptr;
+}
+
+void EventSystem::NotifyPress(Selectable& pressed) {
+    // Copied: the listener may replace itself.
+    if (PressListener listener = pressListener)
+        listener(pressed);
+}
+
 void EventSystem::SetFocus(InputField* field) {
     InputField* old = focused.Get();
     if (old == field)
@@ -370,6 +395,25 @@ void EventSystem::HandleKey(Key key) {
     case Key::Home:
         f->MoveCaretToStart();
         break;
+    case Key::SelectAll:
+        f->SelectAll();
+        break;
+    case Key::Copy:
+        if (std::string copied = f->CopyText(); !copied.empty())
+            SetClipboardText(copied);
+        break;
+    case Key::Cut:
+        if (std::string cut = f->CutText(); !cut.empty())
+            SetClipboardText(cut);
+        break;
+    case Key::Paste: {
+        // One line: a pasted line break would end nothing and show as a box.
+        std::string pasted = ClipboardText();
+        std::replace(pasted.begin(), pasted.end(), '\n', ' ');
+        std::erase(pasted, '\r');
+        f->InsertText(pasted);
+        break;
+    }
     case Key::End:
         f->MoveCaretToEnd();
         break;

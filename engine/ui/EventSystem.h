@@ -8,6 +8,7 @@
 #include "engine/ui/Touch.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ namespace pixora {
 
 class GameObject;
 class InputField;
+class Selectable;
 class Scene;
 
 // Input from the front ends, and its dispatch to widgets. The window and the
@@ -70,6 +72,25 @@ public:
     // The canvas fills the screen, so a screen point is a world point; depth is kept.
     Vector3 ScreenToWorldPoint(Vector3 screen) const { return screen; }
 
+    // One listener hears every press of a button or toggle that reacts (the
+    // scene's click sound for controls made at any time). owner names who
+    // set it, so that only that owner's clear removes it.
+    using PressListener = std::function<void(Selectable& pressed)>;
+    void SetPressListener(const void* owner, PressListener listener);
+    void ClearPressListener(const void* owner);
+    // Controls call this when pressed.
+    void NotifyPress(Selectable& pressed);
+
+    // The clipboard the editing keys use: the platform's when the window
+    // sets it, else one kept in memory (headless).
+    struct Clipboard {
+        std::function<std::string()> get;
+        std::function<void(const std::string&)> set;
+    };
+    void SetClipboard(Clipboard platform) { clipboard = std::move(platform); }
+    std::string ClipboardText() const { return clipboard.get ? clipboard.get() : memoryClipboard; }
+    void SetClipboardText(const std::string& value);
+
     // Keyboard focus.
     InputField* Focused() const { return focused.Get(); }
     void SetFocus(InputField* field);
@@ -120,6 +141,10 @@ private:
     Vector2 pointerPosition;
     int primaryFinger = -2; // the finger acting as primary pointer, if any
     bool primaryHeld = false;
+    Clipboard clipboard;
+    std::string memoryClipboard;
+    const void* pressOwner = nullptr;
+    PressListener pressListener;
     bool primaryPressed = false;
     bool primaryReleased = false;
     // Keys of this frame that no input field took, one bit per Key value.

@@ -131,12 +131,37 @@ void InputField::InsertText(std::string_view utf8) {
     }
     if (accepted.empty())
         return;
+    ReplaceSelection();
     text.insert(caret, accepted);
     caret += accepted.size();
     Changed(true);
 }
 
+bool InputField::ReplaceSelection() {
+    if (!allSelected)
+        return false;
+    allSelected = false;
+    text.clear();
+    caret = 0;
+    return true;
+}
+
+std::string InputField::CopyText() const {
+    return allSelected && contentType != ContentType::Password ? text : std::string();
+}
+
+std::string InputField::CutText() {
+    std::string taken = CopyText();
+    if (!taken.empty() && IsInteractable() && ReplaceSelection())
+        Changed(true);
+    return taken;
+}
+
 void InputField::Backspace() {
+    if (IsInteractable() && ReplaceSelection()) {
+        Changed(true);
+        return;
+    }
     if (!IsInteractable() || caret == 0)
         return;
     size_t start = caret - 1;
@@ -148,6 +173,10 @@ void InputField::Backspace() {
 }
 
 void InputField::Delete() {
+    if (IsInteractable() && ReplaceSelection()) {
+        Changed(true);
+        return;
+    }
     if (!IsInteractable() || caret >= text.size())
         return;
     size_t n = SequenceLength(text, caret);
@@ -156,6 +185,7 @@ void InputField::Delete() {
 }
 
 void InputField::MoveCaret(int codePoints) {
+    allSelected = false;
     for (; codePoints > 0 && caret < text.size(); --codePoints) {
         size_t n = SequenceLength(text, caret);
         caret += n ? n : 1;
@@ -189,6 +219,7 @@ void InputField::FocusGained() {
 }
 
 void InputField::FocusLost() {
+    allSelected = false;
     onEndEdit.Invoke(text);
 }
 

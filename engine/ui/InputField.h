@@ -50,8 +50,22 @@ public:
     void Backspace();
     void Delete();
     void MoveCaret(int codePoints);
-    void MoveCaretToStart() { caret = 0; }
-    void MoveCaretToEnd() { caret = text.size(); }
+    void MoveCaretToStart() {
+        caret = 0;
+        allSelected = false;
+    }
+    void MoveCaretToEnd() {
+        caret = text.size();
+        allSelected = false;
+    }
+    // Selects the whole text: the next typing, Backspace or Delete replaces
+    // it, Copy and Cut take it.
+    void SelectAll() { allSelected = !text.empty(); }
+    bool AllSelected() const { return allSelected; }
+    // The selected text for the clipboard; nothing from a password field.
+    std::string CopyText() const;
+    // Copy, then remove the selection.
+    std::string CutText();
 
     void OnPointerClick(PointerEventData& e) override;
     void OnEnable() override;
@@ -65,8 +79,12 @@ private:
     void Changed(bool notify);
     void RefreshLabels();
 
+    // Removes the whole text when it is selected; true when it did.
+    bool ReplaceSelection();
+
     std::string text;
     size_t caret = 0;
+    bool allSelected = false;
 };
 
 } // namespace pixora

@@ -1,5 +1,8 @@
 #include "engine/ui/Toggle.h"
 
+#include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
+
 #include "engine/GameObject.h"
 
 namespace pixora {
@@ -18,8 +21,10 @@ void Toggle::SetIsOnWithoutNotify(bool value) {
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {
-    if (IsInteractable())
-        SetIsOn(!isOn);
+    if (!IsInteractable())
+        return;
+    Engine::Current().Events().NotifyPress(*this);
+    SetIsOn(!isOn);
 }
 
 void Toggle::OnEnable() {

@@ -26,6 +26,15 @@ using simdjson::error_code;
 class RecordReader {
 public:
     template <class R> bool Document(const char* data, size_t size, R& record) {
+        // The parser's buffers grow to the largest text it read: after a big
+        // one (a map's answers run to megabytes) they go with its read.
+        struct Shrink {
+            size_t size;
+            ~Shrink() {
+                if (size > bigDocument)
+                    Parser() = dom::parser{};
+            }
+        } shrink{size};
         dom::element root;
         if (auto e = Parser().parse(data, size, false).get(root))
             return Fail(e);
@@ -34,6 +43,7 @@ public:
             return Fail("the text is not one JSON object");
         return Object(object, record);
     }
+    static constexpr size_t bigDocument = 256 * 1024;
 
     std::string Message(std::string_view recordName) const {
         std::string out = "Invalid ";
@@ -277,8 +287,9 @@ static_assert(RecordJson::parserPadding >= simdjson::SIMDJSON_PADDING);
 const char* RecordJson::PaddedCopy(std::string_view text) {
     thread_local std::vector<char> buffer;
     size_t need = text.size() + parserPadding;
-    if (buffer.size() < need)
-        buffer.resize(need);
+    // A buffer grown for a big text is not kept for the small ones after it.
+    if (buffer.size() < need || (buffer.size() > (1u << 20) && need <= (1u << 16)))
+        std::vector<char>(need).swap(buffer);
     if (!text.empty())
         std::memcpy(buffer.data(), text.data(), text.size());
     std::memset(buffer.data() + text.size(), 0, parserPadding);

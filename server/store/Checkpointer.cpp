@@ -28,6 +28,7 @@ Checkpointer::Checkpointer(const std::string& path, Database::Durability durabil
     }
     const int64_t quarter = std::max<int64_t>(limitBytes / 4, int64_t{pageSize} * pagesBeforeCheckpoint);
     restartPages = static_cast<int>(quarter / pageSize);
+    forcePages = restartPages + restartPages / 4;
     writer.Execute("PRAGMA journal_size_limit=" + std::to_string(quarter));
     // Replaces the writer's automatic checkpoint, which would copy the log
     // inside the commit of whichever request crossed the threshold.
@@ -42,12 +43,16 @@ Checkpointer::~Checkpointer() {
         stopping = true;
     }
     wake.notify_one();
+    done.notify_all();
     thread.join();
 }
 
 int Checkpointer::OnCommit(void* self, sqlite3*, const char*, int pages) {
+    auto* checkpointer = static_cast<Checkpointer*>(self);
+    // Flagged here, made by CatchUp: the commit is still under way.
+    if (pages >= checkpointer->forcePages)
+        checkpointer->behind = true;
     if (pages >= pagesBeforeCheckpoint) {
-        auto* checkpointer = static_cast<Checkpointer*>(self);
         {
             std::lock_guard lock(checkpointer->mutex);
             checkpointer->due = true;
@@ -58,6 +63,19 @@ int Checkpointer::OnCommit(void* self, sqlite3*, const char*, int pages) {
     return SQLITE_OK;
 }
 
+void Checkpointer::CatchUp() {
+    // The copying thread fell behind (a busy machine, or commits that always
+    // got the lock first): the writer asks for the copy that starts the log
+    // again and waits for it, so no commit takes the lock from it meanwhile.
+    if (!behind.exchange(false))
+        return;
+    std::unique_lock lock(mutex);
+    const int ticket = ++restartsAsked;
+    due = true;
+    wake.notify_one();
+    done.wait_for(lock, std::chrono::seconds(10), [&] { return restartsDone >= ticket || stopping; });
+}
+
 void Checkpointer::Loop() {
     std::unique_lock lock(mutex);
     while (!stopping) {
@@ -65,7 +83,8 @@ void Checkpointer::Loop() {
         if (stopping)
             break;
         due = false;
-        const bool restart = logPages >= restartPages;
+        const int serving = restartsAsked;
+        const bool restart = logPages >= restartPages || serving > restartsDone;
         logPages = 0;
         lock.unlock();
         // Passive: copies what no reader still needs and never blocks the
@@ -80,6 +99,8 @@ void Checkpointer::Loop() {
                          sqlite3_errmsg(db->Handle()));
         lastFailure = failed ? rc : SQLITE_OK;
         lock.lock();
+        restartsDone = serving;
+        done.notify_all();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "server/store/SqliteDatabase.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -21,8 +22,11 @@ namespace pixora::server {
 // every commit. So once the log holds a quarter of `limitBytes`, the copy
 // waits for the readers of the log (a few milliseconds; new writers wait
 // meanwhile) and the next commit starts the log again from its beginning;
-// journal_size_limit then cuts the file back. The log stays under the
-// limit whatever the rate of commits.
+// journal_size_limit then cuts the file back. Should the log grow a quarter past
+// that size all the same (this thread kept off the processor, or losing
+// the lock to commits each time), the writer, once the commit that finds
+// it so is done, asks for that copy and waits for it (CatchUp). The log stays under the limit whatever the
+// rate of commits.
 class Checkpointer {
 public:
     Checkpointer(const std::string& path, Database::Durability durability, SqliteDatabase& writer,
@@ -30,6 +34,10 @@ public:
     ~Checkpointer();
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
+
+    // Called by the writer after each write transaction, with no
+    // transaction open.
+    void CatchUp();
 
 private:
     static int OnCommit(void* self, struct sqlite3* db, const char* name, int pages);
@@ -39,9 +47,14 @@ private:
     SqliteDatabase& writer;
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable done; // a copy asked for by CatchUp has run
+    int restartsAsked = 0;
+    int restartsDone = 0;
     bool due = false;
-    int restartPages = 0; // log size at which the copy restarts the log
-    int logPages = 0;     // log size at the last commit
+    int restartPages = 0;            // log size at which the copy restarts the log
+    std::atomic<bool> behind{false}; // the log reached forcePages
+    int forcePages = 0;              // log size at which the committing writer copies it itself
+    int logPages = 0;                // log size at the last commit
     bool stopping = false;
     int lastFailure = 0; // logged once until the copy works again
     std::thread thread;

@@ -101,6 +101,13 @@ private:
             }
         }
         std::lock_guard lock(writeMutex);
+        struct CatchUp {
+            Checkpointer* checkpointer;
+            ~CatchUp() {
+                if (checkpointer)
+                    checkpointer->CatchUp();
+            }
+        } catchUp{checkpointer.get()};
         return RunIn(*writer, kind, std::forward<F>(fn));
     }
 

@@ -88,9 +88,9 @@ TEST_F(AccountScenarioTest, PasswordChangeSignsOutTheOtherDeviceAndOnlyTheNewPas
 
     // The other device's token is refused: it lands on the sign-in screens,
     // where the old password is refused and the new one signs in.
+    // A device that signed in before opens on the sign-in screen.
     ClientRun::Outcome old = otherDevice.Play("expect-log Unauthorized 60\n"
-                                              "expect-shown LogScene/RegisterScreen 60\n"
-                                              "click LogScene/RegisterScreen/SwitchButton\n"
+                                              "expect-shown LogScene/SignInScreen 60\n"
                                               "type LogScene/SignInScreen/UserName alice\n"
                                               "type LogScene/SignInScreen/Password correct-horse-9\n"
                                               "click LogScene/SignInScreen/SignInButton\n"

@@ -90,6 +90,32 @@ TEST(AccountFields, LengthsCountUtf16Units) {
     EXPECT_TRUE(w.World().IsShown(registration + "/PasswordCheck"));
 }
 
+// The registration says under its fields why the first typed one is refused.
+TEST(AccountFields, RegistrationSaysWhyAFieldIsRefused) {
+    SignInWorld w;
+    w.Load();
+    const std::string hint = registration + "/FieldHint";
+    EXPECT_EQ(w.World().TextAt(hint), "") << "nothing typed, nothing refused";
+    struct Case {
+        const char* user;
+        const char* email;
+        const char* password;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"ab", "", "", "The user name needs at least 3 characters"},
+        {"ann", "ann@", "", "The e-mail needs the form name@example.com"},
+        {"ann", "ann@example.com", "short", "The password needs at least 8 characters"},
+        {"ann", "ann@example.com", "long enough", ""},
+    };
+    for (const Case& c : cases) {
+        w.World().Find(registration + "/UserName")->GetComponent<InputField>()->SetText(c.user);
+        w.World().Find(registration + "/Email")->GetComponent<InputField>()->SetText(c.email);
+        w.World().Find(registration + "/Password")->GetComponent<InputField>()->SetText(c.password);
+        EXPECT_EQ(w.World().TextAt(hint), c.says) << c.user << " " << c.email << " " << c.password;
+    }
+}
+
 TEST(AccountFields, EmailRule) {
     const std::string u = "\xC3\xBC";
     const std::pair<std::string, bool> cases[] = {

@@ -115,13 +115,13 @@ TEST(FaultTableTest, EachFaultGetsItsReactionAndNothingIsSentTwice) {
          {{"/validate", 1}, {"/map", 0}}},
         {"401 with an empty body: signed out",
          [](ScriptedServer& s) { s.Script("/validate", {ScriptedServer::Json(401, "")}); },
-         "expect-shown GameScene 30\nexpect-shown LogScene/RegisterScreen 30\n",
+         "expect-shown GameScene 30\nexpect-shown LogScene/SignInScreen 30\n",
          {{"/validate", 1}}},
         {"401 with another phrase: signed out",
          [](ScriptedServer& s) {
              s.Script("/validate", {WithReason(401, "Token Expired", R"({"detail":"expired"})")});
          },
-         "expect-shown GameScene 30\nexpect-shown LogScene/RegisterScreen 30\n",
+         "expect-shown GameScene 30\nexpect-shown LogScene/SignInScreen 30\n",
          {{"/validate", 1}}},
         // A token that ended while playing (a password change elsewhere): no
         // retry helps, so the player signs in again as after a validation.

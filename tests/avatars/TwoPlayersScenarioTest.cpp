@@ -1,6 +1,7 @@
 #include "protocol/records/RecordJson.h"
 #include "protocol/records/User.h"
 #include "tests/support/ClientRun.h"
+#include "tests/support/SeededPlayer.h"
 #include "tests/support/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +17,11 @@
 namespace pixora {
 namespace {
 
-// Registers a player over the API with five stored positions: the client
-// starts on the newest (where the player last stood), which the others see
-// until the client reports where it stands.
+// A player with five stored positions: the client starts on the newest
+// (where the player last stood), which the others see until the client
+// reports where it stands.
 int RegisterWithTrail(int port, const std::string& name, const std::vector<std::pair<int, int>>& trail) {
-    httplib::Client client("127.0.0.1", port);
-    auto reg = client.Post("/register",
-                           "{\"username\":\"" + name + "\",\"password\":\"password1\",\"email\":\"" + name +
-                               "@example.com\"}",
-                           "application/json");
-    User user;
-    if (!reg || reg->status != 200 || !RecordJson::Read(reg->body, user))
-        return -1;
-    httplib::Headers headers = {{"Authorization", "Bearer " + user.token}};
-    for (auto [row, column] : trail) {
-        std::string body =
-            "{\"map_id\":1,\"map_x\":" + std::to_string(row) + ",\"map_y\":" + std::to_string(column) + "}";
-        auto sync = client.Post("/sync", headers, body, "application/json");
-        if (!sync || sync->status != 200)
-            return -1;
-    }
-    return user.id;
+    return SeededPlayer::Register(port, name, trail).id;
 }
 
 std::string SignIn(const std::string& name) {

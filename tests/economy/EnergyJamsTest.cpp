@@ -415,12 +415,19 @@ TEST(UserStatistics, DiggingsPanelRefreshesWhileOpen) {
     EconomyWorld w;
     w.Load();
     WebSystem& web = w.Web();
+    web.loadedMap.mapX_size = 2;
+    web.loadedMap.mapY_size = 5;
     web.mapPixelsCount = 10;
-    MinePixelData own;
-    own.user_id = EconomyWorld::playerId;
-    MinePixelData other;
-    other.user_id = 7;
-    web.minedPixels = {own, other, own};
+    // Cells count once, by their latest record.
+    auto record = [](int32_t y, int32_t user) {
+        MinePixelData r;
+        r.y = y;
+        r.user_id = user;
+        return r;
+    };
+    const int32_t me = EconomyWorld::playerId;
+    web.minedPixels = {record(0, me), record(1, 7), record(2, 7), record(2, me)};
+    web.UpdateMinedPixelsUI();
     const std::string panel = std::string(EconomyWorld::layer) + "/DiggingsPanel";
 
     ASSERT_TRUE(w.World().Click(bar + "/DiggingsButton"));
@@ -428,7 +435,8 @@ TEST(UserStatistics, DiggingsPanelRefreshesWhileOpen) {
     EXPECT_EQ(w.TextAt(panel + "/Card/MapDiggings"), "Your Diggings: 2");
     EXPECT_EQ(w.TextAt(panel + "/Card/DiggingsLeft"), "Diggings Left: 7");
 
-    web.minedPixels.push_back(own);
+    web.minedPixels.push_back(record(3, me));
+    web.UpdateMinedPixelsUI();
     w.World().StepSeconds(4.5);
     EXPECT_EQ(w.TextAt(panel + "/Card/MapDiggings"), "Your Diggings: 2") << "not before the refresh rate";
     w.World().StepSeconds(0.6);
@@ -438,6 +446,7 @@ TEST(UserStatistics, DiggingsPanelRefreshesWhileOpen) {
     ASSERT_TRUE(w.World().Click(panel + "/Card/CloseButton"));
     EXPECT_FALSE(w.Shown(panel));
     web.minedPixels.clear();
+    web.UpdateMinedPixelsUI();
     w.World().StepSeconds(6);
     EXPECT_EQ(w.TextAt(panel + "/Card/MapDiggings"), "Your Diggings: 3");
 }

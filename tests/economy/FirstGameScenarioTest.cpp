@@ -161,10 +161,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& fragment
 TEST(FirstGameScenario, RegisterMineAndCollectAFruit) {
     if (!ServerProcess::BinaryExists() || !ClientRun::BinaryExists())
         GTEST_SKIP() << "needs " << ServerProcess::Binary() << " and " << ClientRun::Binary();
-    const std::string origin = std::to_string(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
-    const std::vector<std::string> clock = {"--time-scale", "10", "--time-origin", origin};
+    const std::vector<std::string> clock = ServerProcess::ScaledClock(10);
 
     // Fruit cells are sprinkled at random: start over until one lies on the first screen.
     std::unique_ptr<ServerProcess> server;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,10 +15,7 @@ namespace {
 TEST(JamTimerScenario, ANewAccountAtEightJamsShowsNoCountdown) {
     if (!ServerProcess::BinaryExists() || !ClientRun::BinaryExists())
         GTEST_SKIP() << "needs " << ServerProcess::Binary() << " and " << ClientRun::Binary();
-    const std::string origin = std::to_string(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
-    const std::vector<std::string> clock = {"--time-scale", "10", "--time-origin", origin};
+    const std::vector<std::string> clock = ServerProcess::ScaledClock(10);
     ServerProcess server;
     ASSERT_TRUE(server.StartFresh(clock)) << server.ReadyLine();
     ClientRun client;

@@ -218,6 +218,23 @@ TEST(WebTimersManager, NoCountdownBeforeTheCountOrAfterAStop) {
     EXPECT_FALSE(w.Shown(change));
 }
 
+// A device clock ahead of the server's (seconds counted here that the server
+// has not seen) is no turn-over: the server's elapsed time still grows.
+TEST(WebTimersManager, ACountAheadOfTheServerIsNoTurnOver) {
+    EconomyWorld w;
+    w.Server().Script("/jam_timer", {TimerAnswer("120|0|120"), TimerAnswer("119|1|120")});
+    w.Load();
+    WebTimersManager& timer = *w.Jams().jamsTimerManager;
+    timer.SetTimerState(true);
+    w.World().StepFrames(2);
+    w.World().StepSeconds(10);
+    timer.GetJamTimer();
+    w.World().StepFrames(3);
+    EXPECT_NEAR(timer.currJamTimer, 119.0f, 0.1f);
+    EXPECT_FALSE(w.Log().Contains("NewJamSync() >>>>"));
+    EXPECT_EQ(w.Server().Count("/rewards"), 0u);
+}
+
 TEST(WebTimersManager, FocusGainFetchesOnlyWhileJamsCanComeBack) {
     struct Case {
         bool signedIn;

@@ -182,6 +182,49 @@ TEST_F(EventSystemTest, TouchesAndPointerOverInterface) {
     EXPECT_EQ(Events().ScreenToWorldPoint({12, 34, 0}), (Vector3{12, 34, 0}));
 }
 
+// Ctrl+A selects the whole text, which the next typing replaces; copy and
+// paste go through the clipboard (one line); a password is never copied.
+TEST_F(EventSystemTest, SelectAllCopyCutAndPaste) {
+    auto makeField = [&](const char* name, float y, InputField::ContentType type) {
+        GameObject* o = GameObject::Create(name);
+        o->Transform().SetSizeDelta({300, 50});
+        o->Transform().SetPosition({270, y, 0});
+        o->AddComponent<Image>();
+        auto* f = o->AddComponent<InputField>();
+        f->contentType = type;
+        f->textComponent = GameObject::Create("Text", o)->AddComponent<Text>();
+        return f;
+    };
+    InputField* name = makeField("Name", 600, InputField::ContentType::Standard);
+    InputField* pass = makeField("Pass", 400, InputField::ContentType::Password);
+    world.Type("S/Name", "alice");
+    for (Key key : {Key::SelectAll, Key::Copy})
+        world.PressKey(key);
+    EXPECT_EQ(Events().ClipboardText(), "alice");
+    world.Type("", "bob");
+    EXPECT_EQ(name->GetText(), "bob") << "typing replaces the selection";
+    world.PressKey(Key::Home);
+    world.PressKey(Key::Paste);
+    EXPECT_EQ(name->GetText(), "alicebob");
+    world.PressKey(Key::SelectAll);
+    world.PressKey(Key::Cut);
+    EXPECT_EQ(name->GetText(), "");
+    EXPECT_EQ(Events().ClipboardText(), "alicebob");
+    Events().SetClipboardText("two\nlines\r");
+    world.PressKey(Key::Paste);
+    EXPECT_EQ(name->GetText(), "two lines");
+
+    world.Type("S/Pass", "secret");
+    world.PressKey(Key::SelectAll);
+    world.PressKey(Key::Copy);
+    world.PressKey(Key::Cut);
+    EXPECT_EQ(Events().ClipboardText(), "two\nlines\r") << "a password never reaches the clipboard";
+    EXPECT_EQ(pass->GetText(), "secret");
+    world.PressKey(Key::Backspace);
+    EXPECT_EQ(pass->GetText(), "") << "the selection goes at once";
+    EXPECT_FALSE(Events().KeyPressedThisFrame(Key::SelectAll));
+}
+
 TEST_F(EventSystemTest, KeyboardEditsTheFocusedFieldTabMovesEnterEnds) {
     auto makeField = [&](const char* name, float y, const char* hint) {
         GameObject* o = GameObject::Create(name);

@@ -2,10 +2,14 @@
 // which changes as they land, not before.
 #include "tests/game/GameWorld.h"
 
+#include "economy/EnergyJams.h"
+#include "engine/ui/Button.h"
 #include "map/WebSystem.h"
+#include "mining/FruitsState.h"
 #include "mining/ItemsAnimManager.h"
 #include "mining/MapBlock.h"
 #include "protocol/UserDataManager.h"
+#include "protocol/records/RecordJson.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,31 @@ TEST_F(RewardFlight, CoinsLandOnTheirCounterWhichChangesOnlyThen) {
     // A later report of the same mined pixel flies nothing again.
     cell->CheckDataAndSetUI(Pixel(false, "Aur Coin", 3));
     EXPECT_EQ(Flying(), 0u);
+}
+
+// A collected fruit cell's fruits fly to the fruit counter, which changes as
+// they land even when a rewards answer brings the new count while they fly;
+// the spent cell then looks dug out.
+TEST_F(RewardFlight, FruitsLandOnTheFruitCounterWhichChangesOnlyThen) {
+    const std::string fruitCount = "GameScene/EconomyBar/Fruits/Count";
+    ASSERT_EQ(game.TextAt(fruitCount), "10/24");
+    MinePixelData fruit = Pixel(false, "Fruit", 3);
+    game.Server().Script("/mine_pixel", {ScriptedServer::Json(200, RecordJson::Write(fruit))});
+    UserRewards after{8, 0, 0, 13};
+    game.Server().Script("/rewards", {ScriptedServer::Json(200, RecordJson::Write(after))});
+    cell->SetViewByValue(2);
+    cell->_fruitsScript()->_getButton->Press();
+    game.Frames(3);
+    EnergyJams::Instance()->GetUserRewardsServer(); // the new count comes early
+    game.Frames(3);
+    EXPECT_EQ(game.TextAt(fruitCount), "10/24") << "the counter waits for the fruits";
+    game.Step(0.8);
+    EXPECT_GT(Flying(), 0u);
+    EXPECT_EQ(game.TextAt(fruitCount), "10/24");
+    game.Step(1.5);
+    EXPECT_EQ(Flying(), 0u);
+    EXPECT_EQ(game.TextAt(fruitCount), "13/24");
+    EXPECT_TRUE(game.Log().Contains("Fruits Collected Anim!"));
 }
 
 TEST_F(RewardFlight, OnlyARewardSeenMiningFliesAndABigOneFliesAFewCopies) {

@@ -197,14 +197,21 @@ TEST_F(UiUtilsTest, SupportMailEscapesSpacesAsPercentTwenty) {
     EXPECT_EQ(UiUtils::MyEscapeURL("a+b c&d=é"), "a%2Bb%20c%26d%3D%C3%A9");
 }
 
-TEST_F(UiUtilsTest, BackToLogSceneErasesBothStores) {
+// Only the sign-in goes: the device's settings and the tutorials seen stay,
+// and the sign-in scene opens on sign-in for a device that signed in before.
+TEST_F(UiUtilsTest, BackToLogSceneErasesOnlyTheSignIn) {
     game->World().Prefs().SetInt("Haptic", 1);
     game->World().EncryptedPrefs().SetString("UserTokenData", "t");
+    game->World().EncryptedPrefs().SetInt("UserJoined", 1);
+    game->World().EncryptedPrefs().SetInt("MapTutorialPassed", 1);
     Ui().BackToLogScene();
-    game->Frames(1);
-    EXPECT_FALSE(game->World().Prefs().HasKey("Haptic"));
+    game->Frames(2);
     EXPECT_FALSE(game->World().EncryptedPrefs().HasKey("UserTokenData"));
+    EXPECT_EQ(game->World().Prefs().GetInt("Haptic"), 1);
+    EXPECT_EQ(game->World().EncryptedPrefs().GetInt("MapTutorialPassed"), 1);
     EXPECT_EQ(game->ActiveScene(), GameWorld::signInScene);
+    EXPECT_TRUE(game->Shown("LogScene/SignInScreen"));
+    EXPECT_FALSE(game->Shown("LogScene/RegisterScreen"));
 }
 
 TEST_F(UiUtilsTest, NoInternetPanelFollowsReachability) {

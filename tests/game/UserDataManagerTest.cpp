@@ -116,8 +116,8 @@ TEST_F(UserDataManagerTest, AuthenticationFailuresSignOutAndEraseBothStores) {
         world.Step(1.0);
         EXPECT_EQ(world.ActiveScene(), GameWorld::signInScene);
         EXPECT_FALSE(world.World().EncryptedPrefs().HasKey("UserTokenData"));
-        EXPECT_FALSE(world.World().EncryptedPrefs().HasKey("MapTutorialPassed"));
-        EXPECT_FALSE(world.World().Prefs().HasKey("Haptic"));
+        EXPECT_TRUE(world.World().EncryptedPrefs().HasKey("MapTutorialPassed")) << "the tutorial stays seen";
+        EXPECT_TRUE(world.World().Prefs().HasKey("Haptic")) << "the device's settings stay";
         EXPECT_TRUE(world.Requests().Headers().All().empty());
         EXPECT_FALSE(world.Shown("LogScene/UI/ServerErrorPanel"));
     }
@@ -303,6 +303,7 @@ TEST_F(UserDataManagerTest, LogOutAsksFirstAndOnlyYesSignsOut) {
     EXPECT_EQ(game->ActiveScene(), GameWorld::gameScene);
     EXPECT_TRUE(game->World().EncryptedPrefs().HasKey("UserTokenData"));
 
+    game->World().Prefs().SetInt("Haptic", 0);
     game->User().LogOutPopup();
     game->Frames(1);
     ASSERT_TRUE(game->World().Click("GameScene/UI/Popup/Card/YesButton"));
@@ -310,6 +311,8 @@ TEST_F(UserDataManagerTest, LogOutAsksFirstAndOnlyYesSignsOut) {
     game->Step(1.1);
     EXPECT_EQ(game->ActiveScene(), GameWorld::signInScene);
     EXPECT_FALSE(game->World().EncryptedPrefs().HasKey("UserTokenData"));
+    EXPECT_EQ(game->World().Prefs().GetInt("Haptic", -1), 0) << "the haptic setting survives";
+    EXPECT_EQ(game->World().EncryptedPrefs().GetInt("MapTutorialPassed"), 1) << "no tutorial again";
 }
 
 } // namespace

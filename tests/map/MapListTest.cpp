@@ -73,10 +73,10 @@ public:
 // current map leads.
 TEST(MapList, TheOrderHoldsWhileTheListShows) {
     MapListWorld w;
-    w.Server().Script("/maps", {ScriptedServer::Json(200, MapsJson({Entry("Open", 6, "true", false),
-                                                                    Entry("Current", MapWorld::mapNumber,
-                                                                          "true", false),
-                                                                    Entry("Other", 7, "true", false)}))});
+    w.Server().Script(
+        "/maps", {ScriptedServer::Json(200, MapsJson({Entry("Open", 6, "true", false),
+                                                      Entry("Current", MapWorld::mapNumber, "true", false),
+                                                      Entry("Other", 7, "true", false)}))});
     w.World().Find(menu)->SetActive(true);
     w.web->AddMapsInGrid();
     w.Frames(2);

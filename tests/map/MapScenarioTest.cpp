@@ -3,6 +3,7 @@
 #include "protocol/records/RecordJson.h"
 #include "protocol/records/User.h"
 #include "tests/support/ClientRun.h"
+#include "tests/support/SeededPlayer.h"
 #include "tests/support/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -71,23 +72,10 @@ OtherMiner MineAsAnotherPlayer(int port) {
 // the client places the avatar on the newest of the five (where the player
 // last stood).
 std::string RegisterStandingAt(int port, const std::string& name, int row, int column) {
-    httplib::Client client("127.0.0.1", port);
-    auto reg = client.Post("/register",
-                           "{\"username\":\"" + name + "\",\"password\":\"password1\",\"email\":\"" + name +
-                               "@example.com\"}",
-                           "application/json");
-    User user;
-    if (!reg || reg->status != 200 || !RecordJson::Read(reg->body, user))
-        return "register: " + (reg ? reg->body : std::string("no answer"));
-    httplib::Headers headers = {{"Authorization", "Bearer " + user.token}};
-    for (int step = 0; step < 5; ++step) {
-        std::string body = "{\"map_id\":1,\"map_x\":" + std::to_string(row + 4 - step) +
-                           ",\"map_y\":" + std::to_string(column) + "}";
-        auto sync = client.Post("/sync", headers, body, "application/json");
-        if (!sync || sync->status != 200)
-            return "sync: " + (sync ? sync->body : std::string("no answer"));
-    }
-    return {};
+    std::vector<std::pair<int, int>> trail;
+    for (int step = 0; step < 5; ++step)
+        trail.emplace_back(row + 4 - step, column);
+    return SeededPlayer::Register(port, name, trail).error;
 }
 
 // A player opens the game while another one mines a pixel: the map is

@@ -369,7 +369,8 @@ TEST_F(MapBlockTest, FruitIsCollectedThroughTheGetButtonWithoutARefresh) {
     EXPECT_FALSE(view->_getButton->Interactable());
     map.Step(1.5);
     EXPECT_TRUE(map.Log().Contains("Fruits Collected Anim!"));
-    EXPECT_TRUE(map.Shown(fruit, fruit.layout->blockStates[0]));
+    EXPECT_TRUE(map.Shown(fruit, fruit.layout->emptyPixel)) << "spent: it looks dug out, not like soil";
+    EXPECT_FALSE(map.Shown(fruit, fruit.layout->blockStates[0]));
     EXPECT_FALSE(view->fruitState);
     EXPECT_EQ(map.Server().Count("/mined_pixels"), refreshes);
 

@@ -66,23 +66,31 @@ TEST_F(MineTimerReducerTest, SeventhTapSendsSixSeconds) {
     EXPECT_EQ(sounds, 1u);
 }
 
-// Slow taps are drained away: 29 of them keep the meter low, six quick ones
-// fill it; the 35 counted taps send 10 s, and the notice says the 10 the
-// server took.
-TEST_F(MineTimerReducerTest, ThirtyFiveTapsSendTenSecondsAndSayTen) {
+// Slow taps are drained away: they keep the meter low, six quick ones fill
+// it, and the next tap sends them. Up to 30 counted taps are sent as they
+// are; 35 send 10 s, and the notice says what the server took.
+class CountedTapsTest : public MineTimerReducerTest,
+                        public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(CountedTapsTest, SendAtMostThirtySeconds) {
+    const auto [slow, seconds] = GetParam();
     R().TestTapTap();
-    for (int i = 0; i < 29; ++i) {
+    for (int i = 0; i < slow; ++i) {
         Tap(1);
         map.Frames(14); // 14 drain steps of 0.01 take the tap's 0.14 back
     }
-    EXPECT_EQ(R().timeToReduce, 29);
+    EXPECT_EQ(R().timeToReduce, slow);
     EXPECT_LT(R().Level(), 0.2f);
     Tap(6);
     Tap(1);
     map.Frames(2);
-    ASSERT_EQ(Sent(), std::vector<std::string>{R"({"user_id":7,"seconds":10})"});
-    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with 10sec!");
+    ASSERT_EQ(Sent(), std::vector<std::string>{R"({"user_id":7,"seconds":)" + std::to_string(seconds) + "}"});
+    EXPECT_EQ(map.Notice(), "Reduced Mining Timer with " + std::to_string(seconds) + "sec!");
 }
+
+// Slow taps, then the seconds sent for them and six quick taps.
+INSTANTIATE_TEST_SUITE_P(MineTimerReducer, CountedTapsTest,
+                         testing::Values(std::pair{24, 30}, std::pair{29, 10}));
 
 TEST_F(MineTimerReducerTest, OpeningResetsAndALateSuccessSaysWhatWasSent) {
     R().TestTapTap();

@@ -27,6 +27,7 @@ TEST(MiningStatsGenerate, FreeSlotsAndTheCurrentPixelsProgress) {
     map.web->minedPixels = {MapWorld::Pixel(0, 0, me, true), MapWorld::Pixel(0, 1, me, true, true),
                             MapWorld::Pixel(1, 0, me, true), MapWorld::Pixel(1, 1, me, false),
                             MapWorld::Pixel(1, 1, 99, true)};
+    map.web->UpdateMinedPixelsUI();
     map.Stats().UpdateUI();
     EXPECT_EQ(map.TextAt(stats + "/Slots"), "12/15");
     EXPECT_FALSE(map.Shown(stats + "/Percent")) << "nothing mines on the map's current cell";

@@ -2,6 +2,10 @@
 
 #include "engine/Config.h"
 #include "protocol/EndpointTable.h"
+#include "protocol/records/SyncData.h"
+
+#include <map>
+#include <set>
 
 namespace pixora {
 namespace {
@@ -76,28 +80,40 @@ TEST(EndpointDefaults, MatchTheEndpointFile) {
     EXPECT_TRUE(capture.Sink().Lines().empty());
 }
 
-// The options the repeat rules depend on; every other endpoint sends once.
-TEST(EndpointOptions, RepeatsAndLoggingPerEndpoint) {
+// Every endpoint with its default options against a server that drops every
+// attempt: only the three reads that may repeat reach it again (on the game
+// clock), every other endpoint once; only the endpoints that log show their
+// requests in the log.
+class EndpointOptions : public RequestLayerFixture {};
+
+TEST_F(EndpointOptions, RepeatsAndLoggingPerEndpoint) {
     const EndpointConfig endpoints = EndpointConfig::Defaults();
-    struct Case {
-        int number;
-        int retries;
-        double delay;
-        bool log;
-    };
-    const Case cases[] = {{1, 3, 3.0, true}, {9, 6, 3.0, true},  {13, 4, 2.0, false}, {14, 0, 0.0, false},
-                          {6, 0, 0.0, true}, {8, 0, 0.0, false}, {12, 0, 0.0, false}, {19, 0, 0.0, true}};
-    for (const Case& c : cases) {
-        auto options = EndpointTable::Options(c.number, endpoints);
-        ASSERT_TRUE(options);
-        EXPECT_EQ(options->retries, c.retries) << c.number;
-        EXPECT_EQ(options->retrySecondsDelay, c.delay) << c.number;
-        EXPECT_EQ(options->enableDebug, c.log) << c.number;
+    const std::map<int, size_t> attempts = {{1, 4}, {9, 7}, {13, 5}};
+    const std::set<int> logged = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 19};
+    auto path = [](int number) { return "endpoint-" + std::to_string(number) + "-"; };
+    std::vector<std::shared_ptr<int>> failures;
+    for (const Endpoint& endpoint : EndpointTable::All()) {
+        auto options = EndpointTable::Options(endpoint.number, endpoints);
+        ASSERT_TRUE(options) << endpoint.number;
+        options->address = server.BaseUrl() + path(endpoint.number);
+        server.Script("/" + path(endpoint.number), {ScriptedServer::Drop()});
+        auto failed = std::make_shared<int>(0);
+        failures.push_back(failed);
+        layer.Post<SyncData>(
+            *options, owner, [](std::shared_ptr<SyncData>) {}, [failed](const RequestError&) { ++*failed; });
     }
-    int repeating = 0;
-    for (const Endpoint& endpoint : EndpointTable::All())
-        repeating += endpoint.retries > 0 ? 1 : 0;
-    EXPECT_EQ(repeating, 3);
+    for (int frame = 0; frame < 60; ++frame) // 30 s: past the last repeat
+        Step(0.5);
+    size_t at = 0;
+    for (const Endpoint& endpoint : EndpointTable::All()) {
+        const auto many = attempts.find(endpoint.number);
+        EXPECT_EQ(server.Count("/" + path(endpoint.number)), many == attempts.end() ? 1u : many->second)
+            << endpoint.number;
+        EXPECT_EQ(*failures[at++], 1)
+            << endpoint.number << ": the failure comes once, after the last attempt";
+        EXPECT_EQ(capture.Sink().Contains(path(endpoint.number)), logged.count(endpoint.number) == 1)
+            << endpoint.number;
+    }
 }
 
 TEST(EndpointConfigFile, FullAddressesAndPathsComeFromSettings) {

@@ -291,3 +291,61 @@ TEST(HttpTransport, OnlyWebSchemesAreFetched) {
 
 } // namespace
 } // namespace pixora
+
+namespace pixora {
+namespace {
+
+// A body read piece by piece takes a slice of each Poll and arrives whole, in
+// order, though curl is held back between slices; an error status keeps its
+// body in the response.
+TEST(HttpTransport, PiecesOfABigBodyArriveInSlicesOfEachPoll) {
+    std::string big;
+    for (int i = 0; big.size() < (4u << 20); ++i)
+        big += std::to_string(i) + ",";
+    ScriptedServer server;
+    server.Script("/big", {ScriptedServer::Json(200, big)});
+    server.Script("/refused", {ScriptedServer::Json(409, R"({"detail":"no"})")});
+
+    Clock clock;
+    HttpTransport transport(clock);
+    std::string pieces;
+    int slices = 0;
+    int pollsWithPieces = 0;
+    bool gotPieceThisPoll = false;
+    HttpRequest request = Get(server.BaseUrl() + "big");
+    request.onPiece = [&](std::string_view piece) {
+        pieces.append(piece);
+        gotPieceThisPoll = true;
+        // Slow enough that one slice cannot take the whole body.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ++slices;
+    };
+    request.pieceBudgetMs = 1.0;
+    std::optional<HttpResponse> result;
+    transport.Send(std::move(request), HttpTransport::Unowned(),
+                   [&](HttpResponse& r) { result = std::move(r); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!result && std::chrono::steady_clock::now() < deadline) {
+        gotPieceThisPoll = false;
+        transport.WaitForActivity(20);
+        transport.Poll();
+        pollsWithPieces += gotPieceThisPoll ? 1 : 0;
+    }
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->Success()) << result->error;
+    EXPECT_TRUE(result->body.empty()) << "the body went to the pieces";
+    EXPECT_EQ(pieces, big);
+    EXPECT_GT(pollsWithPieces, 3) << slices << " pieces";
+
+    HttpRequest refused = Get(server.BaseUrl() + "refused");
+    bool called = false;
+    refused.onPiece = [&](std::string_view) { called = true; };
+    auto answer = SendAndWait(transport, std::move(refused));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 409);
+    EXPECT_EQ(answer->body, R"({"detail":"no"})");
+    EXPECT_FALSE(called);
+}
+
+} // namespace
+} // namespace pixora

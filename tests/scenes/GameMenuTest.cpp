@@ -137,5 +137,21 @@ TEST_F(GameMenuTest, PolicyLinkCloseButtonAndTapOutside) {
     OpenSettings(); // closed by any way, it opens again with one press
 }
 
+// The map's own controls click as the menus do, however late they were made.
+TEST_F(GameMenuTest, EveryControlOfTheMapClicks) {
+    UiUtils::Instance()->PersistentLoadingVoid(false, "", 0.0, nullptr); // the map's overlay
+    game.Frames(2);
+    for (const char* path : {"GameScene/MapArea/ZoomInButton", "GameScene/MapArea/UpButton",
+                             "GameScene/MapArea/MapsButton", "GameScene/MapArea/FreeScrollToggle"}) {
+        SCOPED_TRACE(path);
+        const size_t before = Clicks();
+        ASSERT_TRUE(game.World().Click(path));
+        EXPECT_EQ(Clicks(), before + 1);
+        if (UIMenus* menus = UIMenus::Instance())
+            menus->CloseAllMenus();
+        game.Frames(2);
+    }
+}
+
 } // namespace
 } // namespace pixora

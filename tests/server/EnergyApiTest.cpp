@@ -91,8 +91,13 @@ TEST_F(EnergyApi, BonusOnlyAtZeroJamsAndOncePerCooldown) {
 
     auto cells = CellsWith(1, CellValue::Soil, 12);
     size_t used = 0;
-    for (; used < 3; ++used)
+    for (; used < 2; ++used)
         MineOk(ann, cells[used].first, cells[used].second);
+    ASSERT_EQ(Rewards(ann).jam, 1);
+    Answer oneLeft = Post(PathOf(Endpoint::JamBonus), body, ann.token);
+    EXPECT_EQ(oneLeft.status, 409) << "one jam is not none";
+    MineOk(ann, cells[used].first, cells[used].second);
+    ++used;
     EXPECT_EQ(Rewards(ann).jam, 0);
     Answer tooSoon = Post(PathOf(Endpoint::JamBonus), body, ann.token);
     EXPECT_EQ(tooSoon.status, 429);

@@ -164,6 +164,49 @@ TEST(AccountRules, LengthsCountUtf16Units) {
     EXPECT_EQ(Utf16Text::Length("\xF0\x9F\x98\x80"), 2u); // a surrogate pair
 }
 
+// The limits of the default settings, counted in UTF-16 units: "\xC3\xA9"
+// (two bytes) and an emoji (two units) show bytes are not what counts.
+TEST(AccountRules, Boundaries) {
+    const AccountSettings settings;
+    const AccountRules rules(settings);
+    auto repeat = [](const std::string& unit, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += unit;
+        return text;
+    };
+    const std::string e = "\xC3\xA9", smile = "\xF0\x9F\x98\x80";
+    const std::pair<std::string, bool> names[] = {
+        {"abc", true},
+        {"ab", false},
+        {repeat(e, 32), true},
+        {repeat(e, 33), false},
+        {repeat(smile, 16), true},
+        {repeat(smile, 16) + "a", false},
+        {"ann@home", false}, // would shadow an e-mail at sign-in
+        {"ann\tlee", false},
+        {"ann\x7f", false},
+        {std::string("ann\0lee", 7), false},
+    };
+    for (const auto& [name, valid] : names)
+        EXPECT_EQ(!rules.CheckUsername(name), valid) << name;
+    const std::pair<std::string, bool> passwords[] = {
+        {repeat("p", 8), true},  {repeat("p", 7), false},   {repeat(e, 128), true},
+        {repeat(e, 129), false}, {repeat(smile, 64), true}, {repeat(smile, 64) + "p", false},
+    };
+    for (const auto& [password, valid] : passwords)
+        EXPECT_EQ(!rules.CheckPassword(password), valid) << password.size() << " bytes";
+    const std::string domain = "@example.com"; // 12 units
+    const std::pair<std::string, bool> emails[] = {
+        {repeat("a", 242) + domain, true},
+        {repeat("a", 243) + domain, false},
+        {repeat(e, 242) + domain, true},
+        {repeat(e, 243) + domain, false},
+    };
+    for (const auto& [email, valid] : emails)
+        EXPECT_EQ(!rules.CheckEmail(email), valid) << Utf16Text::Length(email) << " units";
+}
+
 TEST(EmailPattern, Table) {
     const std::pair<const char*, bool> cases[] = {
         {"ann@example.com", true},

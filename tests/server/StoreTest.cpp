@@ -206,13 +206,9 @@ TEST_F(StoreTest, LogStaysBoundedUnderManyCommits) {
         GTEST_SKIP() << "SQLite's write-ahead log only";
     Store store(StoreOptions{path});
     int mapId = AddMap(store, std::string(20000, '1'));
-    for (int i = 0; i < 6000; ++i) {
+    // Back to back, as on a machine too busy to run the copying thread.
+    for (int i = 0; i < 6000; ++i)
         store.Write([&](StoreSession& s) { s.maps.SetCell(mapId, (i * 4099) % 20000, i % 2 ? 0 : 1); });
-        // The copy runs beside the commits; on a busy machine it needs a
-        // moment now and then, as it gets between real requests.
-        if (i % 100 == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     EXPECT_LT(std::filesystem::file_size(path + "-wal"), 24u * 1024 * 1024);
     std::string cells = store.Read([&](StoreSession& s) { return s.maps.Cells(mapId)->bytes; });
     EXPECT_EQ(cells[(5999 * 4099) % 20000], 0);

@@ -98,6 +98,12 @@ std::string ServerProcess::Binary() {
     return "build/bin/pixora-server";
 }
 
+std::vector<std::string> ServerProcess::ScaledClock(int scale) {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    return {"--time-scale", std::to_string(scale), "--time-origin", std::to_string(now.count())};
+}
+
 bool ServerProcess::BinaryExists() {
     return std::filesystem::exists(Binary());
 }

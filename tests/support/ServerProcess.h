@@ -29,6 +29,10 @@ public:
     static std::string Binary();
     static bool BinaryExists();
 
+    // {"--time-scale", scale, "--time-origin", now}: the clock a server and a
+    // client started with it share.
+    static std::vector<std::string> ScaledClock(int scale);
+
     // Runs the binary with exactly these arguments and waits (bounded) for
     // its "listening on" line; false when it did not come.
     bool Start(const std::vector<std::string>& args, double timeoutSeconds = 20);
