@@ -124,18 +124,19 @@ TEST(FaultTableTest, EachFaultGetsItsReactionAndNothingIsSentTwice) {
          "expect-shown GameScene 30\nexpect-shown LogScene/SignInScreen 30\n",
          {{"/validate", 1}}},
         // A token that ended while playing (a password change elsewhere): no
-        // retry helps, so the player signs in again as after a validation.
+        // retry helps, so the player signs in again as after a validation
+        // (on the sign-in screen: this device has signed in before).
         {"a 401 on the sync while playing: signed out, no more syncs",
          [](ScriptedServer& s) {
              s.Script("/sync", {ScriptedServer::Json(401, R"({"detail":"Not authenticated"})")});
          },
-         "expect-log \"Map Blocks Instatiated: 4\" 30\nexpect-shown LogScene/RegisterScreen 30\nwait 7\n",
+         "expect-log \"Map Blocks Instatiated: 4\" 30\nexpect-shown LogScene/SignInScreen 30\nwait 7\n",
          {{"/sync", 1}}},
         {"a 401 on the map: signed out, not the panel with Retry",
          [](ScriptedServer& s) {
              s.Script("/map", {ScriptedServer::Json(401, R"({"detail":"Not authenticated"})")});
          },
-         "expect-shown GameScene 30\nexpect-shown LogScene/RegisterScreen 30\nwait 4\n",
+         "expect-shown GameScene 30\nexpect-shown LogScene/SignInScreen 30\nwait 4\n",
          {{"/map", 1}}},
         {"a garbage validation answer: the panel, no crash",
          [](ScriptedServer& s) { s.Script("/validate", {ScriptedServer::Json(200, "<html>oops")}); },
