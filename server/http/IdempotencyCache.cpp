@@ -117,6 +117,8 @@ std::optional<IdempotencyCache::Outcome> IdempotencyCache::KeptOutcome(const std
 IdempotencyCache::Outcome IdempotencyCache::RunKept(const std::string& id, const std::string& fingerprint,
                                                     const std::string& sealKey,
                                                     const std::function<Answer()>& handle) {
+    if (!store->Shared())
+        return RunKeptAlone(id, fingerprint, sealKey, handle);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.waitSeconds);
     auto pause = std::chrono::milliseconds(5);
@@ -157,6 +159,39 @@ IdempotencyCache::Outcome IdempotencyCache::RunKept(const std::string& id, const
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(100));
     }
+}
+
+IdempotencyCache::Outcome IdempotencyCache::RunKeptAlone(const std::string& id,
+                                                         const std::string& fingerprint,
+                                                         const std::string& sealKey,
+                                                         const std::function<Answer()>& handle) {
+    // One process serves the database: the entry in memory keeps its
+    // requests from running twice at once, so the store only needs the
+    // answers to outlive the process (a read, and one write per answer).
+    const double at = wallNow();
+    if (std::optional<Outcome> kept = KeptOutcome(id, fingerprint, sealKey, at))
+        return std::move(*kept);
+    Answer answer = handle();
+    if (answer.status >= 500)
+        return {std::move(answer), false, false};
+    try {
+        const double done = wallNow();
+        const bool prune = done - prunedAt.load() >= 10;
+        if (prune)
+            prunedAt = done;
+        const IdempotencyTable::ClaimTimes times{done, done - limits.ttlSeconds,
+                                                 done - limits.abandonSeconds};
+        store->Write([&](StoreSession& s) {
+            if (prune)
+                s.idempotency.Prune(times.expiredBefore);
+            if (s.idempotency.Claim(id, fingerprint, times))
+                s.idempotency.Settle(
+                    id, {fingerprint, answer.status, answer.contentType, Seal(sealKey, answer.body)}, done);
+        });
+    } catch (const std::exception& e) {
+        Log::Error(std::string("server: an idempotent answer could not be kept: ") + e.what());
+    }
+    return {std::move(answer), false, true};
 }
 
 void IdempotencyCache::Settle(const std::string& id, const std::string& fingerprint,

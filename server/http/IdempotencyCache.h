@@ -26,13 +26,13 @@ namespace pixora::server {
 // runs again. The cache knows nothing of HTTP types; the router adapts.
 //
 // Kept in a store (KeepIn), the answers also outlive the process and reach
-// every server on the same database: a request claims its key in the store
-// before it runs, so of two that arrive at two servers at once one runs and
-// the other waits for its answer. The store holds no caller's token and no
-// answer in the clear: rows are found by a hash of caller, path and key, and
-// answers (a new bearer token among them) are sealed with a key made from
-// the caller, the Idempotency-Key and the request body, which only a repeat
-// of the request brings.
+// every server on the same database: on a shared database a request claims
+// its key in the store before it runs, so of two that arrive at two servers
+// at once one runs and the other waits for its answer (a lone server's
+// requests wait for each other in memory, and the store gets the answer). The store holds no caller's token
+// and no answer in the clear: rows are found by a hash of caller, path and key, and answers (a new bearer
+// token among them) are sealed with a key made from the caller, the Idempotency-Key and the request body,
+// which only a repeat of the request brings.
 class Store;
 
 class IdempotencyCache {
@@ -101,6 +101,9 @@ private:
     // replays (or waits for) the answer of whoever claimed it first.
     Outcome RunKept(const std::string& id, const std::string& fingerprint, const std::string& sealKey,
                     const std::function<Answer()>& handle);
+    // RunKept where no other process serves the store.
+    Outcome RunKeptAlone(const std::string& id, const std::string& fingerprint, const std::string& sealKey,
+                         const std::function<Answer()>& handle);
     std::optional<Outcome> KeptOutcome(const std::string& id, const std::string& fingerprint,
                                        const std::string& sealKey, double at);
     void Settle(const std::string& id, const std::string& fingerprint, const std::string& sealKey,

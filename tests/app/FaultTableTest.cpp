@@ -124,7 +124,8 @@ TEST(FaultTableTest, EachFaultGetsItsReactionAndNothingIsSentTwice) {
          "expect-shown GameScene 30\nexpect-shown LogScene/SignInScreen 30\n",
          {{"/validate", 1}}},
         // A token that ended while playing (a password change elsewhere): no
-        // retry helps, so the player signs in again as after a validation.
+        // retry helps, so the player signs in again as after a validation
+        // (on the sign-in screen: this device has signed in before).
         {"a 401 on the sync while playing: signed out, no more syncs",
          [](ScriptedServer& s) {
              s.Script("/sync", {ScriptedServer::Json(401, R"({"detail":"Not authenticated"})")});
