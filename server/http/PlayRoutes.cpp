@@ -106,7 +106,8 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         // to the version read; only the pixels in mining are written anew.
         const int mapId = since ? since->map_id : body.map_id;
         std::shared_ptr<const MinedPixelsCache::Entry> held = s.minedPixels.Latest(mapId);
-        Outcome<MiningService::MapPixels> found = s.game.mining.MinedPixels(mapId, held ? held->version : -1);
+        Outcome<MiningService::MapPixels> found =
+            s.game.mining.MinedPixels(mapId, held ? &held->shards : nullptr);
         if (!found.Ok())
             return Reply::Error(res, found.Error());
         const MiningService::MapPixels& pixels = found.Value();
