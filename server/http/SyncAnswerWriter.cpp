@@ -63,7 +63,10 @@ std::vector<BodyPart> SyncAnswerWriter::Write(const SyncService::SyncView& view,
                                               std::string_view heldVersion) {
     SyncData record = RecordBuilder::Sync(view, false);
     if (view.cells)
-        record.map_version = ChangeTokens::MapVersion(view.map.id, view.cells->version);
+        // Cells with a transaction's own changes name no version a later
+        // answer could be left out against.
+        record.map_version =
+            ChangeTokens::MapVersion(view.map.id, view.cells->own ? -1 : view.cells->version);
     record.map_unchanged = !record.map_version.empty() && record.map_version == heldVersion;
     std::vector<Reply::Insertion> insertions;
     if (!record.map_unchanged)
