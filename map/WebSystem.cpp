@@ -182,14 +182,11 @@ void WebSystem::OnFullMap(std::shared_ptr<MapDataJSON> answerRecord, const std::
     loadedMap.mapX_size = answer.x_size;
     // A string other than the one whose version the syncs name: its version
     // is unknown until the next sync brings the string with its version.
-    const bool changed = loadedMap.SetMapData(std::move(answer.data));
-    if (changed)
+    if (TakeMapString(std::move(answer.data), !rebuildUI))
         mapVersion.clear();
     loadedMap.mapCreated_date = answer.created_date;
     if (rebuildUI)
         InstantiateMapBlocks();
-    else if (changed)
-        FollowMapString();
     ShowServerError(false, {}, {});
 }
 
@@ -288,8 +285,7 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
         // version this client does not hold keeps the one held until a sync
         // brings the string again.
         if (!sync.map_unchanged) {
-            if (loadedMap.SetMapData(std::move(sync.map_data)))
-                FollowMapString();
+            TakeMapString(std::move(sync.map_data), true);
             mapVersion = loadedMap.mapId == mapId ? sync.map_version : std::string();
         } else if (sync.map_version != mapVersion) {
             mapVersion.clear();
@@ -357,22 +353,34 @@ bool WebSystem::OthersOnline(const ::pixora::SyncData& sync) const {
 
 // Cells another player dug or a fruit taken show by the sync that reports
 // them; only the cells whose value changed are touched.
-void WebSystem::FollowMapString() {
-    if (buildPending || loadedMap.mapData.empty() || mapCells.Grid().CellCount() == 0)
-        return;
+bool WebSystem::TakeMapString(std::string&& text, bool follow) {
+    std::optional<std::string> before = loadedMap.ReplaceMapData(std::move(text));
+    if (!before)
+        return false;
+    if (follow)
+        FollowMapString(*before);
+    else
+        shownFromMapData = false;
+    return true;
+}
+
+void WebSystem::FollowMapString(std::string_view before) {
     MapGrid& grid = mapCells.Grid();
-    std::vector<int32_t> next;
-    MapStringSplit::SplitAndReport(loadedMap.mapData, next, "the synced map");
-    // A string of another size is not this grid's map (a late answer of the
-    // map left): the next build takes it.
-    if (next.size() != grid.CellCount() || shownValues.size() != grid.CellCount())
+    const bool followed = !buildPending && !loadedMap.mapData.empty() && grid.CellCount() > 0 &&
+                          shownValues.size() == grid.CellCount();
+    const bool fromBefore = shownFromMapData;
+    shownFromMapData = false;
+    if (!followed)
         return;
     size_t taken = 0;
-    size_t changed = MapCellChanges::Apply(next, shownValues, [&](size_t index, int32_t value) {
-        taken += grid.SetValue(index, value) ? 1 : 0;
-    });
-    if (changed > 0)
-        Log::Info("WebSystem: the map string changed " + std::to_string(changed) + " cells (" +
+    // A string of another size is not this grid's map (a late answer of the
+    // map left): the next build takes it.
+    MapCellChanges::Followed result = MapCellChanges::Follow(
+        fromBefore ? before : std::string_view(), loadedMap.mapData, shownValues,
+        [&](size_t index, int32_t value) { taken += grid.SetValue(index, value) ? 1 : 0; }, "the synced map");
+    shownFromMapData = result.applied;
+    if (result.changed > 0)
+        Log::Info("WebSystem: the map string changed " + std::to_string(result.changed) + " cells (" +
                   std::to_string(taken) + " shown, the rest follow their own mining)");
 }
 
@@ -525,6 +533,7 @@ void WebSystem::InstantiateMapBlocks() {
     }
     size_t count = loadedMap.splitMapResult.size();
     shownValues = loadedMap.splitMapResult;
+    shownFromMapData = !loadedMap.mapData.empty();
     mapCells.Build(*view, blockTemplate, loadedMap.mapY_size, loadedMap.splitMapResult, Now());
     // The build counters end where the last cell left them.
     auto columns = static_cast<size_t>(loadedMap.mapY_size);
@@ -549,6 +558,7 @@ void WebSystem::RemoveAllMapBlocks() {
         layers->CharacterState(false);
     currentMining = nullptr;
     std::vector<int32_t>().swap(shownValues);
+    shownFromMapData = false;
     mapCells.Clear(mapScrollView.Get());
 }
 
