@@ -3,6 +3,8 @@
 #include "protocol/records/MapStringSplit.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace pixora {
@@ -32,8 +34,23 @@ size_t CommonEnd(std::string_view a, std::string_view b, size_t limit) {
     return i;
 }
 
+// Counts "|" eight bytes at a time: a byte of x is zero exactly where the
+// text holds a separator, and the bit sum marks each zero byte once.
 size_t Separators(std::string_view text) {
-    return static_cast<size_t>(std::count(text.begin(), text.end(), '|'));
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
+    constexpr uint64_t bars = 0x7C7C7C7C7C7C7C7C;
+    size_t count = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const uint64_t x = word ^ bars;
+        const uint64_t zero = ~(((x & low7) + low7) | x | low7);
+        count += static_cast<size_t>(std::popcount(zero));
+    }
+    for (; i < text.size(); ++i)
+        count += text[i] == '|' ? 1 : 0;
+    return count;
 }
 
 // The part of two map strings that differs, cut at whole pieces: the
@@ -106,17 +123,25 @@ MapCellChanges::Followed MapCellChanges::Follow(std::string_view before, std::st
     // Pieces in the middle part alone: the rest of after is before's, whose
     // values shown holds.
     const Middle m = before.empty() ? Middle{} : MiddleOf(before, after);
-    const bool trimmed = !m.before.empty() && !m.after.empty();
+    bool trimmed = !m.before.empty() && !m.after.empty();
     if (trimmed) {
         const bool barEnded = m.endBytes > 0;
         const size_t middleBefore = Separators(m.before) + (barEnded ? 0 : 1);
-        const size_t endCells = barEnded ? Separators(after.substr(after.size() - m.endBytes)) + 1 : 0;
-        // The middle's first cell, counted from whichever side is shorter.
-        const size_t first = m.begin <= m.endBytes || shown.size() < middleBefore + endCells
-                                 ? Separators(after.substr(0, m.begin))
-                                 : shown.size() - middleBefore - endCells;
-        report = MapStringSplit::Compare(m.after, first, shown, changes, barEnded);
-        cells = first + report.cells + endCells;
+        // The cells before the middle and after it, counted on whichever
+        // side is shorter: together with the middle they are shown's.
+        size_t first = 0, endCells = 0;
+        if (m.begin <= m.endBytes)
+            first = Separators(after.substr(0, m.begin));
+        else if (barEnded)
+            endCells = Separators(after.substr(after.size() - m.endBytes)) + 1;
+        const size_t around = first + endCells + middleBefore;
+        if (around <= shown.size()) {
+            (m.begin <= m.endBytes ? endCells : first) = shown.size() - around;
+            report = MapStringSplit::Compare(m.after, first, shown, changes, barEnded);
+            cells = first + report.cells + endCells;
+        } else {
+            trimmed = false;
+        }
     }
     // A faulty piece is reported over the whole string, as a first reading
     // of it would.
