@@ -15,6 +15,7 @@
 #include "map/MapCellChanges.h"
 #include "map/MinedPixelsReader.h"
 #include "map/PixelFocusManager.h"
+#include "map/PlayersListMerge.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
 #include "mining/MiningStatsGenerate.h"
@@ -30,6 +31,7 @@
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "protocol/records/MinedPixelsSinceBody.h"
 #include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataPlayersBody.h"
 #include "protocol/records/SyncDataVersionBody.h"
 #include "ui/UiUtils.h"
 
@@ -236,10 +238,19 @@ void WebSystem::ShowServerError(bool state, const std::string& address, const st
 // --- Sync. ---
 
 // A server that names the map string's version gets the version held back,
-// and leaves the string out while it is that version's.
+// and leaves the string out while it is that version's; one that names the
+// players list's version lists only the players who changed since.
 void WebSystem::SyncData() {
     SyncDataBody body = AvatarPlacement::SyncBody(mapId);
-    if (mapVersion.empty() || loadedMap.mapId != mapId) {
+    const bool sameMap = loadedMap.mapId == mapId;
+    if (!playersVersion.empty() && sameMap) {
+        Send<::pixora::SyncData>(
+            syncEndpoint,
+            SyncDataPlayersBody{body.map_id, body.map_x, body.map_y, mapVersion, playersVersion},
+            &WebSystem::OnSync, &WebSystem::OnSyncFailed);
+        return;
+    }
+    if (mapVersion.empty() || !sameMap) {
         Send<::pixora::SyncData>(syncEndpoint, body, &WebSystem::OnSync, &WebSystem::OnSyncFailed);
         return;
     }
@@ -251,6 +262,7 @@ void WebSystem::SyncData() {
 void WebSystem::ForgetVersions() {
     mapVersion.clear();
     pixelsVersion.clear();
+    playersVersion.clear();
 }
 
 void WebSystem::OnSyncFailed(const RequestError& error, const std::string& address) {
@@ -292,7 +304,7 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
         }
         std::string().swap(sync.map_data);
         userPosition = *sync.user_position;
-        usersOnMap = sync.users_on_current_map;
+        FollowPlayersList(sync);
         ++syncAnswers;
         if (RealtimeCharacters* others = RealtimeCharacters::Existing())
             others->CreateUsersOptimized();
@@ -342,6 +354,23 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
         othersFetchAt = Now() + syncPeriod * 0.9;
         GetMinedPixels();
     }
+}
+
+// A list of the changed players alone is merged into the players held; one
+// this client cannot merge (it holds no list, or the gone ones do not read)
+// leaves the players as they are until the next sync brings the whole list.
+void WebSystem::FollowPlayersList(::pixora::SyncData& sync) {
+    const std::string held = std::exchange(playersVersion, std::string());
+    if (!sync.players_changed_only) {
+        usersOnMap = std::move(sync.users_on_current_map);
+    } else if (held.empty() || !PlayersListMerge::Apply(usersOnMap, std::move(sync.users_on_current_map),
+                                                        sync.players_left)) {
+        Log::Warning("WebSystem: a sync listed only the players changed since a list this client does not "
+                     "hold; the next one brings them all");
+        return;
+    }
+    sync.users_on_current_map.clear();
+    playersVersion = loadedMap.mapId == mapId ? sync.players_version : std::string();
 }
 
 bool WebSystem::OthersOnline(const ::pixora::SyncData& sync) const {

@@ -213,6 +213,7 @@ private:
     // before: the map string held until now.
     void FollowMapString(std::string_view before);
     bool OthersOnline(const ::pixora::SyncData& sync) const;
+    void FollowPlayersList(::pixora::SyncData& sync);
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;
@@ -226,6 +227,7 @@ private:
     // holds, as the server named them (empty: none named, or none held).
     std::string mapVersion;
     std::string pixelsVersion;
+    std::string playersVersion;
     // The address of the mined-pixels answer being spread (a slice a frame),
     // empty when none is.
     std::string spreadAddress;
