@@ -1,9 +1,7 @@
 #include "server/http/MiningEndWatch.h"
 
 #include "engine/Log.h"
-#include "protocol/records/RecordJson.h"
 #include "server/game/Game.h"
-#include "server/http/RecordBuilder.h"
 #include "server/store/Store.h"
 
 #include <chrono>
@@ -93,10 +91,7 @@ std::optional<double> MiningEndWatch::Look(const Pixel& pixel) {
     if (seen.mining->settled) {
         if (!seen.map)
             return std::nullopt;
-        // The pixel's record as mined_pixels lists it, with the cell's new
-        // value: a settled cell is dug out.
-        const std::string record = RecordJson::Write(RecordBuilder::Pixel(*seen.mining, *seen.map, now));
-        events.Publish(mapId, "mined", "{\"value\":0," + record.substr(1));
+        events.MiningEvent(*seen.mining, *seen.map, now);
         return std::nullopt;
     }
     if (seen.mining->endsAt > now)

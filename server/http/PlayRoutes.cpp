@@ -42,12 +42,10 @@ void PublishMine(RouteSupport& s, int userId, const MiningService::PixelView& vi
     const Mining& mining = view.mining;
     if (mining.settled) {
         if (mining.quantity > 0)
-            s.events.Publish(mining.mapId, "fruit",
-                             "{\"user_id\":" + std::to_string(userId) + ",\"x\":" + std::to_string(mining.x) +
-                                 ",\"y\":" + std::to_string(mining.y) + ",\"value\":1}");
+            s.events.Fruit(mining.mapId, userId, mining.x, mining.y);
         return;
     }
-    s.events.Publish(mining.mapId, "mine", RecordJson::Write(PixelRecord(view)));
+    s.events.MiningEvent(mining, view.map, view.now);
     s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
 }
 

@@ -198,6 +198,11 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
             "ALTER TABLE pixels ADD COLUMN settled_version INTEGER NOT NULL DEFAULT 0",
             "CREATE INDEX pixels_settled_map ON pixels(map_id, settled_version) WHERE settled = 1",
         },
+        // 10: the last number of each map's live events, which the server
+        // instances sharing a PostgreSQL database take their numbers from.
+        {
+            "CREATE TABLE map_event_counters(map_id INTEGER NOT NULL PRIMARY KEY, seq INTEGER NOT NULL)",
+        },
     };
     return migrations;
 }

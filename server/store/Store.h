@@ -83,6 +83,9 @@ public:
     int SchemaVersionBefore() const { return versionBefore; }
     // True when several server processes may share this database.
     bool Shared() const { return shared; }
+    // The address to connect to, password included: for connections of the
+    // server's own (never for messages).
+    const std::string& Address() const { return options.path; }
 
 private:
     // Runs fn in a write transaction of the given kind; on a shared database

@@ -86,5 +86,38 @@ TEST(MapEventHub, ComingBackReplaysOrAsksForAResync) {
     }
 }
 
+// With a relay, events leave as lines and come back numbered by the shared
+// sequence; a number that skips some ends the replay of what came before.
+TEST(MapEventHub, ThroughARelayTheSharedNumbersAreTheIds) {
+    MapEventHub hub;
+    std::vector<std::string> sent;
+    hub.UseRelay([&](int mapId, std::string line) { sent.push_back(std::to_string(mapId) + ":" + line); },
+                 "db");
+    auto first = std::make_shared<Collecting>();
+    hub.Attach(1, 7, "", first);
+    hub.Step(1, 9, 3, 4);
+    hub.Fruit(1, 9, 3, 5);
+    hub.EndStreamsOf(9);
+    EXPECT_EQ(sent, (std::vector<std::string>{"1:join 7", "1:step 9 3 4", "1:fruit 9 3 5", "0:end 9"}));
+    EXPECT_TRUE(first->got.empty()) << "nothing is delivered before it comes back";
+    hub.Receive(1, 5, "step", "{}");
+    hub.Receive(1, 6, "", "");
+    hub.Receive(1, 7, "fruit", "{}");
+    EXPECT_EQ(first->Kinds(), "step fruit");
+    EXPECT_EQ(first->LastId(), "db-7");
+    struct Case {
+        std::string lastId, kinds;
+    };
+    for (const Case& c : std::vector<Case>{{"db-4", "step fruit"}, {"db-6", "fruit"}, {"db-3", "resync"}}) {
+        auto again = std::make_shared<Collecting>();
+        hub.Attach(1, 7, c.lastId, again);
+        EXPECT_EQ(again->Kinds(), c.kinds) << c.lastId;
+    }
+    hub.Receive(1, 10, "step", "{}");
+    auto late = std::make_shared<Collecting>();
+    hub.Attach(1, 7, "db-7", late);
+    EXPECT_EQ(late->Kinds(), "resync") << "8 and 9 never came";
+}
+
 } // namespace
 } // namespace pixora::server

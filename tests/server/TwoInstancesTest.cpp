@@ -6,11 +6,64 @@
 #include "tests/server/PlayFixture.h"
 #include "tests/support/PostgresCluster.h"
 
+#include <libpq-fe.h>
+
 #include <atomic>
 #include <barrier>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace pixora::server::test {
 namespace {
+
+// A player's event stream on one instance, read on a thread of its own.
+class EventStream {
+public:
+    EventStream(int port, const std::string& token) : client("127.0.0.1", port) {
+        client.set_read_timeout(30, 0);
+        reading = std::thread([this, token] {
+            client.Get("/map_events?map_id=1", {{"Authorization", "Bearer " + token}},
+                       [this](const char* data, size_t size) {
+                           std::lock_guard guard(lock);
+                           text.append(data, size);
+                           grew.notify_all();
+                           return !closing.load();
+                       });
+        });
+    }
+    ~EventStream() {
+        closing = true;
+        client.stop();
+        reading.join();
+    }
+    // The event (from "event: KIND\ndata: DATA") once it came, with its id;
+    // empty when it did not come in time.
+    std::string WaitFor(const std::string& event, double seconds = 10) {
+        std::unique_lock guard(lock);
+        const std::string wanted = "event: " + event;
+        size_t at = std::string::npos;
+        grew.wait_for(guard, std::chrono::duration<double>(seconds),
+                      [&] { return (at = text.find(wanted)) != std::string::npos; });
+        if (at == std::string::npos)
+            return {};
+        const size_t end = text.rfind("\n\n", at);
+        const size_t begin = end == std::string::npos ? 0 : end + 2;
+        return text.substr(begin, at + wanted.size() - begin);
+    }
+    std::string Text() {
+        std::lock_guard guard(lock);
+        return text;
+    }
+
+private:
+    httplib::Client client;
+    std::atomic<bool> closing{false};
+    std::mutex lock;
+    std::condition_variable grew;
+    std::string text;
+    std::thread reading;
+};
 
 class TwoInstances : public PlayFixture {
 protected:
@@ -330,6 +383,53 @@ TEST_F(TwoInstances, TheSameKeyAtBothInstancesAtOnceIsAppliedOnce) {
     EXPECT_GT(Rewards(ann).fruit, fruitBefore);
     for (const auto& [x, y] : fruits)
         EXPECT_EQ(CellValueAt(1, x, y), static_cast<int>(CellValue::Soil));
+}
+
+// What one player does through one instance reaches the streams held by
+// both, under the same id: the map's sequence is shared.
+TEST_F(TwoInstances, EventsReachTheStreamsOfBothInstances) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    EventStream onFirst(api->Port(), ann.token);
+    EventStream onSecond(second->Port(), bob.token);
+    ASSERT_NE(onSecond.WaitFor("join\ndata: {\"user_id\":" + std::to_string(bob.id) + "}"), "");
+    ASSERT_NE(onFirst.WaitFor("join\ndata: {\"user_id\":" + std::to_string(bob.id) + "}"), "")
+        << "Bob's join, raised on the second instance, reaches the first";
+    SyncThrough(0, ann, 4, 5);
+    const std::string step = "step\ndata: {\"user_id\":" + std::to_string(ann.id) + ",\"x\":4,\"y\":5}";
+    const std::string seenThere = onSecond.WaitFor(step);
+    ASSERT_NE(seenThere, "") << onSecond.Text();
+    EXPECT_EQ(onFirst.WaitFor(step), seenThere) << "one id for the event on both instances";
+    const auto [x, y] = CellsWith(1, CellValue::Soil, 1)[0];
+    ASSERT_EQ(MineThrough(0, ann, x, y).status, 200);
+    const std::string mine = onSecond.WaitFor("mine\ndata: {");
+    EXPECT_NE(mine, "") << onSecond.Text();
+    EXPECT_EQ(onFirst.WaitFor("mine\ndata: {"), mine);
+}
+
+// The listening connection of each instance is cut: each makes it again,
+// its streams are told to resync, and later events still pass between them.
+TEST_F(TwoInstances, ALostListenerComesBackWithAResync) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    EventStream onSecond(second->Port(), bob.token);
+    ASSERT_NE(onSecond.WaitFor("join"), "");
+    pg_conn* admin = PQconnectdb(databaseAddress.c_str());
+    ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+    pg_result* cut = PQexec(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                   "WHERE application_name = 'pixora live events'");
+    EXPECT_EQ(PQntuples(cut), 2) << "one listening connection per instance";
+    PQclear(cut);
+    PQfinish(admin);
+    EXPECT_NE(onSecond.WaitFor("resync"), "") << onSecond.Text();
+    // Events raised before the first instance listens again may be lost;
+    // one of the steps gets through once it does.
+    std::string seen;
+    for (int y = 1; y <= 40 && seen.empty(); ++y) {
+        SyncThrough(0, ann, 6, y);
+        seen = onSecond.WaitFor("step\ndata: {\"user_id\":" + std::to_string(ann.id), 0.25);
+    }
+    EXPECT_NE(seen, "") << onSecond.Text();
 }
 
 } // namespace
