@@ -20,6 +20,11 @@ public:
         GameMap map;
         double now = 0;
     };
+    // A reduction's mining, with every mining of the player whose end it
+    // moved (the queued ones behind it too).
+    struct Reduced : PixelView {
+        std::vector<Mining> changed;
+    };
     // The map's pixels at one version of its cells: those settled after
     // `settledSince` (in the order they were settled) and those in mining.
     // The settled ones of a version never change, so a caller that holds
@@ -40,7 +45,7 @@ public:
     Outcome<PixelView> Mine(int userId, int mapId, int x, int y);
     Outcome<PixelView> GetPixel(int mapId, int x, int y);
     Outcome<MapPixels> MinedPixels(int mapId, int64_t settledSince = -1);
-    Outcome<PixelView> Reduce(int userId, int seconds);
+    Outcome<Reduced> Reduce(int userId, int seconds);
 
 private:
     Outcome<PixelView> CollectFruit(StoreSession& session, Player& player, GameMap& map, int x, int y,

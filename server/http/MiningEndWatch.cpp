@@ -35,6 +35,7 @@ MiningEndWatch::~MiningEndWatch() {
 void MiningEndWatch::Watch(int mapId, int x, int y, double endsAt) {
     {
         std::lock_guard guard(lock);
+        next[Pixel{mapId, x, y}] = endsAt;
         due.emplace(endsAt, Pixel{mapId, x, y});
     }
     wake.notify_all();
@@ -52,8 +53,10 @@ void MiningEndWatch::Run() {
             wake.wait_for(guard, tick);
             continue;
         }
-        Pixel pixel = due.begin()->second;
+        const auto [at, pixel] = *due.begin();
         due.erase(due.begin());
+        if (auto found = next.find(pixel); found == next.end() || found->second != at)
+            continue;
         guard.unlock();
         std::optional<double> again;
         try {
@@ -62,8 +65,15 @@ void MiningEndWatch::Run() {
             Log::Warning(std::string("server: a mining's end could not be read: ") + e.what());
         }
         guard.lock();
-        if (again)
-            due.emplace(*again, pixel);
+        // Unless it was watched again meanwhile.
+        if (auto found = next.find(pixel); found != next.end() && found->second == at) {
+            if (again) {
+                found->second = *again;
+                due.emplace(*again, pixel);
+            } else {
+                next.erase(found);
+            }
+        }
     }
 }
 

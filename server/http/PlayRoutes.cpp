@@ -127,11 +127,10 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         if (!user || !RouteSupport::ReadBody(req, res, body) ||
             !RouteSupport::RequireSelf(body.user_id, *user, res))
             return;
-        Outcome<MiningService::PixelView> reduced = s.game.mining.Reduce(*user, body.seconds);
-        if (reduced.Ok()) {
-            const Mining& mining = reduced.Value().mining;
-            s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
-        }
+        Outcome<MiningService::Reduced> reduced = s.game.mining.Reduce(*user, body.seconds);
+        if (reduced.Ok())
+            for (const Mining& mining : reduced.Value().changed)
+                s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
         RouteSupport::Answer(res, reduced, PixelRecord);
     });
 }

@@ -3,6 +3,7 @@
 // and the rules that must not race hold across them.
 #include "protocol/records/Maps.h"
 #include "protocol/records/User.h"
+#include "tests/server/EventStream.h"
 #include "tests/server/PlayFixture.h"
 #include "tests/support/PostgresCluster.h"
 
@@ -10,60 +11,9 @@
 
 #include <atomic>
 #include <barrier>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace pixora::server::test {
 namespace {
-
-// A player's event stream on one instance, read on a thread of its own.
-class EventStream {
-public:
-    EventStream(int port, const std::string& token) : client("127.0.0.1", port) {
-        client.set_read_timeout(30, 0);
-        reading = std::thread([this, token] {
-            client.Get("/map_events?map_id=1", {{"Authorization", "Bearer " + token}},
-                       [this](const char* data, size_t size) {
-                           std::lock_guard guard(lock);
-                           text.append(data, size);
-                           grew.notify_all();
-                           return !closing.load();
-                       });
-        });
-    }
-    ~EventStream() {
-        closing = true;
-        client.stop();
-        reading.join();
-    }
-    // The event (from "event: KIND\ndata: DATA") once it came, with its id;
-    // empty when it did not come in time.
-    std::string WaitFor(const std::string& event, double seconds = 10) {
-        std::unique_lock guard(lock);
-        const std::string wanted = "event: " + event;
-        size_t at = std::string::npos;
-        grew.wait_for(guard, std::chrono::duration<double>(seconds),
-                      [&] { return (at = text.find(wanted)) != std::string::npos; });
-        if (at == std::string::npos)
-            return {};
-        const size_t end = text.rfind("\n\n", at);
-        const size_t begin = end == std::string::npos ? 0 : end + 2;
-        return text.substr(begin, at + wanted.size() - begin);
-    }
-    std::string Text() {
-        std::lock_guard guard(lock);
-        return text;
-    }
-
-private:
-    httplib::Client client;
-    std::atomic<bool> closing{false};
-    std::mutex lock;
-    std::condition_variable grew;
-    std::string text;
-    std::thread reading;
-};
 
 class TwoInstances : public PlayFixture {
 protected:
