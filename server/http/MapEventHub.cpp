@@ -53,7 +53,54 @@ void MapEventHub::UseRelay(Relay use, std::string relayEpoch) {
     epoch = std::move(relayEpoch);
 }
 
-MapEventHub::MapEventHub(size_t ringSize) : ringSize(ringSize == 0 ? 1 : ringSize), epoch(NewEpoch()) {}
+MapEventHub::MapEventHub(size_t ringSize, int gapMs)
+    : ringSize(ringSize == 0 ? 1 : ringSize), epoch(NewEpoch()), gap(std::max(0, gapMs)) {
+    if (gap.count() > 0)
+        sender = std::thread([this] { SendGathered(); });
+}
+
+MapEventHub::~MapEventHub() {
+    {
+        std::lock_guard guard(lock);
+        stopping = true;
+    }
+    wake.notify_all();
+    if (sender.joinable())
+        sender.join();
+}
+
+void MapEventHub::SendGathered() {
+    std::unique_lock guard(lock);
+    while (!stopping) {
+        if (gatheredChannels.empty()) {
+            wake.wait(guard);
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextSend) {
+            wake.wait_until(guard, nextSend);
+            continue;
+        }
+        FlushAll();
+        nextSend = now + gap;
+    }
+}
+
+void MapEventHub::Flush(Channel& channel) {
+    if (channel.gathered.empty())
+        return;
+    auto text = std::make_shared<const std::string>(std::move(channel.gathered));
+    channel.gathered = std::string();
+    for (auto& [key, stream] : channel.streams)
+        if (auto sink = stream.sink.lock())
+            sink->Deliver(text);
+}
+
+void MapEventHub::FlushAll() {
+    for (Channel* channel : gatheredChannels)
+        Flush(*channel);
+    gatheredChannels.clear();
+}
 
 std::string MapEventHub::Encode(std::string_view id, std::string_view kind, std::string_view json) {
     std::string text;
@@ -105,6 +152,7 @@ void MapEventHub::ResyncAll() {
     auto resync = std::make_shared<const std::string>(Encode("", "resync", "{}"));
     std::lock_guard guard(lock);
     for (auto& [mapId, channel] : channels) {
+        Flush(channel);
         channel.ring.clear();
         for (auto& [key, stream] : channel.streams)
             if (auto sink = stream.sink.lock())
@@ -117,6 +165,14 @@ void MapEventHub::Emit(Channel& channel, uint64_t seq, std::string_view kind, st
     channel.ring.emplace_back(seq, text);
     if (channel.ring.size() > ringSize)
         channel.ring.pop_front();
+    if (gap.count() > 0) {
+        if (channel.gathered.empty()) {
+            gatheredChannels.push_back(&channel);
+            wake.notify_one();
+        }
+        channel.gathered += *text;
+        return;
+    }
     for (auto& [key, stream] : channel.streams)
         if (auto sink = stream.sink.lock())
             sink->Deliver(text);
@@ -157,6 +213,8 @@ void MapEventHub::Attach(int mapId, int userId, const std::string& lastEventId,
                          const std::shared_ptr<EventSink>& sink) {
     std::lock_guard guard(lock);
     Channel& channel = channels[mapId];
+    // What gathered came before this stream: its replay covers it.
+    Flush(channel);
     if (!lastEventId.empty() && !Replay(channel, lastEventId, *sink))
         sink->Deliver(std::make_shared<const std::string>(Encode("", "resync", "{}")));
     channel.streams[sink.get()] = Stream{userId, sink};

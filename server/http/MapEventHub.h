@@ -4,6 +4,8 @@
 #include "server/game/Mining.h"
 #include "server/http/EventSink.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +29,12 @@ namespace pixora::server {
 // Players join a map when their first stream on it opens and leave when
 // their last one ends.
 //
+// With a gap, the events of a map that come closer together than the gap
+// go out as one text per stream (one write each) instead of one per event:
+// a thread of the hub's own sends what gathered at most once per gap, and at
+// once when the map was quiet for a gap. On a busy map that turns a million
+// deliveries a second into a few thousand, for at most one gap of delay.
+//
 // With a relay (instances sharing a database), an event is not delivered
 // where it is raised: its short line ("KIND NUMBER...", see MapEventRelay)
 // goes to the relay, and every instance's hub gets it back through Receive,
@@ -36,7 +45,11 @@ public:
     // Takes a map and an event's line.
     using Relay = std::function<void(int mapId, std::string line)>;
 
-    explicit MapEventHub(size_t ringSize = 1024);
+    // gapMs 0: every event goes to the streams as it is raised.
+    explicit MapEventHub(size_t ringSize = 1024, int gapMs = 0);
+    ~MapEventHub();
+    MapEventHub(const MapEventHub&) = delete;
+    MapEventHub& operator=(const MapEventHub&) = delete;
 
     // From now on events go through the relay, and ids carry `epoch`
     // (before any stream opens).
@@ -93,11 +106,17 @@ private:
         std::unordered_map<const EventSink*, Stream> streams;
         std::unordered_map<int, int> streamsOfUser;
         std::unordered_map<int, uint64_t> lastCell;
+        // The texts of events not yet sent (with a gap).
+        std::string gathered;
     };
     // With the lock held.
     void PublishLocked(Channel& channel, std::string_view kind, std::string_view json);
     void Emit(Channel& channel, uint64_t seq, std::string_view kind, std::string_view json);
     bool Replay(const Channel& channel, const std::string& lastEventId, EventSink& sink) const;
+    // Sends what the channel gathered.
+    static void Flush(Channel& channel);
+    void FlushAll();
+    void SendGathered();
     // Publishes here, or hands the line to the relay; with the lock held.
     void Raise(int mapId, Channel& channel, std::string_view kind, std::string_view json, std::string line);
 
@@ -106,6 +125,14 @@ private:
     Relay relay;
     mutable std::mutex lock;
     std::map<int, Channel> channels;
+    const std::chrono::milliseconds gap;
+    // Channels with gathered events (a map's channel stays where it is
+    // while the hub lives), and when the thread may send next.
+    std::vector<Channel*> gatheredChannels;
+    std::chrono::steady_clock::time_point nextSend;
+    bool stopping = false;
+    std::condition_variable wake;
+    std::thread sender;
 };
 
 } // namespace pixora::server

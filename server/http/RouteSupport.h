@@ -50,8 +50,9 @@ public:
     MapTextCache mapTexts;
     MinedPixelsCache minedPixels;
     RegistrationLimiter registrations;
-    // What happens on each map, for its live streams.
-    MapEventHub events;
+    // What happens on each map, for its live streams: a busy map's events
+    // go out at most every 50 ms (see MapEventHub).
+    MapEventHub events{1024, 50};
     // On a shared database, the events of every instance (else none).
     std::unique_ptr<MapEventRelay> relay;
     MiningEndWatch endings{game, events};
