@@ -169,7 +169,8 @@ public:
     // mined-pixels answer's records are; a cellValue of 0 or more also
     // becomes the cell's value in the map.
     void ApplyLivePixel(const MinePixelData& record, int32_t cellValue);
-    // The value of the cell at row x, column y in the loaded map.
+    // The value of the cell at row x, column y in the loaded map, shown at
+    // once (see MapGrid::SetValue).
     void SetCellValue(int32_t x, int32_t y, int32_t value);
 
     void OnApplicationFocus(bool hasFocus) override;

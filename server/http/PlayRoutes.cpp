@@ -43,12 +43,10 @@ void PublishMine(RouteSupport& s, int userId, const MiningService::PixelView& vi
     const Mining& mining = view.mining;
     if (mining.settled) {
         if (mining.quantity > 0)
-            s.events.Publish(mining.mapId, "fruit",
-                             "{\"user_id\":" + std::to_string(userId) + ",\"x\":" + std::to_string(mining.x) +
-                                 ",\"y\":" + std::to_string(mining.y) + ",\"value\":1}");
+            s.events.Fruit(mining.mapId, userId, mining.x, mining.y);
         return;
     }
-    s.events.Publish(mining.mapId, "mine", RecordJson::Write(PixelRecord(view)));
+    s.events.MiningEvent(mining, view.map, view.now);
     s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
 }
 
@@ -142,11 +140,10 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         if (!user || !RouteSupport::ReadBody(req, res, body) ||
             !RouteSupport::RequireSelf(body.user_id, *user, res))
             return;
-        Outcome<MiningService::PixelView> reduced = s.game.mining.Reduce(*user, body.seconds);
-        if (reduced.Ok()) {
-            const Mining& mining = reduced.Value().mining;
-            s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
-        }
+        Outcome<MiningService::Reduced> reduced = s.game.mining.Reduce(*user, body.seconds);
+        if (reduced.Ok())
+            for (const Mining& mining : reduced.Value().changed)
+                s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
         RouteSupport::Answer(res, reduced, PixelRecord);
     });
 }
