@@ -97,6 +97,7 @@ std::optional<double> MiningEndWatch::Look(const Pixel& pixel) {
         // value: a settled cell is dug out.
         const std::string record = RecordJson::Write(RecordBuilder::Pixel(*seen.mining, *seen.map, now));
         events.Publish(mapId, "mined", "{\"value\":0," + record.substr(1));
+        settled.fetch_add(1, std::memory_order_relaxed);
         return std::nullopt;
     }
     if (seen.mining->endsAt > now)

@@ -2,7 +2,9 @@
 
 #include "server/http/MapEventHub.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,6 +30,8 @@ public:
 
     // Looks at the pixel once the game clock reaches endsAt.
     void Watch(int mapId, int x, int y, double endsAt);
+    // Minings seen settled (and announced) so far.
+    uint64_t Settled() const { return settled.load(std::memory_order_relaxed); }
 
 private:
     using Pixel = std::tuple<int, int, int>;
@@ -41,6 +45,7 @@ private:
     std::condition_variable wake;
     std::multimap<double, Pixel> due;
     bool stopping = false;
+    std::atomic<uint64_t> settled{0};
     std::thread worker;
 };
 

@@ -41,12 +41,15 @@ bool ReadEither(Req req, Res res, std::string_view key, Base& base, std::optiona
 void PublishMine(RouteSupport& s, int userId, const MiningService::PixelView& view) {
     const Mining& mining = view.mining;
     if (mining.settled) {
-        if (mining.quantity > 0)
+        if (mining.quantity > 0) {
+            s.tally.FruitTaken();
             s.events.Publish(mining.mapId, "fruit",
                              "{\"user_id\":" + std::to_string(userId) + ",\"x\":" + std::to_string(mining.x) +
                                  ",\"y\":" + std::to_string(mining.y) + ",\"value\":1}");
+        }
         return;
     }
+    s.tally.Started(mining.mapId, s.game.Now());
     s.events.Publish(mining.mapId, "mine", RecordJson::Write(PixelRecord(view)));
     s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
 }

@@ -7,6 +7,7 @@
 #include "server/http/MapTextCache.h"
 #include "server/http/MinedPixelsCache.h"
 #include "server/http/MiningEndWatch.h"
+#include "server/http/PlayTally.h"
 #include "server/http/RegistrationLimiter.h"
 #include "server/http/Reply.h"
 #include "server/http/RequestBody.h"
@@ -51,6 +52,8 @@ public:
     // What happens on each map, for its live streams.
     MapEventHub events;
     MiningEndWatch endings{game, events};
+    // Minings started, for the metrics and the console.
+    PlayTally tally;
 
     static std::string_view Body(const ApiRequest& req);
 };
