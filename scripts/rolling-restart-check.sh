@@ -7,6 +7,8 @@
 # started again on its port. The bots' summary says how many requests failed.
 #
 #   scripts/rolling-restart-check.sh [BUILD_DIR] [BOTS] [SECONDS]
+#
+# RESTARTS=0 runs the same load without restarts, for comparison.
 set -euo pipefail
 build=${1:-build}
 bots=${2:-500}
@@ -38,7 +40,7 @@ start_server 1
 lbport=$(free_port)
 cat >"$work/haproxy.cfg" <<CFG
 global
-    maxconn 20000
+    maxconn 8000
 defaults
     mode http
     timeout connect 2s
@@ -69,7 +71,7 @@ sleep 1
 botpid=$!
 pids+=($botpid)
 sleep $((seconds / 3))
-for i in 0 1; do
+for i in $([ "${RESTARTS:-1}" = 0 ] || echo 0 1); do
     at=$(date +%s.%N)
     kill -TERM "${servers[$i]}"
     code=0
