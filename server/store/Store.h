@@ -126,9 +126,11 @@ private:
         StoreSession session(db, cells, kind != Transaction::Kind::Read && kind != Transaction::Kind::Single);
         if constexpr (std::is_void_v<decltype(fn(session))>) {
             fn(session);
+            session.Finish();
             tx.Commit();
         } else {
             auto result = fn(session);
+            session.Finish();
             tx.Commit();
             return result;
         }
