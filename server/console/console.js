@@ -1,6 +1,6 @@
 // The Pixora web console: plain JavaScript, no build step. It signs in with a
 // developer account and uses the game's own routes (their paths come from
-// the server's endpoints.json), plus the console's two developer routes.
+// the server's endpoints.json), plus the console's developer routes.
 "use strict";
 
 const state = {
@@ -440,6 +440,7 @@ function wireCanvas() {
 async function showPlayer(id) {
   const list = $("player-record");
   list.replaceChildren();
+  document.querySelector("#player-minings tbody").replaceChildren();
   try {
     const user = await call(state.paths.fetch_user, { user_id: id });
     const r = user.rewards || {};
@@ -454,6 +455,18 @@ async function showPlayer(id) {
       const dd = document.createElement("dd");
       dd.textContent = value === undefined || value === "" ? "-" : String(value);
       list.append(dt, dd);
+    }
+    const minings = await call("/console/player", { user_id: id });
+    const body = document.querySelector("#player-minings tbody");
+    body.replaceChildren();
+    for (const m of minings.minings) {
+      const row = document.createElement("tr");
+      for (const value of [m.map_id, m.x, m.y, m.state, m.seconds_left]) {
+        const td = document.createElement("td");
+        td.textContent = String(value);
+        row.appendChild(td);
+      }
+      body.appendChild(row);
     }
   } catch (e) {
     say("Player " + id + ": " + e.message);

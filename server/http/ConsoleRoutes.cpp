@@ -1,6 +1,7 @@
 #include "server/http/ConsoleRoutes.h"
 
 #include "engine/prefs/AtomicFile.h"
+#include "protocol/records/UserIdBody.h"
 #include "server/http/Reply.h"
 #include "server/store/Store.h"
 
@@ -94,6 +95,25 @@ std::string MapsJson(RouteSupport& s) {
     return json + "]}";
 }
 
+std::string MiningsJson(RouteSupport& s, int userId) {
+    const double now = s.game.Now();
+    const std::vector<Mining> minings =
+        s.game.context.store.ReadOne([&](StoreSession& session) { return session.pixels.Unsettled(userId); });
+    std::string json = "{\"user_id\":" + std::to_string(userId) + ",\"minings\":[";
+    for (size_t i = 0; i < minings.size(); ++i) {
+        const Mining& m = minings[i];
+        const Mining::Phase phase = m.PhaseAt(now);
+        json += std::string(i ? "," : "") + "{\"map_id\":" + std::to_string(m.mapId) +
+                ",\"x\":" + std::to_string(m.x) + ",\"y\":" + std::to_string(m.y) + ",\"state\":\"" +
+                (phase == Mining::Phase::Queued    ? "queued"
+                 : phase == Mining::Phase::Running ? "running"
+                                                   : "ended") +
+                "\",\"seconds_left\":" + std::to_string(static_cast<int64_t>(std::max(0.0, m.endsAt - now))) +
+                "}";
+    }
+    return json + "]}";
+}
+
 } // namespace
 
 std::string_view ConsoleRoutes::TypeOf(std::string_view name) {
@@ -139,6 +159,14 @@ void ConsoleRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
     router.Add(mapsPath, true, [&s](const ApiRequest& req, ApiResponse& res) {
         if (Developer(s, req, res))
             Reply::Json(res, 200, MapsJson(s));
+    });
+    router.Add(playerPath, true, [&s](const ApiRequest& req, ApiResponse& res) {
+        if (!Developer(s, req, res))
+            return;
+        UserIdBody asked;
+        if (!RouteSupport::ReadBody(req, res, asked))
+            return;
+        Reply::Json(res, 200, MiningsJson(s, asked.user_id));
     });
     router.Add(seedPath, true, [&s](const ApiRequest& req, ApiResponse& res) {
         if (Developer(s, req, res))

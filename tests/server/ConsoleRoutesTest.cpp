@@ -52,10 +52,11 @@ TEST_F(Console, ServesItsOwnFilesAndNothingElse) {
 TEST_F(Console, ItsRoutesAreForDevelopersOnly) {
     TestPlayer player = Register("plain");
     TestPlayer dev = Register("devon", true);
-    for (const char* path : {ConsoleRoutes::mapsPath, ConsoleRoutes::seedPath}) {
-        EXPECT_EQ(Post(path, "{}").status, 401) << path;
-        EXPECT_EQ(Post(path, "{}", "not-a-token").status, 401) << path;
-        EXPECT_EQ(Post(path, "{}", player.token).status, 403) << path;
+    const std::string someone = "{\"user_id\":" + std::to_string(player.id) + "}";
+    for (const char* path : {ConsoleRoutes::mapsPath, ConsoleRoutes::seedPath, ConsoleRoutes::playerPath}) {
+        EXPECT_EQ(Post(path, someone).status, 401) << path;
+        EXPECT_EQ(Post(path, someone, "not-a-token").status, 401) << path;
+        EXPECT_EQ(Post(path, someone, player.token).status, 403) << path;
     }
     Answer seeded = Post(ConsoleRoutes::seedPath, "{}", dev.token);
     EXPECT_EQ(seeded.status, 200);
@@ -78,6 +79,23 @@ TEST_F(Console, MapsShowPlayersCoinsAndMiningsOfTheMinute) {
     EXPECT_NE(maps.body.find(",2]},{\"id\":2"), std::string::npos) << "two minings in the minute under way";
     EXPECT_NE(maps.body.find(R"("id":4,"name":"Quarry","x_size":30,"y_size":30,"state":"inactive")"),
               std::string::npos);
+}
+
+TEST_F(Console, APlayersMiningsNotYetSettled) {
+    TestPlayer dev = Register("devon", true);
+    TestPlayer amy = Register("amy");
+    auto soil = CellsWith(1, CellValue::Soil, 2);
+    MineOk(amy, soil[0].first, soil[0].second);
+    MineOk(amy, soil[1].first, soil[1].second);
+    Answer minings =
+        Post(ConsoleRoutes::playerPath, "{\"user_id\":" + std::to_string(amy.id) + "}", dev.token);
+    ASSERT_EQ(minings.status, 200);
+    EXPECT_EQ(minings.body, "{\"user_id\":" + std::to_string(amy.id) + ",\"minings\":[{\"map_id\":1,\"x\":" +
+                                std::to_string(soil[0].first) + ",\"y\":" + std::to_string(soil[0].second) +
+                                ",\"state\":\"running\",\"seconds_left\":60},{\"map_id\":1,\"x\":" +
+                                std::to_string(soil[1].first) + ",\"y\":" + std::to_string(soil[1].second) +
+                                ",\"state\":\"queued\",\"seconds_left\":120}]}");
+    EXPECT_EQ(Post(ConsoleRoutes::playerPath, "{}", dev.token).status, 400) << "the body names a player";
 }
 
 TEST(PlayTallyTest, CountsPerMinuteAndForgetsMinutesOlderThanAnHour) {
