@@ -11,7 +11,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <thread>
 #include <vector>
 
@@ -119,11 +118,17 @@ TEST_F(Metrics, TheShippedDashboardAndAlertsAskOnlyForMetricsTheServerWrites) {
         std::ifstream in(file);
         ASSERT_TRUE(in) << file;
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::regex name(R"(\b(pixora|process)_[a-z_]+)");
         int asked = 0;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator();
-             ++it) {
-            std::string family = it->str();
+        auto word = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; };
+        for (size_t at = 0; at < text.size(); ++at) {
+            if ((at > 0 && word(text[at - 1])) ||
+                !(text.compare(at, 7, "pixora_") == 0 || text.compare(at, 8, "process_") == 0))
+                continue;
+            size_t end = at;
+            while (end < text.size() && word(text[end]))
+                ++end;
+            std::string family = text.substr(at, end - at);
+            at = end;
             for (const char* suffix : {"_bucket", "_sum", "_count"})
                 if (family.ends_with(suffix) && family.starts_with("pixora_http_request_duration"))
                     family.resize(family.size() - std::string_view(suffix).size());
