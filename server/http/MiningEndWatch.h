@@ -28,7 +28,9 @@ public:
     MiningEndWatch(const MiningEndWatch&) = delete;
     MiningEndWatch& operator=(const MiningEndWatch&) = delete;
 
-    // Looks at the pixel once the game clock reaches endsAt.
+    // Looks at the pixel once the game clock reaches endsAt; a pixel
+    // watched again (its end moved: a tap-tap reduction) is looked at the
+    // new time only.
     void Watch(int mapId, int x, int y, double endsAt);
     // Minings seen settled (and announced) so far.
     uint64_t Settled() const { return settled.load(std::memory_order_relaxed); }
@@ -44,6 +46,8 @@ private:
     std::mutex lock;
     std::condition_variable wake;
     std::multimap<double, Pixel> due;
+    // When each pixel of `due` is looked at; its other entries there are stale.
+    std::map<Pixel, double> next;
     bool stopping = false;
     std::atomic<uint64_t> settled{0};
     std::thread worker;
