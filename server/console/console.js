@@ -371,6 +371,16 @@ async function openMap(id) {
     state.avatars.clear();
     state.view = { zoom: 1, offsetX: 0, offsetY: 0 };
     $("map-title").textContent = m.name + " (" + m.xSize + " x " + m.ySize + ")";
+    // Players already on the map show at once; the stream moves them on.
+    try {
+      const here = await call("/console/map_players", { map_id: id });
+      if (state.map !== m) return;
+      for (const p of here.players || []) {
+        if (!state.avatars.has(p.user_id)) state.avatars.set(p.user_id, [p.x, p.y]);
+      }
+    } catch (e) {
+      $("live-state").textContent = "players: " + e.message;
+    }
     draw();
     follow(m, "");
   } catch (e) {

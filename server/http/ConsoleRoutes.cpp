@@ -1,7 +1,9 @@
 #include "server/http/ConsoleRoutes.h"
 
 #include "engine/prefs/AtomicFile.h"
+#include "protocol/records/MapDataBody.h"
 #include "protocol/records/UserIdBody.h"
+#include "server/http/MapEventHub.h"
 #include "server/http/Reply.h"
 #include "server/store/Store.h"
 
@@ -114,6 +116,23 @@ std::string MiningsJson(RouteSupport& s, int userId) {
     return json + "]}";
 }
 
+// The players listed on the map now and the cell each stands on, as the
+// map's stream would have told them ("step"): read from the presence the
+// syncs keep, so the developer asking is not recorded anywhere.
+std::string MapPlayersJson(RouteSupport& s, int mapId) {
+    const double since = s.game.Now() - s.game.Settings().presence.listSeconds;
+    std::string json = "{\"map_id\":" + std::to_string(mapId) + ",\"players\":[";
+    bool first = true;
+    for (const PresenceTracker::Entry& e : s.game.context.presence.OnMap(mapId, since)) {
+        const CellPos& cell = e.trail.Newest();
+        if (cell.IsNone())
+            continue;
+        json += (first ? "" : ",") + MapEventHub::CellJson(e.userId, cell.x, cell.y);
+        first = false;
+    }
+    return json + "]}";
+}
+
 } // namespace
 
 std::string_view ConsoleRoutes::TypeOf(std::string_view name) {
@@ -167,6 +186,14 @@ void ConsoleRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
         if (!RouteSupport::ReadBody(req, res, asked))
             return;
         Reply::Json(res, 200, MiningsJson(s, asked.user_id));
+    });
+    router.Add(mapPlayersPath, true, [&s](const ApiRequest& req, ApiResponse& res) {
+        if (!Developer(s, req, res))
+            return;
+        MapDataBody asked;
+        if (!RouteSupport::ReadBody(req, res, asked))
+            return;
+        Reply::Json(res, 200, MapPlayersJson(s, asked.map_id));
     });
     router.Add(seedPath, true, [&s](const ApiRequest& req, ApiResponse& res) {
         if (Developer(s, req, res))

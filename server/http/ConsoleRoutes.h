@@ -9,14 +9,16 @@
 namespace pixora::server {
 
 // The web console: its static files under /console/ (plain HTML, CSS and
-// JavaScript, read from `dir` as they are), and the three things it asks that
-// the game's routes do not answer, both for developers only (a bearer token
+// JavaScript, read from `dir` as they are), and the things it asks that
+// the game's routes do not answer, all for developers only (a bearer token
 // of a developer account, checked here like every map change):
 // - POST /console/maps: each map with its players online, coins left and the
 //   minings started in each of the last 60 minutes;
 // - POST /console/seed_maps: makes the first maps of a database that has none;
 // - POST /console/player {"user_id": N}: the player's minings not yet
 //   settled (queued, running, or ended and waiting to be settled).
+// - POST /console/map_players {"map_id": N}: the players on the map now and
+//   their cells, for the live map to draw before they next step.
 // Everything else the console does goes through the game's own routes.
 class ConsoleRoutes {
 public:
@@ -24,6 +26,7 @@ public:
     static constexpr const char* mapsPath = "/console/maps";
     static constexpr const char* seedPath = "/console/seed_maps";
     static constexpr const char* playerPath = "/console/player";
+    static constexpr const char* mapPlayersPath = "/console/map_players";
 
     // /console/endpoints.json tells the console the game's paths.
     static void Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& support,

@@ -1,4 +1,4 @@
-// The console's files and its two developer routes.
+// The console's files and its developer routes.
 #include "tests/server/PlayFixture.h"
 
 #include "server/http/ConsoleRoutes.h"
@@ -53,7 +53,8 @@ TEST_F(Console, ItsRoutesAreForDevelopersOnly) {
     TestPlayer player = Register("plain");
     TestPlayer dev = Register("devon", true);
     const std::string someone = "{\"user_id\":" + std::to_string(player.id) + "}";
-    for (const char* path : {ConsoleRoutes::mapsPath, ConsoleRoutes::seedPath, ConsoleRoutes::playerPath}) {
+    for (const char* path : {ConsoleRoutes::mapsPath, ConsoleRoutes::seedPath, ConsoleRoutes::playerPath,
+                             ConsoleRoutes::mapPlayersPath}) {
         EXPECT_EQ(Post(path, someone).status, 401) << path;
         EXPECT_EQ(Post(path, someone, "not-a-token").status, 401) << path;
         EXPECT_EQ(Post(path, someone, player.token).status, 403) << path;
@@ -96,6 +97,23 @@ TEST_F(Console, APlayersMiningsNotYetSettled) {
                                 std::to_string(soil[1].first) + ",\"y\":" + std::to_string(soil[1].second) +
                                 ",\"state\":\"queued\",\"seconds_left\":120}]}");
     EXPECT_EQ(Post(ConsoleRoutes::playerPath, "{}", dev.token).status, 400) << "the body names a player";
+}
+
+TEST_F(Console, PlayersOnAMapWithTheirCellsAndNotTheDeveloperAsking) {
+    TestPlayer dev = Register("devon", true);
+    TestPlayer amy = Register("amy");
+    TestPlayer bob = Register("bob");
+    ASSERT_EQ(Post(PathOf(Endpoint::Sync), R"({"map_id":1,"map_x":3,"map_y":4})", amy.token).status, 200);
+    ASSERT_EQ(Post(PathOf(Endpoint::Sync), R"({"map_id":2,"map_x":5,"map_y":6})", bob.token).status, 200);
+    for (int i = 0; i < 2; ++i) {
+        Answer here = Post(ConsoleRoutes::mapPlayersPath, R"({"map_id":1})", dev.token);
+        ASSERT_EQ(here.status, 200);
+        EXPECT_EQ(here.body,
+                  "{\"map_id\":1,\"players\":[{\"user_id\":" + std::to_string(amy.id) + ",\"x\":3,\"y\":4}]}")
+            << "asked " << i + 1 << " times";
+    }
+    EXPECT_EQ(Post(ConsoleRoutes::mapPlayersPath, R"({"map_id":9})", dev.token).body,
+              R"({"map_id":9,"players":[]})");
 }
 
 TEST(PlayTallyTest, CountsPerMinuteAndForgetsMinutesOlderThanAnHour) {
