@@ -29,6 +29,7 @@ public:
                   settings.accounts.failureWindowSeconds),
           presence(2.0 * settings.presence.listSeconds), energy(this->settings.energy),
           mining(this->settings.mining), accounts(this->settings.accounts) {
+        presence.RecordSessionsIn(store);
         ShareIfStoreIsShared();
     }
     GameContext(const GameContext&) = delete;

@@ -1,6 +1,8 @@
 #include "server/game/PresenceTracker.h"
 
+#include "engine/Log.h"
 #include "server/store/Store.h"
+#include "server/store/StoreError.h"
 
 #include <algorithm>
 
@@ -9,7 +11,7 @@ namespace pixora::server {
 namespace {
 
 PresenceTracker::Entry EntryOf(const PresenceTable::Row& row) {
-    return {row.userId, row.mapId, row.lastSeen, row.persistedAt, row.trail};
+    return {row.userId, row.mapId, row.lastSeen, row.persistedAt, row.trail, row.since};
 }
 
 std::vector<PresenceTracker::Entry> EntriesOf(const std::vector<PresenceTable::Row>& rows) {
@@ -47,7 +49,8 @@ std::vector<PresenceTracker::MapPlayers*> PresenceTracker::AllMaps() const {
     return all;
 }
 
-void PresenceTracker::Record(Shard& shard, const Report& report, std::optional<Entry>* previous) {
+void PresenceTracker::Record(Shard& shard, const Report& report, std::optional<Entry>* previous,
+                             Ended& ended) {
     // The player's entry leaves the map (or the quiet ones) it was on; a map
     // lock is never held while another is taken.
     std::optional<Entry> last;
@@ -79,6 +82,15 @@ void PresenceTracker::Record(Shard& shard, const Report& report, std::optional<E
         entry = *last;
     if (previous)
         *previous = last;
+    // A sighting on another map, or after the idle gap, begins a session; the
+    // one before it ended where it was last seen (unless its end is recorded).
+    const bool going = last && last->since >= 0;
+    const bool goesOn = going && last->mapId == report.mapId && last->lastSeen >= report.now - quietSeconds;
+    if (going && !goesOn && last->lastSeen <= report.now)
+        ended.push_back({last->userId, last->mapId, last->since, last->lastSeen,
+                         last->mapId != report.mapId ? SessionTable::mapChanged : SessionTable::idle});
+    if (!goesOn)
+        entry.since = report.now;
     entry.userId = report.userId;
     entry.mapId = report.mapId;
     entry.lastSeen = std::max(entry.lastSeen, report.now);
@@ -87,13 +99,16 @@ void PresenceTracker::Record(Shard& shard, const Report& report, std::optional<E
         entry.persistedAt = std::max(entry.persistedAt, report.now);
 }
 
-void PresenceTracker::PruneMap(MapPlayers& map, double before) {
+void PresenceTracker::PruneMap(MapPlayers& map, double before, Ended& ended) {
     for (auto it = map.players.begin(); it != map.players.end();) {
-        const Entry& entry = it->second;
+        Entry& entry = it->second;
         if (entry.lastSeen >= before) {
             ++it;
             continue;
         }
+        if (entry.since >= 0)
+            ended.push_back({entry.userId, entry.mapId, entry.since, entry.lastSeen, SessionTable::idle});
+        entry.since = -1;
         if (entry.persistedAt < entry.lastSeen) {
             std::lock_guard lock(quietMutex);
             quiet[entry.userId] = entry;
@@ -106,13 +121,17 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Seen(int userId, int mapI
                                                             double now) {
     if (store) {
         std::optional<Entry> previous = Find(userId);
-        store->Bookkeep([&](StoreSession& s) { s.presence.Put({userId, mapId, now, 0, trail}); });
+        store->Bookkeep([&](StoreSession& s) { s.presence.Put(RowOf(Report{userId, mapId, trail, now})); });
         return previous;
     }
     std::optional<Entry> previous;
-    Shard& shard = ShardOf(userId);
-    std::lock_guard lock(shard.mutex);
-    Record(shard, Report{userId, mapId, trail, now}, &previous);
+    Ended ended;
+    {
+        Shard& shard = ShardOf(userId);
+        std::lock_guard lock(shard.mutex);
+        Record(shard, Report{userId, mapId, trail, now}, &previous, ended);
+    }
+    Write(ended);
     return previous;
 }
 
@@ -147,8 +166,28 @@ std::optional<PresenceTracker::Entry> PresenceTracker::Find(StoreSession& sessio
     return row ? std::optional(EntryOf(*row)) : std::nullopt;
 }
 
-PresenceTable::Row PresenceTracker::RowOf(const Report& report) {
-    return {report.userId, report.mapId, report.now, report.persisted ? report.now : 0.0, report.trail};
+PresenceTable::Row PresenceTracker::RowOf(const Report& report) const {
+    return {report.userId,
+            report.mapId,
+            report.now,
+            report.persisted ? report.now : 0.0,
+            report.trail,
+            report.now,
+            report.now - quietSeconds};
+}
+
+void PresenceTracker::Write(const Ended& ended) {
+    if (ended.empty() || !sessions)
+        return;
+    // A lost record of a session never fails the sync that ended it.
+    try {
+        sessions->Bookkeep([&](StoreSession& s) {
+            for (const SessionTable::Row& row : ended)
+                s.sessions.Add(row);
+        });
+    } catch (const StoreError& e) {
+        Log::Error(std::string("presence: sessions ended not recorded: ") + e.what());
+    }
 }
 
 std::shared_ptr<const std::vector<PresenceTracker::Entry>> PresenceTracker::SharedList(const Report& report) {
@@ -203,25 +242,29 @@ PresenceTracker::Around PresenceTracker::SharedSeenOnMap(const Report& report) {
 PresenceTracker::Around PresenceTracker::SeenOnMap(const Report& report) {
     if (store)
         return SharedSeenOnMap(report);
+    Ended ended;
     {
         Shard& shard = ShardOf(report.userId);
         std::lock_guard lock(shard.mutex);
-        Record(shard, report, nullptr);
+        Record(shard, report, nullptr, ended);
     }
     MapPlayers& map = PlayersOf(report.mapId);
     Around around;
-    std::lock_guard lock(map.mutex);
-    if (report.now - map.prunedAt >= 1.0) {
-        map.prunedAt = report.now;
-        PruneMap(map, report.now - quietSeconds);
+    {
+        std::lock_guard lock(map.mutex);
+        if (report.now - map.prunedAt >= 1.0) {
+            map.prunedAt = report.now;
+            PruneMap(map, report.now - quietSeconds, ended);
+        }
+        around.players.reserve(map.players.size());
+        for (const auto& [id, other] : map.players) {
+            if (other.lastSeen >= report.listSince)
+                around.players.push_back(other);
+            if (other.lastSeen >= report.onlineSince)
+                ++around.online;
+        }
     }
-    around.players.reserve(map.players.size());
-    for (const auto& [id, other] : map.players) {
-        if (other.lastSeen >= report.listSince)
-            around.players.push_back(other);
-        if (other.lastSeen >= report.onlineSince)
-            ++around.online;
-    }
+    Write(ended);
     return around;
 }
 
@@ -294,13 +337,20 @@ std::vector<PresenceTracker::Entry> PresenceTracker::Unpersisted() const {
 
 void PresenceTracker::Prune(double before) {
     if (store) {
-        store->Bookkeep([&](StoreSession& s) { s.presence.Prune(before); });
+        store->Bookkeep([&](StoreSession& s) {
+            s.presence.Prune(before);
+            s.sessions.Prune(before - SessionTable::keepSeconds);
+        });
         return;
     }
+    Ended ended;
     for (MapPlayers* map : AllMaps()) {
         std::lock_guard lock(map->mutex);
-        PruneMap(*map, before);
+        PruneMap(*map, before, ended);
     }
+    Write(ended);
+    if (sessions)
+        sessions->Bookkeep([&](StoreSession& s) { s.sessions.Prune(before - SessionTable::keepSeconds); });
 }
 
 } // namespace pixora::server

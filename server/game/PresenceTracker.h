@@ -2,6 +2,7 @@
 
 #include "server/game/PositionTrail.h"
 #include "server/store/PresenceTable.h"
+#include "server/store/SessionTable.h"
 
 #include <array>
 #include <map>
@@ -35,6 +36,9 @@ public:
     // From now on sightings are written to and read from the store's
     // presence table.
     void ShareThrough(Store& shared) { store = &shared; }
+    // Where the play sessions that end are written (SessionTable); kept in
+    // the shared store's presence table when there is one.
+    void RecordSessionsIn(Store& where) { sessions = &where; }
     bool Shared() const { return store != nullptr; }
 
     struct Entry {
@@ -43,6 +47,8 @@ public:
         double lastSeen = 0;
         double persistedAt = 0;
         PositionTrail trail;
+        // When the current session began; -1 once its end is recorded.
+        double since = 0;
     };
 
     // Records a sighting; returns the previous entry of this player, if any.
@@ -77,7 +83,7 @@ public:
     std::vector<Entry> OnMap(int mapId, double since) const;
     int CountOnMap(int mapId, double since) const;
     // The row a shared store keeps for this sighting.
-    static PresenceTable::Row RowOf(const Report& report);
+    PresenceTable::Row RowOf(const Report& report) const;
     // Entries whose last sighting is not in the database yet.
     std::vector<Entry> Unpersisted() const;
     // Forgets players not seen since `before` whose last sighting is stored.
@@ -116,14 +122,20 @@ private:
     // The map's players, made on first use.
     MapPlayers& PlayersOf(int mapId) const;
     MapPlayers* FindPlayersOf(int mapId) const;
-    // Records the sighting (the player's shard is locked by the caller).
-    void Record(Shard& shard, const Report& report, std::optional<Entry>* previous);
-    // Moves the map's players not seen since `before` to the quiet ones.
-    void PruneMap(MapPlayers& map, double before);
+    using Ended = std::vector<SessionTable::Row>;
+    // Records the sighting (the player's shard is locked by the caller); a
+    // session it ends is added to `ended`.
+    void Record(Shard& shard, const Report& report, std::optional<Entry>* previous, Ended& ended);
+    // Moves the map's players not seen since `before` to the quiet ones;
+    // their sessions are added to `ended`.
+    void PruneMap(MapPlayers& map, double before, Ended& ended);
+    // Writes the sessions that ended, once no lock is held.
+    void Write(const Ended& ended);
     std::vector<MapPlayers*> AllMaps() const;
 
     const double quietSeconds;
     Store* store = nullptr;
+    Store* sessions = nullptr;
     mutable std::mutex mutex; // sharedLists
     std::unordered_map<int, MapList> sharedLists;
     mutable std::shared_mutex mapsMutex;

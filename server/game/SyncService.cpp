@@ -128,7 +128,7 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
                                          now - settings.onlineSeconds,
                                          context.presence.Shared()};
     // The step and, on a shared store, the sighting share one commit.
-    const PresenceTable::Row sighting = PresenceTracker::RowOf(report);
+    const PresenceTable::Row sighting = context.presence.RowOf(report);
     trails.Put(userId, mapId, view.trail, stepPending, report.stored ? &sighting : nullptr);
     PresenceTracker::Around around = context.presence.SeenOnMap(report);
     view.players = std::move(around.players);
@@ -162,14 +162,16 @@ void SyncService::NamePlayers(SyncView& view) {
 
 void SyncService::PersistPresence() {
     std::vector<PresenceTracker::Entry> pending = context.presence.Unpersisted();
-    if (pending.empty())
-        return;
-    context.store.Write([&](StoreSession& s) {
+    if (!pending.empty()) {
+        context.store.Write([&](StoreSession& s) {
+            for (const PresenceTracker::Entry& entry : pending)
+                s.users.SetLastOnline(entry.userId, entry.lastSeen);
+        });
         for (const PresenceTracker::Entry& entry : pending)
-            s.users.SetLastOnline(entry.userId, entry.lastSeen);
-    });
-    for (const PresenceTracker::Entry& entry : pending)
-        context.presence.MarkPersisted(entry.userId, entry.lastSeen);
+            context.presence.MarkPersisted(entry.userId, entry.lastSeen);
+    }
+    // Players gone for the idle gap end their sessions here even when their
+    // last sighting was stored by their sync.
     context.presence.Prune(context.Now() - 2.0 * context.settings.presence.listSeconds);
 }
 

@@ -13,6 +13,8 @@ namespace pixora::server {
 namespace {
 
 constexpr size_t maxFileBytes = 4 * 1024 * 1024;
+// The sessions ended shown on a player's page, the latest first.
+constexpr int sessionsShown = 20;
 
 // The console's files load only from this server, run no inline script and
 // are never framed by another site.
@@ -97,10 +99,13 @@ std::string MapsJson(RouteSupport& s) {
     return json + "]}";
 }
 
-std::string MiningsJson(RouteSupport& s, int userId) {
+std::string PlayerJson(RouteSupport& s, int userId) {
     const double now = s.game.Now();
-    const std::vector<Mining> minings =
-        s.game.context.store.ReadOne([&](StoreSession& session) { return session.pixels.Unsettled(userId); });
+    std::vector<SessionTable::Row> sessions;
+    const std::vector<Mining> minings = s.game.context.store.ReadOne([&](StoreSession& session) {
+        sessions = session.sessions.Latest(userId, sessionsShown);
+        return session.pixels.Unsettled(userId);
+    });
     std::string json = "{\"user_id\":" + std::to_string(userId) + ",\"minings\":[";
     for (size_t i = 0; i < minings.size(); ++i) {
         const Mining& m = minings[i];
@@ -112,6 +117,14 @@ std::string MiningsJson(RouteSupport& s, int userId) {
                                                    : "ended") +
                 "\",\"seconds_left\":" + std::to_string(static_cast<int64_t>(std::max(0.0, m.endsAt - now))) +
                 "}";
+    }
+    json += "],\"sessions\":[";
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        const SessionTable::Row& r = sessions[i];
+        json += std::string(i ? "," : "") + "{\"map_id\":" + std::to_string(r.mapId) +
+                ",\"started_at\":" + std::to_string(static_cast<int64_t>(r.startedAt)) +
+                ",\"ended_at\":" + std::to_string(static_cast<int64_t>(r.endedAt)) +
+                ",\"reason\":" + Quoted(r.reason) + "}";
     }
     return json + "]}";
 }
@@ -185,7 +198,7 @@ void ConsoleRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
         UserIdBody asked;
         if (!RouteSupport::ReadBody(req, res, asked))
             return;
-        Reply::Json(res, 200, MiningsJson(s, asked.user_id));
+        Reply::Json(res, 200, PlayerJson(s, asked.user_id));
     });
     router.Add(mapPlayersPath, true, [&s](const ApiRequest& req, ApiResponse& res) {
         if (!Developer(s, req, res))

@@ -16,7 +16,8 @@ namespace pixora::server {
 //   minings started in each of the last 60 minutes;
 // - POST /console/seed_maps: makes the first maps of a database that has none;
 // - POST /console/player {"user_id": N}: the player's minings not yet
-//   settled (queued, running, or ended and waiting to be settled).
+//   settled (queued, running, or ended and waiting to be settled) and the
+//   sessions they last ended (SessionTable);
 // - POST /console/map_players {"map_id": N}: the players on the map now and
 //   their cells, for the live map to draw before they next step.
 // Everything else the console does goes through the game's own routes.

@@ -20,11 +20,17 @@ public:
         double lastSeen = 0;
         double persistedAt = 0;
         PositionTrail trail;
+        // When the player's current session began.
+        double since = 0;
+        // A sighting older than this ended its session (Put).
+        double idleBefore = 0;
     };
 
     explicit PresenceTable(Database& db) : db(db) {}
 
-    // Records a sighting; times only move forward.
+    // Records a sighting; times only move forward. When the stored one was on
+    // another map or older than `idleBefore`, its session is added to the
+    // ended ones and a new one begins.
     void Put(const Row& row);
     std::optional<Row> Find(int userId);
     // Prefetch*: starts the read of the method named, for a read-only
@@ -35,7 +41,8 @@ public:
     int CountOnMap(int mapId, double since);
     std::vector<Row> Unpersisted();
     void MarkPersisted(int userId, double at);
-    // Forgets players not seen since `before` whose last sighting is stored.
+    // Forgets players not seen since `before` whose last sighting is stored;
+    // their sessions are added to the ended ones.
     void Prune(double before);
 
 private:

@@ -241,6 +241,19 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
         {
             "CREATE TABLE map_event_counters(map_id INTEGER NOT NULL PRIMARY KEY, seq INTEGER NOT NULL)",
         },
+        // 12: the play sessions that ended, and when the current one of each
+        // player in the presence table began.
+        {
+            R"(CREATE TABLE play_sessions(
+                user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                map_id INTEGER NOT NULL,
+                started_at REAL NOT NULL,
+                ended_at REAL NOT NULL,
+                reason TEXT NOT NULL))",
+            "CREATE INDEX play_sessions_user ON play_sessions(user_id, ended_at)",
+            "CREATE INDEX play_sessions_ended ON play_sessions(ended_at)",
+            "ALTER TABLE presence ADD COLUMN since REAL NOT NULL DEFAULT 0",
+        },
     };
     return migrations;
 }

@@ -7,6 +7,7 @@
 #include "server/store/PixelTable.h"
 #include "server/store/PositionTable.h"
 #include "server/store/PresenceTable.h"
+#include "server/store/SessionTable.h"
 #include "server/store/SignInTable.h"
 #include "server/store/TokenTable.h"
 #include "server/store/UserTable.h"
@@ -21,7 +22,7 @@ class StoreSession {
 public:
     StoreSession(Database& db, MapCellCache& cells, bool writer)
         : users(db), tokens(db), maps(db, cells, !writer), pixels(db), positions(db), invites(db),
-          presence(db), signIns(db), idempotency(db), analytics(db), writer(writer) {}
+          presence(db), sessions(db), signIns(db), idempotency(db), analytics(db), writer(writer) {}
 
     bool IsWriter() const { return writer; }
     // Writes what the tables keep back until the transaction ends.
@@ -34,6 +35,7 @@ public:
     PositionTable positions;
     InviteTable invites;
     PresenceTable presence;
+    SessionTable sessions;
     SignInTable signIns;
     IdempotencyTable idempotency;
     AnalyticsTable analytics;

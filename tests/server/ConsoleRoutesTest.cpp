@@ -95,8 +95,49 @@ TEST_F(Console, APlayersMiningsNotYetSettled) {
                                 std::to_string(soil[0].first) + ",\"y\":" + std::to_string(soil[0].second) +
                                 ",\"state\":\"running\",\"seconds_left\":60},{\"map_id\":1,\"x\":" +
                                 std::to_string(soil[1].first) + ",\"y\":" + std::to_string(soil[1].second) +
-                                ",\"state\":\"queued\",\"seconds_left\":120}]}");
+                                ",\"state\":\"queued\",\"seconds_left\":120}],\"sessions\":[]}");
     EXPECT_EQ(Post(ConsoleRoutes::playerPath, "{}", dev.token).status, 400) << "the body names a player";
+}
+
+// A session ends when the player shows up on another map, when they come
+// back after the idle gap, and when presence forgets them.
+TEST_F(Console, APlayersSessionsEnded) {
+    TestPlayer dev = Register("devon", true);
+    TestPlayer amy = Register("amy");
+    const double gap = 2.0 * settings.presence.listSeconds;
+    const auto sync = [&](int mapId) {
+        ASSERT_EQ(Post(PathOf(Endpoint::Sync),
+                       "{\"map_id\":" + std::to_string(mapId) + ",\"map_x\":3,\"map_y\":4}", amy.token)
+                      .status,
+                  200);
+    };
+    const auto at = [&](double t) { return std::to_string(static_cast<int64_t>(t)); };
+    const double t0 = clock.Now();
+    sync(1);
+    clock.Advance(30);
+    sync(1);
+    sync(2);
+    clock.Advance(gap - 1);
+    sync(2); // still the same session
+    const double t1 = clock.Now();
+    clock.Advance(gap + 5);
+    sync(2);
+    const double t2 = clock.Now();
+    clock.Advance(gap + 5);
+    game->sync.PersistPresence();
+    Answer page = Post(ConsoleRoutes::playerPath, "{\"user_id\":" + std::to_string(amy.id) + "}", dev.token);
+    ASSERT_EQ(page.status, 200);
+    const std::string expected =
+        "\"sessions\":[{\"map_id\":2,\"started_at\":" + at(t2) + ",\"ended_at\":" + at(t2) +
+        ",\"reason\":\"idle\"},{\"map_id\":2,\"started_at\":" + at(t0 + 30) + ",\"ended_at\":" + at(t1) +
+        ",\"reason\":\"idle\"},{\"map_id\":1,\"started_at\":" + at(t0) + ",\"ended_at\":" + at(t0 + 30) +
+        ",\"reason\":\"map_changed\"}]}";
+    EXPECT_NE(page.body.find(expected), std::string::npos) << page.body;
+    game->sync.PersistPresence();
+    EXPECT_NE(Post(ConsoleRoutes::playerPath, "{\"user_id\":" + std::to_string(amy.id) + "}", dev.token)
+                  .body.find(expected),
+              std::string::npos)
+        << "a session ends once";
 }
 
 TEST_F(Console, PlayersOnAMapWithTheirCellsAndNotTheDeveloperAsking) {
