@@ -447,10 +447,32 @@ function wireCanvas() {
 
 // ---- A player -----------------------------------------------------------
 
+const ENDED_BECAUSE = { idle: "gone quiet (idle)", map_changed: "went to another map" };
+
+// Game time in seconds as "YYYY-MM-DD HH:MM:SS" (UTC).
+function when(seconds) {
+  return new Date(seconds * 1000).toISOString().slice(0, 19).replace("T", " ");
+}
+
+function fillTable(selector, rows) {
+  const body = document.querySelector(selector + " tbody");
+  body.replaceChildren();
+  for (const values of rows) {
+    const row = document.createElement("tr");
+    for (const value of values) {
+      const td = document.createElement("td");
+      td.textContent = String(value);
+      row.appendChild(td);
+    }
+    body.appendChild(row);
+  }
+}
+
 async function showPlayer(id) {
   const list = $("player-record");
   list.replaceChildren();
   document.querySelector("#player-minings tbody").replaceChildren();
+  document.querySelector("#player-sessions tbody").replaceChildren();
   try {
     const user = await call(state.paths.fetch_user, { user_id: id });
     const r = user.rewards || {};
@@ -466,18 +488,11 @@ async function showPlayer(id) {
       dd.textContent = value === undefined || value === "" ? "-" : String(value);
       list.append(dt, dd);
     }
-    const minings = await call("/console/player", { user_id: id });
-    const body = document.querySelector("#player-minings tbody");
-    body.replaceChildren();
-    for (const m of minings.minings) {
-      const row = document.createElement("tr");
-      for (const value of [m.map_id, m.x, m.y, m.state, m.seconds_left]) {
-        const td = document.createElement("td");
-        td.textContent = String(value);
-        row.appendChild(td);
-      }
-      body.appendChild(row);
-    }
+    const player = await call("/console/player", { user_id: id });
+    fillTable("#player-minings", (player.minings || []).map((m) => [m.map_id, m.x, m.y, m.state, m.seconds_left]));
+    fillTable("#player-sessions", (player.sessions || []).map((p) => [
+      p.map_id, when(p.started_at), when(p.ended_at), Math.round((p.ended_at - p.started_at) / 6) / 10,
+      ENDED_BECAUSE[p.reason] || p.reason]));
   } catch (e) {
     say("Player " + id + ": " + e.message);
   }

@@ -3,8 +3,9 @@
 
 Starts pixora-server (a fresh database, a developer account, a scaled clock),
 signs in, opens a map, lets pixora-bots play on it and waits for the canvas to
-show cells change, then creates and deactivates a map and opens a player's
-page. Screenshots go to PIXORA_SCREENSHOT_DIR (default: a temporary folder,
+show cells change (a player who synced before the map opened shows at once),
+then creates and deactivates a map and opens a player's page, where that
+player's move to another map shows as a session ended. Screenshots go to PIXORA_SCREENSHOT_DIR (default: a temporary folder,
 printed). Exits 77 (skipped) when Chromium, its driver or Selenium is missing.
 
     console_browser_test.py BUILD_BIN_DIR SOURCE_DIR
@@ -15,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 SKIP = 77
 
@@ -97,10 +99,24 @@ def main():
         browser.find_element(By.ID, "sign-in").click()
         wait_for("the map list", lambda: len(browser.find_elements(By.CSS_SELECTOR, "#maps-table tbody tr")) >= 4)
         browser.save_screenshot(os.path.join(shots, "1-maps.png"))
+        token = js("return window.pixoraConsole.token")
+
+        def sync(map_id, x, y):
+            request = urllib.request.Request(
+                url + "sync", data=('{"map_id":%d,"map_x":%d,"map_y":%d}' % (map_id, x, y)).encode(),
+                headers={"Content-Type": "application/json", "Authorization": "Bearer " + token})
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                assert answer.status == 200, answer.status
+
+        # The developer stands on map 1 before it opens: the canvas shows them
+        # without waiting for a step.
+        sync(1, 3, 4)
 
         # Open the first map and follow it while bots play.
         browser.find_element(By.CSS_SELECTOR, "tr[data-map-id='1'] a.open-map").click()
         wait_for("the live stream", lambda: browser.find_element(By.ID, "live-state").text == "live")
+        standing = js("const a = window.pixoraConsole.avatars.get(1); return a ? a.join(',') : null")
+        assert standing == "3,4", "player 1 on the canvas at " + str(standing)
         before = js("return Array.from(window.pixoraConsole.map.cells)")
         browser.save_screenshot(os.path.join(shots, "2-map-before.png"))
         bots = subprocess.Popen([bots_bin, "--server", url, "--bots", "4", "--seconds", "12", "--time-scale", "30",
@@ -159,9 +175,13 @@ def main():
         wait_for("the new map inactive", state_of_created)
         browser.save_screenshot(os.path.join(shots, "6-map-deactivated.png"))
 
-        # A player's page.
+        # A player's page: going to map 2 ended the session on map 1.
+        sync(2, 5, 6)
         browser.get(url + "console/#player/1")
         wait_for("the player's record", lambda: "devon" in browser.find_element(By.ID, "player-record").text)
+        ended = wait_for("the session ended", lambda: [
+            row.text for row in browser.find_elements(By.CSS_SELECTOR, "#player-sessions tbody tr")])
+        assert len(ended) == 1 and ended[0].startswith("1 ") and "went to another map" in ended[0], ended
         browser.save_screenshot(os.path.join(shots, "7-player.png"))
         print("screenshots in " + shots)
         return 0
