@@ -393,7 +393,7 @@ void BM_ServerSettlementsOnOneMap(benchmark::State& state) {
         std::vector<Player> all(players);
         if (!phase.Ready() || !phase.Register(all, "settler")) {
             state.SkipWithError("servers did not start or register");
-            return;
+            break;
         }
         // Player i mines cell i (the map's edge rows left out), through its instance.
         auto onConnections = [&](auto&& request) {
