@@ -67,13 +67,11 @@ void LiveMapStream::Start() {
     std::weak_ptr<char> mine = alive;
     web.requests->Stream(
         url, std::move(extra), alive,
-        [this, mine](int status, std::string_view piece) {
-            // A refusal's body is read to its end, so that its status
-            // reaches Ended.
+        [this, mine](std::string_view piece) {
+            // A refusal's body is kept by the transport; its status reaches
+            // Ended.
             if (mine.expired())
                 return false;
-            if (status != 200)
-                return true;
             if (!connected) {
                 connected = true;
                 retryDelay = firstRetrySeconds;
