@@ -208,8 +208,13 @@ private:
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
     void FollowMiningPixel();
-    void FollowMapString();
+    // Stores text as the map string; when it is another text and follow is
+    // set, the cells follow it. Returns whether the text changed.
+    bool TakeMapString(std::string&& text, bool follow);
+    // before: the map string held until now.
+    void FollowMapString(std::string_view before);
     bool OthersOnline(const ::pixora::SyncData& sync) const;
+    void FollowPlayersList(::pixora::SyncData& sync);
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;
@@ -223,6 +228,7 @@ private:
     // holds, as the server named them (empty: none named, or none held).
     std::string mapVersion;
     std::string pixelsVersion;
+    std::string playersVersion;
     // The address of the mined-pixels answer being spread (a slice a frame),
     // empty when none is.
     std::string spreadAddress;
@@ -230,6 +236,9 @@ private:
     // The map values the cells were last given (by the build, then by the
     // map strings that followed), to find the cells a newer string changes.
     std::vector<int32_t> shownValues;
+    // shownValues are the values of loadedMap.mapData: a newer string is
+    // then read only where it differs from that one.
+    bool shownFromMapData = false;
     // Mined-pixels requests sent and not answered yet.
     int minedPixelsInFlight = 0;
     // Game time from which a sync may fetch the mined pixels for the minings

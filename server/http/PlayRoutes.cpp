@@ -8,6 +8,7 @@
 #include "protocol/records/MinedPixelsSinceBody.h"
 #include "protocol/records/PixelBodyGet.h"
 #include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataPlayersBody.h"
 #include "protocol/records/SyncDataVersionBody.h"
 #include "protocol/records/UserIdBody.h"
 #include "server/game/ChangeTokens.h"
@@ -60,8 +61,17 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
         std::optional<int> user = s.Authenticate(req, res);
         SyncDataBody body;
         std::optional<SyncDataVersionBody> withVersion;
-        if (!user || !ReadEither(req, res, "map_version", body, withVersion))
+        std::optional<SyncDataPlayersBody> withPlayers;
+        if (!user)
             return;
+        if (RequestBody::HasKey(RouteSupport::Body(req), "players_version")) {
+            if (!RouteSupport::ReadBody(req, res, withPlayers.emplace()))
+                return;
+            withVersion = SyncDataVersionBody{withPlayers->map_id, withPlayers->map_x, withPlayers->map_y,
+                                              withPlayers->map_version};
+        } else if (!ReadEither(req, res, "map_version", body, withVersion)) {
+            return;
+        }
         if (withVersion)
             body = SyncDataBody{withVersion->map_id, withVersion->map_x, withVersion->map_y};
         Outcome<SyncService::SyncView> synced = s.game.sync.Sync(*user, body.map_id, body.map_x, body.map_y);
@@ -69,7 +79,9 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
             return Reply::Error(res, synced.Error());
         if (body.map_x != 0 || body.map_y != 0)
             s.events.Step(body.map_id, *user, body.map_x, body.map_y);
-        Reply::Parts(res, 200, answers->Write(synced.Value(), withVersion ? withVersion->map_version : ""));
+        Reply::Parts(res, 200,
+                     answers->Write(synced.Value(), withVersion ? withVersion->map_version : "",
+                                    withPlayers ? withPlayers->players_version : ""));
     });
 }
 
