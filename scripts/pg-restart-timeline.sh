@@ -6,9 +6,16 @@
 # every restart, how long each instance answered no database request.
 #
 #   scripts/pg-restart-timeline.sh [BUILD_DIR] [BOTS_PER_INSTANCE]
+#
+# TIME_SCALE=S runs the servers and the bots S times faster (--time-scale):
+# minings end S times as often, so the restart meets a backlog of settlements.
 set -euo pipefail
 build=${1:-build}
 bots=${2:-300}
+scale=()
+origin=()
+# The bots' scaled clock counts from Unix time 0: the servers' too.
+if [ -n "${TIME_SCALE:-}" ]; then scale=(--time-scale "$TIME_SCALE"); origin=(--time-origin 0); fi
 PRIVATE_POSTGRES_NAME=pg-restart source "$(dirname "$0")/private-postgres.sh"
 pids=()
 cleanup() {
@@ -21,7 +28,8 @@ trap cleanup EXIT
 ports=()
 for i in 0 1; do
     port=$(free_port)
-    "$build/bin/pixora-server" --config "$work/server.toml" --host 127.0.0.1 --port "$port" --db "$db"  \
+    "$build/bin/pixora-server" --config "$work/server.toml" --host 127.0.0.1 --port "$port" --db "$db" \
+        "${scale[@]}" "${origin[@]}" \
         >"$work/server$i.log" 2>&1 &
     pids+=($!)
     ports+=("$port")
@@ -49,7 +57,7 @@ for i in 0 1; do
     pids+=($!)
 done
 for i in 0 1; do
-    "$build/bin/pixora-bots" --server "http://127.0.0.1:${ports[$i]}/" --bots "$bots" --seconds $seconds \
+    "$build/bin/pixora-bots" --server "http://127.0.0.1:${ports[$i]}/" --bots "$bots" --seconds $seconds "${scale[@]}" \
          --ramp-seconds 5 >"$work/bots$i.log" 2>&1 &
     pids+=($!)
 done
