@@ -146,6 +146,18 @@ std::string MapPlayersJson(RouteSupport& s, int mapId) {
     return json + "]}";
 }
 
+// A developer's route that reads a `Body` and answers `answer(body)`.
+template <class Body, class Answer>
+void AddAsked(ApiRouter& router, const char* path, RouteSupport& s, Answer answer) {
+    router.Add(path, true, [&s, answer](const ApiRequest& req, ApiResponse& res) {
+        if (!Developer(s, req, res))
+            return;
+        Body asked;
+        if (RouteSupport::ReadBody(req, res, asked))
+            Reply::Json(res, 200, answer(asked));
+    });
+}
+
 } // namespace
 
 std::string_view ConsoleRoutes::TypeOf(std::string_view name) {
@@ -192,22 +204,10 @@ void ConsoleRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
         if (Developer(s, req, res))
             Reply::Json(res, 200, MapsJson(s));
     });
-    router.Add(playerPath, true, [&s](const ApiRequest& req, ApiResponse& res) {
-        if (!Developer(s, req, res))
-            return;
-        UserIdBody asked;
-        if (!RouteSupport::ReadBody(req, res, asked))
-            return;
-        Reply::Json(res, 200, PlayerJson(s, asked.user_id));
-    });
-    router.Add(mapPlayersPath, true, [&s](const ApiRequest& req, ApiResponse& res) {
-        if (!Developer(s, req, res))
-            return;
-        MapDataBody asked;
-        if (!RouteSupport::ReadBody(req, res, asked))
-            return;
-        Reply::Json(res, 200, MapPlayersJson(s, asked.map_id));
-    });
+    AddAsked<UserIdBody>(router, playerPath, s,
+                         [&s](const UserIdBody& asked) { return PlayerJson(s, asked.user_id); });
+    AddAsked<MapDataBody>(router, mapPlayersPath, s,
+                          [&s](const MapDataBody& asked) { return MapPlayersJson(s, asked.map_id); });
     router.Add(seedPath, true, [&s](const ApiRequest& req, ApiResponse& res) {
         if (Developer(s, req, res))
             Reply::Json(res, 200, "{\"made\":" + std::to_string(s.game.maps.SeedIfEmpty()) + "}");
