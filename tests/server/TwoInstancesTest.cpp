@@ -110,6 +110,28 @@ TEST_F(TwoInstances, PlayersOnEitherSeeEachOther) {
     EXPECT_NO_THROW(game->sync.PersistPresence());
 }
 
+// A player's session ends once, whichever instance sees the end: a move to
+// another map through one, then quiet until both instances prune presence.
+TEST_F(TwoInstances, SessionsEndOnceAcrossInstances) {
+    TestPlayer ann = Register("Ann");
+    const double start = clock.Now();
+    SyncThrough(0, ann, 4, 5);
+    clock.Advance(10);
+    ASSERT_EQ(PostTo(1, PathOf(Endpoint::Sync), R"({"map_id":2,"map_x":1,"map_y":1})", ann.token).status,
+              200);
+    const double moved = clock.Now();
+    clock.Advance(2.0 * settings.presence.listSeconds + 5);
+    AtOnce([&] { game->sync.PersistPresence(); }, [&] { secondGame->sync.PersistPresence(); });
+    game->sync.PersistPresence();
+    const std::vector<SessionTable::Row> ended =
+        store->ReadOne([&](StoreSession& s) { return s.sessions.Latest(ann.id, 10); });
+    const std::vector<SessionTable::Row> expected = {
+        {ann.id, 2, moved, moved, SessionTable::idle},
+        {ann.id, 1, start, start, SessionTable::mapChanged},
+    };
+    EXPECT_EQ(ended, expected);
+}
+
 // Two players tap the same cell at once, one through each instance: exactly
 // one gets it, and exactly one jam is spent.
 TEST_F(TwoInstances, OnePixelIsMinedOnceAcrossInstances) {
