@@ -140,5 +140,30 @@ TEST_F(MapGridCells, AFarCellIsFoundAndAFarMiningOfThePlayersCounts) {
     EXPECT_TRUE(map.Shown(*again, again->layout->fruitsView));
 }
 
+// The objects left over from a scroll wait hidden for the next cells; when
+// something else destroys them, the grid makes new ones instead.
+TEST_F(MapGridCells, SpareObjectsDestroyedFromOutsideAreNotReused) {
+    // The window around the corner is smaller than in the middle of the map:
+    // coming back to it leaves objects over.
+    ScrollTo(50, 50);
+    map.Step(6.0);
+    ScrollTo(0, 0);
+    map.Step(6.0);
+    std::vector<GameObject*> hidden;
+    for (GameObject* child : Content().BuiltChildren())
+        if (!child->ActiveSelf())
+            hidden.push_back(child);
+    ASSERT_FALSE(hidden.empty()) << "the scroll leaves spare objects";
+    for (GameObject* spare : hidden)
+        spare->Destroy();
+    map.World().StepFrames(1);
+    ScrollTo(50, 50);
+    MapBlock* middle = map.web->GetPixelData(50, 50);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_TRUE(middle->Object().ActiveInHierarchy());
+    EXPECT_EQ(middle->x, 50);
+    EXPECT_EQ(middle->y, 50);
+}
+
 } // namespace
 } // namespace pixora
