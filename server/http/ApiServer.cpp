@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "server/http/AccountRoutes.h"
 #include "server/http/ContentRoutes.h"
+#include "server/http/HealthRoutes.h"
 #include "server/http/LiveRoutes.h"
 #include "server/http/MapRoutes.h"
 #include "server/http/PlayRoutes.h"
@@ -34,10 +35,7 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     AnalyticsRoutes::Add(router, support);
     if (!settings.contentDir.empty())
         ContentRoutes::Add(router, settings.contentDir);
-    router.Add(
-        healthPath, false,
-        [](const ApiRequest&, ApiResponse& res) { Reply::Json(res, 200, R"({"status":"ok"})"); },
-        ApiRouter::Lane::Inline);
+    HealthRoutes::Add(router, game.context.store, [this] { return engine.Stopping(); });
     // Repeats are answered after a restart, and by every instance on one database.
     router.Idempotency().KeepIn(game.context.store, [] {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();

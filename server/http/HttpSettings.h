@@ -24,6 +24,9 @@ struct HttpSettings {
     int keepAliveMaxRequests = 100000;
     int readTimeoutSeconds = 5;
     int writeTimeoutSeconds = 5;
+    // On a stop, how long the requests in flight (and their answers) get to
+    // finish before the rest are cut off.
+    int drainTimeoutSeconds = 30;
     size_t maxBodyBytes = 64 * 1024;
     // The answers of every connection together, waiting to be written or
     // being made; requests beyond wait for their turn.

@@ -191,6 +191,7 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     r.Int("server.keep_alive_max_requests", c.http.keepAliveMaxRequests, 1);
     r.Int("server.read_timeout_seconds", c.http.readTimeoutSeconds, 1, 3600);
     r.Int("server.write_timeout_seconds", c.http.writeTimeoutSeconds, 1, 3600);
+    r.Int("server.drain_timeout_seconds", c.http.drainTimeoutSeconds, 1, 3600);
     int maxBody = static_cast<int>(c.http.maxBodyBytes);
     r.Int("server.max_body_bytes", maxBody, 256, 64 * 1024 * 1024);
     c.http.maxBodyBytes = static_cast<size_t>(maxBody);
