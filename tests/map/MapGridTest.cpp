@@ -156,13 +156,22 @@ TEST_F(MapGridCells, SpareObjectsDestroyedFromOutsideAreNotReused) {
     ASSERT_FALSE(hidden.empty()) << "the scroll leaves spare objects";
     for (GameObject* spare : hidden)
         spare->Destroy();
+    // A lookup in the same frame takes no destroyed object for its cell.
+    MapBlock* far = map.web->GetPixelData(99, 99);
+    ASSERT_NE(far, nullptr);
+    EXPECT_FALSE(far->Object().IsDestroyed());
+    EXPECT_EQ(far->x, 99);
     map.World().StepFrames(1);
     ScrollTo(50, 50);
-    MapBlock* middle = map.web->GetPixelData(50, 50);
-    ASSERT_NE(middle, nullptr);
-    EXPECT_TRUE(middle->Object().ActiveInHierarchy());
-    EXPECT_EQ(middle->x, 50);
-    EXPECT_EQ(middle->y, 50);
+    // Every cell around the view is an object again, each in its place.
+    for (int row = 47; row <= 53; ++row)
+        for (int column = 47; column <= 53; ++column) {
+            const MapBlock* cell = map.web->Cells().ObjectAt(row, column);
+            ASSERT_NE(cell, nullptr) << row << "," << column;
+            EXPECT_TRUE(cell->Object().ActiveInHierarchy());
+            EXPECT_EQ(cell->x, row);
+            EXPECT_EQ(cell->y, column);
+        }
 }
 
 } // namespace
