@@ -71,9 +71,12 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         bool persistDue = now - stored >= context.settings.presence.persistEverySeconds;
         if ((changedMap || persistDue) && !s.IsWriter())
             return std::nullopt;
-        stepPending = moved && !s.IsWriter();
-        if (moved && s.IsWriter())
-            s.positions.Put(userId, mapId, trail);
+        // The step goes through the trail writer on the writer too: rows of
+        // positions and sightings are only written by transactions that
+        // lock no player, so a write that holds a player (and, on
+        // PostgreSQL, keeps the trail writer's new rows waiting on that
+        // player for their key check) never waits for those rows in turn.
+        stepPending = moved;
         // "Last online" between persists lives in the presence tracker.
         if (changedMap || persistDue) {
             player->locMapId = mapId;

@@ -23,7 +23,7 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
              [this](ApiRequest req, SessionHost::Answered answered) {
                  Dispatch(std::move(req), std::move(answered));
              }),
-      storeWork("store", settings.storeThreads),
+      storeWork("store", settings.storeThreads), readWork("reads", settings.readThreads),
       // One thread per hash that may run at once: a hash never waits for a
       // slot there, and the sign-ins beyond them wait in this pool's queue.
       hashWork("hashing", game.Settings().accounts.parallelHashes) {
@@ -83,7 +83,10 @@ void ApiServer::Dispatch(ApiRequest req, SessionHost::Answered answered) {
     };
     if (lane == ApiRouter::Lane::Inline)
         return run();
-    (lane == ApiRouter::Lane::Hashing ? hashWork : storeWork).Post(std::move(run));
+    TaskPool& pool = lane == ApiRouter::Lane::Hashing ? hashWork
+                     : lane == ApiRouter::Lane::Read  ? readWork
+                                                      : storeWork;
+    pool.Post(std::move(run));
 }
 
 std::string ApiServer::Address() const {

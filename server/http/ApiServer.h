@@ -55,6 +55,7 @@ private:
     // After the engine: destroyed first, they finish their tasks while the
     // engine can still take the answers.
     TaskPool storeWork;
+    TaskPool readWork;
     TaskPool hashWork;
 };
 

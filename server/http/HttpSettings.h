@@ -20,6 +20,9 @@ struct HttpSettings {
     // Threads running the routes that wait for the database (one database
     // connection each at most).
     int storeThreads = 16;
+    // Threads running the routes that only read (ApiRouter::Lane::Read), so
+    // that reads answer while every store thread waits on a locked write.
+    int readThreads = 4;
     int keepAliveSeconds = 5;
     int keepAliveMaxRequests = 100000;
     int readTimeoutSeconds = 5;

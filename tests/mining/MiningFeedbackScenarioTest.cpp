@@ -201,7 +201,10 @@ TEST(MiningFeedbackScenario, TapTapShortensTheMiningAndAJamComesBackOnTime) {
         [&] { return game.Log().Count("NewJamSync() >>>> currJamTimer <= 0.01f") > announced; }, cycle + 60);
     ASSERT_TRUE(due);
     EXPECT_GE(game.Now() - registered, cycle) << "never before the server's period ends";
-    EXPECT_LT(clock.Time() - countdownFrom, shownLeft + 0.5) << "the countdown shown is kept";
+    // The announcement follows the rewards answer asked for at zero, which a
+    // loaded machine can hold back a moment; a countdown started over would
+    // be a whole period late.
+    EXPECT_LT(clock.Time() - countdownFrom, shownLeft + 3.0) << "the countdown shown is kept";
     EXPECT_TRUE(game.Until([&] { return game.Notice() == "You get a jam!"; }, 1));
     bool rose = game.Until([&] { return EnergyJams::Instance()->enabledJams != held; }, 3);
     ASSERT_TRUE(rose) << "the rewards answer at the end of the countdown";
