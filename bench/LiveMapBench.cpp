@@ -109,8 +109,8 @@ void BM_LiveMapStepToApplied(benchmark::State& state) {
         for (int i = 0; i < players; ++i)
             playerOf[static_cast<size_t>(world.userIds[static_cast<size_t>(i)])] = i;
         std::mutex latencyLock;
-        std::vector<double> latenciesMs;
-        latenciesMs.reserve(4 << 20);
+        std::vector<double> latenciesUs;
+        latenciesUs.reserve(4 << 20);
         StreamReaders streams(
             server.Port(), world.endpoints.PathOf(Endpoint::MapEvents), world.tokens, players, readerThreads,
             10, [&](int userId, int x) {
@@ -124,7 +124,7 @@ void BM_LiveMapStepToApplied(benchmark::State& state) {
                 if (sent == 0)
                     return;
                 std::lock_guard guard(latencyLock);
-                latenciesMs.push_back(static_cast<double>(NowNs() - sent) / 1e6);
+                latenciesUs.push_back(static_cast<double>(NowNs() - sent) / 1e3);
             });
         if (!streams.WaitOpen(players, 60))
             state.SkipWithError("not every stream opened");
@@ -138,25 +138,18 @@ void BM_LiveMapStepToApplied(benchmark::State& state) {
             },
             seconds, 2.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        std::vector<double> seen;
+        LoadResult seen;
         {
             std::lock_guard guard(latencyLock);
-            seen = latenciesMs;
+            seen.latenciesUs = latenciesUs;
         }
-        auto percentile = [&](double share) {
-            if (seen.empty())
-                return 0.0;
-            const size_t at =
-                std::min(seen.size() - 1, static_cast<size_t>(share * static_cast<double>(seen.size())));
-            std::nth_element(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(at), seen.end());
-            return seen[at];
-        };
+        auto percentile = [&](double share) { return seen.Percentile(share) / 1000; };
         state.SetIterationTime(seconds);
         state.counters["streams_open"] = streams.Open();
         state.counters["streams_ended"] = streams.Ended();
         state.counters["steps"] = static_cast<double>(stepped.answers);
         state.counters["step_failures"] = static_cast<double>(stepped.failures + stepped.unanswered);
-        state.counters["events_timed"] = static_cast<double>(seen.size());
+        state.counters["events_timed"] = static_cast<double>(seen.latenciesUs.size());
         state.counters["events_expected"] = static_cast<double>(stepped.answers) * (players / 10);
         state.counters["applied_p50_ms"] = percentile(0.5);
         state.counters["applied_p99_ms"] = percentile(0.99);

@@ -13,9 +13,10 @@ namespace {
 // The ids of every instance on one database name the same events.
 constexpr const char* sharedEpoch = "db";
 
-// Reads "KIND N N N" into the kind and up to three numbers; false when a
-// number is not one or there are more.
-bool ReadLine(std::string_view line, std::string_view& kind, std::array<int, 3>& numbers, size_t& count) {
+} // namespace
+
+bool MapEventRelay::ReadLine(std::string_view line, std::string_view& kind, std::array<int, 3>& numbers,
+                             size_t& count) {
     const size_t space = line.find(' ');
     kind = line.substr(0, space);
     count = 0;
@@ -32,8 +33,6 @@ bool ReadLine(std::string_view line, std::string_view& kind, std::array<int, 3>&
     }
     return true;
 }
-
-} // namespace
 
 MapEventRelay::MapEventRelay(MapEventHub& hub, Game& game, const std::string& address)
     : hub(hub), game(game),

@@ -3,6 +3,7 @@
 #include "server/http/MapEventHub.h"
 #include "server/store/PgEventChannel.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,11 @@ public:
     // not one.
     static std::optional<std::string> DataOf(Game& game, int mapId, std::string_view line,
                                              std::string_view& kind);
+
+    // Reads "KIND N N N" into the kind and up to three numbers (count of
+    // them); false when a number is not one or there are more.
+    static bool ReadLine(std::string_view line, std::string_view& kind, std::array<int, 3>& numbers,
+                         size_t& count);
 
 private:
     void Received(int mapId, uint64_t firstSeq, std::string_view lines);

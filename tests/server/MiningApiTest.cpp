@@ -237,6 +237,9 @@ TEST_F(MiningApi, AQueuedMiningEndsOnTheStreamAtItsMovedTime) {
     // Both ended (at 30 s and 90 s), the queued one long before its old 120 s.
     clock.Advance(91);
     SyncAnswer(ann, 1, 2, 2);
+    // A look at a pixel before the sync settled it comes again a quarter
+    // second later on the game clock, which only the test moves.
+    clock.Advance(1);
     EXPECT_TRUE(watching.WaitForCount("mined", 2)) << watching.Text();
 }
 

@@ -343,6 +343,8 @@ TEST_F(TwoInstances, EventsReachTheStreamsOfBothInstances) {
     TestPlayer ann = Register("Ann");
     TestPlayer bob = Register("Bob");
     EventStream onFirst(api->Port(), ann.token);
+    // Ann's stream is open before Bob's join is raised.
+    ASSERT_NE(onFirst.WaitFor("join"), "");
     EventStream onSecond(second->Port(), bob.token);
     ASSERT_NE(onSecond.WaitFor("join\ndata: {\"user_id\":" + std::to_string(bob.id) + "}"), "");
     ASSERT_NE(onFirst.WaitFor("join\ndata: {\"user_id\":" + std::to_string(bob.id) + "}"), "")
