@@ -13,10 +13,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,36 +21,6 @@ namespace pixora::server::test {
 namespace {
 
 using Health = ServerFixture;
-
-// The server's side of its established connections on a local port, from the
-// kernel's tables: how many there are, and how many hold bytes the server
-// has not read yet.
-struct ServerSockets {
-    int established = 0;
-    int unread = 0;
-};
-ServerSockets ServerSocketsOn(int port) {
-    ServerSockets found;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line); // the heading
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state, queues;
-            fields >> slot >> local >> remote >> state >> queues;
-            const size_t colon = local.rfind(':');
-            const size_t split = queues.find(':');
-            if (colon == std::string::npos || split == std::string::npos || state != "01" ||
-                std::stoi(local.substr(colon + 1), nullptr, 16) != port)
-                continue;
-            ++found.established;
-            if (std::stoul(queues.substr(split + 1), nullptr, 16) != 0)
-                ++found.unread;
-        }
-    }
-    return found;
-}
 
 TEST_F(Health, LiveAndReadyAnswerWithoutAToken) {
     const struct {
@@ -119,17 +86,8 @@ TEST_F(Drain, RequestsInFlightAreAnsweredAndNewConnectionsRefused) {
     // An idle kept-alive connection, which the drain closes.
     RawConnection idle;
     ASSERT_TRUE(idle.Open(server.Port()));
-    // The stop comes once the server has taken every request in (on a busy
-    // machine that can take a while): they are in flight then.
-    ServerSockets sockets;
-    for (int i = 0; i < 2000; ++i) {
-        sockets = ServerSocketsOn(server.Port());
-        if (sockets.established >= inFlight + 1 && sockets.unread == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_GE(sockets.established, inFlight + 1) << "the server took the connections";
-    ASSERT_EQ(sockets.unread, 0) << "the server read every request";
+    // At once: some connections may not even be accepted yet; they were
+    // made, so their requests are answered too.
     ::kill(server.Pid(), SIGTERM);
 
     bool refused = false;
@@ -146,9 +104,7 @@ TEST_F(Drain, RequestsInFlightAreAnsweredAndNewConnectionsRefused) {
     for (auto& connection : connections) {
         const std::string answer = connection->ReadAnswer(10000);
         EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 200);
-        // An answer given before the stop came may keep its connection, which
-        // the drain closes then.
-        EXPECT_TRUE(answer.find("Connection: close") != std::string::npos || connection->ClosedWithin(2000))
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos)
             << "a draining server keeps no connection";
         answered += answer.starts_with("HTTP/1.1 200") ? 1 : 0;
     }
