@@ -45,9 +45,21 @@ bool Wide(char32_t cp) {
     return cp >= 0x2E80 && !JoinsPrevious(cp);
 }
 
-// The height a run is drawn at: its own, or the line's when its font is taller.
-int RunHeight(TTF_Font* font, int lineHeight) {
-    return std::min(TTF_FontHeight(font), lineHeight);
+// Where a run sits on a line of the interface font. A font far taller than
+// the line (a colour emoji's bitmap strike, which opens at its one size) is
+// scaled to the line's height; any other keeps its size with its baseline on
+// the line's, so a Chinese name is as large as the Latin one beside it.
+struct RunPlace {
+    int height = 0; // drawn height of the run's pixels
+    int top = 0;    // of its pixels on the line
+    bool scaled = false;
+};
+RunPlace PlaceOf(TTF_Font* font, TTF_Font* primary, int line) {
+    const int height = TTF_FontHeight(font);
+    if (height > line * 3 / 2) {
+        return {line, 0, true};
+    }
+    return {height, primary ? TTF_FontAscent(primary) - TTF_FontAscent(font) : (line - height) / 2, false};
 }
 
 } // namespace
@@ -92,7 +104,7 @@ int FontRuns::Width(FontLibrary& fonts, std::string_view text, int pixelSize, bo
     for (const Run& run : Split(fonts, text, pixelSize, bold)) {
         int w = 0, h = 0;
         if (run.font && TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h) == 0 && h > 0) {
-            width += w * RunHeight(run.font, line) / std::max(1, TTF_FontHeight(run.font));
+            width += w * PlaceOf(run.font, primary, line).height / std::max(1, TTF_FontHeight(run.font));
         }
     }
     return width;
@@ -115,9 +127,9 @@ SDL_Surface* RenderLine(FontLibrary& fonts, std::string_view text, int pixelSize
         if (!part) {
             continue;
         }
-        const int h = RunHeight(run.font, line);
-        const int w = part->w * h / std::max(1, part->h);
-        parts.push_back({part, SDL_Rect{x, (line - h) / 2, w, h}});
+        const RunPlace place = PlaceOf(run.font, primary, line);
+        const int w = place.scaled ? part->w * place.height / std::max(1, part->h) : part->w;
+        parts.push_back({part, SDL_Rect{x, place.top, w, place.scaled ? place.height : part->h}});
         x += w;
     }
     SDL_Surface* out =

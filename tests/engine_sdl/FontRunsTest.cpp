@@ -76,7 +76,7 @@ TEST(FontRunsTest, FallbackTextWrapsAtSpacesAndBetweenWideCharacters) {
     const Case cases[] = {
         {ming + ming + ming, {ming + ming, ming}},             // no spaces: between the characters
         {"Ann " + ming, {"Ann \xe6\x9d\x8e", "\xe6\x98\x8e"}}, // "Ann 李", "明"
-        {"Ann " + ming + " Bea Cid Dee", {"Ann \xe6\x9d\x8e", "\xe6\x98\x8e Bea", "Cid", "Dee"}},
+        {"Ann " + ming + " Bea Cid Dee", {"Ann \xe6\x9d\x8e", "\xe6\x98\x8e Bea", "Cid Dee"}},
         {"a\n\n" + ming, {"a", "", ming}},
         {std::string(40, 'x') + " y", {std::string(40, 'x'), "y"}}, // too wide alone: a line of its own
     };
