@@ -45,7 +45,7 @@ void MapGridTap::Update() {
     if (!events.KeyPressedThisFrame(Key::Enter))
         return;
     const CharacterControl* avatar = CharacterControl::Existing();
-    const WebSystem* web = WebSystem::Existing();
+    WebSystem* web = WebSystem::Existing();
     MapBlock* cell =
         avatar && avatar->Placed() && web ? web->GetPixelData(avatar->currentX, avatar->currentY) : nullptr;
     if (!cell)

@@ -573,7 +573,7 @@ void WebSystem::SetPixelXAndY(MapBlock& cell, int32_t i) {
     cell.x = pixelY - 1;
 }
 
-MapBlock* WebSystem::GetPixelData(int32_t x, int32_t y) const {
+MapBlock* WebSystem::GetPixelData(int32_t x, int32_t y) {
     return mapCells.Grid().Cell(x, y, Now());
 }
 

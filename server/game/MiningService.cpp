@@ -145,17 +145,24 @@ Outcome<MiningService::PixelView> MiningService::GetPixel(int mapId, int x, int 
     });
 }
 
-Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId, int64_t settledSince) {
+Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId, const MapVersion* settledSince) {
     double now = context.Now();
     return settlement.Settled(mapId, 0, now, [&](StoreSession& s) -> Outcome<MapPixels> {
         std::optional<GameMap> map = s.maps.Find(mapId);
         if (!map || !map->IsOpenAt(now))
             return GameError::MapNotFound();
         MapPixels pixels;
-        pixels.version = s.maps.Version(mapId).value_or(0);
+        pixels.shards = s.maps.Version(mapId).value_or(MapVersion{});
+        pixels.version = pixels.shards.Total();
+        pixels.own = s.maps.Claimed(mapId);
         // A snapshot older than what the caller holds: everything again.
-        pixels.settledSince = settledSince <= pixels.version ? settledSince : -1;
-        pixels.settled = s.pixels.SettledOnMapSince(mapId, pixels.settledSince);
+        if (settledSince && settledSince->AtOrBefore(pixels.shards)) {
+            pixels.settledSince = settledSince->Total();
+            const std::vector<MapStamp> moved = pixels.shards.ChangedSince(*settledSince);
+            pixels.settled = s.pixels.SettledOnMapSince(mapId, &moved);
+        } else {
+            pixels.settled = s.pixels.SettledOnMapSince(mapId);
+        }
         pixels.unsettled = s.pixels.UnsettledOnMap(mapId);
         pixels.map = std::move(*map);
         pixels.now = now;

@@ -27,8 +27,11 @@ public:
     struct MapPixels {
         std::vector<Mining> settled;
         std::vector<Mining> unsettled;
-        int64_t version = 0;
+        int64_t version = 0; // shards.Total()
         int64_t settledSince = -1;
+        MapVersion shards;
+        // Read by a write that changed the map (see MapCells::own).
+        bool own = false;
         GameMap map;
         double now = 0;
     };
@@ -39,7 +42,9 @@ public:
     // cell gives its fruits at once and turns to soil.
     Outcome<PixelView> Mine(int userId, int mapId, int x, int y);
     Outcome<PixelView> GetPixel(int mapId, int x, int y);
-    Outcome<MapPixels> MinedPixels(int mapId, int64_t settledSince = -1);
+    // With `settledSince` (the version of pixels the caller holds) only the
+    // pixels settled since are read.
+    Outcome<MapPixels> MinedPixels(int mapId, const MapVersion* settledSince = nullptr);
     Outcome<PixelView> Reduce(int userId, int seconds);
 
 private:

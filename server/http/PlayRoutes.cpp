@@ -106,7 +106,8 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         // to the version read; only the pixels in mining are written anew.
         const int mapId = since ? since->map_id : body.map_id;
         std::shared_ptr<const MinedPixelsCache::Entry> held = s.minedPixels.Latest(mapId);
-        Outcome<MiningService::MapPixels> found = s.game.mining.MinedPixels(mapId, held ? held->version : -1);
+        Outcome<MiningService::MapPixels> found =
+            s.game.mining.MinedPixels(mapId, held ? &held->shards : nullptr);
         if (!found.Ok())
             return Reply::Error(res, found.Error());
         const MiningService::MapPixels& pixels = found.Value();
@@ -141,14 +142,17 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
 void PlayRoutes::AddEnergy(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
     auto rewards = [](const Counters& c) { return RecordBuilder::Rewards(c); };
 
-    router.Add(endpoints.PathOf(Endpoint::Rewards), true, [&s, rewards](Req req, Res res) {
-        std::optional<int> user = s.Authenticate(req, res);
-        UserIdBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body) ||
-            !RouteSupport::RequireSelf(body.user_id, *user, res))
-            return;
-        RouteSupport::Answer(res, s.game.energy.Rewards(*user), rewards);
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::Rewards), true,
+        [&s, rewards](Req req, Res res) {
+            std::optional<int> user = s.Authenticate(req, res);
+            UserIdBody body;
+            if (!user || !RouteSupport::ReadBody(req, res, body) ||
+                !RouteSupport::RequireSelf(body.user_id, *user, res))
+                return;
+            RouteSupport::Answer(res, s.game.energy.Rewards(*user), rewards);
+        },
+        ApiRouter::Lane::Read);
 
     router.Add(endpoints.PathOf(Endpoint::JamBonus), true, [&s, rewards](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
@@ -159,16 +163,19 @@ void PlayRoutes::AddEnergy(ApiRouter& router, const EndpointTable& endpoints, Ro
         RouteSupport::Answer(res, s.game.energy.JamBonus(*user), rewards);
     });
 
-    router.Add(endpoints.PathOf(Endpoint::JamTimer), false, [&s](Req req, Res res) {
-        std::optional<int> user = s.Authenticate(req, res);
-        if (!user)
-            return;
-        RouteSupport::Answer(res, s.game.energy.JamTimer(*user), [](const std::string& text) {
-            JamTimerJSON answer;
-            answer.timer = text;
-            return answer;
-        });
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::JamTimer), false,
+        [&s](Req req, Res res) {
+            std::optional<int> user = s.Authenticate(req, res);
+            if (!user)
+                return;
+            RouteSupport::Answer(res, s.game.energy.JamTimer(*user), [](const std::string& text) {
+                JamTimerJSON answer;
+                answer.timer = text;
+                return answer;
+            });
+        },
+        ApiRouter::Lane::Read);
 }
 
 } // namespace pixora::server

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,35 @@ struct LiveMap : ::testing::Test {
 
     httplib::Headers AmyAuth() const { return {{"Authorization", "Bearer " + amy.token}}; }
 
+    // The first column from `column` on whose cell of `row` plain soil lies
+    // (a fruit cell would be picked up, not mined), or -1.
+    int SoilColumn(int row, int column) {
+        auto map = http->Post("/map", AmyAuth(), R"({"map_id":1})", "application/json");
+        if (!map || map->status != 200)
+            return -1;
+        const std::string& body = map->body;
+        const size_t size = body.find("\"y_size\":");
+        const size_t data = body.find("\"data\":\"");
+        if (size == std::string::npos || data == std::string::npos)
+            return -1;
+        const int ySize = std::atoi(body.c_str() + size + 9);
+        std::vector<std::string> values;
+        std::string value;
+        for (size_t i = data + 8; i < body.size() && body[i] != '"'; ++i) {
+            if (body[i] == '|') {
+                values.push_back(value);
+                value.clear();
+            } else {
+                value += body[i];
+            }
+        }
+        values.push_back(value);
+        for (int y = column; y < ySize; ++y)
+            if (static_cast<size_t>(row * ySize + y) < values.size() && values[row * ySize + y] == "1")
+                return y;
+        return -1;
+    }
+
     ServerProcess server;
     std::unique_ptr<httplib::Client> http;
     std::string origin;
@@ -111,6 +141,8 @@ struct LiveMap : ::testing::Test {
 // and her dig's start and end from the stream, long before its next sync
 // could have brought them.
 TEST_F(LiveMap, BSeesAStepAndDigWithoutActing) {
+    const int digColumn = SoilColumn(10, 12);
+    ASSERT_GE(digColumn, 0) << "no soil cell on row 10";
     ClientRun::Outcome watched;
     std::thread watching([&] {
         watched = watcher.Play(SignIn("ben") + "expect-log \"Live map: stream open\" 600\n" +
@@ -124,7 +156,8 @@ TEST_F(LiveMap, BSeesAStepAndDigWithoutActing) {
     auto step = http->Post("/sync", AmyAuth(), R"({"map_id":1,"map_x":10,"map_y":11})", "application/json");
     const int64_t dug = UnixMs();
     auto mine = http->Post("/mine_pixel", AmyAuth(),
-                           "{\"map_id\":1,\"x\":10,\"y\":12,\"user_id\":" + std::to_string(amy.id) + "}",
+                           "{\"map_id\":1,\"x\":10,\"y\":" + std::to_string(digColumn) +
+                               ",\"user_id\":" + std::to_string(amy.id) + "}",
                            "application/json");
     watching.join();
     ASSERT_TRUE(joined) << "Ben's stream never opened";

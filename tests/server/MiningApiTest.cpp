@@ -251,7 +251,7 @@ protected:
     }
     int64_t SettledOnMap() {
         return static_cast<int64_t>(
-            store->Read([](StoreSession& s) { return s.pixels.SettledOnMapSince(1, -1).size(); }));
+            store->Read([](StoreSession& s) { return s.pixels.SettledOnMapSince(1).size(); }));
     }
 };
 

@@ -95,6 +95,8 @@ TEST_F(TwoInstances, PlayersOnEitherSeeEachOther) {
     ASSERT_EQ(seen.users_on_current_map.size(), 2u);
     EXPECT_EQ(seen.users_on_current_map[0].user_id, ann.id);
     EXPECT_EQ(seen.users_on_current_map[0].map_pos.back(), (UserPosCoordinates{4, 5}));
+    // Ann synced only through the other instance: her name comes from the accounts.
+    EXPECT_EQ(seen.users_on_current_map[0].username, ann.name);
     clock.Advance(1);
     SyncData back = SyncThrough(0, ann, 4, 6);
     ASSERT_EQ(back.users_on_current_map.size(), 2u);
