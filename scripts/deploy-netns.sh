@@ -226,6 +226,48 @@ bots() {
         --ramp-seconds 2 --config-dir "$here/config"
 }
 
+# The current primary's host name (pg1 or pg2), from either Patroni.
+primary() {
+    local host
+    for host in pg1 pg2; do
+        if curl -sf -o /dev/null "http://${ip[$host]}:8008/primary"; then
+            echo "$host"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Kill -9 of every process on the primary's host while bots play through
+# HAProxy; prints the timeline and the bots' counts.
+failover() {
+    local count=${1:-200} seconds=${2:-40} old new pid t0
+    old=$(primary) || fail "no primary"
+    bots "$count" "$seconds" >"$run/logs/failover-bots.log" 2>&1 &
+    local bots_pid=$!
+    sleep $((seconds / 3))
+    t0=$(date +%s.%N)
+    stamp "kill -9 of every process on $old (the primary)"
+    for pid in $(ip netns pids "$(ns "$old")"); do
+        kill -9 "$pid" 2>/dev/null || true
+    done
+    new=
+    while [[ -z $new ]]; do
+        new=$(primary) || new=
+        [[ $new == "$old" ]] && new=
+        sleep 0.1
+    done
+    stamp "$new is the primary, $(elapsed "$t0") s after the kill"
+    until [[ $(curl -s -o /dev/null -w '%{http_code}' -H 'Content-Type: application/json' \
+        -d '{"credential":"nobody","password":"nothing-here"}' "http://${ip[lb]}/login") == 401 ]]; do
+        sleep 0.1
+    done
+    stamp "a database request through HAProxy answers again, $(elapsed "$t0") s after the kill"
+    wait "$bots_pid" || true
+    tail -n 16 "$run/logs/failover-bots.log"
+}
+elapsed() { python3 -c "import time,sys; print('%.1f' % (time.time() - float(sys.argv[1])))" "$1"; }
+
 down() {
     [[ $(id -u) == 0 ]] || fail "network namespaces need root: sudo $0 down"
     local file pid host
@@ -255,6 +297,7 @@ up) up "${2:-}" ;;
 down) down ;;
 status) status ;;
 bots) bots "${2:-}" "${3:-}" ;;
+failover) failover "${2:-}" "${3:-}" ;;
 *)
     sed -n '2,20p' "$0" >&2
     exit 2
