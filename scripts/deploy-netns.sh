@@ -11,6 +11,9 @@
 #   sudo scripts/deploy-netns.sh up [BIN_DIR]     bring it all up, print the addresses
 #   sudo scripts/deploy-netns.sh bots [N] [SECONDS]   pixora-bots through HAProxy
 #   sudo scripts/deploy-netns.sh status           who is primary, which instances serve
+#   sudo scripts/deploy-netns.sh failover|kill-instance|rolling [N] [SECONDS]
+#                                                 the timelines of losing the primary's host,
+#                                                 kill -9 of app1, a rolling restart; bots play
 #   sudo scripts/deploy-netns.sh down             stop everything, remove every trace
 #
 # Settings (environment): DEPLOY_RUN (state folder, /tmp/pixora-deploy),
@@ -157,6 +160,17 @@ pgbouncer_up() {
         psql -h "${ip[pgb]}" -p 6432 -U pixora -d pixora -Atc 'select 1'
 }
 
+app_start() { # HOST
+    local host=$1
+    # The bots all come from this machine's one address: no registration
+    # limit per address for them.
+    start "$host" "$host" runuser -u nobody -- env HOME="$run/$host" XDG_DATA_HOME="$run/$host/data" \
+        PGPASSFILE="$run/$host/pgpass" PIXORA_ACCOUNTS_REGISTRATIONS_PER_ADDRESS=0 \
+        PIXORA_ACCOUNTS_REGISTRATIONS_PER_SECOND=0 \
+        "$(<"$run/bin")/pixora-server" --config "$run/$host/server.toml"
+    wait_for 60 "pixora-server on $host" curl -sf "http://${ip[$host]}:8787/health/ready"
+}
+
 apps_up() {
     local host
     for host in "${apps[@]}"; do
@@ -166,14 +180,9 @@ apps_up() {
         printf '%s:6432:pixora:pixora:%s\n' "${ip[pgb]}" "$app_password" >"$run/$host/pgpass"
         chmod 0600 "$run/$host/pgpass"
         chown -R nobody:nogroup "$run/$host"
-        # The bots all come from this machine's one address: no registration
-        # limit per address for them.
-        start "$host" "$host" runuser -u nobody -- env HOME="$run/$host" XDG_DATA_HOME="$run/$host/data" \
-            PGPASSFILE="$run/$host/pgpass" PIXORA_ACCOUNTS_REGISTRATIONS_PER_ADDRESS=0 \
-            PIXORA_ACCOUNTS_REGISTRATIONS_PER_SECOND=0 \
-            "$bin/pixora-server" --config "$run/$host/server.toml"
+        echo "$bin" >"$run/bin"
         # One at a time: the first one makes the schema.
-        wait_for 60 "pixora-server on $host" curl -sf "http://${ip[$host]}:8787/health/ready"
+        app_start "$host"
     done
     wait_for 20 "HAProxy's game port" curl -sf "http://${ip[lb]}/health/ready"
 }
@@ -266,6 +275,50 @@ failover() {
     wait "$bots_pid" || true
     tail -n 16 "$run/logs/failover-bots.log"
 }
+# Whether HAProxy counts an instance out (DOWN or in maintenance).
+marked_down() { curl -sf "http://${ip[lb]}:8404/;csv" | awk -F, -v h="$1" '$1 == "instances" && $2 == h && $18 !~ /^UP/' | grep -q .; }
+
+# Kill -9 of app1's server under bots: how long until HAProxy routes around it.
+kill_instance() {
+    local count=${1:-200} seconds=${2:-30} pid t0
+    bots "$count" "$seconds" >"$run/logs/kill-bots.log" 2>&1 &
+    local bots_pid=$!
+    sleep $((seconds / 3))
+    t0=$(date +%s.%N)
+    stamp "kill -9 of pixora-server on app1"
+    for pid in $(ip netns pids "$(ns app1)"); do
+        kill -9 "$pid" 2>/dev/null || true
+    done
+    until marked_down app1; do sleep 0.05; done
+    stamp "HAProxy counts app1 out, $(elapsed "$t0") s after the kill"
+    wait "$bots_pid" || true
+    tail -n 12 "$run/logs/kill-bots.log"
+    app_start app1
+    stamp "app1 serves again"
+}
+
+# Every instance in turn: SIGTERM (it drains), wait for its end, start it
+# again, wait until it is ready; bots play throughout.
+rolling() {
+    local count=${1:-200} seconds=${2:-40} host pid
+    bots "$count" "$seconds" >"$run/logs/rolling-bots.log" 2>&1 &
+    local bots_pid=$!
+    sleep $((seconds / 4))
+    for host in "${apps[@]}"; do
+        stamp "SIGTERM to pixora-server on $host"
+        for pid in $(ip netns pids "$(ns "$host")"); do
+            kill -TERM "$pid" 2>/dev/null || true
+        done
+        while [[ -n $(ip netns pids "$(ns "$host")") ]]; do sleep 0.1; done
+        stamp "$host ended; starting it again"
+        app_start "$host"
+        stamp "$host ready"
+        sleep 2
+    done
+    wait "$bots_pid" || true
+    tail -n 12 "$run/logs/rolling-bots.log"
+}
+
 elapsed() { python3 -c "import time,sys; print('%.1f' % (time.time() - float(sys.argv[1])))" "$1"; }
 
 down() {
@@ -298,8 +351,10 @@ down) down ;;
 status) status ;;
 bots) bots "${2:-}" "${3:-}" ;;
 failover) failover "${2:-}" "${3:-}" ;;
+kill-instance) kill_instance "${2:-}" "${3:-}" ;;
+rolling) rolling "${2:-}" "${3:-}" ;;
 *)
-    sed -n '2,20p' "$0" >&2
+    sed -n '2,/^set -euo/p' "$0" | sed '$d' >&2
     exit 2
     ;;
 esac
