@@ -22,6 +22,7 @@
 #include "protocol/records/SignedManifest.h"
 #include "protocol/records/SyncData.h"
 #include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataPlayersBody.h"
 #include "protocol/records/SyncDataVersionBody.h"
 #include "protocol/records/SyncSummary.h"
 #include "protocol/records/User.h"
@@ -42,6 +43,6 @@ using AllRecords =
                InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
                MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
                MineTimerBody, ContentPackage, ContentManifest, SignedManifest, AnalyticsEvent, AnalyticsBatch,
-               MinedPixelsSinceBody, SyncDataVersionBody, SyncSummary>;
+               MinedPixelsSinceBody, SyncDataVersionBody, SyncDataPlayersBody, SyncSummary>;
 
 } // namespace pixora

@@ -170,12 +170,12 @@ Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId, const Ma
     });
 }
 
-Outcome<MiningService::PixelView> MiningService::Reduce(int userId, int seconds) {
+Outcome<MiningService::Reduced> MiningService::Reduce(int userId, int seconds) {
     int most = MiningSettings::maxReduceSecondsPerRequest;
     if (seconds < 1 || seconds > most)
         return GameError::BadInput("seconds must be 1 to " + std::to_string(most));
     double now = context.Now();
-    return context.store.WriteLocked([&](StoreSession& s) -> Outcome<PixelView> {
+    return context.store.WriteLocked([&](StoreSession& s) -> Outcome<Reduced> {
         if (!settlement.LoadPlayer(s, userId, now))
             return GameError::NotAuthenticated();
         std::vector<Mining> unsettled = s.pixels.Unsettled(userId);
@@ -189,7 +189,10 @@ Outcome<MiningService::PixelView> MiningService::Reduce(int userId, int seconds)
         const Mining* running = MiningRules::Running(unsettled, now);
         Mining shown = running ? *running : *changed.front();
         std::optional<GameMap> map = s.maps.Find(shown.mapId);
-        return PixelView{shown, map ? std::move(*map) : GameMap{}, now};
+        Reduced reduced{{shown, map ? std::move(*map) : GameMap{}, now}, {}};
+        for (const Mining* m : changed)
+            reduced.changed.push_back(*m);
+        return reduced;
     });
 }
 

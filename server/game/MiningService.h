@@ -20,6 +20,11 @@ public:
         GameMap map;
         double now = 0;
     };
+    // A reduction's mining, with every mining of the player whose end it
+    // moved (the queued ones behind it too).
+    struct Reduced : PixelView {
+        std::vector<Mining> changed;
+    };
     // The map's pixels at one version of its cells: those settled after
     // `settledSince` (in the order they were settled) and those in mining.
     // The settled ones of a version never change, so a caller that holds
@@ -45,7 +50,7 @@ public:
     // With `settledSince` (the version of pixels the caller holds) only the
     // pixels settled since are read.
     Outcome<MapPixels> MinedPixels(int mapId, const MapVersion* settledSince = nullptr);
-    Outcome<PixelView> Reduce(int userId, int seconds);
+    Outcome<Reduced> Reduce(int userId, int seconds);
 
 private:
     Outcome<PixelView> CollectFruit(StoreSession& session, Player& player, GameMap& map, int x, int y,

@@ -59,8 +59,8 @@ std::vector<BodyPart> SyncAnswerWriter::PlayersParts(const SyncService::SyncView
     return parts;
 }
 
-std::vector<BodyPart> SyncAnswerWriter::Write(const SyncService::SyncView& view,
-                                              std::string_view heldVersion) {
+std::vector<BodyPart> SyncAnswerWriter::Write(const SyncService::SyncView& view, std::string_view heldVersion,
+                                              std::string_view heldPlayers) {
     SyncData record = RecordBuilder::Sync(view, false);
     if (view.cells)
         // Cells with a transaction's own changes name no version a later
@@ -68,10 +68,34 @@ std::vector<BodyPart> SyncAnswerWriter::Write(const SyncService::SyncView& view,
         record.map_version =
             ChangeTokens::MapVersion(view.map.id, view.cells->own ? -1 : view.cells->version);
     record.map_unchanged = !record.map_version.empty() && record.map_version == heldVersion;
+    record.players_version = versions.Note(view.map.id, view.players);
+    std::optional<PlayerListVersions::Change> change;
+    if (!heldPlayers.empty())
+        change = versions.Since(view.map.id, heldPlayers, view.players);
+    // A change of most players is no smaller than the whole list.
+    if (change && change->changed.size() * 2 > view.players.size())
+        change.reset();
+    std::vector<BodyPart> players;
+    if (change) {
+        record.players_changed_only = true;
+        for (int id : change->left)
+            record.players_left += (record.players_left.empty() ? "" : ",") + std::to_string(id);
+        BodyPart part;
+        for (size_t i : change->changed) {
+            if (!part.text.empty())
+                part.text.push_back(',');
+            part.text +=
+                RecordJson::Write(RecordBuilder::OnMap(view.players[i], RecordBuilder::NameOf(view, i)));
+        }
+        if (!part.text.empty())
+            players.push_back(std::move(part));
+    } else {
+        players = PlayersParts(view);
+    }
     std::vector<Reply::Insertion> insertions;
     if (!record.map_unchanged)
         insertions.push_back({"map_data", "\"\"", maps.PiecesOf(view.map.id, view.cells)});
-    insertions.push_back({"users_on_current_map", "[]", PlayersParts(view)});
+    insertions.push_back({"users_on_current_map", "[]", std::move(players)});
     return Reply::Splice(RecordJson::Write(record), std::move(insertions));
 }
 

@@ -5,6 +5,7 @@
 #include "server/game/SyncService.h"
 #include "server/http/ApiResponse.h"
 #include "server/http/MapTextCache.h"
+#include "server/http/PlayerListVersions.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,8 +29,11 @@ public:
     explicit SyncAnswerWriter(MapTextCache& maps) : maps(maps) {}
 
     // heldVersion: the map_version the client holds; when it is the map's,
-    // the map string is left out and the answer says so.
-    std::vector<BodyPart> Write(const SyncService::SyncView& view, std::string_view heldVersion = {});
+    // the map string is left out and the answer says so. heldPlayers: the
+    // players_version the client holds; when it is one still kept, only the
+    // players who changed since are listed (unless most did).
+    std::vector<BodyPart> Write(const SyncService::SyncView& view, std::string_view heldVersion = {},
+                                std::string_view heldPlayers = {});
 
 private:
     // Players whose ids share a span of this size share a group.
@@ -61,6 +65,7 @@ private:
     const Group& GroupOf(const SyncService::SyncView& view, size_t begin, size_t end);
 
     MapTextCache& maps;
+    PlayerListVersions versions;
     std::mutex mutex;
     std::unordered_map<int64_t, Group> groups;   // by map and span of ids
     std::unordered_map<int, Fragment> fragments; // by player

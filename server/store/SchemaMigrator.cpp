@@ -236,6 +236,11 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
             "= 1",
             "ALTER TABLE maps DROP COLUMN cells_version",
         },
+        // 11: the last number of each map's live events, which the server
+        // instances sharing a PostgreSQL database take their numbers from.
+        {
+            "CREATE TABLE map_event_counters(map_id INTEGER NOT NULL PRIMARY KEY, seq INTEGER NOT NULL)",
+        },
     };
     return migrations;
 }

@@ -84,6 +84,9 @@ public:
     int SchemaVersionBefore() const { return versionBefore; }
     // True when several server processes may share this database.
     bool Shared() const { return shared; }
+    // The address to connect to, password included: for connections of the
+    // server's own (never for messages).
+    const std::string& Address() const { return options.path; }
     // True when a connection answers and the schema is this build's; never
     // throws (a readiness check asks it).
     bool Answers();
