@@ -120,6 +120,15 @@ patroni_up() {
         "curl -sf http://${ip[pg1]}:8008/cluster | grep -q '\"sync_standby\"'"
 }
 
+# Whether exactly one database server counts as up in HAProxy, and that one
+# by a passed check (a server not yet checked counts as up).
+primary_alone() {
+    curl -sf "http://${ip[lb]}:8404/;csv" | awk -F, '$1 == "primary" && $2 ~ /^pg/ {
+        if ($18 ~ /^UP/) up++
+        if ($18 ~ /^UP/ && $37 == "L7OK") ok++
+    } END { exit !(up == 1 && ok == 1) }'
+}
+
 lb_up() {
     local instances_lines="" databases_lines="" host
     for host in "${apps[@]}"; do
@@ -135,8 +144,7 @@ lb_up() {
     start lb haproxy haproxy -W -db -f "$run/lb/haproxy.cfg"
     # HAProxy counts a server up until its first checks fail: wait until only
     # the primary is left in the database's backend.
-    wait_for 20 "HAProxy's database port on the primary alone" sh -c \
-        "[ \"\$(curl -sf 'http://${ip[lb]}:8404/;csv' | awk -F, '\$1 == \"primary\" && \$2 ~ /^pg/ && \$18 == \"UP\" && \$37 == \"L7OK\"' | wc -l)\" = 1 ]"
+    wait_for 20 "HAProxy's database port on the primary alone" primary_alone
 }
 
 database_setup() {
