@@ -117,6 +117,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
                                                                                                 : 0;
     }
     const size_t bytes = size * count;
+    if (t.request.dropBody) {
+        t.received += bytes;
+        return bytes;
+    }
     if (t.request.onPiece && SuccessStatus(t.easy)) {
         if (t.request.pieceBudgetMs > 0 && t.pieceMs >= t.request.pieceBudgetMs) {
             t.paused = true;
@@ -215,6 +219,8 @@ void HttpTransport::Start(std::unique_ptr<Transfer> transfer) {
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     // "" = every encoding this libcurl can decode (gzip, deflate, ...).
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (t.request.dropBody)
+        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);

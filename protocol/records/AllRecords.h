@@ -23,7 +23,6 @@
 #include "protocol/records/SyncData.h"
 #include "protocol/records/SyncDataBody.h"
 #include "protocol/records/SyncDataVersionBody.h"
-#include "protocol/records/SyncSummary.h"
 #include "protocol/records/User.h"
 #include "protocol/records/UserIdBody.h"
 #include "protocol/records/UserJsonReq.h"
@@ -42,6 +41,6 @@ using AllRecords =
                InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
                MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
                MineTimerBody, ContentPackage, ContentManifest, SignedManifest, AnalyticsEvent, AnalyticsBatch,
-               MinedPixelsSinceBody, SyncDataVersionBody, SyncSummary>;
+               MinedPixelsSinceBody, SyncDataVersionBody>;
 
 } // namespace pixora
