@@ -8,8 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace pixora::bots {
 namespace {
@@ -110,6 +115,56 @@ TEST(BotSwarmTest, AShortRunAgainstTheRealServerPassesItsChecks) {
     for (const char* endpoint : {"register", "sync", "mine_pixel", "mined_pixels", "map"})
         EXPECT_NE(report.str().find(std::string("\n") + endpoint + " "), std::string::npos) << report.str();
     EXPECT_NE(report.str().find("PASSED"), std::string::npos) << report.str();
+    EXPECT_NE(report.str().find("5xx answers: 0, network errors: 0"), std::string::npos) << report.str();
+}
+
+// Sets environment variables for the servers a test starts, and restores them.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(std::vector<std::pair<std::string, std::string>> values) {
+        for (auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (auto& [name, old] : saved)
+            old ? setenv(name.c_str(), old->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+// Two hundred bots on one worker thread, sharing its handle and its pool of
+// connections: every one registers and plays, every answer is its own (the
+// checks hold), and no request is lost on the way.
+TEST(BotSwarmTest, ManyBotsOnOneWorkerAllPlayAndPassTheirChecks) {
+    if (!ServerProcess::BinaryExists())
+        GTEST_SKIP() << "needs " << ServerProcess::Binary();
+    ScopedEnvironment limitsOff({{"PIXORA_ACCOUNTS_REGISTRATIONS_PER_ADDRESS", "0"},
+                                 {"PIXORA_ACCOUNTS_REGISTRATIONS_PER_SECOND", "0"},
+                                 {"PIXORA_ACCOUNTS_FAST_HASHING", "true"}});
+    ServerProcess server;
+    ASSERT_TRUE(server.StartFresh(ServerProcess::ScaledClock(30))) << server.ReadyLine();
+    ScopedLogCapture quiet;
+    BotOptions options;
+    options.server = server.Url();
+    options.bots = 200;
+    options.threads = 1;
+    options.seconds = 4;
+    options.timeScale = 30;
+    options.rampSeconds = 1;
+    options.seed = 12;
+    Config config;
+    config.AddDefaultsFile(InstallPaths::DefaultsDirectory("pixora") / "endpoints.toml");
+    config.SetEnvironment({{Config::EnvironmentName("endpoints.server_url"), options.server}});
+    BotSwarm swarm(options, EndpointConfig::FromConfig(config));
+    std::ostringstream report;
+    EXPECT_EQ(swarm.Run(report), 0) << report.str();
+    EXPECT_NE(report.str().find("bots that played: 200 of 200"), std::string::npos) << report.str();
+    EXPECT_NE(report.str().find("checks over 200 bots"), std::string::npos) << report.str();
     EXPECT_NE(report.str().find("5xx answers: 0, network errors: 0"), std::string::npos) << report.str();
 }
 
