@@ -220,7 +220,9 @@ int ClientApp::RunHeadless(Engine& engine, Application& application, GameService
     if (services) {
         HttpTransport& transport = services->Transport();
         driverOptions.awaitOutsideWork = [&transport](double realSeconds) {
-            if (transport.InFlight() == 0) {
+            // An open live-map stream is no answer under way: waiting on it
+            // would pace simulated time at the real clock for the whole run.
+            if (transport.InFlight() <= transport.Streams()) {
                 return false;
             }
             transport.WaitForActivity(static_cast<int>(realSeconds * 1000));

@@ -1,6 +1,8 @@
 #include "bench/BigMapAnswers.h"
 
 #include "bench/BenchGame.h"
+#include "protocol/records/RecordJson.h"
+#include "protocol/records/SyncData.h"
 #include "server/game/ChangeTokens.h"
 #include "server/http/AnswerEncoding.h"
 #include "server/http/ContentCoding.h"
@@ -36,6 +38,9 @@ BigMapAnswers::Wire OnTheWire(std::vector<BodyPart> parts) {
     res.status = 200;
     res.parts = std::move(parts);
     AnswerEncoding::Encoded encoded = AnswerEncoding::Encode(req, std::move(res));
+    // An answer too small to be worth compressing goes out as its parts.
+    for (const BodyPart& part : encoded.parts)
+        encoded.body.append(part.Text());
     return BigMapAnswers::Wire{std::move(encoded.headers), std::move(encoded.body)};
 }
 
@@ -80,7 +85,12 @@ BigMapAnswers::BigMapAnswers(int players) {
         syncText = res.Content();
         syncWire = OnTheWire(writer.Write(view.Value()));
         mapVersion = ChangeTokens::MapVersion(mapId, view.Value().cells->version);
-        unchangedWire = OnTheWire(writer.Write(view.Value(), mapVersion));
+        SyncData first;
+        RecordJson::Read(syncText, first);
+        playersVersion = first.players_version;
+        // A client holds the map string and the players list of the answer
+        // before, as the client sends them.
+        unchangedWire = OnTheWire(writer.Write(view.Value(), mapVersion, playersVersion));
         // A fruit taken from a cell of the map: the string's next version.
         size_t at = syncText.find("\"map_data\":\"") + 12;
         size_t fruit = 0;
@@ -96,7 +106,7 @@ BigMapAnswers::BigMapAnswers(int players) {
         auto changed = game.sync.Sync(users[0], mapId, 1, 1);
         if (!changed)
             throw std::runtime_error("the big map's sync failed");
-        changedWire = OnTheWire(writer.Write(changed.Value(), mapVersion));
+        changedWire = OnTheWire(writer.Write(changed.Value(), mapVersion, playersVersion));
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -33,7 +33,8 @@ public:
     // client's Accept-Encoding (its coding of shared pieces), with the
     // answer's headers: the sync answer; the answer after a fruit was taken
     // (another version of the map string); and the answer to a client that
-    // holds the current map string (left out).
+    // holds the current map string and players list (both left out). The
+    // last two answer a client holding the first answer's versions.
     struct Wire {
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;
@@ -42,6 +43,7 @@ public:
     Wire changedWire;
     Wire unchangedWire;
     std::string mapVersion;
+    std::string playersVersion;
 
 private:
     explicit BigMapAnswers(int players);

@@ -2,6 +2,7 @@
 // simdjson DOM parse of the same bytes (the floor any reader pays).
 #include "bench/BigMapAnswers.h"
 #include "engine/Log.h"
+#include "map/MapCellChanges.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/MapStringSplit.h"
 #include "protocol/records/MinedPixelsOnMap.h"
@@ -207,6 +208,44 @@ void BM_MapStringSplit(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.data.size()));
 }
 
+// The cells following a sync's map string in which one cell changed (at the
+// map's start, middle or end: the range), side by side: the whole string
+// split and compared, and the string read only where it differs from the one
+// before.
+void BM_MapStringFollow(benchmark::State& state) {
+    MapDataJSON map;
+    RecordJson::Read(FullMapAnswer(), map);
+    const std::string before = map.data;
+    std::string after = before;
+    const size_t cell = static_cast<size_t>(state.range(0)) * 999999 / 2;
+    after[2 * cell] = after[2 * cell] == '1' ? '0' : '1';
+    std::vector<int32_t> shown;
+    MapStringSplit::Split(before, shown);
+    const std::vector<int32_t> start = shown;
+    size_t touched = 0;
+    auto count = [&touched](size_t, int32_t) { ++touched; };
+    double wholeMs = 0, partMs = 0;
+    for (auto _ : state) {
+        shown = start;
+        auto t0 = std::chrono::steady_clock::now();
+        std::vector<int32_t> next;
+        MapStringSplit::Split(after, next);
+        MapCellChanges::Apply(next, shown, count);
+        auto t1 = std::chrono::steady_clock::now();
+        shown = start;
+        MapCellChanges::Follow(before, after, shown, count, "bench");
+        auto t2 = std::chrono::steady_clock::now();
+        wholeMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        partMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    if (touched != 2 * static_cast<size_t>(state.iterations()))
+        state.SkipWithError("not one cell changed");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["split_and_compare_ms"] = wholeMs / n;
+    state.counters["follow_ms"] = partMs / n;
+    state.counters["follow_vs_split"] = partMs / wholeMs;
+}
+
 void BM_MinedPixelsWrite(benchmark::State& state) {
     MinedPixelsOnMap answer;
     RecordJson::Read(MinedPixelsAnswer(), answer);
@@ -237,6 +276,7 @@ BENCHMARK(BM_FullMapDecodeAndSplitVsDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMapDecodeVsDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncDecodeVsDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapStringSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapStringFollow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMapDebugLineRedact)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,8 @@
 // Then the frames of the next 1.8 s, in which the renew loop looks at the map
 // string. The answers are the real server's bytes as its HTTP layer codes
 // them for the client's Accept-Encoding, side by side in one run:
-// - unchanged: the server leaves the map string out (the client holds it);
+// - unchanged: the server leaves the map string out (the client holds it)
+//   and lists no player (nobody moved since the list the client holds);
 // - changing: every other answer carries another version of the string;
 // - whole: every answer carries the same whole string (a server without
 //   versions, the client before them).
@@ -100,6 +101,7 @@ struct SyncWorld {
         // The grid of the map the answers describe.
         SyncData first;
         RecordJson::Read(answers.syncText, first);
+        web->loadedMap.mapId = web->mapId;
         web->loadedMap.mapX_size = BigMapAnswers::side;
         web->loadedMap.mapY_size = BigMapAnswers::side;
         web->loadedMap.mapData = first.map_data;

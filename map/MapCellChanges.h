@@ -22,9 +22,22 @@ public:
     // with its own count). Returns the number of cells changed.
     static size_t Apply(const std::vector<int32_t>& next, std::vector<int32_t>& shown,
                         const Changed& changed);
-    // The same from a map string (cut as MapStringSplit cuts it).
+    // The same from a map string (cut as MapStringSplit cuts it), read in
+    // place.
     static size_t ApplyString(std::string_view mapString, std::vector<int32_t>& shown,
                               const Changed& changed);
+
+    struct Followed {
+        bool applied = false; // false: after holds another count of cells than shown
+        size_t changed = 0;
+    };
+    // Brings shown from the map string before (the one whose values shown
+    // holds, or empty when that is unknown) to after. Only the part between
+    // the two strings' common beginning and end is read, in place; when after
+    // holds another count of cells than shown nothing changes. Pieces that are
+    // no integer get one log line naming source.
+    static Followed Follow(std::string_view before, std::string_view after, std::vector<int32_t>& shown,
+                           const Changed& changed, std::string_view source);
 };
 
 } // namespace pixora

@@ -15,6 +15,7 @@
 #include "map/MapCellChanges.h"
 #include "map/MinedPixelsReader.h"
 #include "map/PixelFocusManager.h"
+#include "map/PlayersListMerge.h"
 #include "mining/MapBlock.h"
 #include "mining/MapCoinsView.h"
 #include "mining/MiningStatsGenerate.h"
@@ -30,6 +31,7 @@
 #include "protocol/records/MinedPixelsOnMap.h"
 #include "protocol/records/MinedPixelsSinceBody.h"
 #include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataPlayersBody.h"
 #include "protocol/records/SyncDataVersionBody.h"
 #include "ui/UiUtils.h"
 
@@ -182,14 +184,11 @@ void WebSystem::OnFullMap(std::shared_ptr<MapDataJSON> answerRecord, const std::
     loadedMap.mapX_size = answer.x_size;
     // A string other than the one whose version the syncs name: its version
     // is unknown until the next sync brings the string with its version.
-    const bool changed = loadedMap.SetMapData(std::move(answer.data));
-    if (changed)
+    if (TakeMapString(std::move(answer.data), !rebuildUI))
         mapVersion.clear();
     loadedMap.mapCreated_date = answer.created_date;
     if (rebuildUI)
         InstantiateMapBlocks();
-    else if (changed)
-        FollowMapString();
     ShowServerError(false, {}, {});
 }
 
@@ -239,10 +238,19 @@ void WebSystem::ShowServerError(bool state, const std::string& address, const st
 // --- Sync. ---
 
 // A server that names the map string's version gets the version held back,
-// and leaves the string out while it is that version's.
+// and leaves the string out while it is that version's; one that names the
+// players list's version lists only the players who changed since.
 void WebSystem::SyncData() {
     SyncDataBody body = AvatarPlacement::SyncBody(mapId);
-    if (mapVersion.empty() || loadedMap.mapId != mapId) {
+    const bool sameMap = loadedMap.mapId == mapId;
+    if (!playersVersion.empty() && sameMap) {
+        Send<::pixora::SyncData>(
+            syncEndpoint,
+            SyncDataPlayersBody{body.map_id, body.map_x, body.map_y, mapVersion, playersVersion},
+            &WebSystem::OnSync, &WebSystem::OnSyncFailed);
+        return;
+    }
+    if (mapVersion.empty() || !sameMap) {
         Send<::pixora::SyncData>(syncEndpoint, body, &WebSystem::OnSync, &WebSystem::OnSyncFailed);
         return;
     }
@@ -254,6 +262,7 @@ void WebSystem::SyncData() {
 void WebSystem::ForgetVersions() {
     mapVersion.clear();
     pixelsVersion.clear();
+    playersVersion.clear();
 }
 
 void WebSystem::OnSyncFailed(const RequestError& error, const std::string& address) {
@@ -288,15 +297,14 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
         // version this client does not hold keeps the one held until a sync
         // brings the string again.
         if (!sync.map_unchanged) {
-            if (loadedMap.SetMapData(std::move(sync.map_data)))
-                FollowMapString();
+            TakeMapString(std::move(sync.map_data), true);
             mapVersion = loadedMap.mapId == mapId ? sync.map_version : std::string();
         } else if (sync.map_version != mapVersion) {
             mapVersion.clear();
         }
         std::string().swap(sync.map_data);
         userPosition = *sync.user_position;
-        usersOnMap = sync.users_on_current_map;
+        FollowPlayersList(sync);
         ++syncAnswers;
         if (RealtimeCharacters* others = RealtimeCharacters::Existing())
             others->CreateUsersOptimized();
@@ -348,6 +356,23 @@ void WebSystem::OnSync(std::shared_ptr<::pixora::SyncData> answer, const std::st
     }
 }
 
+// A list of the changed players alone is merged into the players held; one
+// this client cannot merge (it holds no list, or the gone ones do not read)
+// leaves the players as they are until the next sync brings the whole list.
+void WebSystem::FollowPlayersList(::pixora::SyncData& sync) {
+    const std::string held = std::exchange(playersVersion, std::string());
+    if (!sync.players_changed_only) {
+        usersOnMap = std::move(sync.users_on_current_map);
+    } else if (held.empty() || !PlayersListMerge::Apply(usersOnMap, std::move(sync.users_on_current_map),
+                                                        sync.players_left)) {
+        Log::Warning("WebSystem: a sync listed only the players changed since a list this client does not "
+                     "hold; the next one brings them all");
+        return;
+    }
+    sync.users_on_current_map.clear();
+    playersVersion = loadedMap.mapId == mapId ? sync.players_version : std::string();
+}
+
 bool WebSystem::OthersOnline(const ::pixora::SyncData& sync) const {
     int online = 0;
     const std::string& text = sync.users_online;
@@ -357,22 +382,34 @@ bool WebSystem::OthersOnline(const ::pixora::SyncData& sync) const {
 
 // Cells another player dug or a fruit taken show by the sync that reports
 // them; only the cells whose value changed are touched.
-void WebSystem::FollowMapString() {
-    if (buildPending || loadedMap.mapData.empty() || mapCells.Grid().CellCount() == 0)
-        return;
+bool WebSystem::TakeMapString(std::string&& text, bool follow) {
+    std::optional<std::string> before = loadedMap.ReplaceMapData(std::move(text));
+    if (!before)
+        return false;
+    if (follow)
+        FollowMapString(*before);
+    else
+        shownFromMapData = false;
+    return true;
+}
+
+void WebSystem::FollowMapString(std::string_view before) {
     MapGrid& grid = mapCells.Grid();
-    std::vector<int32_t> next;
-    MapStringSplit::SplitAndReport(loadedMap.mapData, next, "the synced map");
-    // A string of another size is not this grid's map (a late answer of the
-    // map left): the next build takes it.
-    if (next.size() != grid.CellCount() || shownValues.size() != grid.CellCount())
+    const bool followed = !buildPending && !loadedMap.mapData.empty() && grid.CellCount() > 0 &&
+                          shownValues.size() == grid.CellCount();
+    const bool fromBefore = shownFromMapData;
+    shownFromMapData = false;
+    if (!followed)
         return;
     size_t taken = 0;
-    size_t changed = MapCellChanges::Apply(next, shownValues, [&](size_t index, int32_t value) {
-        taken += grid.SetValue(index, value) ? 1 : 0;
-    });
-    if (changed > 0)
-        Log::Info("WebSystem: the map string changed " + std::to_string(changed) + " cells (" +
+    // A string of another size is not this grid's map (a late answer of the
+    // map left): the next build takes it.
+    MapCellChanges::Followed result = MapCellChanges::Follow(
+        fromBefore ? before : std::string_view(), loadedMap.mapData, shownValues,
+        [&](size_t index, int32_t value) { taken += grid.SetValue(index, value) ? 1 : 0; }, "the synced map");
+    shownFromMapData = result.applied;
+    if (result.changed > 0)
+        Log::Info("WebSystem: the map string changed " + std::to_string(result.changed) + " cells (" +
                   std::to_string(taken) + " shown, the rest follow their own mining)");
 }
 
@@ -525,6 +562,7 @@ void WebSystem::InstantiateMapBlocks() {
     }
     size_t count = loadedMap.splitMapResult.size();
     shownValues = loadedMap.splitMapResult;
+    shownFromMapData = !loadedMap.mapData.empty();
     mapCells.Build(*view, blockTemplate, loadedMap.mapY_size, loadedMap.splitMapResult, Now());
     // The build counters end where the last cell left them.
     auto columns = static_cast<size_t>(loadedMap.mapY_size);
@@ -549,6 +587,7 @@ void WebSystem::RemoveAllMapBlocks() {
         layers->CharacterState(false);
     currentMining = nullptr;
     std::vector<int32_t>().swap(shownValues);
+    shownFromMapData = false;
     mapCells.Clear(mapScrollView.Get());
 }
 
@@ -573,7 +612,7 @@ void WebSystem::SetPixelXAndY(MapBlock& cell, int32_t i) {
     cell.x = pixelY - 1;
 }
 
-MapBlock* WebSystem::GetPixelData(int32_t x, int32_t y) const {
+MapBlock* WebSystem::GetPixelData(int32_t x, int32_t y) {
     return mapCells.Grid().Cell(x, y, Now());
 }
 
@@ -602,6 +641,12 @@ void WebSystem::SetCellValue(int32_t x, int32_t y, int32_t value) {
     const size_t at = static_cast<size_t>(x) * static_cast<size_t>(columns) + static_cast<size_t>(y);
     if (at < loadedMap.splitMapResult.size())
         loadedMap.splitMapResult[at] = value;
+    // The cell shows it at once, as the sync that reports it would; that
+    // sync then finds nothing to change.
+    if (at < shownValues.size() && shownValues[at] != value) {
+        shownValues[at] = value;
+        mapCells.Grid().SetValue(at, value);
+    }
 }
 
 void WebSystem::UpdateMinedPixelsUI() {

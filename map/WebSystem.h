@@ -145,7 +145,7 @@ public:
     void UpdateMinedPixelsUI();
     // The cell at row x, column y (an object from now on, at least for a
     // while), or nullptr.
-    MapBlock* GetPixelData(int32_t x, int32_t y) const;
+    MapBlock* GetPixelData(int32_t x, int32_t y);
     // The cells of the grid the map's mask shows now (empty without a grid).
     GridLayoutGroup::CellBlock VisibleCells() const;
     const MapGrid& Cells() const { return mapCells.Grid(); }
@@ -169,7 +169,8 @@ public:
     // mined-pixels answer's records are; a cellValue of 0 or more also
     // becomes the cell's value in the map.
     void ApplyLivePixel(const MinePixelData& record, int32_t cellValue);
-    // The value of the cell at row x, column y in the loaded map.
+    // The value of the cell at row x, column y in the loaded map, shown at
+    // once (see MapGrid::SetValue).
     void SetCellValue(int32_t x, int32_t y, int32_t value);
 
     void OnApplicationFocus(bool hasFocus) override;
@@ -207,8 +208,13 @@ private:
     // The focus marker and button go and nothing is the current mining.
     void DropMiningFocus();
     void FollowMiningPixel();
-    void FollowMapString();
+    // Stores text as the map string; when it is another text and follow is
+    // set, the cells follow it. Returns whether the text changed.
+    bool TakeMapString(std::string&& text, bool follow);
+    // before: the map string held until now.
+    void FollowMapString(std::string_view before);
     bool OthersOnline(const ::pixora::SyncData& sync) const;
+    void FollowPlayersList(::pixora::SyncData& sync);
 
     RoutineHandle fullMapLoop;
     RoutineHandle syncLoop;
@@ -222,6 +228,7 @@ private:
     // holds, as the server named them (empty: none named, or none held).
     std::string mapVersion;
     std::string pixelsVersion;
+    std::string playersVersion;
     // The address of the mined-pixels answer being spread (a slice a frame),
     // empty when none is.
     std::string spreadAddress;
@@ -229,6 +236,9 @@ private:
     // The map values the cells were last given (by the build, then by the
     // map strings that followed), to find the cells a newer string changes.
     std::vector<int32_t> shownValues;
+    // shownValues are the values of loadedMap.mapData: a newer string is
+    // then read only where it differs from that one.
+    bool shownFromMapData = false;
     // Mined-pixels requests sent and not answered yet.
     int minedPixelsInFlight = 0;
     // Game time from which a sync may fetch the mined pixels for the minings
@@ -236,9 +246,8 @@ private:
     double othersFetchAt = 0.0;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
-    // The cells of the grid built last; lookups make cells objects, so even
-    // a const lookup changes it.
-    mutable MapGridView mapCells{loadedMap.mapBlocks};
+    // The cells of the grid built last (a lookup makes its cell an object).
+    MapGridView mapCells{loadedMap.mapBlocks};
 };
 
 } // namespace pixora

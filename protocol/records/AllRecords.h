@@ -22,6 +22,7 @@
 #include "protocol/records/SignedManifest.h"
 #include "protocol/records/SyncData.h"
 #include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataPlayersBody.h"
 #include "protocol/records/SyncDataVersionBody.h"
 #include "protocol/records/User.h"
 #include "protocol/records/UserIdBody.h"
@@ -41,6 +42,6 @@ using AllRecords =
                InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
                MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
                MineTimerBody, ContentPackage, ContentManifest, SignedManifest, AnalyticsEvent, AnalyticsBatch,
-               MinedPixelsSinceBody, SyncDataVersionBody>;
+               MinedPixelsSinceBody, SyncDataVersionBody, SyncDataPlayersBody>;
 
 } // namespace pixora

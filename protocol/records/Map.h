@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,12 +47,15 @@ struct Map {
         return true;
     }
     // The same, taking the text over instead of copying it.
-    bool SetMapData(std::string&& text) {
+    bool SetMapData(std::string&& text) { return ReplaceMapData(std::move(text)).has_value(); }
+    // SetMapData that hands back the string held before when text is another
+    // one (nothing when it is the same).
+    std::optional<std::string> ReplaceMapData(std::string&& text) {
         if (text == mapData)
-            return false;
-        mapData = std::move(text);
+            return std::nullopt;
+        std::string before = std::exchange(mapData, std::move(text));
         ++mapDataVersion;
-        return true;
+        return before;
     }
 };
 

@@ -14,6 +14,10 @@ namespace pixora {
 // unchanged-map extension names the version of the map string in map_version
 // (opaque text); when the request carried that same version, map_unchanged is
 // true and map_data is left empty (the client keeps the string it holds).
+// Such a server names the version of the players list in players_version as
+// well; when the request carried a version it still keeps, players_changed_only
+// is true, users_on_current_map lists only the players added or changed
+// since, and players_left holds the ids of those gone ("4,17"; empty: none).
 struct SyncData {
     std::optional<MinePixelData> mining_pixel;
     std::string map_data;
@@ -25,6 +29,9 @@ struct SyncData {
     std::optional<UserPosition> user_position;
     std::string map_version;
     bool map_unchanged = false;
+    std::string players_version;
+    bool players_changed_only = false;
+    std::string players_left;
 
     bool operator==(const SyncData&) const = default;
 
@@ -41,6 +48,9 @@ struct SyncData {
             Field<&SyncData::user_position>("user_position"),
             Field<&SyncData::map_version>("map_version"),
             Field<&SyncData::map_unchanged>("map_unchanged"),
+            Field<&SyncData::players_version>("players_version"),
+            Field<&SyncData::players_changed_only>("players_changed_only"),
+            Field<&SyncData::players_left>("players_left"),
         };
     }
     static const RecordType& Type() { return RecordTypeOf<SyncData>(); }

@@ -8,6 +8,7 @@
 #include "protocol/records/MinedPixelsSinceBody.h"
 #include "protocol/records/PixelBodyGet.h"
 #include "protocol/records/SyncDataBody.h"
+#include "protocol/records/SyncDataPlayersBody.h"
 #include "protocol/records/SyncDataVersionBody.h"
 #include "protocol/records/UserIdBody.h"
 #include "server/game/ChangeTokens.h"
@@ -42,12 +43,10 @@ void PublishMine(RouteSupport& s, int userId, const MiningService::PixelView& vi
     const Mining& mining = view.mining;
     if (mining.settled) {
         if (mining.quantity > 0)
-            s.events.Publish(mining.mapId, "fruit",
-                             "{\"user_id\":" + std::to_string(userId) + ",\"x\":" + std::to_string(mining.x) +
-                                 ",\"y\":" + std::to_string(mining.y) + ",\"value\":1}");
+            s.events.Fruit(mining.mapId, userId, mining.x, mining.y);
         return;
     }
-    s.events.Publish(mining.mapId, "mine", RecordJson::Write(PixelRecord(view)));
+    s.events.MiningEvent(mining, view.map, view.now);
     s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
 }
 
@@ -62,8 +61,17 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
         std::optional<int> user = s.Authenticate(req, res);
         SyncDataBody body;
         std::optional<SyncDataVersionBody> withVersion;
-        if (!user || !ReadEither(req, res, "map_version", body, withVersion))
+        std::optional<SyncDataPlayersBody> withPlayers;
+        if (!user)
             return;
+        if (RequestBody::HasKey(RouteSupport::Body(req), "players_version")) {
+            if (!RouteSupport::ReadBody(req, res, withPlayers.emplace()))
+                return;
+            withVersion = SyncDataVersionBody{withPlayers->map_id, withPlayers->map_x, withPlayers->map_y,
+                                              withPlayers->map_version};
+        } else if (!ReadEither(req, res, "map_version", body, withVersion)) {
+            return;
+        }
         if (withVersion)
             body = SyncDataBody{withVersion->map_id, withVersion->map_x, withVersion->map_y};
         Outcome<SyncService::SyncView> synced = s.game.sync.Sync(*user, body.map_id, body.map_x, body.map_y);
@@ -71,7 +79,9 @@ void PlayRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSup
             return Reply::Error(res, synced.Error());
         if (body.map_x != 0 || body.map_y != 0)
             s.events.Step(body.map_id, *user, body.map_x, body.map_y);
-        Reply::Parts(res, 200, answers->Write(synced.Value(), withVersion ? withVersion->map_version : ""));
+        Reply::Parts(res, 200,
+                     answers->Write(synced.Value(), withVersion ? withVersion->map_version : "",
+                                    withPlayers ? withPlayers->players_version : ""));
     });
 }
 
@@ -106,7 +116,8 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         // to the version read; only the pixels in mining are written anew.
         const int mapId = since ? since->map_id : body.map_id;
         std::shared_ptr<const MinedPixelsCache::Entry> held = s.minedPixels.Latest(mapId);
-        Outcome<MiningService::MapPixels> found = s.game.mining.MinedPixels(mapId, held ? held->version : -1);
+        Outcome<MiningService::MapPixels> found =
+            s.game.mining.MinedPixels(mapId, held ? &held->shards : nullptr);
         if (!found.Ok())
             return Reply::Error(res, found.Error());
         const MiningService::MapPixels& pixels = found.Value();
@@ -129,11 +140,10 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         if (!user || !RouteSupport::ReadBody(req, res, body) ||
             !RouteSupport::RequireSelf(body.user_id, *user, res))
             return;
-        Outcome<MiningService::PixelView> reduced = s.game.mining.Reduce(*user, body.seconds);
-        if (reduced.Ok()) {
-            const Mining& mining = reduced.Value().mining;
-            s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
-        }
+        Outcome<MiningService::Reduced> reduced = s.game.mining.Reduce(*user, body.seconds);
+        if (reduced.Ok())
+            for (const Mining& mining : reduced.Value().changed)
+                s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
         RouteSupport::Answer(res, reduced, PixelRecord);
     });
 }
@@ -141,14 +151,17 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
 void PlayRoutes::AddEnergy(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
     auto rewards = [](const Counters& c) { return RecordBuilder::Rewards(c); };
 
-    router.Add(endpoints.PathOf(Endpoint::Rewards), true, [&s, rewards](Req req, Res res) {
-        std::optional<int> user = s.Authenticate(req, res);
-        UserIdBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body) ||
-            !RouteSupport::RequireSelf(body.user_id, *user, res))
-            return;
-        RouteSupport::Answer(res, s.game.energy.Rewards(*user), rewards);
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::Rewards), true,
+        [&s, rewards](Req req, Res res) {
+            std::optional<int> user = s.Authenticate(req, res);
+            UserIdBody body;
+            if (!user || !RouteSupport::ReadBody(req, res, body) ||
+                !RouteSupport::RequireSelf(body.user_id, *user, res))
+                return;
+            RouteSupport::Answer(res, s.game.energy.Rewards(*user), rewards);
+        },
+        ApiRouter::Lane::Read);
 
     router.Add(endpoints.PathOf(Endpoint::JamBonus), true, [&s, rewards](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
@@ -159,16 +172,19 @@ void PlayRoutes::AddEnergy(ApiRouter& router, const EndpointTable& endpoints, Ro
         RouteSupport::Answer(res, s.game.energy.JamBonus(*user), rewards);
     });
 
-    router.Add(endpoints.PathOf(Endpoint::JamTimer), false, [&s](Req req, Res res) {
-        std::optional<int> user = s.Authenticate(req, res);
-        if (!user)
-            return;
-        RouteSupport::Answer(res, s.game.energy.JamTimer(*user), [](const std::string& text) {
-            JamTimerJSON answer;
-            answer.timer = text;
-            return answer;
-        });
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::JamTimer), false,
+        [&s](Req req, Res res) {
+            std::optional<int> user = s.Authenticate(req, res);
+            if (!user)
+                return;
+            RouteSupport::Answer(res, s.game.energy.JamTimer(*user), [](const std::string& text) {
+                JamTimerJSON answer;
+                answer.timer = text;
+                return answer;
+            });
+        },
+        ApiRouter::Lane::Read);
 }
 
 } // namespace pixora::server

@@ -1,5 +1,9 @@
 // The map string split on arbitrary text: no crash, one value per piece, and
-// each value agrees with a plain from_chars reading of its piece.
+// each value agrees with a plain from_chars reading of its piece. Then the
+// text's two halves as a string and its successor: following the second
+// from the first changes the values as a whole reading of the second does.
+#include "engine/Log.h"
+#include "map/MapCellChanges.h"
 #include "protocol/records/MapStringSplit.h"
 
 #include <charconv>
@@ -40,6 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     }
     if (bad != report.badCells)
+        std::abort();
+
+    const std::string_view before = text.substr(0, size / 2), after = text.substr(size / 2);
+    std::vector<int32_t> shown, next;
+    MapStringSplit::Split(before, shown);
+    MapStringSplit::Split(after, next);
+    std::vector<int32_t> followed = shown;
+    pixora::ScopedLogCapture quiet;
+    auto result = pixora::MapCellChanges::Follow(
+        before, after, followed, [](size_t, int32_t) {}, "fuzz");
+    if (result.applied != (next.size() == shown.size()) || followed != (result.applied ? next : shown))
         std::abort();
     return 0;
 }

@@ -1,16 +1,19 @@
 // Every record reader on arbitrary text: no crash, and whatever reads must
 // write back to text that reads as the same record. The writer on arbitrary
 // texts: its output always reads back.
+#include "map/PlayersListMerge.h"
 #include "protocol/records/AllRecords.h"
 #include "protocol/records/NameRule.h"
 #include "protocol/records/RecordJson.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -64,11 +67,35 @@ template <class... R> void CheckAll(pixora::RecordList<R...>, std::string_view t
 
 } // namespace
 
+// The gone ids of a sync that lists only the changed players, as any text:
+// a list of ids or nothing changed; merged, the players end in order of id,
+// each once, the changed ones there and the gone ones not.
+void CheckPlayersMerge(std::string_view text) {
+    using pixora::UsersOnMap;
+    std::vector<UsersOnMap> held = {{3, 1, {}}, {1, 1, {}}, {7, 1, {}}};
+    const std::vector<UsersOnMap> before = held;
+    std::vector<UsersOnMap> changed = {{7, 1, {{1, 2}}}, {5, 1, {}}};
+    if (!pixora::PlayersListMerge::Apply(held, std::move(changed), text)) {
+        if (held != before)
+            std::abort();
+        return;
+    }
+    for (size_t i = 1; i < held.size(); ++i)
+        if (held[i - 1].user_id >= held[i].user_id)
+            std::abort();
+    auto has = [&](int32_t id) {
+        return std::any_of(held.begin(), held.end(), [id](const UsersOnMap& u) { return u.user_id == id; });
+    };
+    if (!has(5) || !has(7))
+        std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pixora;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     CheckAll(AllRecords{}, text);
     CheckWriter(text);
+    CheckPlayersMerge(text);
     // The name rule decodes what players type: any bytes, never a crash.
     (void)NameRule::Problem(text);
     return 0;

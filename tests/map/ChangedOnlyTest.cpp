@@ -2,11 +2,13 @@
 // leave out what the client holds: an older server (answers recorded before
 // the versions existed) gets exactly the older requests; a newer one gets the
 // versions back and may leave the map string out or list only what changed.
+#include "engine/Log.h"
 #include "tests/map/MapWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pixora {
@@ -36,6 +38,69 @@ ScriptedServer::Answer VersionedSync(const std::string& version, const std::stri
     sync +=
         ",\"map_version\":\"" + version + "\",\"map_unchanged\":" + (data.empty() ? "true" : "false") + "}";
     return ScriptedServer::Json(200, sync);
+}
+
+std::string Player(int id, int x) {
+    std::string pos = "{\"x\":" + std::to_string(x) + ",\"y\":1}";
+    return "{\"user_id\":" + std::to_string(id) + ",\"map_id\":5,\"map_pos\":[" + pos + "," + pos + "," +
+           pos + "," + pos + "," + pos + "]}";
+}
+
+// A sync answer that names its players list's version: the whole list, or
+// (changedOnly) the players changed since the list held and the ids gone.
+ScriptedServer::Answer PlayersSync(const std::string& version, bool changedOnly, const std::string& players,
+                                   const std::string& left = "") {
+    std::string sync = VersionedSync("5:3", "").body;
+    sync.replace(sync.find("\"users_on_current_map\":[]"), 25, "\"users_on_current_map\":[" + players + "]");
+    sync.pop_back();
+    sync += ",\"players_version\":\"" + version +
+            "\",\"players_changed_only\":" + (changedOnly ? "true" : "false") + ",\"players_left\":\"" +
+            left + "\"}";
+    return ScriptedServer::Json(200, sync);
+}
+
+std::vector<std::pair<int, int>> Players(MapWorld& map) {
+    std::vector<std::pair<int, int>> players;
+    for (const UsersOnMap& u : map.web->usersOnMap)
+        players.emplace_back(u.user_id, u.map_pos.back().x);
+    return players;
+}
+
+// The players list is sent whole once, then only what changed: the hub
+// sends the version it holds, merges the change into the players it holds,
+// and forgets the version when a change cannot be merged.
+TEST(ChangedOnly, PlayersChangedSinceTheListHeldAreMergedIntoIt) {
+    MapWorld map;
+    map.Server().Script("/sync",
+                        {VersionedSync("5:3", "1|0|2|1|1|1"),
+                         PlayersSync("5:a", false, Player(1, 1) + "," + Player(2, 2) + "," + Player(3, 3)),
+                         PlayersSync("5:b", true, Player(4, 4) + "," + Player(2, 5), "1"),
+                         PlayersSync("5:c", true, "", "3,x"), PlayersSync("5:d", false, Player(9, 9))});
+    map.web->GetAllData();
+    map.Step(0.5);
+    auto next = [&] {
+        map.web->SyncData();
+        map.Step(0.2);
+    };
+    next();
+    EXPECT_EQ(Players(map), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 3}}));
+    next();
+    EXPECT_EQ(Players(map), (std::vector<std::pair<int, int>>{{2, 5}, {3, 3}, {4, 4}}));
+    {
+        ScopedLogCapture capture;
+        next();
+        EXPECT_EQ(Players(map), (std::vector<std::pair<int, int>>{{2, 5}, {3, 3}, {4, 4}})) << "not merged";
+        EXPECT_TRUE(capture.Sink().Contains("a sync listed only the players changed since a list"));
+    }
+    next();
+    EXPECT_EQ(Players(map), (std::vector<std::pair<int, int>>{{9, 9}}));
+    std::vector<std::string> syncs = Bodies(map, "/sync");
+    ASSERT_GE(syncs.size(), 5u);
+    const std::string start = R"({"map_id":5,"map_x":0,"map_y":0,"map_version":"5:3")";
+    EXPECT_EQ(syncs[1], start + "}");
+    EXPECT_EQ(syncs[2], start + R"(,"players_version":"5:a"})");
+    EXPECT_EQ(syncs[3], start + R"(,"players_version":"5:b"})");
+    EXPECT_EQ(syncs[4], start + "}") << "a change not merged leaves no version to send";
 }
 
 TEST(ChangedOnly, AnOlderServerGetsTheOlderRequestsAndEveryAnswerIsWhole) {

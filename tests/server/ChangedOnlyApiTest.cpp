@@ -4,6 +4,7 @@
 #include "tests/server/PlayFixture.h"
 
 #include <string>
+#include <vector>
 
 namespace pixora::server::test {
 namespace {
@@ -54,6 +55,79 @@ TEST_F(ChangedOnlyApi, SyncLeavesOutAnUnchangedMapString) {
     EXPECT_EQ(Post(PathOf(Endpoint::Sync), R"({"map_id":1,"map_version":"1:0"})", ann.token).status, 400);
     EXPECT_EQ(
         Post(PathOf(Endpoint::Sync), R"({"map_id":1,"map_x":0,"map_y":0,"map_version":3})", ann.token).status,
+        400);
+}
+
+std::string SyncWithPlayers(int mapId, int x, const std::string& players) {
+    return R"({"map_id":)" + std::to_string(mapId) + R"(,"map_x":)" + std::to_string(x) +
+           R"(,"map_y":1,"map_version":"","players_version":")" + players + R"("})";
+}
+
+std::vector<int> Ids(const SyncData& sync) {
+    std::vector<int> ids;
+    for (const UsersOnMap& u : sync.users_on_current_map)
+        ids.push_back(u.user_id);
+    return ids;
+}
+
+// A sync that names the players list it holds gets only the players who
+// moved or came since, and the ids of those who left; a list it no longer
+// keeps, another map's or none gets every player.
+TEST_F(ChangedOnlyApi, SyncListsOnlyThePlayersChangedSinceTheListHeld) {
+    TestPlayer ann = Register("Ann"), bob = Register("Bob"), cid = Register("Cid");
+    // Servers that share a database read a map's players at most once a
+    // second: each look at the list comes a second after the moves it shows.
+    auto fresh = [&] { clock.Advance(1.1); };
+    Sync(bob, 1, 5, 1);
+    Sync(cid, 1, 6, 1);
+    fresh();
+    SyncData first = Sync(ann, 1, 4, 1);
+    ASSERT_FALSE(first.players_version.empty());
+    EXPECT_FALSE(first.players_changed_only);
+    ASSERT_EQ(first.users_on_current_map.size(), 3u);
+
+    auto since = [&](const std::string& held, int x = 4) {
+        return Read<SyncData>(Post(PathOf(Endpoint::Sync), SyncWithPlayers(1, x, held), ann.token));
+    };
+    SyncData same = since(first.players_version);
+    EXPECT_TRUE(same.players_changed_only);
+    EXPECT_TRUE(same.users_on_current_map.empty());
+    EXPECT_EQ(same.players_left, "");
+    EXPECT_EQ(same.players_version, first.players_version) << "the same list, the same version";
+    EXPECT_FALSE(same.map_unchanged) << "no map version held: the string comes";
+
+    Sync(bob, 1, 7, 1);
+    fresh();
+    SyncData moved = since(first.players_version);
+    EXPECT_TRUE(moved.players_changed_only);
+    EXPECT_EQ(Ids(moved), (std::vector<int>{bob.id}));
+    EXPECT_EQ(moved.users_on_current_map[0].map_pos.back().x, 7);
+    EXPECT_NE(moved.players_version, first.players_version);
+
+    // Cid goes quiet past the list's time and Ann moves: Ann's entry and Cid's id.
+    clock.Advance(301);
+    Sync(bob, 1, 7, 1);
+    fresh();
+    SyncData later = since(moved.players_version, 8);
+    EXPECT_TRUE(later.players_changed_only);
+    EXPECT_EQ(Ids(later), (std::vector<int>{ann.id}));
+    EXPECT_EQ(later.players_left, std::to_string(cid.id));
+
+    for (const std::string& other : {std::string("2:0000000000000000"), std::string("junk")}) {
+        SyncData whole = since(other, 8);
+        EXPECT_FALSE(whole.players_changed_only) << other;
+        EXPECT_EQ(Ids(whole), (std::vector<int>{ann.id, bob.id})) << other;
+    }
+    // Most players changed: the whole list is no longer than the change.
+    Sync(bob, 1, 9, 1);
+    fresh();
+    SyncData most = since(later.players_version, 9);
+    EXPECT_FALSE(most.players_changed_only);
+    EXPECT_EQ(most.users_on_current_map.size(), 2u);
+    // The extended body is read strictly: all five keys, texts for versions.
+    EXPECT_EQ(
+        Post(PathOf(Endpoint::Sync), R"({"map_id":1,"map_x":0,"map_y":0,"players_version":"x"})", ann.token)
+            .status,
         400);
 }
 
