@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -87,31 +86,36 @@ TEST(SwarmCheckTest, FindsMissingMinesDoubleAppliesAndCounterMismatches) {
     }
 }
 
+// Bots play 4 s against a fresh real server on a clock 30 times as fast;
+// returns the swarm's exit code, its report in `report`.
+int RunSwarm(BotOptions options, std::ostringstream& report) {
+    ServerProcess server;
+    if (!server.StartFresh(ServerProcess::ScaledClock(30))) {
+        report << "the server did not start: " << server.ReadyLine();
+        return -1;
+    }
+    ScopedLogCapture quiet;
+    options.server = server.Url();
+    options.seconds = 4;
+    options.timeScale = 30;
+    Config config;
+    config.AddDefaultsFile(InstallPaths::DefaultsDirectory("pixora") / "endpoints.toml");
+    config.SetEnvironment({{Config::EnvironmentName("endpoints.server_url"), options.server}});
+    BotSwarm swarm(options, EndpointConfig::FromConfig(config));
+    return swarm.Run(report);
+}
+
 // A few bots play a few seconds against the real server on a fast clock; the
 // report names the endpoints and the checks pass.
 TEST(BotSwarmTest, AShortRunAgainstTheRealServerPassesItsChecks) {
     if (!ServerProcess::BinaryExists())
         GTEST_SKIP() << "needs " << ServerProcess::Binary();
-    ServerProcess server;
-    const auto origin =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    ASSERT_TRUE(server.StartFresh({"--time-scale", "30", "--time-origin", std::to_string(origin)}))
-        << server.ReadyLine();
-    ScopedLogCapture quiet;
     BotOptions options;
-    options.server = server.Url();
     options.bots = 4;
-    options.seconds = 4;
-    options.timeScale = 30;
     options.rampSeconds = 0.5;
     options.seed = 11;
-    Config config;
-    config.AddDefaultsFile(InstallPaths::DefaultsDirectory("pixora") / "endpoints.toml");
-    config.SetEnvironment({{Config::EnvironmentName("endpoints.server_url"), options.server}});
-    BotSwarm swarm(options, EndpointConfig::FromConfig(config));
     std::ostringstream report;
-    EXPECT_EQ(swarm.Run(report), 0) << report.str();
+    EXPECT_EQ(RunSwarm(options, report), 0) << report.str();
     for (const char* endpoint : {"register", "sync", "mine_pixel", "mined_pixels", "map"})
         EXPECT_NE(report.str().find(std::string("\n") + endpoint + " "), std::string::npos) << report.str();
     EXPECT_NE(report.str().find("PASSED"), std::string::npos) << report.str();
@@ -148,23 +152,13 @@ TEST(BotSwarmTest, ManyBotsOnOneWorkerAllPlayAndPassTheirChecks) {
     ScopedEnvironment limitsOff({{"PIXORA_ACCOUNTS_REGISTRATIONS_PER_ADDRESS", "0"},
                                  {"PIXORA_ACCOUNTS_REGISTRATIONS_PER_SECOND", "0"},
                                  {"PIXORA_ACCOUNTS_FAST_HASHING", "true"}});
-    ServerProcess server;
-    ASSERT_TRUE(server.StartFresh(ServerProcess::ScaledClock(30))) << server.ReadyLine();
-    ScopedLogCapture quiet;
     BotOptions options;
-    options.server = server.Url();
     options.bots = 200;
     options.threads = 1;
-    options.seconds = 4;
-    options.timeScale = 30;
     options.rampSeconds = 1;
     options.seed = 12;
-    Config config;
-    config.AddDefaultsFile(InstallPaths::DefaultsDirectory("pixora") / "endpoints.toml");
-    config.SetEnvironment({{Config::EnvironmentName("endpoints.server_url"), options.server}});
-    BotSwarm swarm(options, EndpointConfig::FromConfig(config));
     std::ostringstream report;
-    swarm.Run(report);
+    RunSwarm(options, report);
     EXPECT_NE(report.str().find("bots that played: 200 of 200"), std::string::npos) << report.str();
     EXPECT_NE(report.str().find("checks over 200 bots"), std::string::npos) << report.str();
     EXPECT_NE(report.str().find(" 0 missing, 0 applied twice"), std::string::npos) << report.str();
