@@ -132,7 +132,7 @@ public:
             // A request whose first bytes came already is read and answered
             // (its read timeout bounds that); a connection waiting for its
             // next request is closed.
-            if (self->waiting && self->buffer.size() == 0)
+            if (self->waiting && !self->RequestUnderWay())
                 self->Lowest().cancel();
         });
     }
@@ -141,8 +141,18 @@ private:
     const HttpSettings& Settings() const { return host.Settings(); }
     beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream); }
 
+    // Whether bytes of a request came (read already, or waiting in the
+    // socket).
+    bool RequestUnderWay() {
+        beast::error_code ec;
+        return buffer.size() > 0 || Lowest().socket().available(ec) > 0;
+    }
+
     void ReadHeader() {
-        if (host.Stopping())
+        // While the server stops, a connection's first request is still read
+        // (its client sent it before the listener closed); a next one only
+        // when it came already.
+        if (host.Stopping() && served > 0 && !RequestUnderWay())
             return Close();
         parser.emplace();
         parser->header_limit(headerLimit);
