@@ -49,8 +49,9 @@ void MapGrid::Clear() {
         if (cells[at] && !Lost(at))
             cells[at]->Object().Destroy();
     }
-    for (MapBlock* cell : spare)
-        cell->Object().Destroy();
+    for (const Ref<MapBlock>& cell : spare)
+        if (MapBlock* object = cell.Get())
+            object->Object().Destroy();
     live.clear();
     spare.clear();
     keepUntil.clear();
@@ -167,11 +168,12 @@ void MapGrid::Follow(CellBlock next, const MapBlock* hold, double now) {
     size_t windowCells = window.Empty() ? 0
                                         : static_cast<size_t>(window.lastRow - window.firstRow + 1) *
                                               static_cast<size_t>(window.lastColumn - window.firstColumn + 1);
+    std::erase_if(spare, [](const Ref<MapBlock>& cell) { return !cell; });
     while (spare.size() > windowCells) {
         spare.back()->Object().Destroy();
         spare.pop_back();
     }
-    for (MapBlock* cell : spare) {
+    for (const Ref<MapBlock>& cell : spare) {
         if (cell->Object().ActiveSelf())
             cell->Object().SetActive(false);
     }
@@ -179,10 +181,11 @@ void MapGrid::Follow(CellBlock next, const MapBlock* hold, double now) {
 
 MapBlock* MapGrid::TakeObject(bool& newObject) {
     newObject = false;
-    if (!spare.empty()) {
-        MapBlock* cell = spare.back();
+    while (!spare.empty()) {
+        MapBlock* cell = spare.back().Get();
         spare.pop_back();
-        return cell;
+        if (cell)
+            return cell;
     }
     if (!content || !cellTemplate)
         return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Ref.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "map/PixelBatch.h"
 #include "map/WaitingRecords.h"
@@ -121,7 +122,9 @@ private:
     std::vector<int32_t> live;
     std::unordered_map<int32_t, double> keepUntil;
     // Objects free for the next cells: active ones freed in this pass first.
-    std::vector<MapBlock*> spare;
+    // Handles: a spare destroyed from outside (its content cleared) reads as
+    // empty and is passed over.
+    std::vector<Ref<MapBlock>> spare;
     GameObject* content = nullptr;
     GridLayoutGroup* layout = nullptr;
     std::shared_ptr<const Template> cellTemplate;

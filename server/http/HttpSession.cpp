@@ -152,14 +152,21 @@ private:
         // While the server stops, a connection's first request is still read
         // (its client sent it before the listener closed); a next one only
         // when it came already.
-        if (host.Stopping() && served > 0 && !RequestUnderWay())
+        const bool idleAtStop = host.Stopping() && !RequestUnderWay();
+        if (idleAtStop && served > 0)
             return Close();
         parser.emplace();
         parser->header_limit(headerLimit);
         parser->body_limit(Settings().maxBodyBytes);
         waiting = true;
-        Lowest().expires_after(
-            std::chrono::seconds(served == 0 ? Settings().readTimeoutSeconds : Settings().keepAliveSeconds));
+        auto timeout =
+            std::chrono::seconds(served == 0 ? Settings().readTimeoutSeconds : Settings().keepAliveSeconds);
+        // A connection that has sent nothing when the stop comes (taken from
+        // the backlog, say) gets a moment for bytes on their way, not a whole
+        // read timeout of the drain.
+        if (idleAtStop)
+            timeout = std::min(timeout, std::chrono::seconds(1));
+        Lowest().expires_after(timeout);
         http::async_read_header(stream, buffer, *parser,
                                 [self = this->shared_from_this()](beast::error_code ec, size_t) {
                                     self->waiting = false;

@@ -140,5 +140,39 @@ TEST_F(MapGridCells, AFarCellIsFoundAndAFarMiningOfThePlayersCounts) {
     EXPECT_TRUE(map.Shown(*again, again->layout->fruitsView));
 }
 
+// The objects left over from a scroll wait hidden for the next cells; when
+// something else destroys them, the grid makes new ones instead.
+TEST_F(MapGridCells, SpareObjectsDestroyedFromOutsideAreNotReused) {
+    // The window around the corner is smaller than in the middle of the map:
+    // coming back to it leaves objects over.
+    ScrollTo(50, 50);
+    map.Step(6.0);
+    ScrollTo(0, 0);
+    map.Step(6.0);
+    std::vector<GameObject*> hidden;
+    for (GameObject* child : Content().BuiltChildren())
+        if (!child->ActiveSelf())
+            hidden.push_back(child);
+    ASSERT_FALSE(hidden.empty()) << "the scroll leaves spare objects";
+    for (GameObject* spare : hidden)
+        spare->Destroy();
+    // A lookup in the same frame takes no destroyed object for its cell.
+    MapBlock* far = map.web->GetPixelData(99, 99);
+    ASSERT_NE(far, nullptr);
+    EXPECT_FALSE(far->Object().IsDestroyed());
+    EXPECT_EQ(far->x, 99);
+    map.World().StepFrames(1);
+    ScrollTo(50, 50);
+    // Every cell around the view is an object again, each in its place.
+    for (int row = 47; row <= 53; ++row)
+        for (int column = 47; column <= 53; ++column) {
+            const MapBlock* cell = map.web->Cells().ObjectAt(row, column);
+            ASSERT_NE(cell, nullptr) << row << "," << column;
+            EXPECT_TRUE(cell->Object().ActiveInHierarchy());
+            EXPECT_EQ(cell->x, row);
+            EXPECT_EQ(cell->y, column);
+        }
+}
+
 } // namespace
 } // namespace pixora
