@@ -282,6 +282,38 @@ void WriteObject(JsonWriter& writer, const void* record, const RecordType& type)
 
 static_assert(RecordJson::parserPadding >= simdjson::SIMDJSON_PADDING);
 
+namespace {
+
+constexpr std::string_view escapedMark = "\\u0001";
+
+} // namespace
+
+bool RecordJson::Lift(std::string& text, std::string_view key, size_t& at, std::string& lifted) {
+    std::string opening;
+    opening.reserve(key.size() + 5);
+    opening.append("\"").append(key).append("\":\"");
+    const size_t found = text.find(opening);
+    if (found == std::string::npos)
+        return false;
+    at = found + opening.size();
+    size_t end = at;
+    while (end < text.size()) {
+        const char c = text[end];
+        if (!((c >= '0' && c <= '9') || c == '|' || c == '-'))
+            break;
+        ++end;
+    }
+    if (end == text.size() || text[end] != '"' || end - at < liftedFrom)
+        return false;
+    lifted.assign(text, at, end - at);
+    text.replace(at, end - at, escapedMark);
+    return true;
+}
+
+void RecordJson::Unlift(std::string& text, size_t at, const std::string& lifted) {
+    text.replace(at, escapedMark.size(), lifted);
+}
+
 // simdjson reads a little past the end of its input: a text without room
 // behind it is copied once into a reused padded buffer.
 const char* RecordJson::PaddedCopy(std::string_view text) {
