@@ -3,6 +3,7 @@
 #include "engine/Ref.h"
 #include "engine/SceneSingleton.h"
 #include "engine/math/Color.h"
+#include "protocol/records/AccountLimits.h"
 
 #include <string>
 
@@ -22,8 +23,8 @@ struct EndpointConfig;
 // next field check.
 class ChangePasswordManager : public SceneSingleton<ChangePasswordManager> {
 public:
-    static constexpr size_t minUsername = 3;
-    static constexpr size_t minPassword = 8;
+    static constexpr size_t minUsername = AccountLimits::minUsername;
+    static constexpr size_t minPassword = AccountLimits::minPassword;
 
     // --- Set in the scene. ---
     std::string serverRequestURL;

@@ -3,6 +3,7 @@
 #include "engine/Ref.h"
 #include "engine/SceneSingleton.h"
 #include "engine/math/Color.h"
+#include "protocol/records/AccountLimits.h"
 #include "protocol/records/User.h"
 
 #include <string>
@@ -24,8 +25,8 @@ struct EndpointConfig;
 // stores the token, greets the player and goes on to the game scene.
 class RegisterManager : public SceneSingleton<RegisterManager> {
 public:
-    static constexpr size_t minUsername = 3;
-    static constexpr size_t minPassword = 8;
+    static constexpr size_t minUsername = AccountLimits::minUsername;
+    static constexpr size_t minPassword = AccountLimits::minPassword;
 
     // --- Set in the scene. ---
     std::string serverRequestURL;

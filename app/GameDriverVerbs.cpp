@@ -218,7 +218,8 @@ VerbResult ExpectAvatar(ScriptDriver& d, const ScriptCommand& c) {
                 positions += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
             }
         }
-        MapBlock* cell = web->GetPixelData(*row, *column);
+        // The avatar stands under its cell's object: a look makes none.
+        const MapBlock* cell = web->Cells().ObjectAt(*row, *column);
         if (!cell) {
             return false;
         }

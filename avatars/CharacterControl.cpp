@@ -44,7 +44,7 @@ bool CharacterControl::CanStep(int32_t row, int32_t column, int32_t dRow, int32_
     if (dColumn < 0 && !(column > 0))
         return false;
     const WebSystem* web = Web();
-    return web && web->GetPixelData(row + dRow, column + dColumn) != nullptr;
+    return web && web->Cells().Contains(row + dRow, column + dColumn);
 }
 
 void CharacterControl::TargetXPosition(bool up) {
@@ -110,7 +110,7 @@ void CharacterControl::MoveCharacter() {
 // avatar on a cell it no longer stands on.
 void CharacterControl::MoveBtnCharacter(std::string_view side) {
     OnMoveObjectsState(false);
-    if (const WebSystem* web = Web())
+    if (WebSystem* web = Web())
         if (MapBlock* from = web->GetPixelData(currentX, currentY))
             targetPixel = from;
     if (side == "back")

@@ -1,6 +1,7 @@
 #include "avatars/RealtimeCharacters.h"
 
 #include "avatars/CharacterControl.h"
+#include "avatars/NameTag.h"
 #include "avatars/RuntimeCharacterControl.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -160,6 +161,8 @@ void RealtimeCharacters::CreateUser(const UsersOnMap& usersData) {
         avatar->SetActive(true);
     const UserPosCoordinates& p = usersData.map_pos[newestPosition];
     control->OtherUserPosition(usersData.user_id, p.x, p.y);
+    if (NameTag* tag = control->nameTag.Get())
+        tag->SetName(usersData.username);
     AddCreatedUser(*avatar);
 }
 

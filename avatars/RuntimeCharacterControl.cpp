@@ -24,7 +24,7 @@ Vector2 RuntimeCharacterControl::TargetSection(const MapBlock& pixel) const {
 void RuntimeCharacterControl::OtherUserPosition(int32_t userId, int32_t x, int32_t y) {
     user_id = userId;
     GameObject& avatar = Object();
-    const WebSystem* web = WebSystem::Existing();
+    WebSystem* web = WebSystem::Existing();
     MapBlock* cell = web ? web->GetPixelData(x, y) : nullptr;
     if (cell && cell->Object().ActiveSelf()) {
         Vector2 at = TargetSection(*cell);
@@ -41,7 +41,7 @@ void RuntimeCharacterControl::OtherUserPosition(int32_t userId, int32_t x, int32
 
 void RuntimeCharacterControl::GlideTo(int32_t x, int32_t y) {
     GameObject& avatar = Object();
-    const WebSystem* web = WebSystem::Existing();
+    WebSystem* web = WebSystem::Existing();
     MapBlock* cell = web ? web->GetPixelData(x, y) : nullptr;
     const CharacterControl* own = CharacterControl::Existing();
     if (!cell || !cell->Object().ActiveSelf() || !own || avatar.Parent() == home.Get())

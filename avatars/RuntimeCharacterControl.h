@@ -10,6 +10,7 @@ namespace pixora {
 
 class GameObject;
 class MapBlock;
+class NameTag;
 
 // The component on another player's avatar: which player it stands for and
 // where it stands. It stands on a cell's corner as a child of that cell, so
@@ -30,6 +31,8 @@ public:
     void ShowUserProfile();
     // The parent it goes back under when it stands on no cell.
     Ref<GameObject> home;
+    // The player's name over the avatar (set in the template; may be none).
+    Ref<NameTag> nameTag;
 
 protected:
     void Awake() override;

@@ -50,6 +50,8 @@ public:
     std::filesystem::path dir;
     std::string db;
     std::vector<std::string> tokens;
+    // The player of each token.
+    std::vector<int> userIds;
     int bigMapId = 0;
     EndpointTable endpoints = EndpointTable::Defaults();
 
@@ -71,6 +73,7 @@ private:
             auto made = game.accounts.Register("Loader" + std::to_string(i), "password1",
                                                "loader" + std::to_string(i) + "@example.com");
             tokens.push_back(made.Value().token);
+            userIds.push_back(made.Value().player.id);
         }
     }
     ~LoadWorld() {

@@ -19,6 +19,7 @@
 #include "protocol/records/UserJsonReq.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pixora::bots {
 namespace {
@@ -92,19 +93,22 @@ void Bot::Call(std::optional<RequestOptions> options, std::function<void(std::sh
         layer.Post<Answer>(std::move(*options), alive, std::move(success), std::move(failure));
 }
 
-void Bot::Tick(double now) {
+double Bot::Tick(double now) {
+    constexpr double never = std::numeric_limits<double>::infinity();
     if (!started) {
         started = true;
         Register();
-        return;
+        return never;
     }
-    if (nextRegister >= 0 && now >= nextRegister && !stopped) {
+    if (nextRegister >= 0 && !stopped) {
+        if (now < nextRegister)
+            return nextRegister;
         nextRegister = -1;
         Register();
-        return;
+        return never;
     }
     if (!playing || stopped)
-        return;
+        return never;
     if (now >= nextSync) {
         nextSync = now + 3.0;
         Sync();
@@ -131,6 +135,12 @@ void Bot::Tick(double now) {
         nextBonus = now + bonusCooldown;
         ClaimBonus();
     }
+    double next = std::min({nextSync, nextMap, nextRewards, nextTap});
+    if (nextReduce >= 0)
+        next = std::min(next, nextReduce);
+    if (counters.jam == 0)
+        next = std::min(next, nextBonus);
+    return next;
 }
 
 void Bot::Register() {

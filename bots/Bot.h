@@ -44,8 +44,10 @@ public:
     Bot(int number, const std::string& namePrefix, const EndpointConfig& endpoints, const Clock& clock,
         HttpSettings settings, LatencyBook& book, uint64_t seed, std::shared_ptr<HttpMulti> shared = nullptr);
 
-    // One step at game time now (seconds): sends what is due.
-    void Tick(double now);
+    // One step at game time now (seconds): sends what is due. Returns the
+    // game time of its next step; infinity while nothing is due until an
+    // answer comes (or after Stop).
+    double Tick(double now);
     // Sends nothing new from now on.
     void Stop() { stopped = true; }
     HttpTransport& Transport() { return transport; }

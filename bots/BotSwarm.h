@@ -2,13 +2,11 @@
 
 #include "bots/Bot.h"
 #include "bots/BotOptions.h"
+#include "bots/BotWorker.h"
 #include "bots/LatencyBook.h"
 #include "bots/SwarmCheck.h"
-#include "engine/Clock.h"
-#include "engine/http/HttpMulti.h"
 #include "protocol/EndpointConfig.h"
 
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -16,10 +14,10 @@
 namespace pixora::bots {
 
 // Runs the bots for the chosen time against one server, then checks what the
-// server holds against what each bot was told, and reports both. While they
-// play, the bots are shared among worker threads (bot i on worker i mod N),
-// each with its own clock, polling only the bots with requests under way;
-// the checks run on the calling thread once the workers are done. The bots
+// server holds against what each bot was told, and reports both. The bots
+// are shared among worker threads (bot i on worker i mod N), each moved on
+// by the events of its own sockets and timers (BotWorker); the checks are
+// made on the calling thread between the workers' rounds of reads. The bots
 // of a worker share one pool of kept-alive connections unless each is to
 // keep its own (three descriptors or more a bot: 10,000 bots would pass the
 // usual open-file limits).
@@ -31,14 +29,9 @@ public:
     int Run(std::ostream& out);
 
 private:
-    // Polls every bot's transfers (and ticks the bots when tick is set) until
-    // done says so or realSeconds have passed; false on the time limit.
-    bool Pump(double realSeconds, const std::function<bool()>& done, bool tick);
-    // Pump on every worker at once, each over its own bots, until the time
-    // is up or (with untilIdle) until its bots have nothing under way.
-    void PumpOnWorkers(double realSeconds, bool tick, bool untilIdle);
-    // One round over the bots of `worker` (every bot for -1).
-    void Round(int worker, double now, double last, bool tick);
+    // Every worker at once on its own bots until the time is up or (with
+    // untilIdle) until its bots have nothing under way.
+    void RunWorkers(double realSeconds, bool play, bool untilIdle);
     // The checks' view of each bot, from one round of reads: the map's mined
     // pixels, every bot's counters, the mined pixels again. A bot whose
     // minings ended between the two reads of the pixels is read again.
@@ -46,14 +39,11 @@ private:
 
     BotOptions options;
     EndpointConfig endpoints;
-    int workers = 1;
-    // One clock per worker; bot i keeps the time of worker i mod workers.
-    std::vector<std::unique_ptr<Clock>> clocks;
-    // With shared connections, one multi handle per worker for its bots.
-    std::vector<std::shared_ptr<HttpMulti>> multis;
     LatencyBook book;
+    // Before the bots, so they outlive them: a bot keeps its worker's clock
+    // and its transport leaves the worker's handle when it goes.
+    std::vector<std::unique_ptr<BotWorker>> workers;
     std::vector<std::unique_ptr<Bot>> bots;
-    double startedAt = 0;
 };
 
 } // namespace pixora::bots

@@ -18,12 +18,13 @@ else()
 endif()
 set(PIXORA_BIN_DIR ${CMAKE_INSTALL_PREFIX}/${PIXORA_BIN_SUBDIR})
 set(PIXORA_DOC_DIR ${CMAKE_INSTALL_PREFIX}/${PIXORA_DOC_SUBDIR})
-configure_file(${PIXORA_SOURCE_DIR}/packaging/server/pixora-server.service.in
-               ${PIXORA_BINARY_DIR}/packaging/pixora-server.service @ONLY)
-file(INSTALL ${PIXORA_BINARY_DIR}/packaging/pixora-server.service DESTINATION ${unit_dir}
+include(${CMAKE_CURRENT_LIST_DIR}/InstallWorkFolder.cmake)
+configure_file(${PIXORA_SOURCE_DIR}/packaging/server/pixora-server.service.in ${work}/pixora-server.service @ONLY)
+file(INSTALL ${work}/pixora-server.service DESTINATION ${unit_dir}
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The operator's settings may name secrets (a TLS key): never world-readable.
 file(INSTALL ${settings} DESTINATION ${PIXORA_SETTINGS_DIR}
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
 file(INSTALL ${PIXORA_SOURCE_DIR}/config/endpoints.toml DESTINATION ${PIXORA_SETTINGS_DIR}
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(REMOVE_RECURSE ${work})

@@ -23,7 +23,7 @@ struct ScreenSize {
 };
 
 // What the game may ask about the machine it runs on. This class reads the
-// desktop it runs on; tests use FakeDevice, which answers from fields.
+// desktop it runs on; tests use their own (tests/support), which answers from fields.
 class Device {
 public:
     // dataDirectory keeps the unique id between runs.

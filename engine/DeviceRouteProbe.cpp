@@ -77,6 +77,9 @@ bool IsLoopbackName(const std::string& host) {
 
 } // namespace
 
+// At most one lookup runs at a time, on a thread the resolver owns: the next
+// lookup and the resolver's end join it (the end waits for a lookup under way,
+// which the system's resolver bounds by its own timeouts).
 struct DeviceRouteProbe::Resolver {
     std::mutex mutex;
     std::string host;
@@ -84,22 +87,31 @@ struct DeviceRouteProbe::Resolver {
     bool running = false;
     bool attempted = false;
     SteadyClock::time_point lastStart;
+    std::thread worker;
 
-    // Starts a lookup of host unless one runs or a recent one answered.
-    static void StartIfDue(const std::shared_ptr<Resolver>& self, const std::string& host) {
-        std::lock_guard lock(self->mutex);
-        if (self->host != host) {
-            self->host = host;
-            self->addresses.clear();
-            self->attempted = false;
+    ~Resolver() {
+        if (worker.joinable())
+            worker.join();
+    }
+
+    // Starts a lookup of name unless one runs or a recent one answered.
+    void StartIfDue(const std::string& name) {
+        std::lock_guard lock(mutex);
+        if (host != name) {
+            host = name;
+            addresses.clear();
+            attempted = false;
         }
         auto now = SteadyClock::now();
-        if (self->running || (self->attempted && now - self->lastStart < resolveInterval))
+        if (running || (attempted && now - lastStart < resolveInterval))
             return;
-        self->running = true;
-        self->attempted = true;
-        self->lastStart = now;
-        std::thread([self, host] { self->Resolve(host); }).detach();
+        // The last lookup has answered: its thread is ending, if not gone.
+        if (worker.joinable())
+            worker.join();
+        running = true;
+        attempted = true;
+        lastStart = now;
+        worker = std::thread([this, name] { Resolve(name); });
     }
 
     void Resolve(const std::string& name) {
@@ -131,7 +143,7 @@ struct DeviceRouteProbe::Resolver {
     }
 };
 
-DeviceRouteProbe::DeviceRouteProbe() : resolver(std::make_shared<Resolver>()) {}
+DeviceRouteProbe::DeviceRouteProbe() : resolver(std::make_unique<Resolver>()) {}
 
 DeviceRouteProbe::~DeviceRouteProbe() = default;
 
@@ -146,7 +158,7 @@ bool DeviceRouteProbe::HasRoute() {
         return RouteExists(*numeric);
     if (IsLoopbackName(host))
         return true;
-    Resolver::StartIfDue(resolver, host);
+    resolver->StartIfDue(host);
     auto addresses = resolver->Addresses(host);
     if (addresses.empty())
         return RouteToInternet();

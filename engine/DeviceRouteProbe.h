@@ -8,9 +8,10 @@ namespace pixora {
 
 // Tells whether the kernel has a route to a server without sending anything:
 // connect() on a UDP socket only picks a route. Numeric hosts are probed
-// directly; host names are resolved on a background thread (a lookup can take
-// seconds offline and the caller runs on the frame) and, until an answer is
-// there, the probe asks for a route to the public internet instead.
+// directly; host names are resolved on a background thread of the probe's own
+// (a lookup can take seconds offline and the caller runs on the frame) and,
+// until an answer is there, the probe asks for a route to the public internet
+// instead. The probe's end waits for a lookup under way.
 class DeviceRouteProbe {
 public:
     DeviceRouteProbe();
@@ -29,7 +30,7 @@ public:
 private:
     struct Resolver;
     std::string host;
-    std::shared_ptr<Resolver> resolver;
+    std::unique_ptr<Resolver> resolver;
 };
 
 } // namespace pixora

@@ -7,6 +7,7 @@
 #include "engine/Lifecycle.h"
 #include "engine/SceneManager.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/haptics/HapticsBackend.h"
 #include "engine/math/Vector2.h"
 #include "engine/routines/RoutineRunner.h"
@@ -55,6 +56,8 @@ public:
     // Replaces the haptics backend (the null one by default).
     void SetHapticsBackend(std::unique_ptr<HapticsBackend> backend);
     Lifecycle& GetLifecycle() { return lifecycle; }
+    // The levels of the sources' output groups; kept across scenes and backends.
+    AudioMixer& Mixer() { return mixer; }
     // The global listener volume (0..1); kept across scenes and backends.
     float ListenerVolume() const { return listenerVolume; }
     void SetListenerVolume(float volume);
@@ -116,6 +119,7 @@ private:
     bool inFrame = false;
     bool hasFocus = true;
     float listenerVolume = 1.0f;
+    AudioMixer mixer;
     FrameTimes frameTimes;
 };
 

@@ -78,6 +78,11 @@ bool MapGrid::InWindow(size_t index) const {
            column <= window.lastColumn;
 }
 
+const MapBlock* MapGrid::ObjectAt(int32_t x, int32_t y) const {
+    int64_t at = IndexOf(x, y);
+    return at < 0 || Lost(static_cast<size_t>(at)) ? nullptr : cells[static_cast<size_t>(at)];
+}
+
 MapBlock* MapGrid::Cell(int32_t x, int32_t y, double now) {
     int64_t at = IndexOf(x, y);
     if (at < 0)

@@ -64,6 +64,11 @@ public:
     // The cell at row x, column y as an object (made now when it is data),
     // or nullptr outside the grid.
     MapBlock* Cell(int32_t x, int32_t y, double now);
+    // Whether row x, column y is a cell of the grid (an object or data).
+    bool Contains(int32_t x, int32_t y) const { return IndexOf(x, y) >= 0; }
+    // The cell at row x, column y if it is an object now, else nullptr (a
+    // look that makes nothing).
+    const MapBlock* ObjectAt(int32_t x, int32_t y) const;
     // The window: the visible block with a margin of its own size on every
     // side, clipped to the grid. Cells in it are objects (after Follow).
     CellBlock Window(CellBlock visible) const;

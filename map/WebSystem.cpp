@@ -612,7 +612,7 @@ void WebSystem::SetPixelXAndY(MapBlock& cell, int32_t i) {
     cell.x = pixelY - 1;
 }
 
-MapBlock* WebSystem::GetPixelData(int32_t x, int32_t y) const {
+MapBlock* WebSystem::GetPixelData(int32_t x, int32_t y) {
     return mapCells.Grid().Cell(x, y, Now());
 }
 
@@ -641,6 +641,12 @@ void WebSystem::SetCellValue(int32_t x, int32_t y, int32_t value) {
     const size_t at = static_cast<size_t>(x) * static_cast<size_t>(columns) + static_cast<size_t>(y);
     if (at < loadedMap.splitMapResult.size())
         loadedMap.splitMapResult[at] = value;
+    // The cell shows it at once, as the sync that reports it would; that
+    // sync then finds nothing to change.
+    if (at < shownValues.size() && shownValues[at] != value) {
+        shownValues[at] = value;
+        mapCells.Grid().SetValue(at, value);
+    }
 }
 
 void WebSystem::UpdateMinedPixelsUI() {

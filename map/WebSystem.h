@@ -145,7 +145,7 @@ public:
     void UpdateMinedPixelsUI();
     // The cell at row x, column y (an object from now on, at least for a
     // while), or nullptr.
-    MapBlock* GetPixelData(int32_t x, int32_t y) const;
+    MapBlock* GetPixelData(int32_t x, int32_t y);
     // The cells of the grid the map's mask shows now (empty without a grid).
     GridLayoutGroup::CellBlock VisibleCells() const;
     const MapGrid& Cells() const { return mapCells.Grid(); }
@@ -169,7 +169,8 @@ public:
     // mined-pixels answer's records are; a cellValue of 0 or more also
     // becomes the cell's value in the map.
     void ApplyLivePixel(const MinePixelData& record, int32_t cellValue);
-    // The value of the cell at row x, column y in the loaded map.
+    // The value of the cell at row x, column y in the loaded map, shown at
+    // once (see MapGrid::SetValue).
     void SetCellValue(int32_t x, int32_t y, int32_t value);
 
     void OnApplicationFocus(bool hasFocus) override;
@@ -245,9 +246,8 @@ private:
     double othersFetchAt = 0.0;
     // The loadedMap.mapDataVersion the renew loop looked at last.
     uint64_t renewedVersion = 0;
-    // The cells of the grid built last; lookups make cells objects, so even
-    // a const lookup changes it.
-    mutable MapGridView mapCells{loadedMap.mapBlocks};
+    // The cells of the grid built last (a lookup makes its cell an object).
+    MapGridView mapCells{loadedMap.mapBlocks};
 };
 
 } // namespace pixora

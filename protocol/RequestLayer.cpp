@@ -2,11 +2,8 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "protocol/IdempotencyKeys.h"
 #include "protocol/records/JsonWriter.h"
-
-#include <cstdint>
-#include <cstdio>
-#include <random>
 
 namespace pixora {
 
@@ -14,7 +11,7 @@ struct RequestLayer::State {
     HttpTransport& transport;
     const Clock& clock;
     DefaultHeaders headers;
-    std::mt19937_64 random{std::random_device{}()};
+    IdempotencyKeys keys;
 };
 
 struct RequestLayer::Call {
@@ -58,19 +55,6 @@ void Debug(const RequestOptions& options, const std::string& line) {
         Log::Info(line);
 }
 
-// 128 random bits in the form of a UUID (version 4).
-std::string NewKey(std::mt19937_64& random) {
-    uint64_t high = random();
-    uint64_t low = random();
-    high = (high & ~0xF000ull) | 0x4000ull;
-    low = (low & ~(3ull << 62)) | (2ull << 62);
-    char text[37];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(high >> 32),
-                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
-                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
-    return text;
-}
-
 } // namespace
 
 RequestLayer::RequestLayer(HttpTransport& transport, const Clock& clock)
@@ -108,7 +92,7 @@ void RequestLayer::Send(RequestOptions options, Owner owner, AnswerHandler answe
     auto call = std::make_shared<Call>(
         Call{std::move(options), std::move(owner), std::move(answer), std::move(failure)});
     if (call->options.changesState && call->options.method == HttpMethod::Post)
-        call->idempotencyKey = NewKey(state->random);
+        call->idempotencyKey = state->keys.Next();
     Attempt(state, std::move(call), state->clock.Time());
 }
 

@@ -4,6 +4,7 @@
 #include "avatars/CharacterManager.h"
 #include "avatars/CharactersManager.h"
 #include "avatars/JoystickController.h"
+#include "avatars/NameTag.h"
 #include "avatars/RealtimeCharacters.h"
 #include "avatars/RuntimeCharacterControl.h"
 #include "engine/AnimationController.h"
@@ -88,6 +89,29 @@ GameObject* Centred(GameObject* object) {
     return object;
 }
 
+// The name tag over another player's head: a dark pill that stands on the
+// avatar's top edge and grows upwards, so its scale keeps it there.
+NameTag* BuildNameTag(GameObject& avatar) {
+    constexpr float width = 100.0f, height = 20.0f;
+    GameObject* tag = GameObject::Create("NameTag", &avatar);
+    RectTransform& t = tag->Transform();
+    t.SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+    t.SetPivot({0.5f, 0.0f});
+    t.SetSizeDelta({width, height});
+    t.SetAnchoredPosition({0, 3});
+    // Taps on the pill reach the avatar's button: a tap on the name opens the profile.
+    UiFactory::Panel(*tag, Color::FromRgba8(17, 20, 26, 190));
+    Text* label = UiFactory::AddText(*UiFactory::Stretch(*tag, "Text", 3), "", 13, UiTheme::text,
+                                     Align::MiddleCenter, true);
+    label->raycastTarget = false;
+    label->wrap = false;
+    label->fitMinScale = 0.85f;
+    auto* nameTag = tag->AddComponent<NameTag>();
+    nameTag->label = label;
+    tag->SetActive(false);
+    return nameTag;
+}
+
 } // namespace
 
 void AvatarSceneBuilder::BuildLooks(GameObject& holder, CharacterManager& manager, bool tappable) {
@@ -98,13 +122,14 @@ void AvatarSceneBuilder::BuildLooks(GameObject& holder, CharacterManager& manage
 std::shared_ptr<const Template> AvatarSceneBuilder::OtherAvatarTemplate() {
     return Template::Make("OtherPlayer", [](GameObject& root) {
         StandingRect(root, otherWidth, otherHeight);
-        root.AddComponent<RuntimeCharacterControl>();
+        auto* control = root.AddComponent<RuntimeCharacterControl>();
         auto* look = root.AddComponent<CharacterManager>();
         BuildLooks(root, *look, true);
+        control->nameTag = BuildNameTag(root);
         auto* button = root.AddComponent<Button>();
-        Ref<RuntimeCharacterControl> control(root.GetComponent<RuntimeCharacterControl>());
-        button->onClick.AddPersistentListener([control] {
-            if (RuntimeCharacterControl* c = control.Get())
+        Ref<RuntimeCharacterControl> ref(control);
+        button->onClick.AddPersistentListener([ref] {
+            if (RuntimeCharacterControl* c = ref.Get())
                 c->ShowUserProfile();
         });
     });

@@ -93,7 +93,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
         UiFactory::Place(root, "MapArea", {0, mapTop, Engine::canvasWidth, Engine::canvasHeight - mapTop});
     BuildTopBar(root, *user, services.config.GetString("game_scene.profile", "Profile"));
     UiUtils* ui = SharedUi::Build(root, services, false, topBarHeight);
-    SoundsManager& sounds = SceneSounds::Build(root, services.config);
+    SoundsManager& sounds = SceneSounds::Build(root, services.config, services.prefs);
 
     // The game scene shows its notices through its own presenter, below the
     // economy bar and the map's switches, so the counts stay readable and no

@@ -23,6 +23,7 @@
 #include "scenes/SceneServices.h"
 #include "scenes/UiFactory.h"
 #include "scenes/UiTheme.h"
+#include "ui/SoundSettings.h"
 #include "ui/SoundsManager.h"
 
 #include <string>
@@ -67,8 +68,10 @@ Ease EaseSetting(const Config& config) {
 
 std::function<void()> MiningHudBuilder::Sound(GameObject& holder, std::string_view clip) {
     auto* source = holder.GetComponent<AudioSource>();
-    if (!source)
+    if (!source) {
         source = holder.AddComponent<AudioSource>();
+        source->SetOutput(std::string(SoundSettings::soundsGroup));
+    }
     Ref<AudioSource> ref(source);
     return [ref, name = std::string(clip)] {
         AudioSource* s = ref.Get();

@@ -9,15 +9,17 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 #include "ui/EnviroSoundsManager.h"
+#include "ui/SoundSettings.h"
 #include "ui/SoundsManager.h"
 
 #include <vector>
 
 namespace pixora {
 
-SoundsManager& SceneSounds::Build(GameObject& root, const Config& config) {
+SoundsManager& SceneSounds::Build(GameObject& root, const Config& config, const PrefsStore& prefs) {
+    SoundSettings::Apply(prefs, true);
     GameObject* object = GameObject::Create("SoundsManager", &root);
-    object->AddComponent<AudioSource>();
+    object->AddComponent<AudioSource>()->SetOutput(std::string(SoundSettings::soundsGroup));
     auto* sounds = object->AddComponent<SoundsManager>();
     sounds->standartVolume = static_cast<float>(config.GetDouble("sounds.standart_volume", 0.6));
     const std::string clipName = config.GetString("sounds.button_clip", "Click");
@@ -26,8 +28,9 @@ SoundsManager& SceneSounds::Build(GameObject& root, const Config& config) {
         Log::Warning("Sounds: no clip " + clipName + " for the buttons");
 
     GameObject* ambient = GameObject::Create("EnviroSoundsManager", &root);
-    ambient->AddComponent<AudioSource>()->SetVolume(
-        static_cast<float>(config.GetDouble("sounds.ambient_volume", 0.5)));
+    auto* ambientSource = ambient->AddComponent<AudioSource>();
+    ambientSource->SetVolume(static_cast<float>(config.GetDouble("sounds.ambient_volume", 0.5)));
+    ambientSource->SetOutput(std::string(SoundSettings::musicGroup));
     auto* enviro = ambient->AddComponent<EnviroSoundsManager>();
     for (const std::string& name : CommaList(config.GetString("sounds.ambient_clips", "TreeCut"))) {
         if (auto clip = Engine::Current().Assets().Get<AudioClip>(name))

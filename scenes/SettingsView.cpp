@@ -1,8 +1,11 @@
 #include "scenes/SettingsView.h"
 
 #include "engine/Config.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "scenes/GameScene.h"
 #include "scenes/MenuBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/UiFactory.h"
@@ -18,6 +21,9 @@ namespace {
 using Align = Text::Alignment;
 
 constexpr float width = 420;
+constexpr float height = 528;
+// The notice bar's height and a gap under it.
+constexpr float noticeBand = 64 + 24;
 
 void Bind(Button* button, SettingsHandler& settings, void (SettingsHandler::*method)()) {
     Ref<SettingsHandler> ref(&settings);
@@ -27,12 +33,30 @@ void Bind(Button* button, SettingsHandler& settings, void (SettingsHandler::*met
     });
 }
 
+// A level row: its caption, then - (name + "Down"), the percent (name +
+// "Value") and + (name + "Up"), large enough for a thumb.
+void LevelRow(GameObject& card, const std::string& name, const std::string& caption, float y,
+              SettingsHandler& settings, void (SettingsHandler::*down)(), void (SettingsHandler::*up)()) {
+    UiFactory::Label(card, name + "Label", caption, {28, y + 6, 190, 36}, UiTheme::bodySize, UiTheme::text,
+                     Align::MiddleLeft, true);
+    Bind(UiFactory::MakeButton(card, name + "Down", "-", {width - 212, y, 56, 48}, UiTheme::neutral),
+         settings, down);
+    UiFactory::Label(card, name + "Value", "", {width - 156, y, 72, 48}, UiTheme::bodySize, UiTheme::text,
+                     Align::MiddleCenter, true);
+    Bind(UiFactory::MakeButton(card, name + "Up", "+", {width - 84, y, 56, 48}, UiTheme::neutral), settings,
+         up);
+}
+
 } // namespace
 
 SettingsHandler& SettingsView::Build(UiUtils& ui, SceneServices& services) {
     const Config& config = services.config;
-    GameObject* view = MenuBuilder::Layer(ui, "SettingsView", width, 350);
+    GameObject* view = MenuBuilder::Layer(ui, "SettingsView", width, height);
     GameObject* card = view->FindChild("Card");
+    // The card stands below the band where the game's notices show, so a
+    // notice never covers one of its controls.
+    const float top = GameScene::mapTop + GameScene::noticeBelowMapTop + noticeBand;
+    card->Transform().SetAnchoredPosition({0, Engine::canvasHeight / 2 - top - height / 2});
     // The handler stays active while its view is hidden.
     auto* settings = GameObject::Create("SettingsHandler", &ui.Object())->AddComponent<SettingsHandler>();
     settings->_view = view;
@@ -57,12 +81,34 @@ SettingsHandler& SettingsView::Build(UiUtils& ui, SceneServices& services) {
     settings->_hapticOn = &on->Object();
     settings->_hapticOff = &off->Object();
 
+    LevelRow(*card, "Sound", config.GetString("settings.sound", "Sound effects"), 172, *settings,
+             &SettingsHandler::OnSoundDown, &SettingsHandler::OnSoundUp);
+    settings->_soundValue = card->FindChild("SoundValue")->GetComponent<Text>();
+    settings->_soundDown = card->FindChild("SoundDown")->GetComponent<Button>();
+    settings->_soundUp = card->FindChild("SoundUp")->GetComponent<Button>();
+    LevelRow(*card, "Music", config.GetString("settings.music", "Music"), 232, *settings,
+             &SettingsHandler::OnMusicDown, &SettingsHandler::OnMusicUp);
+    settings->_musicValue = card->FindChild("MusicValue")->GetComponent<Text>();
+    settings->_musicDown = card->FindChild("MusicDown")->GetComponent<Button>();
+    settings->_musicUp = card->FindChild("MusicUp")->GetComponent<Button>();
+
+    UiFactory::Label(*card, "MuteLabel", config.GetString("settings.mute", "Mute all sounds"),
+                     {28, 298, 220, 36}, UiTheme::bodySize, UiTheme::text, Align::MiddleLeft, true);
+    Button* muted = UiFactory::MakeButton(*card, "MuteOn", config.GetString("settings.on", "On"),
+                                          {width - 148, 292, 120, 48}, UiTheme::warning);
+    Button* unmuted = UiFactory::MakeButton(*card, "MuteOff", config.GetString("settings.off", "Off"),
+                                            {width - 148, 292, 120, 48}, UiTheme::neutral);
+    Bind(muted, *settings, &SettingsHandler::OnUnmute);
+    Bind(unmuted, *settings, &SettingsHandler::OnMute);
+    settings->_muteOn = &muted->Object();
+    settings->_muteOff = &unmuted->Object();
+
     Button* policy = UiFactory::MakeButton(*card, "PrivacyPolicyButton",
                                            config.GetString("settings.privacy_policy", "Privacy policy"),
-                                           {28, 186, width - 56, 58}, UiTheme::neutral);
+                                           {28, 364, width - 56, 58}, UiTheme::neutral);
     Bind(policy, *settings, &SettingsHandler::OpenPrivacyPolicy);
     Button* close = UiFactory::MakeButton(*card, "CloseButton", config.GetString("game_scene.close", "Close"),
-                                          {28, 264, width - 56, 58}, UiTheme::accent);
+                                          {28, 442, width - 56, 58}, UiTheme::accent);
     Bind(close, *settings, &SettingsHandler::CloseView);
     Bind(view->FindChild("Background")->GetComponent<Button>(), *settings, &SettingsHandler::CloseView);
     return *settings;

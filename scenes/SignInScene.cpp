@@ -94,7 +94,7 @@ void SignInScene::Build(Scene& scene, SceneServices& services) {
     auto* check = GameObject::Create("UserLogSceneCheck", &root)->AddComponent<UserLogSceneCheck>();
     check->loadingLabel = services.config.GetString("texts.loading", "Loading...");
     check->encryptedPrefs = &services.encryptedPrefs;
-    SceneSounds::ListButtons(root, SceneSounds::Build(root, services.config));
+    SceneSounds::ListButtons(root, SceneSounds::Build(root, services.config, services.prefs));
     auto* tracking =
         GameObject::Create("TrackingActionManager", &root)->AddComponent<TrackingActionManager>();
     tracking->application = &services.application;

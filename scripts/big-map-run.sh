@@ -58,8 +58,9 @@ for premap in $premaps; do
 import random, sqlite3, sys
 db, mapid, user, count, origin = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
 con = sqlite3.connect(db, timeout=60)
-xs, ys, version = con.execute("SELECT x_size, y_size, cells_version FROM maps WHERE id = ?", (mapid,)).fetchone()
-version += 1
+xs, ys = con.execute("SELECT x_size, y_size FROM maps WHERE id = ?", (mapid,)).fetchone()
+# The map's version is kept in shards; this write moves shard 0 and marks its rows with it.
+version = con.execute("SELECT version FROM map_versions WHERE map_id = ? AND shard = 0", (mapid,)).fetchone()[0] + 1
 rules = [r[0] for r in con.execute("SELECT rule_id FROM map_rewards WHERE map_id = ?", (mapid,))]
 # The cells are kept in rows of 1024, each with the version of its last change.
 chunks = con.execute("SELECT chunk, cells FROM map_chunks WHERE map_id = ? ORDER BY chunk", (mapid,)).fetchall()
@@ -74,10 +75,10 @@ for n, i in enumerate(chosen):
     rows.append((mapid, i // ys, i % ys, user, ends - 60, ends, rules[n % len(rules)], version))
     cells[i] = 0
 con.executemany("INSERT INTO pixels(map_id, x, y, user_id, layer, starts_at, ends_at, settled, reward_rule, "
-                "quantity, settled_version) VALUES (?, ?, ?, ?, 1, ?, ?, 1, ?, 1, ?)", rows)
-con.executemany("UPDATE map_chunks SET cells = ?, version = ? WHERE map_id = ? AND chunk = ?",
+                "quantity, settled_shard, settled_version) VALUES (?, ?, ?, ?, 1, ?, ?, 1, ?, 1, 0, ?)", rows)
+con.executemany("UPDATE map_chunks SET cells = ?, shard = 0, version = ? WHERE map_id = ? AND chunk = ?",
                 [(bytes(cells[k * size:(k + 1) * size]), version, mapid, k) for k, _ in chunks])
-con.execute("UPDATE maps SET cells_version = ? WHERE id = ?", (version, mapid))
+con.execute("UPDATE map_versions SET version = ? WHERE map_id = ? AND shard = 0", (version, mapid))
 con.commit()
 print(f"pre-mined {len(rows)} pixels on map {mapid}", file=sys.stderr)
 PY

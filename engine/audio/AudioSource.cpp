@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,29 @@ AudioBackend& Backend() {
 
 void AudioSource::SetVolume(float value) {
     volume = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    ApplyLevels();
+}
+
+void AudioSource::SetOutput(std::string group) {
+    output = std::move(group);
+    if (!output.empty())
+        Engine::Current().Mixer().Attach(*this);
+    ApplyLevels();
+}
+
+float AudioSource::HeardVolume() const {
+    return output.empty() ? volume : volume * Engine::Current().Mixer().GroupVolume(output);
+}
+
+void AudioSource::ApplyLevels() {
+    if (!Engine::Exists() || (!main && oneShots.empty()))
+        return;
+    AudioBackend& backend = Backend();
+    const float heard = HeardVolume();
     if (main)
-        Backend().SetVoiceVolume(main, volume);
+        backend.SetVoiceVolume(main, heard);
+    for (const OneShot& shot : oneShots)
+        backend.SetVoiceVolume(shot.voice, heard * shot.scale);
 }
 
 void AudioSource::Play() {
@@ -38,15 +60,16 @@ void AudioSource::StartMain(double startAt) {
         return;
     if (main)
         Backend().Stop(main);
-    main = Backend().Start(*clip, {volume, loop, startAt});
+    main = Backend().Start(*clip, {HeardVolume(), loop, startAt});
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
     if (!oneShot || !IsActiveAndEnabled())
         return;
     AudioBackend& backend = Backend();
-    std::erase_if(oneShots, [&](AudioBackend::VoiceId v) { return !backend.IsPlaying(v); });
-    oneShots.push_back(backend.Start(*oneShot, {volume * std::max(0.0f, volumeScale), false, 0.0}));
+    std::erase_if(oneShots, [&](const OneShot& s) { return !backend.IsPlaying(s.voice); });
+    const float scale = std::max(0.0f, volumeScale);
+    oneShots.push_back({backend.Start(*oneShot, {HeardVolume() * scale, false, 0.0}), scale});
 }
 
 void AudioSource::Stop() {
@@ -56,8 +79,8 @@ void AudioSource::Stop() {
     if (main)
         backend.Stop(main);
     main = 0;
-    for (AudioBackend::VoiceId v : oneShots)
-        backend.Stop(v);
+    for (const OneShot& shot : oneShots)
+        backend.Stop(shot.voice);
     oneShots.clear();
 }
 

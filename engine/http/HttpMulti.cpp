@@ -18,22 +18,47 @@ HttpMulti::~HttpMulti() {
     curl_multi_cleanup(static_cast<CURLM*>(multi));
 }
 
+int HttpMulti::Add(void* easy, const void* transport) {
+    const CURLMcode added = curl_multi_add_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(easy));
+    if (added == CURLM_OK)
+        transfers[easy] = Transfer{transport};
+    return added;
+}
+
+void HttpMulti::Remove(void* easy) {
+    curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(easy));
+    transfers.erase(easy);
+}
+
 void HttpMulti::Perform() {
     int stillRunning = 0;
     curl_multi_perform(static_cast<CURLM*>(multi), &stillRunning);
+    NoteFinished();
+}
+
+void HttpMulti::NoteFinished() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(multi), &left))
-        if (message->msg == CURLMSG_DONE)
-            finished[message->easy_handle] = Finished{message->data.result, ++count};
+    while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(multi), &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        auto it = transfers.find(message->easy_handle);
+        if (it == transfers.end())
+            continue;
+        it->second.done = true;
+        it->second.result = message->data.result;
+        it->second.order = ++count;
+        if (onFinished)
+            onFinished(it->second.transport);
+    }
 }
 
 bool HttpMulti::TakeFinished(void* easy, int* result, unsigned long long* order) {
-    auto it = finished.find(easy);
-    if (it == finished.end())
+    auto it = transfers.find(easy);
+    if (it == transfers.end() || !it->second.done)
         return false;
     *result = it->second.result;
     *order = it->second.order;
-    finished.erase(it);
+    it->second.done = false;
     return true;
 }
 

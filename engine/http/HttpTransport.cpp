@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <mutex>
 
 namespace pixora {
@@ -152,12 +153,8 @@ HttpTransport::HttpTransport(const Clock& clock, Settings settings, std::shared_
 
 HttpTransport::~HttpTransport() {
     for (auto& transfer : running) {
-        int ignored = 0;
-        unsigned long long order = 0;
-        if (transfer->easy) {
-            curl_multi_remove_handle(Multi(multi), transfer->easy);
-            multi->TakeFinished(transfer->easy, &ignored, &order);
-        }
+        if (transfer->easy)
+            multi->Remove(transfer->easy);
     }
     running.clear();
     waiting.clear();
@@ -245,10 +242,10 @@ void HttpTransport::Start(std::unique_ptr<Transfer> transfer) {
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
 
-    CURLMcode added = curl_multi_add_handle(Multi(multi), easy);
+    const int added = multi->Add(easy, this);
     if (added != CURLM_OK) {
         t.response.networkFailure = true;
-        t.response.error = curl_multi_strerror(added);
+        t.response.error = curl_multi_strerror(static_cast<CURLMcode>(added));
         curl_easy_cleanup(easy);
         t.easy = nullptr;
     }
@@ -310,7 +307,7 @@ void HttpTransport::Poll() {
         unsigned long long order = 0;
         if ((*it)->easy && multi->TakeFinished((*it)->easy, &result, &order)) {
             Finish(**it, result);
-            curl_multi_remove_handle(Multi(multi), (*it)->easy);
+            multi->Remove((*it)->easy);
             done.emplace_back(order, std::move(*it));
             it = running.erase(it);
         } else {
@@ -341,6 +338,15 @@ void HttpTransport::Poll() {
 size_t HttpTransport::Streams() const {
     return static_cast<size_t>(std::count_if(
         running.begin(), running.end(), [](const auto& t) { return static_cast<bool>(t->request.onData); }));
+}
+
+double HttpTransport::NextPoll() const {
+    if (std::any_of(running.begin(), running.end(), [](const auto& t) { return t->paused || !t->easy; }))
+        return clock.Time();
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& transfer : waiting)
+        next = std::min(next, transfer->startAt);
+    return next;
 }
 
 void HttpTransport::WaitForActivity(int timeoutMs) {

@@ -55,6 +55,11 @@ public:
     // closed: a loop that waits for answers must not wait for them.
     size_t Streams() const;
 
+    // Game time from which Poll has work to do that no network activity
+    // brings: the earliest waiting start, now when a paused transfer waits to
+    // go on or one never reached libcurl; infinity when there is none.
+    double NextPoll() const;
+
     // Waits up to timeoutMs for network activity, so a loop that polls
     // until an answer arrives does not spin (tests, headless idle frames).
     void WaitForActivity(int timeoutMs);

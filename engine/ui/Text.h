@@ -31,6 +31,10 @@ public:
     // rectangle (TextFit). Off for a text that slides instead, such as the
     // one an input field edits.
     bool fit = true;
+    // The smallest share of fontSize a fitting draws it at before it cuts;
+    // a label that must stay legible when small (a name tag) cuts sooner.
+    static constexpr float defaultFitMinScale = 0.6f;
+    float fitMinScale = defaultFitMinScale;
 
     Text() { color = Color::Black(); }
 };

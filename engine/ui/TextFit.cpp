@@ -117,7 +117,8 @@ TextFit TextFit::Fit(const Text& text, int pixelSize, float boxWidth, float boxH
             return fit;
         }
     }
-    const int smallest = std::max(2, static_cast<int>(std::ceil(static_cast<float>(pixelSize) * minScale)));
+    const int smallest =
+        std::max(2, static_cast<int>(std::ceil(static_cast<float>(pixelSize) * text.fitMinScale)));
     for (int size = pixelSize; size >= smallest; --size) {
         const Layout layout = WrapAt(text.text, size, text.bold, text.wrap ? boxWidth : 0.0f, metrics);
         const float lineHeight = metrics.LineHeight(size, text.bold);

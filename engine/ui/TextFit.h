@@ -10,10 +10,9 @@ namespace pixora {
 
 // How a label is drawn in its rectangle so that it stays inside: at its own
 // size when it fits (wrapped at the width when it wraps), else at the largest
-// smaller size down to minScale of it where it fits without breaking a word,
-// else on one line at that smallest size, cut with an ellipsis.
+// smaller size down to the text's fitMinScale of it where it fits without
+// breaking a word, else on one line at that smallest size, cut with an ellipsis.
 struct TextFit {
-    static constexpr float minScale = 0.6f;
 
     int pixelSize = 0;
     std::string shown;  // the text as drawn (ellipsised when cut)

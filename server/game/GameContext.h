@@ -7,6 +7,7 @@
 #include "server/game/MapSettleTurns.h"
 #include "server/game/MiningRules.h"
 #include "server/game/PasswordHasher.h"
+#include "server/game/PlayerNames.h"
 #include "server/game/PresenceTracker.h"
 #include "server/game/RandomSource.h"
 #include "server/game/SignInLimiter.h"
@@ -51,6 +52,7 @@ public:
     // A quarter of a second late is not seen: the client counts a mining's
     // end on its own clock and syncs every 3 s.
     MapSettleTurns mapSettling{0.25};
+    PlayerNames names;
 };
 
 } // namespace pixora::server

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/records/AccountLimits.h"
+
 #include <string>
 
 namespace pixora::server {
@@ -16,6 +18,8 @@ struct EnergySettings {
     int maxFruits = 24;
     int startJams = 8;
     int startFruits = 6;
+
+    bool operator==(const EnergySettings&) const = default;
 };
 
 struct MiningSettings {
@@ -30,31 +34,39 @@ struct MiningSettings {
     // Minings one request settles on a map at most (a slice of a backlog,
     // some 50 ms of work); the rest is left to the next reads.
     int settleSlice = 512;
+
+    bool operator==(const MiningSettings&) const = default;
 };
 
 struct PresenceSettings {
     int onlineSeconds = 10;       // seen this recently = online
     int listSeconds = 300;        // seen this recently = listed among the players on a map
     int persistEverySeconds = 60; // how often "last online" reaches the database
+
+    bool operator==(const PresenceSettings&) const = default;
 };
 
 struct AccountSettings {
-    int minUsername = 3; // UTF-16 units
-    int maxUsername = 32;
-    int minPassword = 8;
-    int maxPassword = 128;
-    int maxEmail = 254;
+    int minUsername = static_cast<int>(AccountLimits::minUsername); // UTF-16 units
+    int maxUsername = static_cast<int>(AccountLimits::maxUsername);
+    int minPassword = static_cast<int>(AccountLimits::minPassword);
+    int maxPassword = static_cast<int>(AccountLimits::maxPassword);
+    int maxEmail = static_cast<int>(AccountLimits::maxEmail);
     bool fastHashing = false; // argon2id at its minimum cost: for tests only
     int parallelHashes = 4;   // each hash takes 64 MiB at the normal cost
     int failuresPerAccount = 5;
     int failuresPerAddress = 20;
     int failureWindowSeconds = 900;
+
+    bool operator==(const AccountSettings&) const = default;
 };
 
 struct MapSettingsLimits {
     int maxSide = 1000;
     int maxCells = 1000000;
     int fruitPercent = 2; // share of fruit cells in a new map
+
+    bool operator==(const MapSettingsLimits&) const = default;
 };
 
 struct GameSettings {
@@ -63,6 +75,8 @@ struct GameSettings {
     PresenceSettings presence;
     AccountSettings accounts;
     MapSettingsLimits maps;
+
+    bool operator==(const GameSettings&) const = default;
 };
 
 } // namespace pixora::server

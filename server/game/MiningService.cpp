@@ -145,17 +145,24 @@ Outcome<MiningService::PixelView> MiningService::GetPixel(int mapId, int x, int 
     });
 }
 
-Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId, int64_t settledSince) {
+Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId, const MapVersion* settledSince) {
     double now = context.Now();
     return settlement.Settled(mapId, 0, now, [&](StoreSession& s) -> Outcome<MapPixels> {
         std::optional<GameMap> map = s.maps.Find(mapId);
         if (!map || !map->IsOpenAt(now))
             return GameError::MapNotFound();
         MapPixels pixels;
-        pixels.version = s.maps.Version(mapId).value_or(0);
+        pixels.shards = s.maps.Version(mapId).value_or(MapVersion{});
+        pixels.version = pixels.shards.Total();
+        pixels.own = s.maps.Claimed(mapId);
         // A snapshot older than what the caller holds: everything again.
-        pixels.settledSince = settledSince <= pixels.version ? settledSince : -1;
-        pixels.settled = s.pixels.SettledOnMapSince(mapId, pixels.settledSince);
+        if (settledSince && settledSince->AtOrBefore(pixels.shards)) {
+            pixels.settledSince = settledSince->Total();
+            const std::vector<MapStamp> moved = pixels.shards.ChangedSince(*settledSince);
+            pixels.settled = s.pixels.SettledOnMapSince(mapId, &moved);
+        } else {
+            pixels.settled = s.pixels.SettledOnMapSince(mapId);
+        }
         pixels.unsettled = s.pixels.UnsettledOnMap(mapId);
         pixels.map = std::move(*map);
         pixels.now = now;
@@ -163,12 +170,12 @@ Outcome<MiningService::MapPixels> MiningService::MinedPixels(int mapId, int64_t 
     });
 }
 
-Outcome<MiningService::PixelView> MiningService::Reduce(int userId, int seconds) {
+Outcome<MiningService::Reduced> MiningService::Reduce(int userId, int seconds) {
     int most = MiningSettings::maxReduceSecondsPerRequest;
     if (seconds < 1 || seconds > most)
         return GameError::BadInput("seconds must be 1 to " + std::to_string(most));
     double now = context.Now();
-    return context.store.WriteLocked([&](StoreSession& s) -> Outcome<PixelView> {
+    return context.store.WriteLocked([&](StoreSession& s) -> Outcome<Reduced> {
         if (!settlement.LoadPlayer(s, userId, now))
             return GameError::NotAuthenticated();
         std::vector<Mining> unsettled = s.pixels.Unsettled(userId);
@@ -182,7 +189,10 @@ Outcome<MiningService::PixelView> MiningService::Reduce(int userId, int seconds)
         const Mining* running = MiningRules::Running(unsettled, now);
         Mining shown = running ? *running : *changed.front();
         std::optional<GameMap> map = s.maps.Find(shown.mapId);
-        return PixelView{shown, map ? std::move(*map) : GameMap{}, now};
+        Reduced reduced{{shown, map ? std::move(*map) : GameMap{}, now}, {}};
+        for (const Mining* m : changed)
+            reduced.changed.push_back(*m);
+        return reduced;
     });
 }
 

@@ -20,6 +20,11 @@ public:
         GameMap map;
         double now = 0;
     };
+    // A reduction's mining, with every mining of the player whose end it
+    // moved (the queued ones behind it too).
+    struct Reduced : PixelView {
+        std::vector<Mining> changed;
+    };
     // The map's pixels at one version of its cells: those settled after
     // `settledSince` (in the order they were settled) and those in mining.
     // The settled ones of a version never change, so a caller that holds
@@ -27,8 +32,11 @@ public:
     struct MapPixels {
         std::vector<Mining> settled;
         std::vector<Mining> unsettled;
-        int64_t version = 0;
+        int64_t version = 0; // shards.Total()
         int64_t settledSince = -1;
+        MapVersion shards;
+        // Read by a write that changed the map (see MapCells::own).
+        bool own = false;
         GameMap map;
         double now = 0;
     };
@@ -39,8 +47,10 @@ public:
     // cell gives its fruits at once and turns to soil.
     Outcome<PixelView> Mine(int userId, int mapId, int x, int y);
     Outcome<PixelView> GetPixel(int mapId, int x, int y);
-    Outcome<MapPixels> MinedPixels(int mapId, int64_t settledSince = -1);
-    Outcome<PixelView> Reduce(int userId, int seconds);
+    // With `settledSince` (the version of pixels the caller holds) only the
+    // pixels settled since are read.
+    Outcome<MapPixels> MinedPixels(int mapId, const MapVersion* settledSince = nullptr);
+    Outcome<Reduced> Reduce(int userId, int seconds);
 
 private:
     Outcome<PixelView> CollectFruit(StoreSession& session, Player& player, GameMap& map, int x, int y,

@@ -2,6 +2,7 @@
 
 #include "server/game/RewardDraw.h"
 
+#include <algorithm>
 #include <map>
 
 namespace pixora::server {
@@ -41,30 +42,36 @@ void Settlement::SettleMinings(StoreSession& session, Player& player, std::span<
         context.energy.Settle(player, mining.endsAt);
         auto it = maps.find(mining.mapId);
         if (it == maps.end()) {
-            // The draw takes from the map's totals: settlements on one map
-            // take turns.
-            session.maps.Lock(mining.mapId);
             std::optional<GameMap> map = session.maps.Find(mining.mapId);
             if (!map)
                 continue;
             it = maps.emplace(mining.mapId, std::move(*map)).first;
         }
         GameMap& map = it->second;
+        // The draw takes from the part of each total that this write's shard
+        // of the map holds, so settlements on one map do not take turns.
+        GameMap drawn = map;
+        for (RewardRule& rule : drawn.rewards)
+            if (rule.Capped())
+                rule.left = session.maps.Share(map.id, rule.id, rule.left, std::max(1, rule.high));
         RewardDraw::Result reward =
-            RewardDraw::Draw(map, player.counters, context.settings.energy, context.random);
-        RewardDraw::Apply(reward, map, player.counters);
-        if (const RewardRule* rule = map.RuleById(reward.ruleId); rule && rule->Capped())
-            session.maps.SetRuleLeft(map.id, rule->id, rule->left);
+            RewardDraw::Draw(drawn, player.counters, context.settings.energy, context.random);
+        RewardDraw::Apply(reward, drawn, player.counters);
+        if (const RewardRule* rule = drawn.RuleById(reward.ruleId); rule && rule->Capped()) {
+            session.maps.SetShare(map.id, rule->id, rule->left);
+            for (RewardRule& total : map.rewards)
+                if (total.id == rule->id)
+                    total.left = std::max(0, total.left - reward.quantity);
+        }
         mining.settled = true;
         mining.rewardRuleId = reward.ruleId;
         mining.quantity = reward.quantity;
-        // The cells' version moves first: the pixel is settled at the new one.
+        // The pixel and its cell carry the mark of this write.
+        const MapStamp stamp = session.maps.Claim(map.id);
         if (map.Contains(mining.x, mining.y))
             session.maps.SetCell(map.id, map.CellIndex(mining.x, mining.y),
                                  static_cast<uint8_t>(CellValue::Empty));
-        else
-            session.maps.NextVersion(map.id);
-        session.pixels.Update(mining);
+        session.pixels.Update(mining, stamp);
         context.energy.Rearm(player, mining.endsAt);
         changed = true;
     }

@@ -13,6 +13,7 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
     bool ownDue = false;      // the reader found minings of the player to settle
     bool mapDue = false;      // the reader found minings of others on the map to settle
     bool settled = false;     // what was due on the map was settled since
+    std::string ownName;
 
     // Tried on a reader first. A sync that finds minings to settle settles
     // the map in a short write and reads again; one that has to store the
@@ -57,6 +58,7 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         std::optional<Player> player = settlement.LoadPlayer(s, userId, now);
         if (!player)
             return Outcome<SyncView>(GameError::NotAuthenticated());
+        ownName = player->username;
 
         PositionTrail trail;
         if (presence && presence->mapId == mapId)
@@ -69,9 +71,12 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
         bool persistDue = now - stored >= context.settings.presence.persistEverySeconds;
         if ((changedMap || persistDue) && !s.IsWriter())
             return std::nullopt;
-        stepPending = moved && !s.IsWriter();
-        if (moved && s.IsWriter())
-            s.positions.Put(userId, mapId, trail);
+        // The step goes through the trail writer on the writer too: rows of
+        // positions and sightings are only written by transactions that
+        // lock no player, so a write that holds a player (and, on
+        // PostgreSQL, keeps the trail writer's new rows waiting on that
+        // player for their key check) never waits for those rows in turn.
+        stepPending = moved;
         // "Last online" between persists lives in the presence tracker.
         if (changedMap || persistDue) {
             player->locMapId = mapId;
@@ -130,7 +135,29 @@ Outcome<SyncService::SyncView> SyncService::Sync(int userId, int mapId, int mapX
     // Players who never stood anywhere on this map have no avatar to draw.
     std::erase_if(view.players, [](const PresenceTracker::Entry& e) { return e.trail.Newest().IsNone(); });
     view.online = around.online;
+    context.names.Put(userId, ownName);
+    NamePlayers(view);
     return std::move(*result);
+}
+
+void SyncService::NamePlayers(SyncView& view) {
+    std::vector<int> unknown;
+    for (const PresenceTracker::Entry& e : view.players) {
+        if (unknown.size() < nameReadsPerSync && !context.names.Knows(e.userId))
+            unknown.push_back(e.userId);
+    }
+    if (!unknown.empty()) {
+        context.store.Read([&](StoreSession& s) {
+            for (int id : unknown) {
+                if (std::optional<Player> player = s.users.Find(id))
+                    context.names.Put(id, player->username);
+            }
+            return true;
+        });
+    }
+    view.playerNames.reserve(view.players.size());
+    for (const PresenceTracker::Entry& e : view.players)
+        view.playerNames.push_back(context.names.Find(e.userId));
 }
 
 void SyncService::PersistPresence() {

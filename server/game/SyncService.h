@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace pixora::server {
@@ -28,6 +29,8 @@ public:
         std::optional<Mining> miningPixel; // the player's running mining, on any map
         int online = 0;
         std::vector<PresenceTracker::Entry> players;
+        // Each listed player's user name, in the same order ("" when unknown).
+        std::vector<std::string> playerNames;
         PositionTrail trail;
         double now = 0;
     };
@@ -42,6 +45,12 @@ public:
     void PersistPresence();
 
 private:
+    // Names the view's players from the server's names, reading at most
+    // nameReadsPerSync unknown ones from the store (the rest come with
+    // later syncs: players synced through another server of a shared store).
+    void NamePlayers(SyncView& view);
+    static constexpr size_t nameReadsPerSync = 64;
+
     GameContext& context;
     Settlement settlement;
     TrailWriter trails;

@@ -3,6 +3,7 @@
 #include "server/store/Store.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pixora::server {
 
@@ -34,30 +35,31 @@ void TrailWriter::Put(int userId, int mapId, const PositionTrail& trail, bool st
         std::rethrow_exception(ticket.error);
 }
 
-void TrailWriter::Write(StoreSession& session, const Item& item) {
-    if (item.step)
-        session.positions.Put(item.userId, item.mapId, item.trail);
-    if (item.sighting)
-        session.presence.Put(*item.sighting);
+void TrailWriter::Write(StoreSession& session, std::span<const Item> items) {
+    for (const Item& item : items)
+        if (item.step)
+            session.positions.Put(item.userId, item.mapId, item.trail);
+    for (const Item& item : items)
+        if (item.sighting)
+            session.presence.Put(*item.sighting);
 }
 
 void TrailWriter::Commit(std::vector<Item>& batch) {
-    // Rows are written in order of player (a player's own in the order they
+    // Rows are written in one order, every trail before every sighting and
+    // each in order of player and map (a player's own in the order they
     // came), so two servers' batches never wait for each other in a circle.
-    std::stable_sort(batch.begin(), batch.end(),
-                     [](const Item& a, const Item& b) { return a.userId < b.userId; });
+    std::stable_sort(batch.begin(), batch.end(), [](const Item& a, const Item& b) {
+        return std::pair(a.userId, a.mapId) < std::pair(b.userId, b.mapId);
+    });
     try {
-        store.Bookkeep([&](StoreSession& s) {
-            for (const Item& item : batch)
-                Write(s, item);
-        });
+        store.Bookkeep([&](StoreSession& s) { Write(s, batch); });
         return;
     } catch (...) {
     }
     // One bad step must not cost the others theirs: each on its own.
     for (Item& item : batch) {
         try {
-            store.Bookkeep([&](StoreSession& s) { Write(s, item); });
+            store.Bookkeep([&](StoreSession& s) { Write(s, std::span<const Item>(&item, 1)); });
         } catch (...) {
             item.ticket->error = std::current_exception();
         }

@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pixora::server {
@@ -48,7 +49,7 @@ private:
 
     // Writes the batch (outside the lock) and fills in every ticket.
     void Commit(std::vector<Item>& batch);
-    static void Write(StoreSession& session, const Item& item);
+    static void Write(StoreSession& session, std::span<const Item> items);
 
     Store& store;
     std::mutex mutex;

@@ -44,14 +44,17 @@ void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
         },
         ApiRouter::Lane::Hashing);
 
-    router.Add(endpoints.PathOf(Endpoint::Validate), false, [&s](Req req, Res res) {
-        std::optional<int> user = s.Authenticate(req, res);
-        if (!user)
-            return;
-        RouteSupport::Answer(res, s.game.accounts.Validate(*user), [&](const Player& p) {
-            return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
-        });
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::Validate), false,
+        [&s](Req req, Res res) {
+            std::optional<int> user = s.Authenticate(req, res);
+            if (!user)
+                return;
+            RouteSupport::Answer(res, s.game.accounts.Validate(*user), [&](const Player& p) {
+                return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
+            });
+        },
+        ApiRouter::Lane::Read);
 
     router.Add(
         endpoints.PathOf(Endpoint::ChangePassword), true,
@@ -75,15 +78,18 @@ void AccountRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, Route
 
     // Another player's profile: never with a token, and with the e-mail
     // address only for the friends that player asked for.
-    router.Add(endpoints.PathOf(Endpoint::FetchUser), true, [&s](Req req, Res res) {
-        std::optional<int> user = s.Authenticate(req, res);
-        UserIdBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body))
-            return;
-        RouteSupport::Answer(res, s.game.accounts.Profile(*user, body.user_id), [&](const Player& p) {
-            return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
-        });
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::FetchUser), true,
+        [&s](Req req, Res res) {
+            std::optional<int> user = s.Authenticate(req, res);
+            UserIdBody body;
+            if (!user || !RouteSupport::ReadBody(req, res, body))
+                return;
+            RouteSupport::Answer(res, s.game.accounts.Profile(*user, body.user_id), [&](const Player& p) {
+                return RecordBuilder::Profile(p, s.game.accounts.StateOf(p));
+            });
+        },
+        ApiRouter::Lane::Read);
 
     router.Add(endpoints.PathOf(Endpoint::PlayerId), true, [&s](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);

@@ -22,9 +22,12 @@ public:
     using Handler = std::function<void(const ApiRequest&, ApiResponse&)>;
     // Where a route runs. Inline: on the network thread that read the
     // request, for answers that wait for nothing. Store: on the pool of
-    // requests that wait for the database. Hashing: on the pool of password
-    // hashes, so that a burst of sign-ins queues there and nowhere else.
-    enum class Lane { Inline, Store, Hashing };
+    // requests that wait for the database. Read: on the pool of requests
+    // that only read (but for settling what is due to their own player), so
+    // that they never queue behind writes waiting on locks. Hashing: on the
+    // pool of password hashes, so that a burst of sign-ins queues there and
+    // nowhere else.
+    enum class Lane { Inline, Store, Read, Hashing };
 
     // A path with "//" is also reachable with the slashes merged, since
     // proxies and clients disagree on whether to keep an empty segment.

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "server/http/AccountRoutes.h"
 #include "server/http/ContentRoutes.h"
+#include "server/http/HealthRoutes.h"
 #include "server/http/LiveRoutes.h"
 #include "server/http/MapRoutes.h"
 #include "server/http/PlayRoutes.h"
@@ -22,7 +23,7 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
              [this](ApiRequest req, SessionHost::Answered answered) {
                  Dispatch(std::move(req), std::move(answered));
              }),
-      storeWork("store", settings.storeThreads),
+      storeWork("store", settings.storeThreads), readWork("reads", settings.readThreads),
       // One thread per hash that may run at once: a hash never waits for a
       // slot there, and the sign-ins beyond them wait in this pool's queue.
       hashWork("hashing", game.Settings().accounts.parallelHashes) {
@@ -34,10 +35,7 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     AnalyticsRoutes::Add(router, support);
     if (!settings.contentDir.empty())
         ContentRoutes::Add(router, settings.contentDir);
-    router.Add(
-        healthPath, false,
-        [](const ApiRequest&, ApiResponse& res) { Reply::Json(res, 200, R"({"status":"ok"})"); },
-        ApiRouter::Lane::Inline);
+    HealthRoutes::Add(router, game.context.store, [this] { return engine.Stopping(); });
     // Repeats are answered after a restart, and by every instance on one database.
     router.Idempotency().KeepIn(game.context.store, [] {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -85,7 +83,10 @@ void ApiServer::Dispatch(ApiRequest req, SessionHost::Answered answered) {
     };
     if (lane == ApiRouter::Lane::Inline)
         return run();
-    (lane == ApiRouter::Lane::Hashing ? hashWork : storeWork).Post(std::move(run));
+    TaskPool& pool = lane == ApiRouter::Lane::Hashing ? hashWork
+                     : lane == ApiRouter::Lane::Read  ? readWork
+                                                      : storeWork;
+    pool.Post(std::move(run));
 }
 
 std::string ApiServer::Address() const {

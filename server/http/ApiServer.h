@@ -3,6 +3,7 @@
 #include "server/game/Game.h"
 #include "server/http/ApiRouter.h"
 #include "server/http/EndpointTable.h"
+#include "server/http/HealthRoutes.h"
 #include "server/http/HttpEngine.h"
 #include "server/http/HttpSettings.h"
 #include "server/http/RouteSupport.h"
@@ -21,7 +22,7 @@ namespace pixora::server {
 // and writing of every other connection.
 class ApiServer {
 public:
-    static constexpr const char* healthPath = "/health";
+    static constexpr const char* healthPath = HealthRoutes::healthPath;
 
     ApiServer(Game& game, const EndpointTable& endpoints, const HttpSettings& settings);
 
@@ -54,6 +55,7 @@ private:
     // After the engine: destroyed first, they finish their tasks while the
     // engine can still take the answers.
     TaskPool storeWork;
+    TaskPool readWork;
     TaskPool hashWork;
 };
 

@@ -146,11 +146,17 @@ void HttpEngine::Stop() {
         for (auto& session : open)
             session->StopIfIdle();
     });
-    // Answers under way get the write timeout to go out; then the loop is
-    // ended whatever is left.
+    // Requests in flight get the drain timeout to be answered; then the loop
+    // is ended whatever is left.
     std::unique_lock lock(mutex);
-    if (!ended.wait_for(lock, std::chrono::seconds(settings.writeTimeoutSeconds + 2),
+    if (!running)
+        return;
+    Log::Info("server: draining " + std::to_string(sessions.size()) + " connections, for at most " +
+              std::to_string(settings.drainTimeoutSeconds) + " s");
+    if (!ended.wait_for(lock, std::chrono::seconds(settings.drainTimeoutSeconds),
                         [this] { return !running; })) {
+        Log::Warning("server: " + std::to_string(sessions.size()) +
+                     " connections were still busy after the drain timeout; they are cut off");
         io.stop();
         ended.wait(lock, [this] { return !running; });
     }

@@ -128,8 +128,11 @@ public:
     void StopIfIdle() override {
         net::post(stream.get_executor(), [self = this->shared_from_this()] {
             if (self->streamOpen)
-                return self->EndStream();
-            if (self->waiting)
+                return self->EndStreamWithHint();
+            // A request whose first bytes came already is read and answered
+            // (its read timeout bounds that); a connection waiting for its
+            // next request is closed.
+            if (self->waiting && self->buffer.size() == 0)
                 self->Lowest().cancel();
         });
     }
@@ -310,6 +313,7 @@ private:
                              if (ec || self->streamEnded)
                                  return self->EndStream();
                              self->Lowest().expires_never();
+                             self->attached = true;
                              self->opening->attach(self);
                              self->WatchReader();
                              self->Beat();
@@ -317,7 +321,7 @@ private:
     }
 
     void Queue(std::shared_ptr<const std::string> event) {
-        if (streamEnded)
+        if (streamEnded || endAfterWrite)
             return;
         if (outboxBytes + event->size() > streamQueueLimit) {
             Log::Info("server: an event stream of " + remote + " fell behind; it is ended");
@@ -353,6 +357,8 @@ private:
                 return self->Close();
             }
             self->Lowest().expires_never();
+            if (self->endAfterWrite && self->outbox.empty())
+                return self->EndStream();
             self->WriteEvents();
         });
     }
@@ -376,6 +382,24 @@ private:
             self->Queue(comment);
             self->Beat();
         });
+    }
+
+    // The last lines of a stream the server ends on its stop: the standard
+    // reconnect delay, spread over a few seconds so that the streams of a
+    // stopped instance do not all come back to the others at once. Nothing
+    // is queued after it.
+    void EndStreamWithHint() {
+        if (streamEnded || endAfterWrite || !attached)
+            return EndStream();
+        const int delayMs = 1000 + static_cast<int>(reinterpret_cast<uintptr_t>(this) / 64 % 4000);
+        Queue(std::make_shared<const std::string>(
+            ": the server is stopping; reconnect\nretry: " + std::to_string(delayMs) + "\n\n"));
+        endAfterWrite = true;
+        heartbeat.cancel();
+        if (opening && opening->detach)
+            opening->detach(this);
+        if (!writingEvents)
+            EndStream();
     }
 
     void EndStream() {
@@ -468,6 +492,8 @@ private:
     bool streamOpen = false;
     bool streamEnded = false;
     bool writingEvents = false;
+    bool attached = false;
+    bool endAfterWrite = false;
     std::vector<std::shared_ptr<const std::string>> outbox;
     std::vector<std::shared_ptr<const std::string>> sending;
     size_t outboxBytes = 0;

@@ -20,10 +20,16 @@ struct HttpSettings {
     // Threads running the routes that wait for the database (one database
     // connection each at most).
     int storeThreads = 16;
+    // Threads running the routes that only read (ApiRouter::Lane::Read), so
+    // that reads answer while every store thread waits on a locked write.
+    int readThreads = 4;
     int keepAliveSeconds = 5;
     int keepAliveMaxRequests = 100000;
     int readTimeoutSeconds = 5;
     int writeTimeoutSeconds = 5;
+    // On a stop, how long the requests in flight (and their answers) get to
+    // finish before the rest are cut off.
+    int drainTimeoutSeconds = 30;
     size_t maxBodyBytes = 64 * 1024;
     // The answers of every connection together, waiting to be written or
     // being made; requests beyond wait for their turn.

@@ -31,19 +31,22 @@ void MapRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteSupp
                                    {{"data", "\"\"", s.mapTexts.PiecesOf(view.map.id, view.cells)}}));
     });
 
-    router.Add(endpoints.PathOf(Endpoint::Maps), true, [&s](Req req, Res res) {
-        std::optional<int> user = s.Authenticate(req, res);
-        MapsListBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body))
-            return;
-        if (!FlagText::IsYes(body.status))
-            return Reply::Fail(res, 400, "status must be \"true\"");
-        double now = s.game.Now();
-        Maps answer;
-        for (const GameMap& map : s.game.maps.List())
-            answer.maps.push_back(RecordBuilder::Map(map, now, nullptr));
-        Reply::Record(res, answer);
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::Maps), true,
+        [&s](Req req, Res res) {
+            std::optional<int> user = s.Authenticate(req, res);
+            MapsListBody body;
+            if (!user || !RouteSupport::ReadBody(req, res, body))
+                return;
+            if (!FlagText::IsYes(body.status))
+                return Reply::Fail(res, 400, "status must be \"true\"");
+            double now = s.game.Now();
+            Maps answer;
+            for (const GameMap& map : s.game.maps.List())
+                answer.maps.push_back(RecordBuilder::Map(map, now, nullptr));
+            Reply::Record(res, answer);
+        },
+        ApiRouter::Lane::Read);
 
     router.Add(endpoints.PathOf(Endpoint::MapCreate), true, [&s](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);

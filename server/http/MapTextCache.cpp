@@ -9,7 +9,7 @@ MapTextCache::Pieces MapTextCache::PiecesOf(int mapId, const std::shared_ptr<con
         return {};
     std::lock_guard lock(mutex);
     Entry& entry = entries[mapId];
-    if (entry.version == cells->version)
+    if (!cells->own && entry.version == cells->version)
         return entry.pieces;
     std::string_view text = cells->text;
     Pieces pieces;
@@ -22,7 +22,7 @@ MapTextCache::Pieces MapTextCache::PiecesOf(int mapId, const std::shared_ptr<con
             pieces.push_back(BodyPart{{}, std::make_shared<SharedText>(std::string(slice), true)});
     }
     // A reader with an older snapshot must not replace newer pieces.
-    if (cells->version > entry.version) {
+    if (!cells->own && cells->version > entry.version) {
         entry.version = cells->version;
         entry.pieces = pieces;
     }

@@ -28,6 +28,7 @@ MinedPixelsCache::Extend(int mapId, const std::shared_ptr<const Entry>& base,
     if (base && pixels.settledSince >= 0 && base->version == pixels.settledSince)
         *entry = *base;
     entry->version = pixels.version;
+    entry->shards = pixels.shards;
     const std::vector<Mining>& added = pixels.settled;
     for (size_t next = 0; next < added.size();) {
         // The last piece takes records until it is full; then new pieces.
@@ -49,6 +50,8 @@ MinedPixelsCache::Extend(int mapId, const std::shared_ptr<const Entry>& base,
         piece.text = std::make_shared<SharedText>(std::move(text), piece.starts.size() == recordsPerPiece);
         entry->pieces.push_back(std::make_shared<const Piece>(std::move(piece)));
     }
+    if (pixels.own)
+        return entry;
     std::lock_guard lock(mutex);
     auto& held = entries[mapId];
     if (!held || held->version < entry->version)

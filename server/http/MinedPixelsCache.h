@@ -32,6 +32,7 @@ public:
     };
     struct Entry {
         int64_t version = -1;
+        MapVersion shards;
         std::vector<std::shared_ptr<const Piece>> pieces;
     };
 
@@ -39,7 +40,7 @@ public:
     std::shared_ptr<const Entry> Latest(int mapId) const;
     // The entry of `pixels.version`: `base` (of `pixels.settledSince`, or
     // none when that is -1) with the pixels settled since. Kept when newer
-    // than the one held.
+    // than the one held and read without a write's own changes.
     std::shared_ptr<const Entry> Extend(int mapId, const std::shared_ptr<const Entry>& base,
                                         const MiningService::MapPixels& pixels);
     // The answer's "pixels" list: the settled ones (with `since`, those that

@@ -1,9 +1,7 @@
 #include "server/http/MiningEndWatch.h"
 
 #include "engine/Log.h"
-#include "protocol/records/RecordJson.h"
 #include "server/game/Game.h"
-#include "server/http/RecordBuilder.h"
 #include "server/store/Store.h"
 
 #include <chrono>
@@ -37,6 +35,7 @@ MiningEndWatch::~MiningEndWatch() {
 void MiningEndWatch::Watch(int mapId, int x, int y, double endsAt) {
     {
         std::lock_guard guard(lock);
+        next[Pixel{mapId, x, y}] = endsAt;
         due.emplace(endsAt, Pixel{mapId, x, y});
     }
     wake.notify_all();
@@ -54,8 +53,10 @@ void MiningEndWatch::Run() {
             wake.wait_for(guard, tick);
             continue;
         }
-        Pixel pixel = due.begin()->second;
+        const auto [at, pixel] = *due.begin();
         due.erase(due.begin());
+        if (auto found = next.find(pixel); found == next.end() || found->second != at)
+            continue;
         guard.unlock();
         std::optional<double> again;
         try {
@@ -64,8 +65,15 @@ void MiningEndWatch::Run() {
             Log::Warning(std::string("server: a mining's end could not be read: ") + e.what());
         }
         guard.lock();
-        if (again)
-            due.emplace(*again, pixel);
+        // Unless it was watched again meanwhile.
+        if (auto found = next.find(pixel); found != next.end() && found->second == at) {
+            if (again) {
+                found->second = *again;
+                due.emplace(*again, pixel);
+            } else {
+                next.erase(found);
+            }
+        }
     }
 }
 
@@ -93,10 +101,7 @@ std::optional<double> MiningEndWatch::Look(const Pixel& pixel) {
     if (seen.mining->settled) {
         if (!seen.map)
             return std::nullopt;
-        // The pixel's record as mined_pixels lists it, with the cell's new
-        // value: a settled cell is dug out.
-        const std::string record = RecordJson::Write(RecordBuilder::Pixel(*seen.mining, *seen.map, now));
-        events.Publish(mapId, "mined", "{\"value\":0," + record.substr(1));
+        events.MiningEvent(*seen.mining, *seen.map, now);
         return std::nullopt;
     }
     if (seen.mining->endsAt > now)

@@ -26,7 +26,9 @@ public:
     MiningEndWatch(const MiningEndWatch&) = delete;
     MiningEndWatch& operator=(const MiningEndWatch&) = delete;
 
-    // Looks at the pixel once the game clock reaches endsAt.
+    // Looks at the pixel once the game clock reaches endsAt; a pixel
+    // watched again (its end moved: a tap-tap reduction) is looked at the
+    // new time only.
     void Watch(int mapId, int x, int y, double endsAt);
 
 private:
@@ -40,6 +42,8 @@ private:
     std::mutex lock;
     std::condition_variable wake;
     std::multimap<double, Pixel> due;
+    // When each pixel of `due` is looked at; its other entries there are stale.
+    std::map<Pixel, double> next;
     bool stopping = false;
     std::thread worker;
 };

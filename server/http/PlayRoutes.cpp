@@ -43,12 +43,10 @@ void PublishMine(RouteSupport& s, int userId, const MiningService::PixelView& vi
     const Mining& mining = view.mining;
     if (mining.settled) {
         if (mining.quantity > 0)
-            s.events.Publish(mining.mapId, "fruit",
-                             "{\"user_id\":" + std::to_string(userId) + ",\"x\":" + std::to_string(mining.x) +
-                                 ",\"y\":" + std::to_string(mining.y) + ",\"value\":1}");
+            s.events.Fruit(mining.mapId, userId, mining.x, mining.y);
         return;
     }
-    s.events.Publish(mining.mapId, "mine", RecordJson::Write(PixelRecord(view)));
+    s.events.MiningEvent(mining, view.map, view.now);
     s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
 }
 
@@ -118,7 +116,8 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         // to the version read; only the pixels in mining are written anew.
         const int mapId = since ? since->map_id : body.map_id;
         std::shared_ptr<const MinedPixelsCache::Entry> held = s.minedPixels.Latest(mapId);
-        Outcome<MiningService::MapPixels> found = s.game.mining.MinedPixels(mapId, held ? held->version : -1);
+        Outcome<MiningService::MapPixels> found =
+            s.game.mining.MinedPixels(mapId, held ? &held->shards : nullptr);
         if (!found.Ok())
             return Reply::Error(res, found.Error());
         const MiningService::MapPixels& pixels = found.Value();
@@ -141,11 +140,10 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
         if (!user || !RouteSupport::ReadBody(req, res, body) ||
             !RouteSupport::RequireSelf(body.user_id, *user, res))
             return;
-        Outcome<MiningService::PixelView> reduced = s.game.mining.Reduce(*user, body.seconds);
-        if (reduced.Ok()) {
-            const Mining& mining = reduced.Value().mining;
-            s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
-        }
+        Outcome<MiningService::Reduced> reduced = s.game.mining.Reduce(*user, body.seconds);
+        if (reduced.Ok())
+            for (const Mining& mining : reduced.Value().changed)
+                s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
         RouteSupport::Answer(res, reduced, PixelRecord);
     });
 }
@@ -153,14 +151,17 @@ void PlayRoutes::AddMining(ApiRouter& router, const EndpointTable& endpoints, Ro
 void PlayRoutes::AddEnergy(ApiRouter& router, const EndpointTable& endpoints, RouteSupport& s) {
     auto rewards = [](const Counters& c) { return RecordBuilder::Rewards(c); };
 
-    router.Add(endpoints.PathOf(Endpoint::Rewards), true, [&s, rewards](Req req, Res res) {
-        std::optional<int> user = s.Authenticate(req, res);
-        UserIdBody body;
-        if (!user || !RouteSupport::ReadBody(req, res, body) ||
-            !RouteSupport::RequireSelf(body.user_id, *user, res))
-            return;
-        RouteSupport::Answer(res, s.game.energy.Rewards(*user), rewards);
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::Rewards), true,
+        [&s, rewards](Req req, Res res) {
+            std::optional<int> user = s.Authenticate(req, res);
+            UserIdBody body;
+            if (!user || !RouteSupport::ReadBody(req, res, body) ||
+                !RouteSupport::RequireSelf(body.user_id, *user, res))
+                return;
+            RouteSupport::Answer(res, s.game.energy.Rewards(*user), rewards);
+        },
+        ApiRouter::Lane::Read);
 
     router.Add(endpoints.PathOf(Endpoint::JamBonus), true, [&s, rewards](Req req, Res res) {
         std::optional<int> user = s.Authenticate(req, res);
@@ -171,16 +172,19 @@ void PlayRoutes::AddEnergy(ApiRouter& router, const EndpointTable& endpoints, Ro
         RouteSupport::Answer(res, s.game.energy.JamBonus(*user), rewards);
     });
 
-    router.Add(endpoints.PathOf(Endpoint::JamTimer), false, [&s](Req req, Res res) {
-        std::optional<int> user = s.Authenticate(req, res);
-        if (!user)
-            return;
-        RouteSupport::Answer(res, s.game.energy.JamTimer(*user), [](const std::string& text) {
-            JamTimerJSON answer;
-            answer.timer = text;
-            return answer;
-        });
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::JamTimer), false,
+        [&s](Req req, Res res) {
+            std::optional<int> user = s.Authenticate(req, res);
+            if (!user)
+                return;
+            RouteSupport::Answer(res, s.game.energy.JamTimer(*user), [](const std::string& text) {
+                JamTimerJSON answer;
+                answer.timer = text;
+                return answer;
+            });
+        },
+        ApiRouter::Lane::Read);
 }
 
 } // namespace pixora::server

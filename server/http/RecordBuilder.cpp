@@ -122,11 +122,16 @@ MapDataJSON RecordBuilder::Map(const GameMap& map, double now, const MapCells* c
     return m;
 }
 
-UsersOnMap RecordBuilder::OnMap(const PresenceTracker::Entry& entry) {
+std::string_view RecordBuilder::NameOf(const SyncService::SyncView& view, size_t index) {
+    return index < view.playerNames.size() ? std::string_view(view.playerNames[index]) : std::string_view();
+}
+
+UsersOnMap RecordBuilder::OnMap(const PresenceTracker::Entry& entry, std::string_view name) {
     UsersOnMap other;
     other.user_id = entry.userId;
     other.map_id = entry.mapId;
     other.map_pos = TrailCoordinates(entry.trail);
+    other.username = std::string(name);
     return other;
 }
 
@@ -142,8 +147,8 @@ SyncData RecordBuilder::Sync(const SyncService::SyncView& v, bool withSharedPart
     s.users_online = std::to_string(v.online);
     s.mining_pixel_on_current_map = std::string(onMap ? FlagText::yes : FlagText::no);
     if (withSharedParts)
-        for (const PresenceTracker::Entry& entry : v.players)
-            s.users_on_current_map.push_back(OnMap(entry));
+        for (size_t i = 0; i < v.players.size(); ++i)
+            s.users_on_current_map.push_back(OnMap(v.players[i], NameOf(v, i)));
     UserPosition own;
     own.user_id = v.userId;
     own.map_id = v.map.id;

@@ -32,7 +32,9 @@ public:
     // withSharedParts = false leaves out the map string and the players on
     // the map, for a writer that writes them in afterwards (SyncAnswerWriter).
     static SyncData Sync(const SyncService::SyncView& view, bool withSharedParts = true);
-    static UsersOnMap OnMap(const PresenceTracker::Entry& entry);
+    // The player listed at index with his name ("" when unknown).
+    static UsersOnMap OnMap(const PresenceTracker::Entry& entry, std::string_view name);
+    static std::string_view NameOf(const SyncService::SyncView& view, size_t index);
 };
 
 } // namespace pixora::server

@@ -1,5 +1,7 @@
 #include "server/http/RouteSupport.h"
 
+#include "server/store/Store.h"
+
 #include <chrono>
 
 #include <cctype>
@@ -9,7 +11,10 @@ namespace pixora::server {
 RouteSupport::RouteSupport(Game& game, RegistrationLimiter::Limits registrationLimits)
     : game(game), registrations(registrationLimits, [] {
           return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-      }) {}
+      }) {
+    if (game.context.store.Shared())
+        relay = std::make_unique<MapEventRelay>(events, game, game.context.store.Address());
+}
 
 std::string_view RouteSupport::Body(const ApiRequest& req) {
     return req.body;

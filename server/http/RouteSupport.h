@@ -4,6 +4,7 @@
 #include "server/http/ApiRequest.h"
 #include "server/http/ApiResponse.h"
 #include "server/http/MapEventHub.h"
+#include "server/http/MapEventRelay.h"
 #include "server/http/MapTextCache.h"
 #include "server/http/MinedPixelsCache.h"
 #include "server/http/MiningEndWatch.h"
@@ -11,6 +12,7 @@
 #include "server/http/Reply.h"
 #include "server/http/RequestBody.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -48,8 +50,11 @@ public:
     MapTextCache mapTexts;
     MinedPixelsCache minedPixels;
     RegistrationLimiter registrations;
-    // What happens on each map, for its live streams.
-    MapEventHub events;
+    // What happens on each map, for its live streams: a busy map's events
+    // go out at most every 50 ms (see MapEventHub).
+    MapEventHub events{1024, 50};
+    // On a shared database, the events of every instance (else none).
+    std::unique_ptr<MapEventRelay> relay;
     MiningEndWatch endings{game, events};
 
     static std::string_view Body(const ApiRequest& req);

@@ -187,10 +187,12 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     r.Text("server.key", c.http.keyFile);
     r.Int("server.threads", c.http.threads, 2, 4096);
     r.Int("server.store_threads", c.http.storeThreads, 1, 4096);
+    r.Int("server.read_threads", c.http.readThreads, 1, 4096);
     r.Int("server.keep_alive_seconds", c.http.keepAliveSeconds, 0, 3600);
     r.Int("server.keep_alive_max_requests", c.http.keepAliveMaxRequests, 1);
     r.Int("server.read_timeout_seconds", c.http.readTimeoutSeconds, 1, 3600);
     r.Int("server.write_timeout_seconds", c.http.writeTimeoutSeconds, 1, 3600);
+    r.Int("server.drain_timeout_seconds", c.http.drainTimeoutSeconds, 1, 3600);
     int maxBody = static_cast<int>(c.http.maxBodyBytes);
     r.Int("server.max_body_bytes", maxBody, 256, 64 * 1024 * 1024);
     c.http.maxBodyBytes = static_cast<size_t>(maxBody);

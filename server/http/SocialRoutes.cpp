@@ -81,11 +81,14 @@ void SocialRoutes::Add(ApiRouter& router, const EndpointTable& endpoints, RouteS
     if (!router.Has(endpoints.PathOf(Endpoint::InviteFriend)))
         router.Add(endpoints.PathOf(Endpoint::InviteFriend), true, refer);
 
-    router.Add(endpoints.PathOf(Endpoint::InvitedUsers), false, [&s](Req req, Res res) {
-        std::optional<int> user = s.Authenticate(req, res);
-        if (user)
-            Reply::Json(res, 200, InvitedJson(s.game.social.Invited(*user)));
-    });
+    router.Add(
+        endpoints.PathOf(Endpoint::InvitedUsers), false,
+        [&s](Req req, Res res) {
+            std::optional<int> user = s.Authenticate(req, res);
+            if (user)
+                Reply::Json(res, 200, InvitedJson(s.game.social.Invited(*user)));
+        },
+        ApiRouter::Lane::Read);
 }
 
 } // namespace pixora::server

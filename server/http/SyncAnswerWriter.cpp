@@ -7,21 +7,27 @@
 
 namespace pixora::server {
 
-const SyncAnswerWriter::Group& SyncAnswerWriter::GroupOf(int mapId, const PresenceTracker::Entry* begin,
-                                                         const PresenceTracker::Entry* end) {
+const SyncAnswerWriter::Group& SyncAnswerWriter::GroupOf(const SyncService::SyncView& view, size_t begin,
+                                                         size_t end) {
+    const std::vector<PresenceTracker::Entry>& players = view.players;
     GroupKey key;
-    key.reserve(static_cast<size_t>(end - begin));
-    for (const PresenceTracker::Entry* e = begin; e != end; ++e)
-        key.emplace_back(e->userId, e->trail);
-    int64_t slot = (static_cast<int64_t>(mapId) << 32) | static_cast<uint32_t>(begin->userId / groupSpan);
+    key.reserve(end - begin);
+    for (size_t i = begin; i != end; ++i)
+        key.push_back({players[i].userId, players[i].trail, !RecordBuilder::NameOf(view, i).empty()});
+    int64_t slot =
+        (static_cast<int64_t>(view.map.id) << 32) | static_cast<uint32_t>(players[begin].userId / groupSpan);
     Group& group = groups[slot];
     if (group.first && group.key == key)
         return group;
     std::string text;
-    for (const PresenceTracker::Entry* e = begin; e != end; ++e) {
+    for (size_t i = begin; i != end; ++i) {
+        const PresenceTracker::Entry* e = &players[i];
+        const std::string_view name = RecordBuilder::NameOf(view, i);
         Fragment& fragment = fragments[e->userId];
-        if (fragment.text.empty() || fragment.mapId != e->mapId || fragment.trail != e->trail)
-            fragment = Fragment{e->mapId, e->trail, RecordJson::Write(RecordBuilder::OnMap(*e))};
+        if (fragment.text.empty() || fragment.mapId != e->mapId || fragment.trail != e->trail ||
+            fragment.named != !name.empty())
+            fragment = Fragment{e->mapId, e->trail, !name.empty(),
+                                RecordJson::Write(RecordBuilder::OnMap(*e, name))};
         if (!text.empty())
             text.push_back(',');
         text.append(fragment.text);
@@ -32,8 +38,8 @@ const SyncAnswerWriter::Group& SyncAnswerWriter::GroupOf(int mapId, const Presen
     return group;
 }
 
-std::vector<BodyPart> SyncAnswerWriter::PlayersParts(int mapId,
-                                                     const std::vector<PresenceTracker::Entry>& players) {
+std::vector<BodyPart> SyncAnswerWriter::PlayersParts(const SyncService::SyncView& view) {
+    const std::vector<PresenceTracker::Entry>& players = view.players;
     std::vector<BodyPart> parts;
     std::lock_guard lock(mutex);
     // Players who stopped syncing leave their entries behind; a full table
@@ -42,12 +48,11 @@ std::vector<BodyPart> SyncAnswerWriter::PlayersParts(int mapId,
         fragments.clear();
         groups.clear();
     }
-    const PresenceTracker::Entry* all = players.data();
     for (size_t from = 0; from < players.size();) {
         size_t to = from + 1;
         while (to < players.size() && players[to].userId / groupSpan == players[from].userId / groupSpan)
             ++to;
-        const Group& group = GroupOf(mapId, all + from, all + to);
+        const Group& group = GroupOf(view, from, to);
         parts.push_back(BodyPart{{}, from == 0 ? group.first : group.later});
         from = to;
     }
@@ -58,7 +63,10 @@ std::vector<BodyPart> SyncAnswerWriter::Write(const SyncService::SyncView& view,
                                               std::string_view heldPlayers) {
     SyncData record = RecordBuilder::Sync(view, false);
     if (view.cells)
-        record.map_version = ChangeTokens::MapVersion(view.map.id, view.cells->version);
+        // Cells with a transaction's own changes name no version a later
+        // answer could be left out against.
+        record.map_version =
+            ChangeTokens::MapVersion(view.map.id, view.cells->own ? -1 : view.cells->version);
     record.map_unchanged = !record.map_version.empty() && record.map_version == heldVersion;
     record.players_version = versions.Note(view.map.id, view.players);
     std::optional<PlayerListVersions::Change> change;
@@ -76,12 +84,13 @@ std::vector<BodyPart> SyncAnswerWriter::Write(const SyncService::SyncView& view,
         for (size_t i : change->changed) {
             if (!part.text.empty())
                 part.text.push_back(',');
-            part.text += RecordJson::Write(RecordBuilder::OnMap(view.players[i]));
+            part.text +=
+                RecordJson::Write(RecordBuilder::OnMap(view.players[i], RecordBuilder::NameOf(view, i)));
         }
         if (!part.text.empty())
             players.push_back(std::move(part));
     } else {
-        players = PlayersParts(view.map.id, view.players);
+        players = PlayersParts(view);
     }
     std::vector<Reply::Insertion> insertions;
     if (!record.map_unchanged)

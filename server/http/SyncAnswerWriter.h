@@ -22,8 +22,8 @@ namespace pixora::server {
 // text: the map string (in the map text cache's pieces) and the list of
 // players on the map. The list is kept in shared groups of players by id,
 // and a group is written (and compressed) again only when one of its
-// players moves, arrives or leaves; within it, only that player's entry is
-// written again. Both go into the answer as shared parts.
+// players moves, arrives, leaves or becomes known by name; within it, only
+// that player's entry is written again. Both go into the answer as shared parts.
 class SyncAnswerWriter {
 public:
     explicit SyncAnswerWriter(MapTextCache& maps) : maps(maps) {}
@@ -39,22 +39,30 @@ private:
     // Players whose ids share a span of this size share a group.
     static constexpr int groupSpan = 64;
 
-    using GroupKey = std::vector<std::pair<int, PositionTrail>>;
+    struct Member {
+        int userId = 0;
+        PositionTrail trail;
+        bool named = false;
+        bool operator==(const Member&) const = default;
+    };
+    using GroupKey = std::vector<Member>;
     struct Group {
         GroupKey key;
         std::shared_ptr<const SharedText> first; // the members, comma-separated
         std::shared_ptr<const SharedText> later; // the same after a comma
     };
 
-    // One player's entry of the list, rewritten only when the player moves.
+    // One player's entry of the list, rewritten only when the player moves
+    // (or his name, unknown before, is known).
     struct Fragment {
         int mapId = 0;
         PositionTrail trail;
+        bool named = false;
         std::string text;
     };
 
-    std::vector<BodyPart> PlayersParts(int mapId, const std::vector<PresenceTracker::Entry>& players);
-    const Group& GroupOf(int mapId, const PresenceTracker::Entry* begin, const PresenceTracker::Entry* end);
+    std::vector<BodyPart> PlayersParts(const SyncService::SyncView& view);
+    const Group& GroupOf(const SyncService::SyncView& view, size_t begin, size_t end);
 
     MapTextCache& maps;
     PlayerListVersions versions;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/game/RewardRule.h"
+#include "server/store/MapVersion.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,11 @@ namespace pixora::server {
 // ("1|0|2|...") that every map and sync answer carries, and the reward table
 // (whose totals only change together with the version).
 struct MapCells {
-    int64_t version = 0;
+    int64_t version = 0; // shards.Total()
+    MapVersion shards;
+    // Read by a transaction that changed the map: its own changes are in,
+    // so a committed state of the same version may differ.
+    bool own = false;
     std::string bytes;
     std::string text;
     std::vector<RewardRule> rules;

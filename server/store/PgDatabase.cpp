@@ -43,8 +43,6 @@ void PgDatabase::Check(pg_result* result, pg_conn* conn, std::string_view sql) {
     throw StoreError(what);
 }
 
-namespace {
-
 // Opens a connection with limits of our own, before the address so that the
 // address (or the environment, PGCONNECT_TIMEOUT and the like) overrides
 // them: a database that does not answer a connection fails it within
@@ -52,7 +50,7 @@ namespace {
 // timeout, and an established connection whose peer vanished without
 // closing it (a host lost, a network cut) is found out by keepalives within
 // about half a minute rather than hours.
-pg_conn* Connect(const std::string& address) {
+pg_conn* PgDatabase::Connect(const std::string& address) {
     std::vector<const char*> keys;
     std::vector<const char*> values;
     auto fallback = [&](const char* key, const char* environment, const char* value) {
@@ -70,8 +68,6 @@ pg_conn* Connect(const std::string& address) {
     values.push_back(nullptr);
     return PQconnectdbParams(keys.data(), values.data(), 1);
 }
-
-} // namespace
 
 PgDatabase::PgDatabase(const std::string& address, Mode mode) : Database(Redacted(address)) {
     conn = Connect(address);

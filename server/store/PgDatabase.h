@@ -34,6 +34,9 @@ public:
     int64_t LastInsertId() override;
     int Changes() const override { return changes; }
 
+    // A new connection with the server's timeouts and keepalives (the
+    // address overrides them); check its status.
+    static pg_conn* Connect(const std::string& address);
     // The address without its password, for messages.
     static std::string Redacted(const std::string& address);
     // Throws StoreConflict or StoreError for a failed result (and clears it);

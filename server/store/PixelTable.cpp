@@ -58,11 +58,17 @@ std::optional<Mining> PixelTable::Find(int mapId, int x, int y) {
     return ReadMining(*q);
 }
 
-std::vector<Mining> PixelTable::SettledOnMapSince(int mapId, int64_t version) {
+std::vector<Mining> PixelTable::SettledOnMapSince(int mapId, const std::vector<MapStamp>* moved) {
+    if (moved && moved->empty())
+        return {};
     auto q =
-        db.Prepare(std::string(selectMining) +
-                   "WHERE map_id = ? AND settled = 1 AND settled_version > ? ORDER BY settled_version, id");
-    q->Bind(1, mapId).Bind(2, version);
+        db.Prepare(std::string(selectMining) + "WHERE map_id = ? AND settled = 1" +
+                   (moved ? " AND " + MapVersion::PassesSql(moved->size(), "settled_shard", "settled_version")
+                          : std::string()) +
+                   " ORDER BY settled_shard, settled_version, id");
+    q->Bind(1, mapId);
+    if (moved)
+        MapVersion::BindPasses(*q, 2, *moved);
     std::vector<Mining> minings;
     while (q->Step())
         minings.push_back(ReadMining(*q));
@@ -143,17 +149,18 @@ std::vector<Mining> PixelTable::EndedOfPlayersDueOnMap(int mapId, double now, in
     return minings;
 }
 
-void PixelTable::Update(const Mining& m) {
+void PixelTable::Update(const Mining& m, MapStamp settledAt) {
     auto q =
         db.Prepare("UPDATE pixels SET starts_at = ?, ends_at = ?, reduced = ?, settled = ?, reward_rule = ?, "
-                   "quantity = ?, settled_version = CASE WHEN ? = 1 THEN (SELECT cells_version FROM maps "
-                   "WHERE maps.id = pixels.map_id) ELSE 0 END WHERE id = ?");
+                   "quantity = ?, settled_shard = ?, settled_version = ? WHERE id = ?");
     q->Bind(1, m.startsAt).Bind(2, m.endsAt).Bind(3, m.reducedSeconds).Bind(4, m.settled ? 1 : 0);
     if (m.settled)
         q->Bind(5, m.rewardRuleId);
     else
         q->BindNull(5);
-    q->Bind(6, m.quantity).Bind(7, m.settled ? 1 : 0).Bind(8, m.id).Defer();
+    if (!m.settled)
+        settledAt = {};
+    q->Bind(6, m.quantity).Bind(7, settledAt.shard).Bind(8, settledAt.version).Bind(9, m.id).Defer();
 }
 
 int64_t PixelTable::InsertFruitPickup(int mapId, int x, int y, int userId, int quantity, double at) {

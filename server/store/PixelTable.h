@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/game/Mining.h"
+#include "server/store/MapVersion.h"
 #include "server/store/Query.h"
 
 #include <cstdint>
@@ -18,9 +19,11 @@ public:
 
     int64_t Insert(const Mining& mining);
     std::optional<Mining> Find(int mapId, int x, int y);
-    // The map's pixels settled at a version of its cells after `version`,
-    // in the order they were settled; and those not settled, by id.
-    std::vector<Mining> SettledOnMapSince(int mapId, int64_t version);
+    // The map's settled pixels, by shard of their mark and in the order each
+    // shard settled them: all of them, or with `moved` (MapVersion::
+    // ChangedSince) those settled since that version.
+    std::vector<Mining> SettledOnMapSince(int mapId, const std::vector<MapStamp>* moved = nullptr);
+    // Those not settled, by id.
     std::vector<Mining> UnsettledOnMap(int mapId);
     // Minings of a player not yet settled, in the order they run.
     std::vector<Mining> Unsettled(int userId);
@@ -45,8 +48,8 @@ public:
     std::vector<Mining> EndedOfPlayersDueOnMap(int mapId, double now, int slice);
     void PrefetchEndedOfPlayersDueOnMap(int mapId, double now, int slice);
     // Writes the times, the settlement and the reward of a mining; a settled
-    // one takes the map's current cells_version (see MapTable::SetCell).
-    void Update(const Mining& mining);
+    // one takes the mark of the write that settles it (MapTable::Claim).
+    void Update(const Mining& mining, MapStamp settledAt = {});
     // Logs a fruit collected from a fruit cell; returns the pickup's id.
     int64_t InsertFruitPickup(int mapId, int x, int y, int userId, int quantity, double at);
 

@@ -198,6 +198,49 @@ const std::vector<std::vector<std::string_view>>& SchemaMigrator::Migrations() {
             "ALTER TABLE pixels ADD COLUMN settled_version INTEGER NOT NULL DEFAULT 0",
             "CREATE INDEX pixels_settled_map ON pixels(map_id, settled_version) WHERE settled = 1",
         },
+        // 10: a map's version and reward totals in 32 shards
+        // (MapTable::versionShards), so that writes of different cells of one
+        // map do not take turns on one row. The version is the sum of the
+        // shards' counts; rows of cells and settled pixels record the shard
+        // and count of their last change. Shard 0 starts at the old version,
+        // so every mark stored before stays valid; each total is split evenly.
+        {
+            R"(CREATE TABLE map_versions(
+                map_id INTEGER NOT NULL REFERENCES maps(id) ON DELETE CASCADE,
+                shard INTEGER NOT NULL,
+                version INTEGER NOT NULL,
+                PRIMARY KEY(map_id, shard)) WITHOUT ROWID)",
+            R"(WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 31)
+            INSERT INTO map_versions(map_id, shard, version)
+            SELECT m.id, n.i, CASE WHEN n.i = 0 THEN m.cells_version ELSE 0 END FROM maps m, n)",
+            R"(CREATE TABLE map_reward_shares(
+                map_id INTEGER NOT NULL,
+                shard INTEGER NOT NULL,
+                rule_id INTEGER NOT NULL,
+                left_count INTEGER NOT NULL,
+                PRIMARY KEY(map_id, shard, rule_id),
+                FOREIGN KEY(map_id, rule_id) REFERENCES map_rewards(map_id, rule_id) ON DELETE CASCADE)
+                WITHOUT ROWID)",
+            R"(WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 31)
+            INSERT INTO map_reward_shares(map_id, shard, rule_id, left_count)
+            SELECT r.map_id, n.i, r.rule_id,
+                r.left_count / 32 + CASE WHEN n.i < r.left_count % 32 THEN 1 ELSE 0 END
+            FROM map_rewards r, n)",
+            "ALTER TABLE map_rewards DROP COLUMN left_count",
+            "ALTER TABLE map_chunks ADD COLUMN shard INTEGER NOT NULL DEFAULT 0",
+            "DROP INDEX map_chunks_changed",
+            "CREATE INDEX map_chunks_changed ON map_chunks(map_id, shard, version)",
+            "ALTER TABLE pixels ADD COLUMN settled_shard INTEGER NOT NULL DEFAULT 0",
+            "DROP INDEX pixels_settled_map",
+            "CREATE INDEX pixels_settled_map ON pixels(map_id, settled_shard, settled_version) WHERE settled "
+            "= 1",
+            "ALTER TABLE maps DROP COLUMN cells_version",
+        },
+        // 11: the last number of each map's live events, which the server
+        // instances sharing a PostgreSQL database take their numbers from.
+        {
+            "CREATE TABLE map_event_counters(map_id INTEGER NOT NULL PRIMARY KEY, seq INTEGER NOT NULL)",
+        },
     };
     return migrations;
 }

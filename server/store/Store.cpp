@@ -47,6 +47,27 @@ void Store::BackOff(int attempt) {
         std::chrono::milliseconds(std::uniform_int_distribution<int>(0, ceiling)(random)));
 }
 
+bool Store::Answers() {
+    try {
+        Lease lease(*this);
+        Transaction tx(*lease.db, Transaction::Kind::Single);
+        bool current = false;
+        {
+            Query query = lease.db->Prepare("SELECT max(version) FROM schema_version");
+            current = query->Step() && !query->IsNull(0) && query->Int(0) == SchemaMigrator::LatestVersion();
+        }
+        tx.Commit();
+        return current;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+size_t Store::IdleConnections() {
+    std::lock_guard lock(readersMutex);
+    return idleReaders.size();
+}
+
 Store::Lease::Lease(Store& store) : store(store) {
     {
         std::lock_guard lock(store.readersMutex);
@@ -59,10 +80,12 @@ Store::Lease::Lease(Store& store) : store(store) {
                 db.reset();
         }
     }
-    if (!db)
+    if (!db) {
+        store.stats.poolMisses.fetch_add(1, std::memory_order_relaxed);
         db = Database::Open(store.options.path,
                             store.shared ? Database::Mode::ReadWrite : Database::Mode::ReadOnly,
                             store.options.durability);
+    }
 }
 
 Store::Lease::~Lease() {

@@ -5,6 +5,7 @@
 #include "server/store/MapCellCache.h"
 #include "server/store/StoreError.h"
 #include "server/store/StoreSession.h"
+#include "server/store/StoreStats.h"
 #include "server/store/Transaction.h"
 
 #include <memory>
@@ -83,6 +84,15 @@ public:
     int SchemaVersionBefore() const { return versionBefore; }
     // True when several server processes may share this database.
     bool Shared() const { return shared; }
+    // The address to connect to, password included: for connections of the
+    // server's own (never for messages).
+    const std::string& Address() const { return options.path; }
+    // True when a connection answers and the schema is this build's; never
+    // throws (a readiness check asks it).
+    bool Answers();
+    const StoreStats& Stats() const { return stats; }
+    // Connections idle in the pool now.
+    size_t IdleConnections();
 
 private:
     // Runs fn in a write transaction of the given kind; on a shared database
@@ -96,6 +106,7 @@ private:
                 } catch (const StoreConflict&) {
                     if (attempt >= maxAttempts)
                         throw;
+                    stats.retries.fetch_add(1, std::memory_order_relaxed);
                     BackOff(attempt);
                 }
             }
@@ -113,13 +124,16 @@ private:
 
     // Runs fn(StoreSession&) in one transaction of the given kind on db.
     template <class F> auto RunIn(Database& db, Transaction::Kind kind, F&& fn) {
+        stats.transactions.fetch_add(1, std::memory_order_relaxed);
         Transaction tx(db, kind);
         StoreSession session(db, cells, kind != Transaction::Kind::Read && kind != Transaction::Kind::Single);
         if constexpr (std::is_void_v<decltype(fn(session))>) {
             fn(session);
+            session.Finish();
             tx.Commit();
         } else {
             auto result = fn(session);
+            session.Finish();
             tx.Commit();
             return result;
         }
@@ -143,6 +157,7 @@ private:
     std::mutex readersMutex;
     std::vector<std::unique_ptr<Database>> idleReaders;
     int versionBefore = 0;
+    StoreStats stats;
 };
 
 } // namespace pixora::server

@@ -24,6 +24,8 @@ public:
           presence(db), signIns(db), idempotency(db), analytics(db), writer(writer) {}
 
     bool IsWriter() const { return writer; }
+    // Writes what the tables keep back until the transaction ends.
+    void Finish() { maps.Flush(); }
 
     UserTable users;
     TokenTable tokens;

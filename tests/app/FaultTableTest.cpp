@@ -269,7 +269,7 @@ TEST(FaultTableTest, ServerKilledMidMiningAndRestarted) {
     // cell counts as ended has ended on the server too.
     const std::vector<std::string> clock = {"--time-scale", "30", "--time-origin", origin};
     ServerProcess server;
-    ASSERT_TRUE(server.StartFresh(clock)) << server.ReadyLine();
+    ASSERT_TRUE(server.StartFreshOnKeptPort(clock)) << server.ReadyLine();
     int columns = 0;
     const std::vector<int32_t> cells = MapCells(server.Port(), columns);
     ASSERT_FALSE(cells.empty());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pixora {
@@ -91,11 +93,13 @@ TEST(WindowSmokeTest, OpensOnAnXDisplayAndRefusesWithoutOne) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
 
-    // A heavily loaded machine can make the first X connection fail before the
-    // server serves it; one more try tells that apart from a client that never opens.
+    // A heavily loaded machine can make the first X connections fail before the
+    // server serves them (SDL then falls back to an invisible driver); a few
+    // more tries a second apart tell that apart from a client that never opens.
     int status = run(display.Name());
-    if (status != 0) {
-        std::cerr << "first window run failed (" << status << "): " << Slurp(dir / "err") << "\n";
+    for (int attempt = 2; status != 0 && attempt <= 4; ++attempt) {
+        std::cerr << "window run failed (" << status << "): " << Slurp(dir / "err") << "\n";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         status = run(display.Name());
     }
     EXPECT_EQ(status, 0);

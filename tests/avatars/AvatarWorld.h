@@ -37,6 +37,7 @@ public:
     struct Player {
         int id;
         std::vector<UserPosCoordinates> positions;
+        std::string name = {};
     };
 
     explicit AvatarWorld(bool tutorialPassed = true) {
@@ -74,7 +75,7 @@ public:
     static std::string SyncWith(const std::vector<Player>& players) {
         std::string list;
         for (const Player& p : players) {
-            UsersOnMap entry{p.id, MapWorld::mapNumber, p.positions};
+            UsersOnMap entry{p.id, MapWorld::mapNumber, p.positions, p.name};
             list += (list.empty() ? "" : ",") + RecordJson::Write(entry);
         }
         std::string sync = MapWorld::SyncJson();

@@ -1,5 +1,10 @@
 #include "tests/avatars/AvatarWorld.h"
 
+#include "avatars/NameTag.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextFit.h"
+#include "engine/ui/TextMetrics.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -153,6 +158,63 @@ TEST(OtherPlayers, ATapOnAnAvatarReportsThePlayerWhateverCellLiesBeneath) {
     w.World().PointerUp(beside.x, beside.y);
     w.Step(0.5);
     EXPECT_EQ(w.Server().Count("/mine_pixel"), 1u);
+}
+
+// Each other player carries his name over his avatar, in a tag of the
+// avatar's own that moves with it: a long name is cut, an unknown one shows
+// no tag, an avatar taken over by another player takes his name. A tap on the
+// tag is a tap on the avatar; zoomed out or in, the tag keeps its size on
+// screen.
+TEST(OtherPlayers, NameTagsNameThePlayersAndTakeTheAvatarsTaps) {
+    AvatarWorld w;
+    w.Build(30, 30, AvatarWorld::Soil(900));
+    w.Place(5, 5);
+    int tapped = 0;
+    CharactersManager::instance()->onAvatarTapped = [&tapped](int32_t id) { tapped = id; };
+    w.Sync({{21, AvatarWorld::At(5, 8), "Mia"},
+            {22, AvatarWorld::At(7, 7), "Maximilian_Oakenshield"},
+            {23, AvatarWorld::At(8, 8)}});
+    auto tagOf = [&](int id) {
+        return w.AvatarOf(id)->GetComponent<RuntimeCharacterControl>()->nameTag.Get();
+    };
+    NameTag* mia = tagOf(21);
+    NameTag* max = tagOf(22);
+    ASSERT_TRUE(mia && max && tagOf(23));
+    EXPECT_EQ(&mia->Object(), w.AvatarOf(21)->FindChild("NameTag"));
+    EXPECT_TRUE(mia->Object().ActiveInHierarchy());
+    EXPECT_EQ(mia->Name(), "Mia");
+    EXPECT_FALSE(tagOf(23)->Object().ActiveInHierarchy());
+    FixedTextMetrics metrics;
+    auto fitted = [&](NameTag* tag) {
+        const Text& label = *tag->label;
+        const Vector2 box = label.Object().Transform().Size();
+        return TextFit::Fit(label, label.fontSize, box.x, box.y, metrics);
+    };
+    EXPECT_FALSE(fitted(mia).cut);
+    EXPECT_FALSE(fitted(mia).shrunk);
+    EXPECT_TRUE(fitted(max).cut);
+    EXPECT_EQ(fitted(max).shown.find("Maximilian"), 0u);
+    EXPECT_LT(mia->Object().Transform().Size().x, max->Object().Transform().Size().x);
+
+    const Vector2 onTag = mia->Object().Transform().WorldRect().Center();
+    w.World().PointerDown(onTag.x, onTag.y);
+    w.World().PointerUp(onTag.x, onTag.y);
+    EXPECT_EQ(tapped, 21);
+    w.Step(0.5);
+    EXPECT_EQ(w.Server().Count("/mine_pixel"), 0u);
+
+    for (float zoom : {0.5f, 2.0f}) {
+        w.view->MapZoom(zoom);
+        w.World().StepFrames(2);
+        ASSERT_NEAR(w.view->Zoom(), zoom, 0.01f);
+        EXPECT_NEAR(mia->Object().Transform().WorldRect().width, mia->Object().Transform().Size().x, 0.5f)
+            << zoom;
+    }
+
+    // Player 24 takes the avatar Maximilian no longer needs, and no name with it.
+    w.Sync({{21, AvatarWorld::At(5, 8), "Mia"}, {24, AvatarWorld::At(7, 7)}});
+    ASSERT_EQ(tagOf(24), max);
+    EXPECT_FALSE(max->Object().ActiveInHierarchy());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "engine/Application.h"
 #include "ScratchDirectory.h"
-#include "engine/FakeApplication.h"
 #include "engine/Log.h"
+#include "tests/support/FakeApplication.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/Device.h"
 #include "ScratchDirectory.h"
-#include "engine/FakeDevice.h"
 #include "engine/Log.h"
+#include "tests/support/FakeDevice.h"
 
 #include <gtest/gtest.h>
 

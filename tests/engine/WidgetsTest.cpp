@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace pixora {
@@ -89,6 +90,40 @@ TEST_F(WidgetsTest, ListenerVolumeIsGlobalAndClamped) {
     EXPECT_FLOAT_EQ(AudioListener::Volume(), 1.0f);
     world.LoadScene("Other", [](Scene&) {});
     EXPECT_FLOAT_EQ(AudioListener::Volume(), 1.0f);
+}
+
+// A group's level reaches what its sources play now (main voice and
+// one-shots) and what they play later; other groups and sources with none
+// keep their own volume, and the level outlives the scene.
+TEST_F(WidgetsTest, MixerGroupLevelsFollowIntoPlayingVoices) {
+    auto* music = GameObject::Create("Music")->AddComponent<AudioSource>();
+    music->SetOutput("Music");
+    music->SetVolume(0.5f);
+    music->clip = AudioClip::Make("Theme", 30.0);
+    music->loop = true;
+    music->Play();
+    auto* plain = GameObject::Create("Plain")->AddComponent<AudioSource>();
+    plain->clip = AudioClip::Make("Wind", 30.0);
+    plain->Play();
+    auto click = world.GetEngine().Assets().Get<AudioClip>("Click");
+    music->PlayOneShot(click, 0.5f);
+    AudioMixer& mixer = world.GetEngine().Mixer();
+    mixer.SetGroupVolume("Music", 0.4f);
+    mixer.SetGroupVolume("Sounds", 0.0f);
+    const auto& voices = world.Audio().Voices();
+    ASSERT_EQ(voices.size(), 3u);
+    EXPECT_FLOAT_EQ(voices[0].volume, 0.2f); // 0.5 x 0.4
+    EXPECT_FLOAT_EQ(voices[1].volume, 1.0f); // no group
+    EXPECT_FLOAT_EQ(voices[2].volume, 0.1f); // 0.5 x 0.4 x 0.5
+    music->SetVolume(1.0f);
+    EXPECT_FLOAT_EQ(voices[0].volume, 0.4f);
+    mixer.SetGroupVolume("Music", 7.0f);
+    EXPECT_FLOAT_EQ(mixer.GroupVolume("Music"), 1.0f);
+    mixer.SetGroupVolume("Music", std::nanf(""));
+    EXPECT_FLOAT_EQ(voices[0].volume, 0.0f);
+    world.LoadScene("Other", [](Scene&) {});
+    EXPECT_FLOAT_EQ(mixer.GroupVolume("Music"), 0.0f);
+    EXPECT_FLOAT_EQ(mixer.GroupVolume("Never set"), 1.0f);
 }
 
 TEST_F(WidgetsTest, ReleasingUnreferencedAssetsTrimsTheCache) {

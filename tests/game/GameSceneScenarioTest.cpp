@@ -42,7 +42,7 @@ TEST(GameSceneScenarioTest, ValidatesAgainstTheRealServerAndRecoversFromItsAbsen
     if (!ServerProcess::BinaryExists())
         GTEST_SKIP() << "no pixora-server binary at " << ServerProcess::Binary();
     ServerProcess server;
-    ASSERT_TRUE(server.StartFresh()) << server.ReadyLine();
+    ASSERT_TRUE(server.StartFreshOnKeptPort()) << server.ReadyLine();
     ASSERT_TRUE(server.AddUser("alice", "correct-horse-9", "alice@example.com"));
     std::string token = SignInToken(server.Port(), "alice", "correct-horse-9");
     ASSERT_FALSE(token.empty());
@@ -65,7 +65,6 @@ TEST(GameSceneScenarioTest, ValidatesAgainstTheRealServerAndRecoversFromItsAbsen
 
     // The server goes away; coming back to the app validates, which is
     // repeated three times three seconds apart before the panel shows.
-    const int port = server.Port();
     ASSERT_EQ(server.Signal(SIGTERM), 0);
     game.World().SetFocus(false);
     game.World().SetFocus(true);
@@ -82,12 +81,7 @@ TEST(GameSceneScenarioTest, ValidatesAgainstTheRealServerAndRecoversFromItsAbsen
     // Back on the same address: the panel's retry restarts the map world,
     // whose answer takes the panel down, and the top bar's profile button
     // validates, which signs the player in again.
-    std::vector<std::string> args = server.FreshArgs();
-    for (size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == "--port")
-            args[i + 1] = std::to_string(port);
-    }
-    ASSERT_TRUE(server.Start(args)) << server.ReadyLine();
+    ASSERT_TRUE(server.Start(server.SamePortArgs())) << server.ReadyLine();
     ASSERT_TRUE(game.World().Click(std::string(serverError) + "/Card/RetryButton"));
     ASSERT_TRUE(game.World().Click(std::string(topBar) + "/ProfileButton"));
     game.Frames(3);

@@ -2,6 +2,7 @@
 #include "protocol/records/RecordJson.h"
 #include "protocol/records/User.h"
 #include "tests/support/ClientRun.h"
+#include "tests/support/PostgresCluster.h"
 #include "tests/support/SeededPlayer.h"
 #include "tests/support/ServerProcess.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,18 +67,71 @@ struct LiveMap : ::testing::Test {
         if (!ServerProcess::BinaryExists() || !ClientRun::BinaryExists())
             GTEST_SKIP() << "needs " << ServerProcess::Binary() << " and " << ClientRun::Binary();
         origin = std::to_string(static_cast<int64_t>(std::floor(UnixMs() / 1000.0)));
-        std::vector<std::string> args = server.FreshArgs();
+        ASSERT_TRUE(server.Start(Scaled(server.FreshArgs()))) << server.ReadyLine();
+        Connect(server);
+    }
+
+    // The arguments with the shared scaled clock.
+    std::vector<std::string> Scaled(std::vector<std::string> args) const {
         for (const std::string& word :
              {std::string("--time-scale"), std::to_string(scale), std::string("--time-origin"), origin})
             args.push_back(word);
-        ASSERT_TRUE(server.Start(args)) << server.ReadyLine();
+        return args;
+    }
+
+    // Amy and Ben play on the map; Ben's client watches through `watched`.
+    void Connect(ServerProcess& watched) {
         http = std::make_unique<httplib::Client>("127.0.0.1", server.Port());
         amy = RegisterAt(*http, "amy", 10, 10);
         ben = RegisterAt(*http, "ben", 12, 12);
         ASSERT_GT(amy.id, 0);
         ASSERT_GT(ben.id, 0);
-        watcher.SetServer(server.Url());
+        watcher.SetServer(watched.Url());
         watcher.SetExtraArgs({"--time-scale", std::to_string(scale), "--time-origin", origin});
+    }
+
+    // Ben's client only watches. Amy steps and digs over the API once Ben's
+    // stream is open: Ben's client applies her step (her avatar on the new
+    // cell) and her dig's start and end from the stream, long before its
+    // next sync could have brought them.
+    void WatchAmyStepAndDig() {
+        const int digColumn = SoilColumn(10, 12);
+        ASSERT_GE(digColumn, 0) << "no soil cell on row 10";
+        ClientRun::Outcome watched;
+        std::thread watching([&] {
+            watched = watcher.Play(SignIn("ben") + "expect-log \"Live map: stream open\" 600\n" +
+                                   "wait-event step 300\nexpect-avatar " + std::to_string(amy.id) +
+                                   " 10 11 10\nwait-event mine 300\nwait-event mined 300\nquit\n");
+        });
+        // Amy acts only once Ben's stream is open; the client fails its
+        // script (and ends) when no event comes.
+        const bool joined = WaitForJoin(ben.id, 90);
+        const int64_t stepped = UnixMs();
+        auto step =
+            http->Post("/sync", AmyAuth(), R"({"map_id":1,"map_x":10,"map_y":11})", "application/json");
+        const int64_t dug = UnixMs();
+        auto mine = http->Post("/mine_pixel", AmyAuth(),
+                               "{\"map_id\":1,\"x\":10,\"y\":" + std::to_string(digColumn) +
+                                   ",\"user_id\":" + std::to_string(amy.id) + "}",
+                               "application/json");
+        watching.join();
+        ASSERT_TRUE(joined) << "Ben's stream never opened";
+        ASSERT_TRUE(step && step->status == 200);
+        ASSERT_TRUE(mine && mine->status == 200) << (mine ? mine->body : "no answer");
+        ASSERT_EQ(watched.exitCode, 0)
+            << watched.err.substr(watched.err.size() > 3000 ? watched.err.size() - 3000 : 0);
+        const int64_t stepSeen = AppliedAt(watched.out, "step");
+        const int64_t digSeen = AppliedAt(watched.out, "mine");
+        const int64_t endSeen = AppliedAt(watched.out, "mined");
+        ASSERT_GT(stepSeen, 0) << watched.out;
+        EXPECT_LT(stepSeen - stepped, 250) << "the step took " << stepSeen - stepped << " ms to show";
+        EXPECT_LT(digSeen - dug, 250) << "the dig took " << digSeen - dug << " ms to show";
+        // A mining lasts 60 s of game time, 6 s here; its end shows within
+        // the end watch's look plus the way to the client.
+        EXPECT_LT(endSeen - dug, 6000 + 1000) << "the dig's end took " << endSeen - dug << " ms";
+        std::printf("step seen after %lld ms, dig start after %lld ms, dig end after %lld ms\n",
+                    static_cast<long long>(stepSeen - stepped), static_cast<long long>(digSeen - dug),
+                    static_cast<long long>(endSeen - dug));
     }
 
     // Blocks until the map's stream announces that player's join (a stream
@@ -98,6 +153,35 @@ struct LiveMap : ::testing::Test {
 
     httplib::Headers AmyAuth() const { return {{"Authorization", "Bearer " + amy.token}}; }
 
+    // The first column from `column` on whose cell of `row` plain soil lies
+    // (a fruit cell would be picked up, not mined), or -1.
+    int SoilColumn(int row, int column) {
+        auto map = http->Post("/map", AmyAuth(), R"({"map_id":1})", "application/json");
+        if (!map || map->status != 200)
+            return -1;
+        const std::string& body = map->body;
+        const size_t size = body.find("\"y_size\":");
+        const size_t data = body.find("\"data\":\"");
+        if (size == std::string::npos || data == std::string::npos)
+            return -1;
+        const int ySize = std::atoi(body.c_str() + size + 9);
+        std::vector<std::string> values;
+        std::string value;
+        for (size_t i = data + 8; i < body.size() && body[i] != '"'; ++i) {
+            if (body[i] == '|') {
+                values.push_back(value);
+                value.clear();
+            } else {
+                value += body[i];
+            }
+        }
+        values.push_back(value);
+        for (int y = column; y < ySize; ++y)
+            if (static_cast<size_t>(row * ySize + y) < values.size() && values[row * ySize + y] == "1")
+                return y;
+        return -1;
+    }
+
     ServerProcess server;
     std::unique_ptr<httplib::Client> http;
     std::string origin;
@@ -106,44 +190,33 @@ struct LiveMap : ::testing::Test {
     ClientRun watcher;
 };
 
-// Ben's client only watches. Amy steps and digs over the API once Ben's
-// stream is open: Ben's client applies her step (her avatar on the new cell)
-// and her dig's start and end from the stream, long before its next sync
-// could have brought them.
 TEST_F(LiveMap, BSeesAStepAndDigWithoutActing) {
-    ClientRun::Outcome watched;
-    std::thread watching([&] {
-        watched = watcher.Play(SignIn("ben") + "expect-log \"Live map: stream open\" 600\n" +
-                               "wait-event step 300\nexpect-avatar " + std::to_string(amy.id) +
-                               " 10 11 10\nwait-event mine 300\nwait-event mined 300\nquit\n");
-    });
-    // Amy acts only once Ben's stream is open; the client fails its script
-    // (and ends) when no event comes.
-    const bool joined = WaitForJoin(ben.id, 90);
-    const int64_t stepped = UnixMs();
-    auto step = http->Post("/sync", AmyAuth(), R"({"map_id":1,"map_x":10,"map_y":11})", "application/json");
-    const int64_t dug = UnixMs();
-    auto mine = http->Post("/mine_pixel", AmyAuth(),
-                           "{\"map_id\":1,\"x\":10,\"y\":12,\"user_id\":" + std::to_string(amy.id) + "}",
-                           "application/json");
-    watching.join();
-    ASSERT_TRUE(joined) << "Ben's stream never opened";
-    ASSERT_TRUE(step && step->status == 200);
-    ASSERT_TRUE(mine && mine->status == 200) << (mine ? mine->body : "no answer");
-    ASSERT_EQ(watched.exitCode, 0) << watched.err.substr(watched.err.size() > 3000 ? watched.err.size() - 3000
-                                                                                   : 0);
-    const int64_t stepSeen = AppliedAt(watched.out, "step");
-    const int64_t digSeen = AppliedAt(watched.out, "mine");
-    const int64_t endSeen = AppliedAt(watched.out, "mined");
-    ASSERT_GT(stepSeen, 0) << watched.out;
-    EXPECT_LT(stepSeen - stepped, 250) << "the step took " << stepSeen - stepped << " ms to show";
-    EXPECT_LT(digSeen - dug, 250) << "the dig took " << digSeen - dug << " ms to show";
-    // A mining lasts 60 s of game time, 6 s here; its end shows within the
-    // end watch's look plus the way to the client.
-    EXPECT_LT(endSeen - dug, 6000 + 1000) << "the dig's end took " << endSeen - dug << " ms";
-    std::printf("step seen after %lld ms, dig start after %lld ms, dig end after %lld ms\n",
-                static_cast<long long>(stepSeen - stepped), static_cast<long long>(digSeen - dug),
-                static_cast<long long>(endSeen - dug));
+    WatchAmyStepAndDig();
+}
+
+// Two instances on one PostgreSQL database: Amy acts through the first,
+// Ben's client watches through the second.
+struct LiveMapTwoInstances : LiveMap {
+    void SetUp() override {
+        if (!ServerProcess::BinaryExists() || !ClientRun::BinaryExists())
+            GTEST_SKIP() << "needs " << ServerProcess::Binary() << " and " << ClientRun::Binary();
+        PostgresCluster* pg = PostgresCluster::Shared();
+        if (!pg)
+            GTEST_SKIP() << PostgresCluster::WhyNot();
+        const std::string database = pg->NewDatabase();
+        origin = std::to_string(static_cast<int64_t>(std::floor(UnixMs() / 1000.0)));
+        for (ServerProcess* instance : {&server, &second})
+            ASSERT_TRUE(instance->Start(Scaled(
+                {"--config", "config/server.toml", "--port", "0", "--host", "127.0.0.1", "--db", database})))
+                << instance->ReadyLine();
+        Connect(second);
+    }
+
+    ServerProcess second;
+};
+
+TEST_F(LiveMapTwoInstances, BOnTheSecondSeesAStepAndDigOnTheFirst) {
+    WatchAmyStepAndDig();
 }
 
 // A server that offers no stream (here: the client asks at a path the server

@@ -137,7 +137,15 @@ TEST_F(MapGridCells, AFarCellIsFoundAndAFarMiningOfThePlayersCounts) {
     map.Build(side, side, Cells(side * side - 1) + "|2");
     EXPECT_EQ(map.web->loadedMap.mapBlocks.size(), static_cast<size_t>(side * side));
     EXPECT_EQ(Object(99, 99), nullptr);
+    // A look makes no object; only a lookup does.
+    const size_t objects = map.web->Cells().ObjectCount();
+    EXPECT_EQ(map.web->Cells().ObjectAt(99, 99), nullptr);
+    EXPECT_TRUE(map.web->Cells().Contains(99, 99));
+    EXPECT_FALSE(map.web->Cells().Contains(100, 0));
+    EXPECT_FALSE(map.web->Cells().Contains(0, side));
+    EXPECT_EQ(map.web->Cells().ObjectCount(), objects);
     MapBlock* far = map.web->GetPixelData(99, 99);
+    EXPECT_EQ(map.web->Cells().ObjectAt(99, 99), far);
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(far->x, 99);
     EXPECT_EQ(far->y, 99);
@@ -157,6 +165,7 @@ TEST_F(MapGridCells, AFarCellIsFoundAndAFarMiningOfThePlayersCounts) {
     // An object destroyed by someone else leaves its cell to be made again.
     map.Cell(0, 0).Object().Destroy();
     map.World().StepFrames(1);
+    EXPECT_EQ(map.web->Cells().ObjectAt(0, 0), nullptr);
     ASSERT_NE(map.web->GetPixelData(0, 0), nullptr);
     EXPECT_TRUE(map.web->GetPixelData(0, 0)->Object().ActiveInHierarchy());
 

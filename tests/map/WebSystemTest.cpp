@@ -421,5 +421,31 @@ TEST(WebSystemSync, CellsFollowTheSyncsMapStringAndOtherPlayersMinings) {
     EXPECT_TRUE(map.Shown(map.Cell(1, 2), parts.otherIsMining));
 }
 
+// A fruit another player took, pushed by the live stream, turns its cell to
+// soil at once; the sync that reports it later has nothing left to change.
+TEST(WebSystemSync, APushedFruitShowsAtOnce) {
+    MapWorld map;
+    auto syncWith = [](const std::string& data) {
+        std::string sync = MapWorld::SyncJson("2");
+        sync.replace(sync.find("1|1"), 3, data);
+        return ScriptedServer::Json(200, sync);
+    };
+    map.Server().Script("/sync", {syncWith("1|2|1|1|1|1")});
+    map.Build(3, 2, "1|2|1|1|1|1");
+    map.Step(0.1);
+    MapBlock& fruit = map.Cell(0, 1);
+    const auto& parts = *fruit.layout;
+    ASSERT_EQ(fruit.value, 2);
+    ASSERT_FALSE(map.Shown(fruit, parts.blockStates[0]));
+    map.web->liveStream.Feed("event: fruit\ndata: {\"user_id\":99,\"x\":0,\"y\":1,\"value\":1}\n\n");
+    EXPECT_EQ(fruit.value, 1);
+    EXPECT_TRUE(map.Shown(fruit, parts.blockStates[0]));
+    map.Server().Script("/sync", {syncWith("1|1|1|1|1|1")});
+    map.Log().Clear();
+    map.Step(3.0);
+    EXPECT_FALSE(map.Log().Contains("the map string changed"));
+    EXPECT_TRUE(map.Shown(fruit, parts.blockStates[0]));
+}
+
 } // namespace
 } // namespace pixora

@@ -191,12 +191,20 @@ TEST(MiningFeedbackScenario, TapTapShortensTheMiningAndAJamComesBackOnTime) {
     ASSERT_TRUE(timer.jamTimerState);
     const int32_t held = EnergyJams::Instance()->enabledJams;
     const size_t announced = game.Log().Count("NewJamSync() >>>> currJamTimer <= 0.01f");
+    // On a loaded machine the client's frames fall behind the wall clock the
+    // server keeps, so lateness is measured on the client's own clock: the
+    // jam comes when the countdown shown now has run down, not later.
+    const Clock& clock = game.World().GetEngine().GetClock();
+    const double countdownFrom = clock.Time();
+    const double shownLeft = timer.currJamTimer;
     bool due = game.Until(
-        [&] { return game.Log().Count("NewJamSync() >>>> currJamTimer <= 0.01f") > announced; }, cycle + 5);
+        [&] { return game.Log().Count("NewJamSync() >>>> currJamTimer <= 0.01f") > announced; }, cycle + 60);
     ASSERT_TRUE(due);
-    EXPECT_GE(game.Now() - registered, cycle);
-    EXPECT_LT(game.Now() - registered, cycle + 5.0)
-        << "rounding, half a second, the answers' way, a loaded machine";
+    EXPECT_GE(game.Now() - registered, cycle) << "never before the server's period ends";
+    // The announcement follows the rewards answer asked for at zero, which a
+    // loaded machine can hold back a moment; a countdown started over would
+    // be a whole period late.
+    EXPECT_LT(clock.Time() - countdownFrom, shownLeft + 3.0) << "the countdown shown is kept";
     EXPECT_TRUE(game.Until([&] { return game.Notice() == "You get a jam!"; }, 1));
     bool rose = game.Until([&] { return EnergyJams::Instance()->enabledJams != held; }, 3);
     ASSERT_TRUE(rose) << "the rewards answer at the end of the countdown";

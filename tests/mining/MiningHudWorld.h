@@ -25,7 +25,7 @@ public:
         Server().Script("/reduce_timer", {ScriptedServer::Json(200, R"({"x":0})")});
         {
             BuildScope building; // as in a scene build: the components wake with their fields set
-            SoundsManager& sounds = SceneSounds::Build(World().Root(), Services().config);
+            SoundsManager& sounds = SceneSounds::Build(World().Root(), Services().config, Services().prefs);
             MiningHudBuilder::Build(World().Root(), *mapArea, Services(), *web, &sounds);
         }
         World().StepFrames(1);

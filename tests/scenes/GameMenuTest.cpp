@@ -2,13 +2,19 @@
 
 #include "engine/GameObject.h"
 #include "engine/haptics/NullHapticsBackend.h"
+#include "engine/ui/Button.h"
 #include "scenes/MenuBuilder.h"
 #include "scenes/SceneCatalog.h"
 #include "ui/SettingsHandler.h"
+#include "ui/SoundSettings.h"
 #include "ui/UIMenus.h"
 #include "ui/UiUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace pixora {
 namespace {
@@ -19,31 +25,37 @@ constexpr std::string_view card = "GameScene/UI/SettingsView/Card";
 
 // The signed-in game scene against the scripted server, with quiet answers
 // to everything it asks once the player is validated.
+void StartGame(ConnectedWorld& game) {
+    game.ScriptQuietGame();
+    game.Server().Script("/validate",
+                         {ScriptedServer::Json(200, R"({"id":1,"username":"ann","rewards":{}})")});
+    SceneCatalog::Register(game.World().GetEngine().Scenes(), game.Services());
+    game.World().EncryptedPrefs().SetString("UserTokenData", "tok-1");
+    // A player who has seen the map tutorial: its panel would cover the scene.
+    game.World().EncryptedPrefs().SetInt("MapTutorialPassed", 1);
+    game.LoadScene("GameScene");
+    game.Frames(3);
+}
+
+void OpenSettings(ConnectedWorld& game) {
+    ASSERT_TRUE(game.World().Click("GameScene/TopBar/MenuButton"));
+    ASSERT_TRUE(game.World().Click("GameScene/UI/GameMenu/Card/Entries/SettingsEntry"));
+    ASSERT_TRUE(game.Shown(view));
+}
+
+size_t Clicks(ConnectedWorld& game) {
+    size_t n = 0;
+    for (const auto& voice : game.World().Audio().Voices())
+        n += voice.clip == "Click";
+    return n;
+}
+
 class GameMenuTest : public testing::Test {
 protected:
-    void SetUp() override {
-        game.ScriptQuietGame();
-        game.Server().Script("/validate",
-                             {ScriptedServer::Json(200, R"({"id":1,"username":"ann","rewards":{}})")});
-        SceneCatalog::Register(game.World().GetEngine().Scenes(), game.Services());
-        game.World().EncryptedPrefs().SetString("UserTokenData", "tok-1");
-        // A player who has seen the map tutorial: its panel would cover the scene.
-        game.World().EncryptedPrefs().SetInt("MapTutorialPassed", 1);
-        game.LoadScene("GameScene");
-        game.Frames(3);
-    }
-    void OpenSettings() {
-        ASSERT_TRUE(game.World().Click("GameScene/TopBar/MenuButton"));
-        ASSERT_TRUE(game.World().Click("GameScene/UI/GameMenu/Card/Entries/SettingsEntry"));
-        ASSERT_TRUE(game.Shown(view));
-    }
+    void SetUp() override { StartGame(game); }
+    void OpenSettings() { pixora::OpenSettings(game); }
     int Stored() { return game.World().Prefs().GetInt(SettingsHandler::HapticId, -1); }
-    size_t Clicks() {
-        size_t n = 0;
-        for (const auto& voice : game.World().Audio().Voices())
-            n += voice.clip == "Click";
-        return n;
-    }
+    size_t Clicks() { return pixora::Clicks(game); }
 
     ConnectedWorld game;
 };
@@ -135,6 +147,84 @@ TEST_F(GameMenuTest, PolicyLinkCloseButtonAndTapOutside) {
     ASSERT_TRUE(game.World().Click(std::string(card) + "/CloseButton"));
     EXPECT_FALSE(game.Shown(view));
     OpenSettings(); // closed by any way, it opens again with one press
+}
+
+// Each - and + steps its level by 10, clicks, and is heard at once: the
+// mixer's group and the ambient sound playing now follow; an end is not
+// passed; the mute silences both and keeps the levels.
+TEST_F(GameMenuTest, SoundLevelsAndMuteApplyAtOnce) {
+    OpenSettings();
+    const std::string at(card);
+    AudioMixer& mixer = game.World().GetEngine().Mixer();
+    EXPECT_EQ(game.TextAt(at + "/SoundValue"), "100%");
+    EXPECT_EQ(game.TextAt(at + "/MusicValue"), "100%");
+    const auto ambient = [&] {
+        for (const auto& voice : game.World().Audio().Voices())
+            if (voice.clip == "TreeCut")
+                return voice.volume;
+        return -1.0f;
+    };
+    const float ambientAtFull = ambient();
+    ASSERT_GT(ambientAtFull, 0.0f);
+
+    const size_t clicks = Clicks();
+    ASSERT_TRUE(game.World().Click(at + "/SoundDown"));
+    ASSERT_TRUE(game.World().Click(at + "/SoundDown"));
+    ASSERT_TRUE(game.World().Click(at + "/MusicDown"));
+    EXPECT_EQ(Clicks(), clicks + 3);
+    EXPECT_EQ(game.TextAt(at + "/SoundValue"), "80%");
+    EXPECT_EQ(game.TextAt(at + "/MusicValue"), "90%");
+    EXPECT_FLOAT_EQ(mixer.GroupVolume(SoundSettings::soundsGroup), 0.8f);
+    EXPECT_FLOAT_EQ(ambient(), ambientAtFull * 0.9f);
+    EXPECT_EQ(game.World().Prefs().GetInt(SoundSettings::SoundVolumeId), 80);
+
+    for (int i = 0; i < 12; ++i)
+        game.World().Click(at + "/MusicDown");
+    EXPECT_EQ(game.TextAt(at + "/MusicValue"), "0%");
+    EXPECT_FALSE(game.World().Find(at + "/MusicDown")->GetComponent<Button>()->Interactable());
+    EXPECT_FLOAT_EQ(ambient(), 0.0f);
+    ASSERT_TRUE(game.World().Click(at + "/MusicUp"));
+    EXPECT_EQ(game.TextAt(at + "/MusicValue"), "10%");
+
+    ASSERT_TRUE(game.World().Click(at + "/MuteOff"));
+    EXPECT_TRUE(game.Shown(at + "/MuteOn"));
+    EXPECT_FLOAT_EQ(mixer.GroupVolume(SoundSettings::soundsGroup), 0.0f);
+    EXPECT_FLOAT_EQ(mixer.GroupVolume(SoundSettings::musicGroup), 0.0f);
+    EXPECT_EQ(game.TextAt(at + "/SoundValue"), "80%"); // kept under the mute
+    ASSERT_TRUE(game.World().Click(at + "/MuteOn"));
+    EXPECT_FLOAT_EQ(mixer.GroupVolume(SoundSettings::soundsGroup), 0.8f);
+    EXPECT_TRUE(game.Shown(view));
+}
+
+// A client started again on what the last one stored plays at the chosen
+// levels from its first frame, and shows them.
+TEST(SoundSettingsRestartTest, ChosenLevelsSurviveARestart) {
+    std::vector<std::pair<std::string_view, int>> kept;
+    {
+        ConnectedWorld first;
+        StartGame(first);
+        OpenSettings(first);
+        ASSERT_TRUE(first.World().Click(std::string(card) + "/SoundDown"));
+        ASSERT_TRUE(first.World().Click(std::string(card) + "/MusicDown"));
+        ASSERT_TRUE(first.World().Click(std::string(card) + "/MuteOff"));
+        for (std::string_view key :
+             {SoundSettings::SoundVolumeId, SoundSettings::MusicVolumeId, SoundSettings::MutedId})
+            kept.emplace_back(key, first.World().Prefs().GetInt(key, -1));
+    }
+    ConnectedWorld again;
+    for (const auto& [key, value] : kept)
+        again.World().Prefs().SetInt(key, value);
+    StartGame(again);
+    AudioMixer& mixer = again.World().GetEngine().Mixer();
+    EXPECT_FLOAT_EQ(mixer.GroupVolume(SoundSettings::soundsGroup), 0.0f); // muted
+    EXPECT_FLOAT_EQ(mixer.GroupVolume(SoundSettings::musicGroup), 0.0f);
+    OpenSettings(again);
+    EXPECT_EQ(again.TextAt(std::string(card) + "/SoundValue"), "90%");
+    EXPECT_EQ(again.TextAt(std::string(card) + "/MusicValue"), "90%");
+    ASSERT_TRUE(again.World().Click(std::string(card) + "/MuteOn"));
+    EXPECT_FLOAT_EQ(mixer.GroupVolume(SoundSettings::soundsGroup), 0.9f);
+    EXPECT_FLOAT_EQ(mixer.GroupVolume(SoundSettings::musicGroup), 0.9f);
+    EXPECT_TRUE(again.Log().Contains("Sound: effects 90%, music 90%, muted"));
 }
 
 // The map's own controls click as the menus do, however late they were made.

@@ -19,7 +19,7 @@ TEST(GameSceneScriptTest, SignedInTopBarServerErrorPanelAndRecovery) {
     if (!ServerProcess::BinaryExists() || !ClientRun::BinaryExists())
         GTEST_SKIP() << "needs " << ServerProcess::Binary() << " and " << ClientRun::Binary();
     ServerProcess server;
-    ASSERT_TRUE(server.StartFresh()) << server.ReadyLine();
+    ASSERT_TRUE(server.StartFreshOnKeptPort()) << server.ReadyLine();
     ASSERT_TRUE(server.AddUser("alice", "correct-horse-9", "alice@example.com"));
     ClientRun client;
     client.SetServer(server.Url());
@@ -41,7 +41,6 @@ TEST(GameSceneScriptTest, SignedInTopBarServerErrorPanelAndRecovery) {
                                            "quit\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
 
-    const int port = server.Port();
     ASSERT_EQ(server.Signal(SIGTERM), 0);
     ClientRun::Outcome offline = client.Play("expect-shown GameScene/TopBar 5\n"
                                              "wait 8.5\n"
@@ -53,12 +52,7 @@ TEST(GameSceneScriptTest, SignedInTopBarServerErrorPanelAndRecovery) {
                                              "quit\n");
     EXPECT_EQ(offline.exitCode, 0) << offline.err;
 
-    std::vector<std::string> args = server.FreshArgs();
-    for (size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == "--port")
-            args[i + 1] = std::to_string(port);
-    }
-    ASSERT_TRUE(server.Start(args)) << server.ReadyLine();
+    ASSERT_TRUE(server.Start(server.SamePortArgs())) << server.ReadyLine();
     ClientRun::Outcome back = client.Play("expect-shown GameScene/TopBar 5\n"
                                           "expect-text alice 60\n"
                                           "expect-hidden GameScene/UI/ServerErrorPanel\n"

@@ -1,8 +1,10 @@
 // The HTTP layer where the routes do not reach: content codings as the
 // client's libcurl decodes them, many idle kept-alive connections, slow and
 // oversized bodies.
+#include "server/store/Database.h"
 #include "tests/server/PlayFixture.h"
 #include "tests/server/RawConnection.h"
+#include "tests/support/PostgresCluster.h"
 
 #include <curl/curl.h>
 #include <signal.h>
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -145,6 +148,42 @@ class HttpLayerLimits : public PlayFixture {
 protected:
     HttpLayerLimits() { startInSetUp = false; }
 };
+
+// Another connection holds what Ann's writes need (her row on PostgreSQL,
+// the one writer on SQLite) and her writes hold every store thread while
+// they wait for it: another player's profile still answers at once, on the
+// threads of the reads.
+TEST_F(HttpLayerLimits, ReadsAnswerWhileEveryStoreThreadWaitsOnALockedWrite) {
+    http.storeThreads = 2;
+    Start();
+    TestPlayer ann = Register("Ann");
+    TestPlayer bea = Register("Bea");
+    auto holder = Database::Open(databaseAddress, Database::Mode::ReadWrite, Database::Durability::Normal);
+    if (PostgresCluster::TestsUsePostgres()) {
+        holder->Execute("BEGIN");
+        holder->Execute("SELECT id FROM users WHERE id = " + std::to_string(ann.id) + " FOR UPDATE");
+    } else {
+        holder->Execute("BEGIN IMMEDIATE");
+    }
+    std::vector<std::future<int>> writes;
+    for (int i = 0; i < 3; ++i)
+        writes.push_back(std::async(std::launch::async, [&] {
+            httplib::Client own("127.0.0.1", api->Port());
+            own.set_read_timeout(30, 0);
+            auto result = own.Post(PathOf(Endpoint::JamBonus).c_str(),
+                                   httplib::Headers{{"Authorization", "Bearer " + ann.token}},
+                                   "{\"user_id\":" + std::to_string(ann.id) + "}", "application/json");
+            return result ? result->status : 0;
+        }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto asked = std::chrono::steady_clock::now();
+    Answer profile = Get(PathOf(Endpoint::Validate), bea.token);
+    EXPECT_EQ(profile.status, 200) << profile.body;
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    holder->Execute("COMMIT");
+    for (auto& w : writes)
+        w.get();
+}
 
 TEST_F(HttpLayerLimits, IdleKeptAliveConnectionsDoNotStopANewClientSigningIn) {
     constexpr int idle = 2000;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pixora::server {
@@ -84,6 +86,67 @@ TEST(MapEventHub, ComingBackReplaysOrAsksForAResync) {
         h.hub.Attach(1, 9, id, again);
         EXPECT_EQ(again->Kinds(), c.kinds) << id;
     }
+}
+
+// With a relay, events leave as lines and come back numbered by the shared
+// sequence; a number that skips some ends the replay of what came before.
+TEST(MapEventHub, ThroughARelayTheSharedNumbersAreTheIds) {
+    MapEventHub hub;
+    std::vector<std::string> sent;
+    hub.UseRelay([&](int mapId, std::string line) { sent.push_back(std::to_string(mapId) + ":" + line); },
+                 "db");
+    auto first = std::make_shared<Collecting>();
+    hub.Attach(1, 7, "", first);
+    hub.Step(1, 9, 3, 4);
+    hub.Fruit(1, 9, 3, 5);
+    hub.EndStreamsOf(9);
+    EXPECT_EQ(sent, (std::vector<std::string>{"1:join 7", "1:step 9 3 4", "1:fruit 9 3 5", "0:end 9"}));
+    EXPECT_TRUE(first->got.empty()) << "nothing is delivered before it comes back";
+    hub.Receive(1, 5, "step", "{}");
+    hub.Receive(1, 6, "", "");
+    hub.Receive(1, 7, "fruit", "{}");
+    EXPECT_EQ(first->Kinds(), "step fruit");
+    EXPECT_EQ(first->LastId(), "db-7");
+    struct Case {
+        std::string lastId, kinds;
+    };
+    for (const Case& c : std::vector<Case>{{"db-4", "step fruit"}, {"db-6", "fruit"}, {"db-3", "resync"}}) {
+        auto again = std::make_shared<Collecting>();
+        hub.Attach(1, 7, c.lastId, again);
+        EXPECT_EQ(again->Kinds(), c.kinds) << c.lastId;
+    }
+    hub.Receive(1, 10, "step", "{}");
+    auto late = std::make_shared<Collecting>();
+    hub.Attach(1, 7, "db-7", late);
+    EXPECT_EQ(late->Kinds(), "resync") << "8 and 9 never came";
+}
+
+// With a gap, events that come close together reach each stream as one
+// text; a stream that opens meanwhile gets only what follows it.
+TEST(MapEventHub, EventsCloseTogetherGoOutAsOneText) {
+    MapEventHub hub{16, 200};
+    auto early = std::make_shared<Collecting>();
+    hub.Attach(1, 7, "", early);
+    for (int i = 0; i < 3; ++i)
+        hub.Step(1, 9, 3, i);
+    auto late = std::make_shared<Collecting>();
+    hub.Attach(1, 8, "", late);
+    hub.Step(1, 9, 4, 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::string all;
+    for (const auto& text : early->got)
+        all += *text;
+    size_t steps = 0;
+    for (size_t at = all.find("event: step"); at != std::string::npos; at = all.find("event: step", at + 1))
+        ++steps;
+    EXPECT_EQ(steps, 4u) << all;
+    // The first event goes out at once; what follows waits for the gap, or
+    // for the late stream's opening.
+    EXPECT_LE(early->got.size(), 3u) << all;
+    ASSERT_EQ(late->got.size(), 1u);
+    EXPECT_NE(late->got[0]->find("event: join\ndata: {\"user_id\":8}"), std::string::npos) << *late->got[0];
+    EXPECT_NE(late->got[0]->find("\"x\":4,\"y\":4"), std::string::npos) << *late->got[0];
+    EXPECT_EQ(late->got[0]->find("\"x\":3"), std::string::npos) << "nothing from before it opened";
 }
 
 } // namespace

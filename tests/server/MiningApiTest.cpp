@@ -1,5 +1,6 @@
 // Mining over real HTTP: from the tap to the reward, the queue, fruit cells,
 // conflicts between players and the tap-tap reduction.
+#include "tests/server/EventStream.h"
 #include "tests/server/PlayFixture.h"
 
 namespace pixora::server::test {
@@ -222,6 +223,26 @@ TEST_F(MiningApi, TapTapTakesTimeOffAndMovesTheQueueUp) {
     EXPECT_FALSE(Find(pixels, cells[1].first, cells[1].second)->queued);
 }
 
+// A tap-tap moves the queued mining's end up too: its end reaches the
+// map's streams at the new time, not at the one it had when it was queued.
+TEST_F(MiningApi, AQueuedMiningEndsOnTheStreamAtItsMovedTime) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    EventStream watching(api->Port(), bob.token);
+    ASSERT_NE(watching.WaitFor("join"), "");
+    auto cells = CellsWith(1, CellValue::Soil, 2);
+    MineOk(ann, cells[0].first, cells[0].second);
+    MineOk(ann, cells[1].first, cells[1].second);
+    ASSERT_EQ(Reduce(ann, 30).status, 200);
+    // Both ended (at 30 s and 90 s), the queued one long before its old 120 s.
+    clock.Advance(91);
+    SyncAnswer(ann, 1, 2, 2);
+    // A look at a pixel before the sync settled it comes again a quarter
+    // second later on the game clock, which only the test moves.
+    clock.Advance(1);
+    EXPECT_TRUE(watching.WaitForCount("mined", 2)) << watching.Text();
+}
+
 TEST_F(MiningApi, PixelQueries) {
     TestPlayer ann = Register("Ann");
     auto [x, y] = CellsWith(1, CellValue::Soil, 1)[0];
@@ -251,7 +272,7 @@ protected:
     }
     int64_t SettledOnMap() {
         return static_cast<int64_t>(
-            store->Read([](StoreSession& s) { return s.pixels.SettledOnMapSince(1, -1).size(); }));
+            store->Read([](StoreSession& s) { return s.pixels.SettledOnMapSince(1).size(); }));
     }
 };
 

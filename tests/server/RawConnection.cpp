@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace pixora::server::test {
 
@@ -63,6 +64,16 @@ std::string RawConnection::ReadAnswer(int timeoutMs) {
             return {};
         pending.append(chunk, static_cast<size_t>(n));
     }
+}
+
+std::string RawConnection::ReadSome(int timeoutMs) {
+    if (!pending.empty())
+        return std::exchange(pending, {});
+    char chunk[16 * 1024];
+    if (!WaitReadable(timeoutMs))
+        return {};
+    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    return n > 0 ? std::string(chunk, static_cast<size_t>(n)) : std::string();
 }
 
 bool RawConnection::ClosedWithin(int timeoutMs) {

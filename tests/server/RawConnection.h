@@ -21,6 +21,9 @@ public:
     // Reads one answer (headers and a Content-Length body); empty when the
     // connection closed first or nothing came within `timeoutMs`.
     std::string ReadAnswer(int timeoutMs = 5000);
+    // What came next (first what a ReadAnswer left over); empty when the
+    // connection closed or nothing came within `timeoutMs`.
+    std::string ReadSome(int timeoutMs = 5000);
     // Whether the peer closed the connection within `timeoutMs`.
     bool ClosedWithin(int timeoutMs);
 

@@ -108,5 +108,21 @@ TEST_F(ServerConfigFile, EndpointFileBesideTheSettingsElseTheShippedOne) {
     EXPECT_EQ(config->endpointsPath, (dir / "endpoints.toml").string());
 }
 
+// The rules' defaults stand in the code; the shipped file writes them out for
+// operators. A default changed in one place only would be masked whenever the
+// server runs from the file (and the client's account screens check the same
+// minimums as the server's defaults).
+TEST_F(ServerConfigFile, TheShippedFileHoldsTheBuiltInDefaults) {
+    std::string error;
+    auto shipped = ServerConfig::Load("config/server.toml", {}, &error);
+    ASSERT_TRUE(shipped) << error;
+    const GameSettings defaults;
+    EXPECT_TRUE(shipped->game.energy == defaults.energy) << "[energy]";
+    EXPECT_TRUE(shipped->game.mining == defaults.mining) << "[mining]";
+    EXPECT_TRUE(shipped->game.presence == defaults.presence) << "[presence]";
+    EXPECT_TRUE(shipped->game.accounts == defaults.accounts) << "[accounts]";
+    EXPECT_TRUE(shipped->game.maps == defaults.maps) << "[maps]";
+}
+
 } // namespace
 } // namespace pixora::server::test

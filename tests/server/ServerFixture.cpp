@@ -22,6 +22,11 @@ void ServerFixture::SetUp() {
     // Tests register players by the dozen from one address; the limit is
     // tested where it is set.
     http.registrations = {0, 600, 0};
+    // The store is chosen here, where a skip ends the test: a skip inside a
+    // Start() that a test body calls would only leave Start().
+    databaseAddress = PostgresCluster::StoreForTest(dir / "server.db");
+    if (databaseAddress.empty())
+        GTEST_SKIP() << PostgresCluster::WhyNot();
     if (startInSetUp)
         Start();
 }
@@ -34,11 +39,9 @@ void ServerFixture::TearDown() {
 }
 
 void ServerFixture::Start() {
+    if (IsSkipped())
+        return; // a fixture's own SetUp may call this after the skip
     random = std::make_unique<SystemRandom>(42);
-    if (databaseAddress.empty())
-        databaseAddress = PostgresCluster::StoreForTest(dir / "server.db");
-    if (databaseAddress.empty())
-        GTEST_SKIP() << PostgresCluster::WhyNot();
     store = std::make_unique<Store>(StoreOptions{databaseAddress});
     game = std::make_unique<Game>(
         *store, settings, [this] { return clock.Now(); }, *random);

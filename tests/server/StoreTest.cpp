@@ -11,6 +11,8 @@
 #include <barrier>
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -107,11 +109,11 @@ TEST_F(StoreTest, RewardTotalsReachReadersThroughTheCache) {
         return store.Read([&](StoreSession& s) { return s.maps.Find(id)->rewards.at(0).left; });
     };
     store.Read([&](StoreSession& s) { s.maps.Cells(id); }); // the reader caches cells and rules
-    store.Write([&](StoreSession& s) { s.maps.SetRuleLeft(id, 1, 7); });
+    store.Write([&](StoreSession& s) { s.maps.SetShare(id, 1, 7); });
     EXPECT_EQ(left(), 7);
     store.Read([&](StoreSession& s) { s.maps.Cells(id); });
     EXPECT_THROW(store.Write([&](StoreSession& s) {
-        s.maps.SetRuleLeft(id, 1, 3);
+        s.maps.SetShare(id, 1, 3);
         EXPECT_EQ(s.maps.Find(id)->rewards.at(0).left, 3) << "the writer sees its own change";
         throw StoreError("abort");
     }),
@@ -132,12 +134,17 @@ TEST_F(StoreTest, MigrationToRowsOfCellsKeepsEveryMap) {
         std::string cells;
     };
     std::vector<OldMap> maps;
+    std::map<std::pair<int, int>, int> totals; // map and rule: left
     {
         auto db = Database::Open(old.string(), Database::Mode::ReadWrite, Database::Durability::Normal);
         ASSERT_EQ(SchemaMigrator::CurrentVersion(*db), 6);
         auto q = db->Prepare("SELECT id, cells_version, cells FROM maps ORDER BY id");
         while (q->Step())
             maps.push_back({static_cast<int>(q->Int(0)), q->Int(1), q->Blob(2)});
+        auto rules = db->Prepare("SELECT map_id, rule_id, left_count FROM map_rewards");
+        while (rules->Step())
+            totals[{static_cast<int>(rules->Int(0)), static_cast<int>(rules->Int(1))}] =
+                static_cast<int>(rules->Int(2));
     }
     ASSERT_EQ(maps.size(), 5u);
     if (PostgresCluster::TestsUsePostgres()) {
@@ -166,8 +173,13 @@ TEST_F(StoreTest, MigrationToRowsOfCellsKeepsEveryMap) {
             EXPECT_EQ(cells->version, map.version) << map.id;
         }
         if (!PostgresCluster::TestsUsePostgres()) { // the maps alone were copied there
-            EXPECT_EQ(s.pixels.SettledOnMapSince(5, -1).size(), 2u)
-                << "the minings settled on the 37 x 59 map";
+            EXPECT_EQ(s.pixels.SettledOnMapSince(5).size(), 2u) << "the minings settled on the 37 x 59 map";
+            ASSERT_FALSE(totals.empty());
+            for (const OldMap& map : maps) {
+                const std::vector<RewardRule> rules = s.maps.Find(map.id).value_or(GameMap{}).rewards;
+                for (const RewardRule& rule : rules)
+                    EXPECT_EQ(rule.left, (totals[{map.id, rule.id}])) << map.id << " " << rule.name;
+            }
         }
     });
     // The last cell of the 37 x 59 map lies in a short third row.
@@ -198,6 +210,82 @@ TEST_F(StoreTest, MigrationToRowsOfCellsKeepsEveryMap) {
         EXPECT_EQ(s.maps.Cell(odd.id, 0, map.ySize), std::nullopt) << "outside the map";
         EXPECT_EQ(s.maps.Cell(odd.id, -1, 0), std::nullopt) << "outside the map";
     });
+}
+
+// Two writes of different cells of one map on PostgreSQL: the second
+// commits while the first still holds its transaction (before, both took
+// the map's row), and a reader that held the cells of before sees both
+// changes, each marked with the shard its write held.
+TEST_F(StoreTest, WritesOfDifferentCellsOfOneMapDoNotWaitForEachOther) {
+    if (!PostgresCluster::TestsUsePostgres())
+        GTEST_SKIP() << "one writer at a time on SQLite";
+    Store store(StoreOptions{path});
+    int id = AddMap(store, std::string(3000, '\1'));
+    const int64_t before = store.Read([&](StoreSession& s) { return s.maps.Cells(id)->version; });
+    std::promise<void> claimed, secondDone;
+    std::thread first([&] {
+        store.WriteLocked([&](StoreSession& s) {
+            s.maps.SetCell(id, 5, 0);
+            s.maps.SetShare(id, 1, 0);
+            s.maps.Cells(id); // what it wrote has reached the database
+            claimed.set_value();
+            secondDone.get_future().wait_for(std::chrono::seconds(10));
+        });
+    });
+    claimed.get_future().wait();
+    const auto started = std::chrono::steady_clock::now();
+    store.WriteLocked([&](StoreSession& s) {
+        s.maps.SetCell(id, 2500, 0);
+        s.maps.SetShare(id, 1, 0);
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    secondDone.set_value();
+    first.join();
+    store.Read([&](StoreSession& s) {
+        auto cells = s.maps.Cells(id);
+        EXPECT_EQ(cells->version, before + 2);
+        std::string expected(3000, '\1');
+        expected[5] = expected[2500] = 0;
+        EXPECT_EQ(cells->bytes, expected);
+    });
+}
+
+// A capped total shared out among the shards: writes at once never give
+// more than the map holds, and one write after another gathers the parts
+// of the other shards until the map holds none.
+TEST_F(StoreTest, SharedTotalsGiveExactlyWhatTheMapHolds) {
+    Store store(StoreOptions{path});
+    GameMap map;
+    map.name = "Test";
+    map.xSize = 1;
+    map.ySize = 4;
+    map.rewards = {{1, "Aur Coin", "aur", 45, 1, 1, 1, 45}};
+    const int id = store.Write([&](StoreSession& s) { return s.maps.Insert(map, std::string(4, '\1')); });
+    std::atomic<int> given = 0;
+    auto take = [&] {
+        return store.WriteLocked([&](StoreSession& s) {
+            const int total = s.maps.Find(id)->rewards.at(0).left;
+            const int left = s.maps.Share(id, 1, total, 1);
+            if (left <= 0)
+                return false;
+            s.maps.SetShare(id, 1, left - 1);
+            ++given;
+            return true;
+        });
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 4; ++i)
+                take();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_LE(given.load(), 45);
+    while (take()) {
+    }
+    EXPECT_EQ(given.load(), 45);
+    EXPECT_EQ(store.Read([&](StoreSession& s) { return s.maps.Find(id)->rewards.at(0).left; }), 0);
 }
 
 // The log is copied into the main file off the request path; were that copy

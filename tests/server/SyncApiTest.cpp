@@ -100,6 +100,8 @@ TEST_F(SyncApi, PlayersOnTheMapAndOnline) {
     ASSERT_EQ(seen.users_on_current_map[0].map_pos.size(), 5u);
     EXPECT_EQ(seen.users_on_current_map[0].map_pos[4], (UserPosCoordinates{5, 7}));
     EXPECT_EQ(seen.users_on_current_map[1].user_id, bob.id) << "the player's own entry is listed too";
+    EXPECT_EQ(seen.users_on_current_map[0].username, ann.name);
+    EXPECT_EQ(seen.users_on_current_map[1].username, bob.name);
 
     clock.Advance(11);
     SyncData later = Sync(bob, 1, 2, 3);

@@ -3,8 +3,11 @@
 // and the rules that must not race hold across them.
 #include "protocol/records/Maps.h"
 #include "protocol/records/User.h"
+#include "tests/server/EventStream.h"
 #include "tests/server/PlayFixture.h"
 #include "tests/support/PostgresCluster.h"
+
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <barrier>
@@ -95,6 +98,8 @@ TEST_F(TwoInstances, PlayersOnEitherSeeEachOther) {
     ASSERT_EQ(seen.users_on_current_map.size(), 2u);
     EXPECT_EQ(seen.users_on_current_map[0].user_id, ann.id);
     EXPECT_EQ(seen.users_on_current_map[0].map_pos.back(), (UserPosCoordinates{4, 5}));
+    // Ann synced only through the other instance: her name comes from the accounts.
+    EXPECT_EQ(seen.users_on_current_map[0].username, ann.name);
     clock.Advance(1);
     SyncData back = SyncThrough(0, ann, 4, 6);
     ASSERT_EQ(back.users_on_current_map.size(), 2u);
@@ -330,6 +335,55 @@ TEST_F(TwoInstances, TheSameKeyAtBothInstancesAtOnceIsAppliedOnce) {
     EXPECT_GT(Rewards(ann).fruit, fruitBefore);
     for (const auto& [x, y] : fruits)
         EXPECT_EQ(CellValueAt(1, x, y), static_cast<int>(CellValue::Soil));
+}
+
+// What one player does through one instance reaches the streams held by
+// both, under the same id: the map's sequence is shared.
+TEST_F(TwoInstances, EventsReachTheStreamsOfBothInstances) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    EventStream onFirst(api->Port(), ann.token);
+    // Ann's stream is open before Bob's join is raised.
+    ASSERT_NE(onFirst.WaitFor("join"), "");
+    EventStream onSecond(second->Port(), bob.token);
+    ASSERT_NE(onSecond.WaitFor("join\ndata: {\"user_id\":" + std::to_string(bob.id) + "}"), "");
+    ASSERT_NE(onFirst.WaitFor("join\ndata: {\"user_id\":" + std::to_string(bob.id) + "}"), "")
+        << "Bob's join, raised on the second instance, reaches the first";
+    SyncThrough(0, ann, 4, 5);
+    const std::string step = "step\ndata: {\"user_id\":" + std::to_string(ann.id) + ",\"x\":4,\"y\":5}";
+    const std::string seenThere = onSecond.WaitFor(step);
+    ASSERT_NE(seenThere, "") << onSecond.Text();
+    EXPECT_EQ(onFirst.WaitFor(step), seenThere) << "one id for the event on both instances";
+    const auto [x, y] = CellsWith(1, CellValue::Soil, 1)[0];
+    ASSERT_EQ(MineThrough(0, ann, x, y).status, 200);
+    const std::string mine = onSecond.WaitFor("mine\ndata: {");
+    EXPECT_NE(mine, "") << onSecond.Text();
+    EXPECT_EQ(onFirst.WaitFor("mine\ndata: {"), mine);
+}
+
+// The listening connection of each instance is cut: each makes it again,
+// its streams are told to resync, and later events still pass between them.
+TEST_F(TwoInstances, ALostListenerComesBackWithAResync) {
+    TestPlayer ann = Register("Ann");
+    TestPlayer bob = Register("Bob");
+    EventStream onSecond(second->Port(), bob.token);
+    ASSERT_NE(onSecond.WaitFor("join"), "");
+    pg_conn* admin = PQconnectdb(databaseAddress.c_str());
+    ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+    pg_result* cut = PQexec(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                   "WHERE application_name = 'pixora live events'");
+    EXPECT_EQ(PQntuples(cut), 2) << "one listening connection per instance";
+    PQclear(cut);
+    PQfinish(admin);
+    EXPECT_NE(onSecond.WaitFor("resync"), "") << onSecond.Text();
+    // Events raised before the first instance listens again may be lost;
+    // one of the steps gets through once it does.
+    std::string seen;
+    for (int y = 1; y <= 40 && seen.empty(); ++y) {
+        SyncThrough(0, ann, 6, y);
+        seen = onSecond.WaitFor("step\ndata: {\"user_id\":" + std::to_string(ann.id), 0.25);
+    }
+    EXPECT_NE(seen, "") << onSecond.Text();
 }
 
 } // namespace

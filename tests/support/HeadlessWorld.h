@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/Engine.h"
-#include "engine/FakeApplication.h"
-#include "engine/FakeDevice.h"
 #include "engine/Log.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/ui/Key.h"
+#include "tests/support/FakeApplication.h"
+#include "tests/support/FakeDevice.h"
 
 #include <cstdint>
 #include <functional>

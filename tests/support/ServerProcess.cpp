@@ -163,6 +163,24 @@ bool ServerProcess::Start(const std::vector<std::string>& args, double timeoutSe
     return port > 0;
 }
 
+bool ServerProcess::StartFreshOnKeptPort(const std::vector<std::string>& extra, double timeoutSeconds) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        // 20000-31999: under Linux's ephemeral ports (32768 up), so only
+        // programs that ask for this very port could take it.
+        port = 20000 + static_cast<int>(random() % 12000);
+        if (Start(SamePortArgs(extra), timeoutSeconds))
+            return true;
+        // Most likely the port was in use: the server said so and ended.
+        if (pid > 0 && Signal(SIGTERM, 10) == -1) {
+            kill(pid, SIGKILL);
+            WaitExit(pid, 10);
+        }
+        pid = -1;
+    }
+    return false;
+}
+
 bool ServerProcess::StartFresh(const std::vector<std::string>& extra, double timeoutSeconds) {
     std::vector<std::string> args = FreshArgs();
     args.insert(args.end(), extra.begin(), extra.end());

@@ -39,6 +39,10 @@ public:
     // Start with config/server.toml, port 0 and a database in DataDir(),
     // followed by `extra` (for example {"--time-scale", "10", "--time-origin", T}).
     bool StartFresh(const std::vector<std::string>& extra = {}, double timeoutSeconds = 20);
+    // StartFresh on a port below the kernel's ephemeral range, which no
+    // other program's port-0 listener or outgoing connection takes while this
+    // server is down: for a test that restarts it on the same address.
+    bool StartFreshOnKeptPort(const std::vector<std::string>& extra = {}, double timeoutSeconds = 20);
     // The arguments StartFresh uses before `extra`.
     std::vector<std::string> FreshArgs();
     // FreshArgs on the port the server has now, followed by `extra`: a start

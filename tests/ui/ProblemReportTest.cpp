@@ -1,8 +1,8 @@
 #include "ui/ProblemReport.h"
 #include "engine/DeviceCulture.h"
-#include "engine/FakeDevice.h"
 #include "sdk/mail/ChatBotRequest.h"
 #include "sdk/mail/MailMessage.h"
+#include "tests/support/FakeDevice.h"
 
 #include <gtest/gtest.h>
 

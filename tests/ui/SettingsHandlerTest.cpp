@@ -8,10 +8,13 @@
 #include "engine/ui/Image.h"
 #include "ui/HapticHandler.h"
 #include "ui/SettingsHandler.h"
+#include "ui/SoundSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <variant>
 
 namespace pixora {
 namespace {
@@ -46,6 +49,55 @@ TEST(HapticSettingTest, SmallHapticPulsesOnlyWhileOn) {
     HapticHandler::SmallHaptic(prefs);
     ASSERT_EQ(haptics.Pulses().size(), 1u);
     EXPECT_EQ(haptics.Pulses()[0].milliseconds, HapticHandler::milliseconds);
+}
+
+// Stored sound settings as the view and the mixer read them: absent is full
+// sound, a level out of 0-100 is clamped and a value of the wrong kind taken
+// as absent, each of those with a log line; a muted flag other than 0 or 1
+// leaves the sound on.
+TEST(SoundSettingsTest, StoredValuesAreReadClampedOrIgnored) {
+    using Stored = std::variant<std::monostate, int, std::string>;
+    struct Case {
+        Stored level;
+        Stored muted;
+        int read;
+        bool mutedRead;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {{}, {}, 100, false, ""},
+        {40, 1, 40, true, ""},
+        {0, 0, 0, false, ""},
+        {250, {}, 100, false, "the stored SoundVolume 250 is out of 0-100; using 100"},
+        {-5, {}, 0, false, "the stored SoundVolume -5 is out of 0-100; using 0"},
+        {std::string("loud"), {}, 100, false, "the stored SoundVolume is not a number"},
+        {30, 7, 30, false, "the stored SoundMuted 7 is neither 0 nor 1"},
+        {30, std::string("yes"), 30, false, "the stored SoundMuted is not a number"},
+    };
+    auto store = [](MemoryPrefsStore& prefs, std::string_view key, const Stored& value) {
+        if (const int* n = std::get_if<int>(&value))
+            prefs.SetInt(key, *n);
+        else if (const std::string* text = std::get_if<std::string>(&value))
+            prefs.SetString(key, *text);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        HeadlessWorld world;
+        MemoryPrefsStore prefs;
+        store(prefs, SoundSettings::SoundVolumeId, c.level);
+        store(prefs, SoundSettings::MutedId, c.muted);
+        SoundSettings::Apply(prefs, true);
+        const SoundSettings::Levels levels = SoundSettings::Read(prefs);
+        EXPECT_EQ(levels.sounds, c.read);
+        EXPECT_EQ(levels.muted, c.mutedRead);
+        EXPECT_EQ(levels.music, 100);
+        const float heard = c.mutedRead ? 0.0f : static_cast<float>(c.read) / 100;
+        EXPECT_FLOAT_EQ(world.GetEngine().Mixer().GroupVolume(SoundSettings::soundsGroup), heard);
+        if (c.logged.empty())
+            EXPECT_FALSE(world.Log().Contains("Settings: the stored"));
+        else
+            EXPECT_TRUE(world.Log().Contains(c.logged));
+    }
 }
 
 // A view without a backdrop of its own: a tap that ends on no interface

@@ -1,4 +1,4 @@
-#include "engine/FakeDevice.h"
+#include "tests/support/FakeDevice.h"
 
 namespace pixora {
 
