@@ -27,7 +27,6 @@ void WaitingRecords::Push(int32_t cell, const CompactPixel& record, uint8_t rewa
         return;
     states[at].recordsWaiting = true;
     Entry e;
-    e.cell = cell;
     e.id = record.id;
     e.userId = record.userId;
     e.quantity = record.quantity;
@@ -48,7 +47,7 @@ void WaitingRecords::Push(int32_t cell, const CompactPixel& record, uint8_t rewa
 void WaitingRecords::Drop(uint32_t at) {
     while (at != none) {
         Entry& e = entries[at];
-        e.cell = -1;
+        e.dropped = true;
         ++dead;
         at = e.next;
     }
@@ -64,7 +63,7 @@ void WaitingRecords::Compact() {
     std::vector<uint32_t> moved(entries.size(), none);
     BlockList<Entry> kept;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].cell < 0)
+        if (entries[i].dropped)
             continue;
         moved[i] = static_cast<uint32_t>(kept.size());
         kept.push_back(entries[i]);

@@ -44,7 +44,6 @@ private:
     static constexpr uint32_t none = UINT32_MAX;
     struct Entry {
         uint32_t next = none; // the cell's record before this one
-        int32_t cell = -1;    // -1 once dropped
         int32_t id = 0;
         int32_t userId = 0;
         int32_t quantity = 0;
@@ -53,7 +52,10 @@ private:
         bool queued : 1 = false;
         bool hasContent : 1 = false;
         bool hasReward : 1 = false;
+        bool dropped : 1 = false;
     };
+    // 20 bytes a record: a map's history can list a million.
+    static_assert(sizeof(Entry) <= 20);
     void Push(int32_t cell, const CompactPixel& record, uint8_t reward, std::vector<CellState>& states);
     // Drops the chain that starts at `at`.
     void Drop(uint32_t at);
