@@ -7,14 +7,21 @@
 
 namespace pixora {
 
-// A list of records held in blocks of a fixed count: it grows without copying
+// A list of records held in blocks of a fixed size: it grows without copying
 // what it holds (a big answer's records never exist twice while they are
-// added), and the blocks already used up can go before the rest.
-template <class T, size_t blockCount = 8192> class BlockList {
+// added), and the blocks already used up can go before the rest. Every
+// list's blocks take the same bytes, so a block one list lets go is the room
+// of the next block of another (an answer's records go as the waiting ones
+// come).
+template <class T> class BlockList {
 public:
+    static constexpr size_t blockBytes = 192 * 1024;
+    static constexpr size_t blockCount = blockBytes / sizeof(T);
+
     void push_back(const T& value) {
         if (count % blockCount == 0)
             blocks.push_back(std::make_unique_for_overwrite<T[]>(blockCount));
+
         blocks[count / blockCount][count % blockCount] = value;
         ++count;
     }
