@@ -53,9 +53,10 @@ public:
     // capacity serves as the padding, so a big answer is read where it lies
     // rather than copied first. The text is as it was on return.
     // A record that names a big text field (bigTextKey, reached through
-    // BigText) made of digits, "|" and "-" alone (a map string) has that
-    // value taken out of the text before the parse, whose buffers grow with
-    // the text it reads: a 2 MB map string would cost some 27 MB of them.
+    // BigText; a map string) has that value taken out of the text before the
+    // parse, whose buffers grow with the text it reads: a 2 MB map string
+    // would cost some 27 MB of them. Only a value of printable ASCII without
+    // escapes is taken (its text is its value); any other is parsed.
     template <class R> static bool ReadInto(std::string& text, R& fresh, std::string* error = nullptr) {
         if constexpr (requires { R::bigTextKey; }) {
             std::string lifted;
@@ -98,10 +99,10 @@ private:
         return ok;
     }
     // What the parse reads in place of a lifted value: a control character,
-    // which a map string never holds.
+    // which a lifted value never holds.
     static constexpr std::string_view liftedMark = "\x01";
     // Moves the value of the first `"key":"` of text into lifted when it is
-    // at least liftedFrom bytes of digits, "|" and "-" closed by a quote,
+    // at least liftedFrom bytes of printable ASCII without a backslash,
     // leaving the mark (escaped) where it stood; at: where the value began.
     static bool Lift(std::string& text, std::string_view key, size_t& at, std::string& lifted);
     // Puts the lifted value back where Lift took it (text is as it was).
