@@ -258,7 +258,8 @@ struct MinePhase {
 // that no two players reach for one), the map's mined pixels, a sync. A
 // player mines one pixel at a time: its next mine waits until the last one
 // has ended, so the phase tops out at players / mining seconds mines a
-// second, and the server's answers decide how close it gets.
+// second (BM_ServerMinesOnABigMap/miners:N), and the server's answers decide
+// how close it gets.
 MinePhase MineOn(BigMapServer& server, const std::vector<Player>& players, int mapId, int side) {
     MinePhase phase;
     std::vector<MinePhase> parts(minerConnections);
@@ -350,7 +351,7 @@ void BM_ServerMinesOnABigMap(benchmark::State& state) {
         if (!started)
             return;
         BigMapServer& server = *started;
-        const std::vector<Player> players = server.Register("Miner", minerCount);
+        const std::vector<Player> players = server.Register("Miner", static_cast<int>(state.range(0)));
         const int small = server.CreateMap(100);
         const int big = server.CreateMap(1000);
         if (!small || !big) {
@@ -366,7 +367,15 @@ void BM_ServerMinesOnABigMap(benchmark::State& state) {
             state.counters["big_cpu_ms_per_mine"] / state.counters["small_cpu_ms_per_mine"];
     }
 }
-BENCHMARK(BM_ServerMinesOnABigMap)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+// miners: 1,000 cap the phase at 500 mines a second; 5,000 at 2,500 (the
+// 100 x 100 map then runs out of soil and refuses part of them).
+BENCHMARK(BM_ServerMinesOnABigMap)
+    ->ArgName("miners")
+    ->Arg(minerCount)
+    ->Arg(5 * minerCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // Each of `players` syncs once every `period` seconds for `seconds`, spread
 // over the period; the syncs' latencies and the server CPU per sync.

@@ -184,6 +184,7 @@ public:
     }
 
     bool Ready() const { return ready; }
+    int Port(size_t instance) const { return servers[instance]->Port(); }
 
     // Registers the players, each through the instance that will serve it.
     bool Register(std::vector<Player>& players, const std::string& tag) {
@@ -364,6 +365,108 @@ void BM_ServerScaleOut(benchmark::State& state) {
     std::filesystem::remove_all(dir, ignored);
 }
 BENCHMARK(BM_ServerScaleOut)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Settlements on one map: 3,000 players each mine one cell of map 1 (2 s
+// minings), and once every mining has ended each player sends one request
+// as the client does (a sync, or the rewards its counters come from), on 64
+// kept-alive connections with the client's Accept-Encoding, spread over the
+// instances. Each request settles what is due to its player (and a sync the
+// map's backlog too), so this is the rate at which the instances settle
+// minings of different cells of one map: settlements per second from the
+// first request to the last answer, and the requests' p99.
+// Arguments: instances (1 or 2), request (0 sync, 1 rewards).
+void BM_ServerSettlementsOnOneMap(benchmark::State& state) {
+    PostgresCluster* cluster = PostgresCluster::Shared();
+    if (!cluster || !ServerProcess::BinaryExists()) {
+        state.SkipWithError(cluster ? "no pixora-server binary" : PostgresCluster::WhyNot().c_str());
+        return;
+    }
+    constexpr int players = 3000;
+    const int instances = static_cast<int>(state.range(0));
+    const bool sync = state.range(1) == 0;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pixora-settlements-" + std::to_string(getpid()));
+    const std::filesystem::path settings = WriteSettings(dir, "settling.toml", 2);
+    for (auto _ : state) {
+        const std::string database = cluster->NewDatabase();
+        Phase phase(database, instances, 0, settings, cluster->ServerPid());
+        std::vector<Player> all(players);
+        if (!phase.Ready() || !phase.Register(all, "settler")) {
+            state.SkipWithError("servers did not start or register");
+            break;
+        }
+        // Player i mines cell i (the map's edge rows left out), through its instance.
+        auto onConnections = [&](auto&& request) {
+            std::vector<std::thread> threads;
+            for (int t = 0; t < connectionCount; ++t)
+                threads.emplace_back([&, t] {
+                    const size_t instance = static_cast<size_t>(t) % static_cast<size_t>(instances);
+                    httplib::Client client("127.0.0.1", phase.Port(instance));
+                    client.set_keep_alive(true);
+                    client.set_tcp_nodelay(true);
+                    client.set_decompress(false);
+                    client.set_read_timeout(60, 0);
+                    for (size_t i = instance + static_cast<size_t>(instances) *
+                                                   (static_cast<size_t>(t) / static_cast<size_t>(instances));
+                         i < all.size(); i += connectionCount)
+                        request(client, i);
+                });
+            for (std::thread& thread : threads)
+                thread.join();
+        };
+        onConnections([&](httplib::Client& client, size_t i) {
+            const Player& p = all[i];
+            httplib::Headers headers{{"Authorization", "Bearer " + p.token},
+                                     {"Accept-Encoding", clientEncodings},
+                                     {"Idempotency-Key", "mine-" + std::to_string(p.id)}};
+            client.Post("/mine_pixel", headers,
+                        R"({"user_id":)" + std::to_string(p.id) + R"(,"map_id":1,"x":)" +
+                            std::to_string(1 + i / 98) + R"(,"y":)" + std::to_string(1 + i % 98) + "}",
+                        "application/json");
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        std::vector<std::vector<double>> latencies(static_cast<size_t>(connectionCount));
+        std::atomic<int> failed{0};
+        const auto started = SteadyClock::now();
+        onConnections([&](httplib::Client& client, size_t i) {
+            const Player& p = all[i];
+            httplib::Headers headers{{"Authorization", "Bearer " + p.token},
+                                     {"Accept-Encoding", clientEncodings}};
+            const auto start = SteadyClock::now();
+            auto res = sync ? client.Post("/sync", headers,
+                                          R"({"map_id":1,"map_x":)" + std::to_string(1 + i / 98) +
+                                              R"(,"map_y":)" + std::to_string(1 + i % 98) + "}",
+                                          "application/json")
+                            : client.Post("/rewards", headers, R"({"user_id":)" + std::to_string(p.id) + "}",
+                                          "application/json");
+            if (!res || res->status != 200)
+                ++failed;
+            latencies[i % static_cast<size_t>(connectionCount)].push_back(
+                std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
+        });
+        const double seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
+        const DatabaseCounts counts = CountsOf(database);
+        std::vector<double> merged;
+        for (const auto& part : latencies)
+            merged.insert(merged.end(), part.begin(), part.end());
+        std::sort(merged.begin(), merged.end());
+        state.counters["settled"] = static_cast<double>(counts.settled);
+        state.counters["settled_per_s"] = static_cast<double>(counts.settled) / seconds;
+        state.counters["p99_ms"] = merged.empty() ? 0 : merged[merged.size() * 99 / 100];
+        state.counters["failed"] = failed.load();
+        state.counters["rollbacks"] = static_cast<double>(counts.rolledBack);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_ServerSettlementsOnOneMap)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 } // namespace pixora

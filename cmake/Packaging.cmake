@@ -89,6 +89,12 @@ if(PIXORA_BUILD_SERVER)
         set(PIXORA_DOC_SUBDIR \"${CMAKE_INSTALL_DATADIR}/doc/pixora-server\")
         include(\"${PROJECT_SOURCE_DIR}/cmake/InstallServerFiles.cmake\")" COMPONENT server)
     install(FILES server/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pixora-server COMPONENT server)
+    # The web console, served by the server from here.
+    install(DIRECTORY server/console/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pixora-server/console COMPONENT server)
+    # A Prometheus scrape configuration, alerting rules and a dashboard for the metrics.
+    install(FILES packaging/monitoring/prometheus.yml packaging/monitoring/pixora-alerts.yml
+                  packaging/monitoring/pixora-dashboard.json
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pixora-server/examples COMPONENT server)
     pixora_man_page(pixora-server 8 "game server of Pixora" server)
     pixora_package_docs(pixora-server server)
 endif()

@@ -1,5 +1,7 @@
 #include "map/LiveMapStream.h"
 
+#include <charconv>
+
 #include "avatars/RealtimeCharacters.h"
 #include "avatars/RuntimeCharacterControl.h"
 #include "engine/Engine.h"
@@ -67,13 +69,11 @@ void LiveMapStream::Start() {
     std::weak_ptr<char> mine = alive;
     web.requests->Stream(
         url, std::move(extra), alive,
-        [this, mine](int status, std::string_view piece) {
-            // A refusal's body is read to its end, so that its status
-            // reaches Ended.
+        [this, mine](std::string_view piece) {
+            // A refusal's body is kept by the transport; its status reaches
+            // Ended.
             if (mine.expired())
                 return false;
-            if (status != 200)
-                return true;
             if (!connected) {
                 connected = true;
                 retryDelay = firstRetrySeconds;
@@ -95,6 +95,13 @@ void LiveMapStream::Ended(int status) {
         // This server has no stream (or not for this map): the sync alone.
         refused = true;
         Log::Info("Live map: the server offers no stream (" + std::to_string(status) + "); syncing only");
+        return;
+    }
+    // A server that ends its streams on its stop names when to come back
+    // ("retry:", spread over its streams); otherwise the back-off grows.
+    if (hintedDelay >= 0) {
+        retryAt = Now() + hintedDelay;
+        hintedDelay = -1;
         return;
     }
     retryAt = Now() + retryDelay;
@@ -135,6 +142,8 @@ void LiveMapStream::Feed(std::string_view piece) {
             eventData.append(eventData.empty() ? "" : "\n").append(value);
         else if (field == "id")
             eventId.assign(value);
+        else if (field == "retry")
+            ReadRetry(value);
     }
     pending.erase(0, start);
 }
@@ -214,6 +223,14 @@ void LiveMapStream::Fruit(std::string_view data) {
         return;
     }
     web.SetCellValue(at.x, at.y, 1);
+}
+
+void LiveMapStream::ReadRetry(std::string_view value) {
+    int64_t ms = -1;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
+    if (error != std::errc() || end != value.data() + value.size() || ms < 0)
+        return;
+    hintedDelay = std::min(lastRetrySeconds, static_cast<double>(ms) / 1000.0);
 }
 
 } // namespace pixora

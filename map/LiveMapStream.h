@@ -53,6 +53,8 @@ private:
     void Step(std::string_view data);
     void Pixel(std::string_view kind, std::string_view data);
     void Fruit(std::string_view data);
+    // A "retry:" line: the milliseconds to wait before the next reconnect.
+    void ReadRetry(std::string_view value);
 
     WebSystem& web;
     // Expires with the transfer it was given to, so a replaced stream's
@@ -64,6 +66,8 @@ private:
     bool refused = false;
     double retryAt = -1;
     double retryDelay = firstRetrySeconds;
+    // The server's wish for the next reconnect, in seconds (-1: none).
+    double hintedDelay = -1;
     std::string lastEventId;
     // What came of an event not yet ended by a blank line.
     std::string pending;

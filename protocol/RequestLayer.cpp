@@ -67,7 +67,7 @@ DefaultHeaders& RequestLayer::Headers() {
 }
 
 void RequestLayer::Stream(std::string url, std::vector<std::pair<std::string, std::string>> extra,
-                          Owner owner, std::function<bool(int status, std::string_view piece)> piece,
+                          Owner owner, std::function<bool(std::string_view piece)> piece,
                           std::function<void(int status)> ended) {
     HttpRequest request;
     request.method = HttpMethod::Get;
@@ -76,7 +76,8 @@ void RequestLayer::Stream(std::string url, std::vector<std::pair<std::string, st
         request.headers.emplace_back(name, value);
     for (auto& header : extra)
         request.headers.push_back(std::move(header));
-    request.onData = std::move(piece);
+    request.onPiece = std::move(piece);
+    request.longLived = true;
     // A stream has no end to wait for: it is dead when not even the
     // server's heartbeat came for a while.
     request.lowSpeedBytes = 1;
@@ -127,7 +128,10 @@ void RequestLayer::Attempt(const std::shared_ptr<State>& state, std::shared_ptr<
 
     std::shared_ptr<AnswerStream> stream = call->options.stream ? call->options.stream() : nullptr;
     if (stream) {
-        request.onPiece = [stream](std::string_view piece) { stream->Piece(piece); };
+        request.onPiece = [stream](std::string_view piece) {
+            stream->Piece(piece);
+            return true;
+        };
         request.pieceBudgetMs = call->options.streamBudgetMs;
     }
     std::weak_ptr<State> weak = state;

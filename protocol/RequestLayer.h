@@ -47,12 +47,11 @@ public:
     DefaultHeaders& Headers();
 
     // Opens a long-lived GET with the default headers (and `extra`), whose
-    // body is handed to `piece` as it arrives with the answer's status
-    // (returning false ends it); `ended` runs once when it is over, with the
-    // status (0 when the network failed). Never repeated.
+    // body of a success status is handed to `piece` as it arrives (returning
+    // false ends it); `ended` runs once when it is over, with the status (0
+    // when the network failed). Never repeated.
     void Stream(std::string url, std::vector<std::pair<std::string, std::string>> extra, Owner owner,
-                std::function<bool(int status, std::string_view piece)> piece,
-                std::function<void(int status)> ended);
+                std::function<bool(std::string_view piece)> piece, std::function<void(int status)> ended);
 
     // A null success still reads the answer (and fails on a bad one); a null
     // failure lets failures pass without reaction.

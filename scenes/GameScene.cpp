@@ -125,6 +125,7 @@ void GameScene::Build(Scene& scene, SceneServices& services) {
         economyBar->SetSiblingIndex(ui->Object().SiblingIndex());
     MiningHudBuilder::Build(root, *mapArea, services, *web, &sounds);
     KeepNoFruitsPopupAway(*ui);
+    KeepCardsClearOfNotices(*ui);
     SceneSounds::ListButtons(root, sounds);
     // Ads cover everything while they show.
     AdsBuilder::Build(root, services);
@@ -139,6 +140,33 @@ void GameScene::KeepNoFruitsPopupAway(UiUtils& ui) {
                              "ProfileOpenerMenu", "MapToolsPanel", "Popup"}) {
         if (GameObject* panel = ui.Object().FindChild(name))
             jams->noFruitsPopupBlockers.emplace_back(panel);
+    }
+}
+
+// The notice bar draws over the panels and menus: a notice often reports
+// what the player just did in one. So every card below it that it would
+// cover (the no-jams popup under "You need to have a energy jam!", the
+// settings card) stands lower, just under the bar, when the screen has room
+// for it there.
+void GameScene::KeepCardsClearOfNotices(UiUtils& ui) {
+    GameObject* bar = ui.notificationObject.Get();
+    if (!bar || bar->Parent() != &ui.Object())
+        return;
+    constexpr float gap = 24.0f, bottomMargin = 12.0f;
+    const Rect band = bar->Transform().WorldRect();
+    const float bottom = ui.Object().Transform().WorldRect().YMin() + bottomMargin;
+    for (GameObject* layer : ui.Object().BuiltChildren()) {
+        if (layer->SiblingIndex() >= bar->SiblingIndex())
+            break;
+        GameObject* card = layer->FindChild("Card");
+        if (!card)
+            continue;
+        const Rect rect = card->Transform().WorldRect();
+        const float lift = rect.YMax() - (band.YMin() - gap); // how far its top reaches over the bar's bottom
+        if (lift <= 0.0f || rect.YMin() > band.YMax() || rect.YMin() - lift < bottom)
+            continue;
+        const Vector2 at = card->Transform().AnchoredPosition();
+        card->Transform().SetAnchoredPosition({at.x, at.y - lift});
     }
 }
 

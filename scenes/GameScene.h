@@ -26,6 +26,7 @@ public:
     static void Build(Scene& scene, SceneServices& services);
 
 private:
+    static void KeepCardsClearOfNotices(UiUtils& ui);
     static void BuildTopBar(GameObject& root, UserDataManager& user, const std::string& profileCaption);
     static void BuildProfilePanel(GameObject& root, UiUtils& ui, UserDataManager& user,
                                   SceneServices& services);

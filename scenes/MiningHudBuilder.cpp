@@ -95,29 +95,30 @@ MineTimerReducer* MiningHudBuilder::BuildTapTap(GameObject& mapArea, SceneServic
     const Config& config = services.config;
     GameObject* holder = UiFactory::Stretch(mapArea, "MineTimerReducer");
     // Left of the zoom, focus and map buttons and above the joystick and the
-    // direction buttons, so that no control stands under or over it.
-    constexpr float width = 380;
-    GameObject* panel = UiFactory::Place(*holder, "TapTapPanel", {24, 124, width, 340});
+    // direction buttons, so that no control stands under or over it; below
+    // the notice bar, which announces the panel as it opens.
+    constexpr float width = 380, target = 136;
+    GameObject* panel = UiFactory::Place(*holder, "TapTapPanel", {24, 216, width, 284});
     UiFactory::Panel(*panel, UiTheme::surface); // takes the taps that miss the target
     UiFactory::Label(*panel, "Title", config.GetString("mining.tap_tap_title", "Tap Tap!"),
-                     {0, 14, width, 40}, UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
+                     {0, 10, width, 36}, UiTheme::titleSize, UiTheme::text, Align::MiddleCenter, true);
     UiFactory::Label(*panel, "Hint",
                      config.GetString("mining.tap_tap_hint", "Tap fast to shorten your mining"),
-                     {0, 54, width, 28}, UiTheme::smallSize, UiTheme::muted, Align::MiddleCenter);
+                     {0, 44, width, 24}, UiTheme::smallSize, UiTheme::muted, Align::MiddleCenter);
 
-    GameObject* target = UiFactory::Place(*panel, "TapButton", {(width - 160) / 2, 90, 160, 160});
-    auto* disc = target->AddComponent<Image>();
+    GameObject* button = UiFactory::Place(*panel, "TapButton", {(width - target) / 2, 72, target, target});
+    auto* disc = button->AddComponent<Image>();
     disc->sprite = "Circle";
     disc->color = UiTheme::accent;
-    auto* tap = target->AddComponent<Button>();
-    PassiveLabel(*target, "Label", config.GetString("mining.tap_tap_button", "TAP"), {0, 0, 160, 160}, 34,
-                 Color::White(), Align::MiddleCenter, true);
+    auto* tap = button->AddComponent<Button>();
+    PassiveLabel(*button, "Label", config.GetString("mining.tap_tap_button", "TAP"), {0, 0, target, target},
+                 32, Color::White(), Align::MiddleCenter, true);
 
     auto* reducer = holder->AddComponent<MineTimerReducer>();
     reducer->tapTapObj = panel;
-    reducer->sliderTop = UiFactory::Bar(*panel, "Meter", {(width - 320) / 2, 266, 320, 22}, UiTheme::success,
+    reducer->sliderTop = UiFactory::Bar(*panel, "Meter", {(width - 320) / 2, 218, 320, 20}, UiTheme::success,
                                         UiTheme::surfaceRaised);
-    reducer->countText = PassiveLabel(*panel, "Count", "-0 s", {0, 294, width, 34}, UiTheme::bodySize,
+    reducer->countText = PassiveLabel(*panel, "Count", "-0 s", {0, 244, width, 32}, UiTheme::bodySize,
                                       UiTheme::text, Align::MiddleCenter, true);
     reducer->requestURL = services.endpoints.paths.reduceTimer;
     reducer->requests = &services.requests;

@@ -1,11 +1,9 @@
 #include "scenes/SettingsView.h"
 
 #include "engine/Config.h"
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "scenes/GameScene.h"
 #include "scenes/MenuBuilder.h"
 #include "scenes/SceneServices.h"
 #include "scenes/UiFactory.h"
@@ -22,8 +20,6 @@ using Align = Text::Alignment;
 
 constexpr float width = 420;
 constexpr float height = 528;
-// The notice bar's height and a gap under it.
-constexpr float noticeBand = 64 + 24;
 
 void Bind(Button* button, SettingsHandler& settings, void (SettingsHandler::*method)()) {
     Ref<SettingsHandler> ref(&settings);
@@ -53,10 +49,6 @@ SettingsHandler& SettingsView::Build(UiUtils& ui, SceneServices& services) {
     const Config& config = services.config;
     GameObject* view = MenuBuilder::Layer(ui, "SettingsView", width, height);
     GameObject* card = view->FindChild("Card");
-    // The card stands below the band where the game's notices show, so a
-    // notice never covers one of its controls.
-    const float top = GameScene::mapTop + GameScene::noticeBelowMapTop + noticeBand;
-    card->Transform().SetAnchoredPosition({0, Engine::canvasHeight / 2 - top - height / 2});
     // The handler stays active while its view is hidden.
     auto* settings = GameObject::Create("SettingsHandler", &ui.Object())->AddComponent<SettingsHandler>();
     settings->_view = view;

@@ -6,36 +6,30 @@
 # every restart, how long each instance answered no database request.
 #
 #   scripts/pg-restart-timeline.sh [BUILD_DIR] [BOTS_PER_INSTANCE]
+#
+# TIME_SCALE=S runs the servers and the bots S times faster (--time-scale):
+# minings end S times as often, so the restart meets a backlog of settlements.
 set -euo pipefail
 build=${1:-build}
 bots=${2:-300}
-bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
-work=$(mktemp -d /tmp/pg-restart.XXXXXX)
-chmod 777 "$work"
-as_pg() { if [ "$(id -u)" = 0 ]; then su nobody -s /bin/sh -c "$*"; else sh -c "$*"; fi; }
-free_port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
+scale=()
+origin=()
+# The bots' scaled clock counts from Unix time 0: the servers' too.
+if [ -n "${TIME_SCALE:-}" ]; then scale=(--time-scale "$TIME_SCALE"); origin=(--time-origin 0); fi
+PRIVATE_POSTGRES_NAME=pg-restart source "$(dirname "$0")/private-postgres.sh"
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    as_pg "$bin/pg_ctl -D $work/data -m immediate stop" >/dev/null 2>&1 || true
+    stop_private_postgres
     if [ -z "${KEEP:-}" ]; then rm -rf "$work"; else echo "kept $work"; fi
 }
 trap cleanup EXIT
-pgport=$(free_port)
-as_pg "$bin/initdb -D $work/data -U pixora --auth=trust" >/dev/null
-pgopts="-k $work -p $pgport -c listen_addresses=127.0.0.1 -c max_connections=200"
-as_pg "$bin/pg_ctl -D $work/data -l $work/pg.log -w -o '$pgopts' start" >/dev/null
-as_pg "$bin/createdb -h 127.0.0.1 -p $pgport -U pixora pixora"
-db="postgresql://pixora@127.0.0.1:$pgport/pixora"
-# Bots register from one address: no registration limit; the cheap hash.
-sed -e 's/^registrations_per_address = .*/registrations_per_address = 0/' \
-    -e 's/^registrations_per_second = .*/registrations_per_second = 0/' \
-    -e 's/^fast_hashing = .*/fast_hashing = true/' config/server.toml >"$work/server.toml"
 ports=()
 for i in 0 1; do
     port=$(free_port)
-    "$build/bin/pixora-server" --config "$work/server.toml" --host 127.0.0.1 --port "$port" --db "$db"  \
+    "$build/bin/pixora-server" --config "$work/server.toml" --host 127.0.0.1 --port "$port" --db "$db" \
+        "${scale[@]}" "${origin[@]}" \
         >"$work/server$i.log" 2>&1 &
     pids+=($!)
     ports+=("$port")
@@ -63,7 +57,7 @@ for i in 0 1; do
     pids+=($!)
 done
 for i in 0 1; do
-    "$build/bin/pixora-bots" --server "http://127.0.0.1:${ports[$i]}/" --bots "$bots" --seconds $seconds \
+    "$build/bin/pixora-bots" --server "http://127.0.0.1:${ports[$i]}/" --bots "$bots" --seconds $seconds "${scale[@]}" \
          --ramp-seconds 5 >"$work/bots$i.log" 2>&1 &
     pids+=($!)
 done

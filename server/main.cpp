@@ -97,6 +97,15 @@ std::optional<ServerConfig> BuildConfig(const Options& o) {
             Database::IsPostgresAddress(config->dbPath) ? ServerConfig::DefaultDbPath() : config->dbPath;
         config->http.contentDir = (std::filesystem::path(beside).parent_path() / "content").string();
     }
+    if (config->http.consoleDir.empty()) {
+        const std::optional<std::filesystem::path> installed =
+            InstallPaths::InstalledDataDirectory("pixora-server");
+        config->http.consoleDir =
+            (installed
+                 ? *installed / "console"
+                 : InstallPaths::DefaultsDirectory("pixora-server").parent_path() / "server" / "console")
+                .string();
+    }
     if (o.keyFile)
         config->contentKeyFile = *o.keyFile;
     if (o.timeScale) {
@@ -262,6 +271,8 @@ int Serve(const ServerConfig& config) {
     }
     {
         ShutdownWatcher watcher(api);
+        if (const std::string metrics = api.MetricsAddress(); !metrics.empty())
+            Log::Info("pixora-server: metrics on " + metrics);
         std::printf("listening on %s\n", api.Address().c_str());
         std::fflush(stdout);
         // Under systemd (Type=notify) the service counts as started from here;

@@ -22,16 +22,16 @@ struct HttpRequest {
     // body arrives: bytes received so far and the announced length (0 when
     // none). Returning false ends the transfer as a network failure.
     std::function<bool(uint64_t received, uint64_t announced)> onProgress;
-    // For a long-lived answer (an event stream): called on the main thread
-    // with the answer's status and each piece of its body as it arrives,
-    // instead of keeping the body for the completion. Returning false ends
-    // the transfer as a network failure.
-    std::function<bool(int status, std::string_view piece)> onData;
     // When set, the body of a success status is handed here piece by piece
     // as it arrives (on the main thread, inside Poll) instead of being kept
-    // in the response, so a big answer is never held whole. Other statuses
-    // keep their body in the response as usual.
-    std::function<void(std::string_view piece)> onPiece;
+    // in the response, so a big answer is never held whole and an event
+    // stream is read as it comes. Other statuses keep their body in the
+    // response as usual. Returning false (or the owner being gone) ends the
+    // transfer as a network failure.
+    std::function<bool(std::string_view piece)> onPiece;
+    // A long-lived answer (an event stream): the transport's time limit does
+    // not end it, and it counts among HttpTransport::Streams.
+    bool longLived = false;
     // Milliseconds onPiece may take in one Poll; past that the transfer waits
     // for the next Poll (its bytes wait in the socket), so reading a big
     // answer takes a slice of each frame. 0 = no limit.

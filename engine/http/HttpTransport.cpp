@@ -107,25 +107,22 @@ constexpr uint64_t reserveLimit = 256ull << 20;
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<HttpTransport::Transfer*>(user);
-    if (t.request.onData) {
-        // A stream whose owner is gone ends here rather than at its next event.
-        if (t.owner.expired())
-            return 0;
-        long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-        return t.request.onData(static_cast<int>(status), std::string_view(data, size * count)) ? size * count
-                                                                                                : 0;
-    }
     const size_t bytes = size * count;
     if (t.request.onPiece && SuccessStatus(t.easy)) {
+        // An answer whose owner is gone ends here rather than at its end
+        // (a stream has none).
+        if (t.owner.expired())
+            return 0;
         if (t.request.pieceBudgetMs > 0 && t.pieceMs >= t.request.pieceBudgetMs) {
             t.paused = true;
             return CURL_WRITEFUNC_PAUSE; // the same bytes come again after the next Poll
         }
         auto start = std::chrono::steady_clock::now();
-        t.request.onPiece(std::string_view(data, bytes));
+        const bool more = t.request.onPiece(std::string_view(data, bytes));
         t.pieceMs +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!more)
+            return 0;
     } else {
         if (!t.sized) {
             t.sized = true;
@@ -199,8 +196,8 @@ void HttpTransport::Start(std::unique_ptr<Transfer> transfer) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caFile.c_str());
     if (settings.connectTimeoutMs > 0)
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
-    // A stream (onData) lasts as long as it is read; only its own limit ends it.
-    if (settings.timeoutMs > 0 && !t.request.onData)
+    // A stream lasts as long as it is read; only its own limit ends it.
+    if (settings.timeoutMs > 0 && !t.request.longLived)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings.timeoutMs);
     // A request's own limit replaces the transport's.
     if (t.request.timeoutMs > 0)
@@ -336,8 +333,8 @@ void HttpTransport::Poll() {
 }
 
 size_t HttpTransport::Streams() const {
-    return static_cast<size_t>(std::count_if(
-        running.begin(), running.end(), [](const auto& t) { return static_cast<bool>(t->request.onData); }));
+    return static_cast<size_t>(
+        std::count_if(running.begin(), running.end(), [](const auto& t) { return t->request.longLived; }));
 }
 
 double HttpTransport::NextPoll() const {

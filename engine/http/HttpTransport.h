@@ -51,7 +51,7 @@ public:
     size_t Pending() const { return waiting.size() + running.size(); }
     // Requests in transfer.
     size_t InFlight() const { return running.size(); }
-    // Of those, the long-lived ones (HttpRequest::onData) that end only when
+    // Of those, the long-lived ones (HttpRequest::longLived) that end only when
     // closed: a loop that waits for answers must not wait for them.
     size_t Streams() const;
 

@@ -40,7 +40,10 @@ public:
 
     // Runs fn(session) on a snapshot where nothing of the map (0 = none) or
     // the player waits to be settled: on a reader when nothing does, else on
-    // the writer after settling.
+    // the writer after settling. Without a map, a player whose row another
+    // request holds is not waited for: that request settles the player
+    // (every write of a player does), and fn reads the last committed state,
+    // so a read of a player never queues behind a locked write.
     template <class F> auto Settled(int mapId, int userId, double now, F&& fn) {
         using Result = std::invoke_result_t<F&, StoreSession&>;
         std::optional<Result> result =
@@ -51,6 +54,17 @@ public:
             });
         if (result)
             return std::move(*result);
+        if (mapId == 0) {
+            result = context.store.WriteLocked([&](StoreSession& session) -> std::optional<Result> {
+                if (!session.users.Lock(userId, RowLock::SkipLocked))
+                    return std::nullopt;
+                SettleDue(session, 0, userId, now);
+                return fn(session);
+            });
+            if (result)
+                return std::move(*result);
+            return context.store.Read([&](StoreSession& session) { return fn(session); });
+        }
         return context.store.WriteLocked([&](StoreSession& session) {
             SettleDue(session, mapId, userId, now);
             return fn(session);

@@ -21,12 +21,26 @@ std::string MergeSlashes(const std::string& path) {
 void ApiRouter::Add(const std::string& path, bool post, Handler handler, Lane lane) {
     std::string merged = MergeSlashes(path);
     if (merged != path && !routes.count(merged))
-        routes[merged] = Route{post, handler, lane};
-    routes[path] = Route{post, std::move(handler), lane};
+        routes[merged] = Route{post, handler, lane, path};
+    routes[path] = Route{post, std::move(handler), lane, path};
 }
 
 void ApiRouter::AddFolder(const std::string& prefix, Handler handler) {
-    folders.emplace_back(prefix, Route{false, std::move(handler)});
+    folders.emplace_back(prefix, Route{false, std::move(handler), Lane::Store, prefix});
+}
+
+std::string_view ApiRouter::RouteName(const ApiRequest& req) const {
+    const Route* route = Find(req);
+    return route ? std::string_view(route->name) : std::string_view();
+}
+
+std::vector<std::string> ApiRouter::RouteNames() const {
+    std::vector<std::string> names;
+    for (const auto& [path, route] : routes)
+        names.push_back(route.name);
+    for (const auto& [prefix, folder] : folders)
+        names.push_back(prefix);
+    return names;
 }
 
 const ApiRouter::Route* ApiRouter::Find(const ApiRequest& req) const {

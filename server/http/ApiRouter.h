@@ -41,12 +41,18 @@ public:
     // (the refusal waits for nothing).
     Lane LaneOf(const ApiRequest& req) const;
     IdempotencyCache& Idempotency() { return *idempotency; }
+    // The route a request goes to, as it was added (a folder by its prefix);
+    // empty when it goes to none. For counting requests by route.
+    std::string_view RouteName(const ApiRequest& req) const;
+    // Every route and folder added.
+    std::vector<std::string> RouteNames() const;
 
 private:
     struct Route {
         bool post = true;
         Handler handler;
         Lane lane = Lane::Store;
+        std::string name;
     };
     const Route* Find(const ApiRequest& req) const;
     void DispatchOnce(const Route& route, const ApiRequest& req, ApiResponse& res) const;

@@ -4,10 +4,12 @@
 
 #include "engine/Log.h"
 #include "server/http/AccountRoutes.h"
+#include "server/http/ConsoleRoutes.h"
 #include "server/http/ContentRoutes.h"
 #include "server/http/HealthRoutes.h"
 #include "server/http/LiveRoutes.h"
 #include "server/http/MapRoutes.h"
+#include "server/http/MetricsRoutes.h"
 #include "server/http/PlayRoutes.h"
 #include "server/http/Reply.h"
 #include "server/http/SocialRoutes.h"
@@ -16,6 +18,15 @@
 #include <chrono>
 
 namespace pixora::server {
+namespace {
+
+// Metrics are no one's business outside the machine unless the operator
+// gives them a listener of their own.
+bool ServesMetricsOnMainListener(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+} // namespace
 
 ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSettings& settings)
     : settings(settings), support(game, settings.registrations),
@@ -36,10 +47,67 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     if (!settings.contentDir.empty())
         ContentRoutes::Add(router, settings.contentDir);
     HealthRoutes::Add(router, game.context.store, [this] { return engine.Stopping(); });
+    if (!settings.consoleDir.empty())
+        ConsoleRoutes::Add(router, endpoints, support, settings.consoleDir);
+    if (settings.metricsPort >= 0) {
+        HealthRoutes::Add(metricsRouter, game.context.store, [this] { return engine.Stopping(); });
+        AddMetrics(metricsRouter, endpoints.PathOf(Endpoint::Login));
+        HttpSettings own = settings;
+        own.host = settings.metricsHost;
+        own.port = settings.metricsPort;
+        own.certFile.clear();
+        own.keyFile.clear();
+        own.threads = 1;
+        own.proxyProtocol = false;
+        // Its few requests are answered on its one network thread.
+        metricsEngine =
+            std::make_unique<HttpEngine>(own, [this](ApiRequest req, SessionHost::Answered answered) {
+                ApiResponse res;
+                metricsRouter.Dispatch(req, res);
+                answered(AnswerEncoding::Encode(req, std::move(res)));
+            });
+    } else if (ServesMetricsOnMainListener(settings.host)) {
+        AddMetrics(router, endpoints.PathOf(Endpoint::Login));
+    } else {
+        requests = std::make_unique<RequestMetrics>(router.RouteNames());
+    }
     // Repeats are answered after a restart, and by every instance on one database.
     router.Idempotency().KeepIn(game.context.store, [] {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     });
+}
+
+void ApiServer::AddMetrics(ApiRouter& into, const std::string& signInRoute) {
+    std::vector<std::string> names = router.RouteNames();
+    names.push_back(MetricsRoutes::metricsPath);
+    requests = std::make_unique<RequestMetrics>(names);
+    MetricsRoutes::Add(into, {*requests, support, [this] { return engine.OpenConnections(); }, signInRoute,
+                              [this] { return replays.load(std::memory_order_relaxed); }});
+}
+
+bool ApiServer::Bind(std::string* error) {
+    if (!engine.Bind(error))
+        return false;
+    if (metricsEngine && !metricsEngine->Bind(error)) {
+        if (error)
+            *error = "metrics: " + *error;
+        return false;
+    }
+    return true;
+}
+
+void ApiServer::Run() {
+    if (metricsEngine)
+        metricsServing = std::thread([this] { metricsEngine->Run(); });
+    engine.Run();
+    if (metricsEngine) {
+        metricsEngine->Stop();
+        metricsServing.join();
+    }
+}
+
+void ApiServer::Stop() {
+    engine.Stop();
 }
 
 void ApiServer::Serve(const ApiRequest& req, ApiResponse& res) const {
@@ -66,9 +134,15 @@ void ApiServer::Serve(const ApiRequest& req, ApiResponse& res) const {
 
 void ApiServer::Dispatch(ApiRequest req, SessionHost::Answered answered) {
     const ApiRouter::Lane lane = router.LaneOf(req);
-    auto run = [this, req = std::move(req), answered = std::move(answered)] {
+    const auto began = std::chrono::steady_clock::now();
+    auto run = [this, began, req = std::move(req), answered = std::move(answered)] {
         ApiResponse res;
         Serve(req, res);
+        const std::string_view route = router.RouteName(req);
+        requests->Observe(route.empty() ? RequestMetrics::otherRoute : route, res.status,
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        if (res.has_header("Idempotent-Replayed"))
+            replays.fetch_add(1, std::memory_order_relaxed);
         AnswerEncoding::Encoded encoded;
         // The connection waits for an answer whatever happens (out of memory
         // while compressing): it always gets one.
@@ -87,6 +161,15 @@ void ApiServer::Dispatch(ApiRequest req, SessionHost::Answered answered) {
                      : lane == ApiRouter::Lane::Read  ? readWork
                                                       : storeWork;
     pool.Post(std::move(run));
+}
+
+std::string ApiServer::MetricsAddress() const {
+    if (metricsEngine)
+        return "http://" + settings.metricsHost + ":" + std::to_string(metricsEngine->Port()) +
+               MetricsRoutes::metricsPath;
+    if (router.Has(MetricsRoutes::metricsPath))
+        return Address() + std::string(MetricsRoutes::metricsPath).substr(1);
+    return {};
 }
 
 std::string ApiServer::Address() const {

@@ -135,6 +135,7 @@ void HttpEngine::Stop() {
     }
     // On the listener's strand, which also runs the accepting.
     net::post(acceptor.get_executor(), [this] {
+        TakeBacklog();
         CloseListener();
         std::vector<std::shared_ptr<HttpSession>> open;
         {
@@ -162,6 +163,25 @@ void HttpEngine::Stop() {
     }
 }
 
+void HttpEngine::TakeBacklog() {
+    // Connections the kernel completed but nobody accepted yet would be
+    // reset with the listener: their clients sent their requests already, so
+    // they are taken and answered like the others.
+    if (!acceptor.is_open())
+        return;
+    boost::system::error_code ec;
+    acceptor.non_blocking(true, ec);
+    while (!ec && OpenConnections() < maxConnections) {
+        tcp::socket socket(net::make_strand(io));
+        acceptor.accept(socket, ec);
+        if (ec)
+            break;
+        boost::system::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        HttpSession::Serve(std::move(socket), tls.get(), *this);
+    }
+}
+
 void HttpEngine::CloseListener() {
     boost::system::error_code ignored;
     acceptor.close(ignored);
@@ -178,8 +198,9 @@ void HttpEngine::Accept() {
 }
 
 void HttpEngine::OnAccepted(tcp::socket socket) {
-    if (stopRequested)
-        return;
+    // A connection accepted as the server stops is served all the same (its
+    // client sent its request already); no other is taken after it.
+    const bool more = !stopRequested && acceptor.is_open();
     if (OpenConnections() >= maxConnections) {
         auto now = std::chrono::steady_clock::now();
         if (now - lastRefusalLog > std::chrono::seconds(10)) {
@@ -189,12 +210,15 @@ void HttpEngine::OnAccepted(tcp::socket socket) {
         }
         boost::system::error_code ignored;
         socket.close(ignored);
-        return Accept();
+        if (more)
+            Accept();
+        return;
     }
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     HttpSession::Serve(std::move(socket), tls.get(), *this);
-    Accept();
+    if (more)
+        Accept();
 }
 
 void HttpEngine::OnAcceptFailed(const boost::system::error_code& ec) {

@@ -53,6 +53,7 @@ private:
     void Accept();
     void OnAccepted(boost::asio::ip::tcp::socket socket);
     void OnAcceptFailed(const boost::system::error_code& ec);
+    void TakeBacklog();
     void CloseListener();
 
     HttpSettings settings;

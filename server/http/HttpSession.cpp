@@ -132,7 +132,7 @@ public:
             // A request whose first bytes came already is read and answered
             // (its read timeout bounds that); a connection waiting for its
             // next request is closed.
-            if (self->waiting && self->buffer.size() == 0)
+            if (self->waiting && !self->RequestUnderWay())
                 self->Lowest().cancel();
         });
     }
@@ -141,15 +141,32 @@ private:
     const HttpSettings& Settings() const { return host.Settings(); }
     beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream); }
 
+    // Whether bytes of a request came (read already, or waiting in the
+    // socket).
+    bool RequestUnderWay() {
+        beast::error_code ec;
+        return buffer.size() > 0 || Lowest().socket().available(ec) > 0;
+    }
+
     void ReadHeader() {
-        if (host.Stopping())
+        // While the server stops, a connection's first request is still read
+        // (its client sent it before the listener closed); a next one only
+        // when it came already.
+        const bool idleAtStop = host.Stopping() && !RequestUnderWay();
+        if (idleAtStop && served > 0)
             return Close();
         parser.emplace();
         parser->header_limit(headerLimit);
         parser->body_limit(Settings().maxBodyBytes);
         waiting = true;
-        Lowest().expires_after(
-            std::chrono::seconds(served == 0 ? Settings().readTimeoutSeconds : Settings().keepAliveSeconds));
+        auto timeout =
+            std::chrono::seconds(served == 0 ? Settings().readTimeoutSeconds : Settings().keepAliveSeconds);
+        // A connection that has sent nothing when the stop comes (taken from
+        // the backlog, say) gets a moment for bytes on their way, not a whole
+        // read timeout of the drain.
+        if (idleAtStop)
+            timeout = std::min(timeout, std::chrono::seconds(1));
+        Lowest().expires_after(timeout);
         http::async_read_header(stream, buffer, *parser,
                                 [self = this->shared_from_this()](beast::error_code ec, size_t) {
                                     self->waiting = false;

@@ -39,6 +39,13 @@ struct HttpSettings {
     // whether they open each connection with a PROXY protocol line.
     TrustedProxies trustedProxies;
     bool proxyProtocol = false;
+    // A listener of its own for /metrics and the health checks (-1: none,
+    // 0: a free port). Without one, /metrics is served on the main listener
+    // only when that listens on a loopback address.
+    std::string metricsHost = "127.0.0.1";
+    int metricsPort = -1;
+    // The web console's files (empty: no console).
+    std::string consoleDir;
     // The published content served to the client's content patcher.
     std::string contentDir;
 };

@@ -102,6 +102,7 @@ std::optional<double> MiningEndWatch::Look(const Pixel& pixel) {
         if (!seen.map)
             return std::nullopt;
         events.MiningEvent(*seen.mining, *seen.map, now);
+        settled.fetch_add(1, std::memory_order_relaxed);
         return std::nullopt;
     }
     if (seen.mining->endsAt > now)

@@ -2,7 +2,9 @@
 
 #include "server/http/MapEventHub.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,6 +32,8 @@ public:
     // watched again (its end moved: a tap-tap reduction) is looked at the
     // new time only.
     void Watch(int mapId, int x, int y, double endsAt);
+    // Minings seen settled (and announced) so far.
+    uint64_t Settled() const { return settled.load(std::memory_order_relaxed); }
 
 private:
     using Pixel = std::tuple<int, int, int>;
@@ -45,6 +49,7 @@ private:
     // When each pixel of `due` is looked at; its other entries there are stale.
     std::map<Pixel, double> next;
     bool stopping = false;
+    std::atomic<uint64_t> settled{0};
     std::thread worker;
 };
 

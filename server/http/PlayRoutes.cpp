@@ -42,10 +42,13 @@ bool ReadEither(Req req, Res res, std::string_view key, Base& base, std::optiona
 void PublishMine(RouteSupport& s, int userId, const MiningService::PixelView& view) {
     const Mining& mining = view.mining;
     if (mining.settled) {
-        if (mining.quantity > 0)
+        if (mining.quantity > 0) {
+            s.tally.FruitTaken();
             s.events.Fruit(mining.mapId, userId, mining.x, mining.y);
+        }
         return;
     }
+    s.tally.Started(mining.mapId, s.game.Now());
     s.events.MiningEvent(mining, view.map, view.now);
     s.endings.Watch(mining.mapId, mining.x, mining.y, mining.endsAt);
 }

@@ -8,6 +8,7 @@
 #include "server/http/MapTextCache.h"
 #include "server/http/MinedPixelsCache.h"
 #include "server/http/MiningEndWatch.h"
+#include "server/http/PlayTally.h"
 #include "server/http/RegistrationLimiter.h"
 #include "server/http/Reply.h"
 #include "server/http/RequestBody.h"
@@ -56,6 +57,8 @@ public:
     // On a shared database, the events of every instance (else none).
     std::unique_ptr<MapEventRelay> relay;
     MiningEndWatch endings{game, events};
+    // Minings started, for the metrics and the console.
+    PlayTally tally;
 
     static std::string_view Body(const ApiRequest& req);
 };

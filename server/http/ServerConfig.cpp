@@ -193,6 +193,9 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     r.Int("server.read_timeout_seconds", c.http.readTimeoutSeconds, 1, 3600);
     r.Int("server.write_timeout_seconds", c.http.writeTimeoutSeconds, 1, 3600);
     r.Int("server.drain_timeout_seconds", c.http.drainTimeoutSeconds, 1, 3600);
+    r.Text("server.console_dir", c.http.consoleDir);
+    r.Text("server.metrics_host", c.http.metricsHost);
+    r.Int("server.metrics_port", c.http.metricsPort, -1, 65535);
     int maxBody = static_cast<int>(c.http.maxBodyBytes);
     r.Int("server.max_body_bytes", maxBody, 256, 64 * 1024 * 1024);
     c.http.maxBodyBytes = static_cast<size_t>(maxBody);

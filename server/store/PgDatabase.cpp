@@ -149,20 +149,25 @@ void PgDatabase::Defer(const PgPipeline::Command& command) {
 }
 
 bool PgDatabase::Changes(std::string_view sql) {
-    return !sql.starts_with("SELECT") || sql.find(" FOR UPDATE") != std::string_view::npos ||
+    return !sql.starts_with("SELECT") || sql.find(" FOR NO KEY UPDATE") != std::string_view::npos ||
+           sql.find(" FOR UPDATE") != std::string_view::npos ||
            sql.find(" FOR SHARE") != std::string_view::npos;
 }
 
 std::string_view PgDatabase::LockClause(RowLock lock) const {
+    // Locks keep our own writers apart and no key ever changes: the weaker
+    // lock of an update that keeps the key, which leaves alone the key
+    // checks of rows that refer to the locked one. A player's or a map's
+    // lock then never holds up a new pixel, position or sighting of them.
     switch (lock) {
     case RowLock::SkipLocked:
-        return " FOR UPDATE SKIP LOCKED";
+        return " FOR NO KEY UPDATE SKIP LOCKED";
     case RowLock::Shared:
         return " FOR SHARE";
     case RowLock::Wait:
         break;
     }
-    return " FOR UPDATE";
+    return " FOR NO KEY UPDATE";
 }
 
 bool PgDatabase::SendEarly(const PgPipeline::Command& command, std::function<void(pg_result*)> receiver) {

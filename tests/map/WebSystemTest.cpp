@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pixora {
@@ -445,6 +447,30 @@ TEST(WebSystemSync, APushedFruitShowsAtOnce) {
     map.Step(3.0);
     EXPECT_FALSE(map.Log().Contains("the map string changed"));
     EXPECT_TRUE(map.Shown(fruit, parts.blockStates[0]));
+}
+
+// A stream the server ends on its stop with a "retry:" line comes back after
+// that delay rather than the one-second back-off.
+TEST(WebSystemSync, AStreamEndedWithARetryHintComesBackAfterIt) {
+    MapWorld map;
+    const std::string stream = "/map_events?map_id=5";
+    map.Server().Script(stream,
+                        {ScriptedServer::Json(200, ": the server is stopping; reconnect\nretry: 2500\n\n")});
+    map.Build(3, 2, "1|1|1|1|1|1");
+    // A stream is not waited for as answers are: the frames go at the
+    // pace of the real clock while it arrives and ends.
+    auto stepPaced = [&](double seconds) {
+        for (double done = 0; done < seconds; done += 0.05) {
+            map.Step(0.05);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    stepPaced(0.5);
+    ASSERT_EQ(map.Server().Count(stream), 1u);
+    map.Step(1.5);
+    EXPECT_EQ(map.Server().Count(stream), 1u) << "the back-off alone would have come back";
+    stepPaced(1.5);
+    EXPECT_EQ(map.Server().Count(stream), 2u);
 }
 
 } // namespace

@@ -319,6 +319,7 @@ TEST(HttpTransport, PiecesOfABigBodyArriveInSlicesOfEachPoll) {
         // Slow enough that one slice cannot take the whole body.
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         ++slices;
+        return true;
     };
     request.pieceBudgetMs = 1.0;
     std::optional<HttpResponse> result;
@@ -339,12 +340,21 @@ TEST(HttpTransport, PiecesOfABigBodyArriveInSlicesOfEachPoll) {
 
     HttpRequest refused = Get(server.BaseUrl() + "refused");
     bool called = false;
-    refused.onPiece = [&](std::string_view) { called = true; };
+    refused.onPiece = [&](std::string_view) { return called = true; };
     auto answer = SendAndWait(transport, std::move(refused));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 409);
     EXPECT_EQ(answer->body, R"({"detail":"no"})");
     EXPECT_FALSE(called);
+
+    // A reader that wants no more ends the transfer.
+    HttpRequest enough = Get(server.BaseUrl() + "big");
+    int taken = 0;
+    enough.onPiece = [&](std::string_view) { return ++taken < 2; };
+    auto cut = SendAndWait(transport, std::move(enough));
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(cut->networkFailure);
+    EXPECT_EQ(taken, 2);
 }
 
 } // namespace

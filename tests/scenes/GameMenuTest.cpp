@@ -227,6 +227,28 @@ TEST(SoundSettingsRestartTest, ChosenLevelsSurviveARestart) {
     EXPECT_TRUE(again.Log().Contains("Sound: effects 90%, music 90%, muted"));
 }
 
+// The notice bar draws over the panels: every card below it that has room
+// under it stands there (the no-jams popup opens with "You need to have a
+// energy jam!" standing over it).
+TEST_F(GameMenuTest, NoticesCoverNoCardThatHasRoomBelowThem) {
+    GameObject* ui = game.World().Find("GameScene/UI");
+    GameObject* bar = UiUtils::Instance()->notificationObject.Get();
+    ASSERT_TRUE(ui && bar);
+    const Rect band = bar->Transform().WorldRect();
+    const float room = band.YMin() - ui->Transform().WorldRect().YMin();
+    size_t checked = 0;
+    for (GameObject* layer : ui->BuiltChildren()) {
+        GameObject* card = layer->FindChild("Card");
+        if (layer->SiblingIndex() > bar->SiblingIndex() || !card || card->Transform().Size().y > room - 36)
+            continue;
+        SCOPED_TRACE(layer->Name());
+        EXPECT_TRUE(card->Transform().WorldRect().YMax() < band.YMin() ||
+                    card->Transform().WorldRect().YMin() > band.YMax());
+        ++checked;
+    }
+    EXPECT_GE(checked, 4u); // settings, no jams, fruits, diggings at least
+}
+
 // The map's own controls click as the menus do, however late they were made.
 TEST_F(GameMenuTest, EveryControlOfTheMapClicks) {
     UiUtils::Instance()->PersistentLoadingVoid(false, "", 0.0, nullptr); // the map's overlay

@@ -86,7 +86,8 @@ TEST_F(Drain, RequestsInFlightAreAnsweredAndNewConnectionsRefused) {
     // An idle kept-alive connection, which the drain closes.
     RawConnection idle;
     ASSERT_TRUE(idle.Open(server.Port()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // At once: some connections may not even be accepted yet; they were
+    // made, so their requests are answered too.
     ::kill(server.Pid(), SIGTERM);
 
     bool refused = false;

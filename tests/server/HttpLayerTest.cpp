@@ -152,12 +152,16 @@ protected:
 // Another connection holds what Ann's writes need (her row on PostgreSQL,
 // the one writer on SQLite) and her writes hold every store thread while
 // they wait for it: another player's profile still answers at once, on the
-// threads of the reads.
+// threads of the reads, and so does hers, with a mining of hers due.
 TEST_F(HttpLayerLimits, ReadsAnswerWhileEveryStoreThreadWaitsOnALockedWrite) {
     http.storeThreads = 2;
     Start();
     TestPlayer ann = Register("Ann");
     TestPlayer bea = Register("Bea");
+    // A mining of Ann's that has ended waits to be settled.
+    const auto [x, y] = CellsWith(OpenMapId(), CellValue::Soil, 1).at(0);
+    MineOk(ann, x, y);
+    clock.Advance(settings.mining.miningSeconds + 1);
     auto holder = Database::Open(databaseAddress, Database::Mode::ReadWrite, Database::Durability::Normal);
     if (PostgresCluster::TestsUsePostgres()) {
         holder->Execute("BEGIN");
@@ -180,6 +184,13 @@ TEST_F(HttpLayerLimits, ReadsAnswerWhileEveryStoreThreadWaitsOnALockedWrite) {
     Answer profile = Get(PathOf(Endpoint::Validate), bea.token);
     EXPECT_EQ(profile.status, 200) << profile.body;
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    if (PostgresCluster::TestsUsePostgres()) {
+        // Her own profile, whose settling waits for her row: the request
+        // that holds it settles her, and the profile is read as it stands.
+        const auto own = std::chrono::steady_clock::now();
+        EXPECT_EQ(Get(PathOf(Endpoint::Validate), ann.token).status, 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - own, std::chrono::seconds(2));
+    }
     holder->Execute("COMMIT");
     for (auto& w : writes)
         w.get();

@@ -234,12 +234,16 @@ TEST_F(MiningApi, AQueuedMiningEndsOnTheStreamAtItsMovedTime) {
     MineOk(ann, cells[0].first, cells[0].second);
     MineOk(ann, cells[1].first, cells[1].second);
     ASSERT_EQ(Reduce(ann, 30).status, 200);
-    // Both ended (at 30 s and 90 s), the queued one long before its old 120 s.
-    clock.Advance(91);
-    SyncAnswer(ann, 1, 2, 2);
-    // A look at a pixel before the sync settled it comes again a quarter
-    // second later on the game clock, which only the test moves.
-    clock.Advance(1);
+    // They end at 30 s and 90 s, the queued one long before its old 120 s.
+    // Each end is settled by a sync soon after it (the watch leaves a
+    // mining unsettled 30 s after its end to the syncs), and a look before
+    // that sync comes again a quarter second later on the game clock, which
+    // only the test moves.
+    for (double at : {31.0, 60.0}) {
+        clock.Advance(at);
+        SyncAnswer(ann, 1, 2, 2);
+        clock.Advance(1);
+    }
     EXPECT_TRUE(watching.WaitForCount("mined", 2)) << watching.Text();
 }
 
