@@ -84,7 +84,7 @@ public:
     // answer of a big map's history takes a few frames): true when it is
     // spread already, else ContinueBatch goes on with it. A batch still being
     // spread is finished first.
-    bool ApplyBatch(std::shared_ptr<const PixelBatch> batch, double now, double budgetMs);
+    bool ApplyBatch(std::shared_ptr<PixelBatch> batch, double now, double budgetMs);
     // Spreads the next slice of the batch under way (budgetMs 0: all of it);
     // true when this slice ended it (false without one).
     bool ContinueBatch(double budgetMs);
@@ -105,11 +105,15 @@ private:
     void ApplyHits(std::vector<std::pair<int32_t, uint32_t>>& hits,
                    const std::function<MinePixelData(uint32_t)>& recordAt);
     // A batch being spread: the next record, and the records of objects
-    // (applied once the whole batch is spread).
+    // (applied once the whole batch is spread): (cell, position in hitRecords),
+    // each record with its place in the batch. The records spread already go
+    // before the rest is spread.
     struct Spreading {
-        std::shared_ptr<const PixelBatch> batch;
+        std::shared_ptr<PixelBatch> batch;
         size_t next = 0;
         std::vector<std::pair<int32_t, uint32_t>> hits;
+        std::vector<CompactPixel> hitRecords;
+        std::vector<uint32_t> hitAt;
     };
     std::optional<Spreading> spreading;
 
