@@ -240,8 +240,8 @@ TEST(RecordJsonRead, BigMapStringOfALentTextReadsAsTheWholeText) {
         std::string text;
         bool reads;
     };
-    for (const Case& c : {Case{"plain", plain, true}, Case{"decoy", decoy, true}, Case{"escaped", escaped, true},
-                          Case{"broken", broken, false}}) {
+    for (const Case& c : {Case{"plain", plain, true}, Case{"decoy", decoy, true},
+                          Case{"escaped", escaped, true}, Case{"broken", broken, false}}) {
         SCOPED_TRACE(c.name);
         std::string lent = c.text;
         SyncData read, whole;
