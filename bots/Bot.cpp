@@ -4,7 +4,6 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "protocol/EndpointTable.h"
-#include "protocol/records/JamTimerJSON.h"
 #include "protocol/records/MapDataBody.h"
 #include "protocol/records/MapDataJSON.h"
 #include "protocol/records/MapStringSplit.h"
@@ -13,13 +12,13 @@
 #include "protocol/records/MineTimerBody.h"
 #include "protocol/records/MinedPixelsBody.h"
 #include "protocol/records/SyncDataBody.h"
-#include "protocol/records/SyncSummary.h"
 #include "protocol/records/User.h"
 #include "protocol/records/UserIdBody.h"
 #include "protocol/records/UserJsonReq.h"
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace pixora::bots {
 namespace {
@@ -87,10 +86,18 @@ void Bot::Call(std::optional<RequestOptions> options, std::function<void(std::sh
         if (fail)
             fail(error);
     };
-    if (options->method == HttpMethod::Get)
+    if constexpr (std::is_same_v<Answer, Dropped>) {
+        options->dropAnswer = true;
+        auto empty = [success](std::shared_ptr<std::string>) { success(nullptr); };
+        if (options->method == HttpMethod::Get)
+            layer.Get<std::string>(std::move(*options), alive, std::move(empty), std::move(failure));
+        else
+            layer.Post<std::string>(std::move(*options), alive, std::move(empty), std::move(failure));
+    } else if (options->method == HttpMethod::Get) {
         layer.Get<Answer>(std::move(*options), alive, std::move(success), std::move(failure));
-    else
+    } else {
         layer.Post<Answer>(std::move(*options), alive, std::move(success), std::move(failure));
+    }
 }
 
 double Bot::Tick(double now) {
@@ -131,14 +138,14 @@ double Bot::Tick(double now) {
         nextReduce = -1;
         Reduce();
     }
-    if (counters.jam == 0 && now >= nextBonus) {
+    if (counters.jam == 0 && countersFromServer && now >= nextBonus) {
         nextBonus = now + bonusCooldown;
         ClaimBonus();
     }
     double next = std::min({nextSync, nextMap, nextRewards, nextTap});
     if (nextReduce >= 0)
         next = std::min(next, nextReduce);
-    if (counters.jam == 0)
+    if (counters.jam == 0 && countersFromServer)
         next = std::min(next, nextBonus);
     return next;
 }
@@ -208,8 +215,13 @@ void Bot::TakeMap(const std::string& data) {
 
 void Bot::TakeCounters(const UserRewards& rewards) {
     counters = rewards;
+    countersFromServer = true;
 }
 
+// The answer (the map and every player on it: some 1.3 MB at 10,000 players,
+// 170 KB compressed) is dropped unread. The bot knows the map from the full
+// map each minute and its counters from its rewards; decoding it every three
+// seconds would make the bots, not the server, what a run measures.
 void Bot::Sync() {
     // A step to a neighbouring cell, as the avatar walks.
     row = std::clamp(row + static_cast<int>(random() % 3) - 1, 1, std::max(1, rows - 1));
@@ -217,11 +229,7 @@ void Bot::Sync() {
     auto options = EndpointTable::Options(syncEndpoint, endpoints);
     if (options)
         options->Body(SyncDataBody{mapId, row, column});
-    Call<SyncSummary>(std::move(options), [this](std::shared_ptr<SyncSummary> sync) {
-        TakeMap(sync->map_data);
-        if (sync->user_rewards)
-            TakeCounters(*sync->user_rewards);
-    });
+    Call<Dropped>(std::move(options), nullptr);
 }
 
 int Bot::PickCell(int32_t value) {
@@ -259,8 +267,10 @@ void Bot::MineAt(int cell, bool isFruit) {
     auto options = EndpointTable::Options(mineEndpoint, endpoints);
     if (options)
         options->Body(MinePixelBody{id, mapId, x, y});
-    if (!isFruit)
+    if (!isFruit) {
         --counters.jam;
+        countersFromServer = false;
+    }
     Call<MinePixelData>(
         std::move(options),
         [this, x, y](std::shared_ptr<MinePixelData> a) {
@@ -287,8 +297,7 @@ void Bot::Reduce() {
     auto options = EndpointTable::Options(reduceEndpoint, endpoints);
     if (options)
         options->Body(MineTimerBody{id, static_cast<int32_t>(Uniform(3, 12))});
-    Call<std::string>(std::move(options),
-                      [this](std::shared_ptr<std::string>) { FetchMinedPixels(nullptr); });
+    Call<Dropped>(std::move(options), [this](std::shared_ptr<Dropped>) { FetchMinedPixels(nullptr); });
 }
 
 void Bot::ClaimBonus() {
@@ -312,13 +321,15 @@ void Bot::Rewards() {
 }
 
 void Bot::JamTimer() {
-    Call<JamTimerJSON>(EndpointTable::Options(jamTimerEndpoint, endpoints), nullptr);
+    Call<Dropped>(EndpointTable::Options(jamTimerEndpoint, endpoints), nullptr);
 }
 
 void Bot::FetchMinedPixels(std::function<void(std::shared_ptr<MinedPixelsOnMap>)> done) {
     auto options = EndpointTable::Options(minedPixelsEndpoint, endpoints);
     if (options)
         options->Body(MinedPixelsBody{mapId});
+    if (!done)
+        return Call<Dropped>(std::move(options), nullptr);
     Call<MinedPixelsOnMap>(std::move(options), std::move(done));
 }
 

@@ -24,14 +24,16 @@ namespace pixora::bots {
 
 class LatencyBook;
 
-// One bot player with a connection pool of its own, as one game client has:
-// it registers, validates, loads its map, then plays like a player until
-// told to stop: a sync every 3 s while it walks, the full map every 60 s, a
-// tap on a soil cell every few seconds while it holds jams (and the
-// mined-pixels fetch the game makes after each mine answer), fruits
+// One bot player with a connection pool of its own (or its worker's), as one
+// game client has: it registers, validates, loads its map, then plays like a
+// player until told to stop: a sync every 3 s while it walks, the full map
+// every 60 s, a tap on a soil cell every few seconds while it holds jams (and
+// the mined-pixels fetch the game makes after each mine answer), fruits
 // collected, the tap-tap reduction now and then, the jam bonus when it runs
-// out, and its rewards and jam timer looked at from time to time. It keeps
-// what the server acknowledged, for the checks at the end.
+// out, and its rewards and jam timer looked at from time to time. It sends
+// what the game sends, with the game's headers, but reads only the answers
+// it uses: syncs, mined pixels, jam timers and tap-tap answers are dropped
+// undecoded. It keeps what the server acknowledged, for the checks at the end.
 class Bot {
 public:
     struct Acknowledged {
@@ -68,11 +70,16 @@ public:
     // Jam bonuses and fruit taps that ended in a network failure.
     int UnansweredGains() const { return unansweredGains; }
 
-    // Calls for the checks: the mined pixels of the bot's map and its counters.
+    // Calls for the checks: the mined pixels of the bot's map and its
+    // counters. Without `done` the mined pixels are fetched as the game does
+    // after a mine answer, and their answer is dropped unread.
     void FetchMinedPixels(std::function<void(std::shared_ptr<MinedPixelsOnMap>)> done);
     void FetchRewards(std::function<void(std::shared_ptr<UserRewards>)> done);
 
 private:
+    // The answer type of calls whose answer the bot drops undecoded: the
+    // game reads it, the bot has no use for it.
+    struct Dropped {};
     template <class Answer>
     void Call(std::optional<RequestOptions> options, std::function<void(std::shared_ptr<Answer>)> ok,
               std::function<void(const RequestError&)> failed = nullptr);
@@ -115,6 +122,10 @@ private:
     int row = 1;
     int column = 1;
     UserRewards counters;
+    // Whether counters are the server's word, not lessened by the bot's own
+    // taps since: the bonus is asked for only when the server says no jam is
+    // left (it gives jams back from fruits meanwhile).
+    bool countersFromServer = true;
     UserRewards start;
     int fruitsCollected = 0;
     int bonuses = 0;

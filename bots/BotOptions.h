@@ -26,6 +26,11 @@ struct BotOptions {
     int threads = 4;
     // Each bot keeps connections of its own instead of sharing its worker's.
     bool connectionPerBot = false;
+    // Connections the shared pools hold open at once in all (0: no limit):
+    // requests beyond wait for one. Within both sides' open-file limits, so a
+    // server that falls behind queues the bots' requests instead of making
+    // them open connections until neither side can.
+    long maxConnections = 8000;
     std::filesystem::path configDirectory;
 };
 

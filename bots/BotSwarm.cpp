@@ -25,8 +25,10 @@ BotSwarm::BotSwarm(BotOptions options, EndpointConfig endpoints)
     for (int w = 0; w < count; ++w)
         workers.push_back(std::make_unique<BotWorker>(this->options.timeScale));
     // At most one idle kept-alive connection per bot of the worker, as the
-    // players would hold.
+    // players would hold; the connections open at once shared among the workers.
     const long perWorker = (this->options.bots + count - 1) / count;
+    const long openPerWorker =
+        this->options.maxConnections > 0 ? std::max(1L, this->options.maxConnections / count) : 0;
     uint64_t seed = this->options.seed ? this->options.seed : std::random_device{}();
     std::mt19937_64 seeds(seed);
     // Names of this run only, so any server (one that has seen earlier runs) takes them.
@@ -38,7 +40,8 @@ BotSwarm::BotSwarm(BotOptions options, EndpointConfig endpoints)
     const double ramp = std::max(0.0, this->options.rampSeconds);
     for (int i = 0; i < this->options.bots; ++i) {
         BotWorker& worker = *workers[static_cast<size_t>(i % count)];
-        auto multi = this->options.connectionPerBot ? worker.NewMulti() : worker.SharedMulti(perWorker);
+        auto multi =
+            this->options.connectionPerBot ? worker.NewMulti() : worker.SharedMulti(perWorker, openPerWorker);
         bots.push_back(std::make_unique<Bot>(i, prefix, this->endpoints, worker.GetClock(), settings, book,
                                              seeds(), std::move(multi)));
         // Bot i joins at i / count of the ramp.

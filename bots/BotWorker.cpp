@@ -22,9 +22,9 @@ void BotWorker::Watch(HttpMulti& multi) {
     });
 }
 
-std::shared_ptr<HttpMulti> BotWorker::SharedMulti(long connections) {
+std::shared_ptr<HttpMulti> BotWorker::SharedMulti(long idle, long open) {
     if (!shared) {
-        shared = std::make_shared<HttpMulti>(connections);
+        shared = std::make_shared<HttpMulti>(idle, open);
         multis.push_back(shared);
         Watch(*shared);
     }

@@ -31,8 +31,9 @@ public:
 
     const Clock& GetClock() const { return clock; }
     // The handle whose pool of kept-alive connections the worker's bots
-    // share (made on first use; at most `connections` idle ones kept).
-    std::shared_ptr<HttpMulti> SharedMulti(long connections);
+    // share (made on first use): at most `idle` idle ones kept, at most
+    // `open` open at once (0: no limit).
+    std::shared_ptr<HttpMulti> SharedMulti(long idle, long open);
     // A handle of its own, for a bot that keeps its own connections.
     std::shared_ptr<HttpMulti> NewMulti();
     // The bot (its transport on one of this worker's handles) joins

@@ -42,6 +42,11 @@ int main(int argc, char** argv) {
         "--connection-per-bot", options.connectionPerBot,
         "Each bot keeps its own kept-alive connections (about 5 descriptors a bot) instead of sharing its "
         "worker's pool");
+    cli.add_option(
+           "--max-connections", options.maxConnections,
+           "Connections the shared pools hold open at once in all; requests beyond wait (0: no limit)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     cli.add_option("--threads", options.threads, "Worker threads the bots are shared among")
         ->check(CLI::Range(1, 256))
         ->capture_default_str();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,8 @@ public:
     explicit StderrLogSink(LogLevel minimum = LogLevel::Info, bool journal = StderrIsJournal())
         : minimum(minimum), journal(journal) {}
     void Write(LogLevel level, std::string_view line) override;
+    // Lines below `level` are left out from now on (a settings reload).
+    void SetMinimum(LogLevel level) { minimum = level; }
 
     // The line as written, without its newline.
     static std::string Format(LogLevel level, std::string_view line, bool journal);
@@ -58,7 +61,7 @@ public:
     static bool StderrIsJournal();
 
 private:
-    LogLevel minimum;
+    std::atomic<LogLevel> minimum;
     bool journal;
 };
 

@@ -49,8 +49,9 @@ void MapGrid::Clear() {
         if (cells[at] && !Lost(at))
             cells[at]->Object().Destroy();
     }
-    for (MapBlock* cell : spare)
-        cell->Object().Destroy();
+    for (const Ref<MapBlock>& cell : spare)
+        if (MapBlock* object = cell.Get())
+            object->Object().Destroy();
     live.clear();
     spare.clear();
     keepUntil.clear();
@@ -167,11 +168,12 @@ void MapGrid::Follow(CellBlock next, const MapBlock* hold, double now) {
     size_t windowCells = window.Empty() ? 0
                                         : static_cast<size_t>(window.lastRow - window.firstRow + 1) *
                                               static_cast<size_t>(window.lastColumn - window.firstColumn + 1);
+    std::erase_if(spare, [](const Ref<MapBlock>& cell) { return !cell; });
     while (spare.size() > windowCells) {
         spare.back()->Object().Destroy();
         spare.pop_back();
     }
-    for (MapBlock* cell : spare) {
+    for (const Ref<MapBlock>& cell : spare) {
         if (cell->Object().ActiveSelf())
             cell->Object().SetActive(false);
     }
@@ -179,10 +181,11 @@ void MapGrid::Follow(CellBlock next, const MapBlock* hold, double now) {
 
 MapBlock* MapGrid::TakeObject(bool& newObject) {
     newObject = false;
-    if (!spare.empty()) {
-        MapBlock* cell = spare.back();
+    while (!spare.empty()) {
+        MapBlock* cell = spare.back().Get();
         spare.pop_back();
-        return cell;
+        if (cell)
+            return cell;
     }
     if (!content || !cellTemplate)
         return nullptr;
@@ -272,7 +275,7 @@ void MapGrid::ApplyRecords(const std::vector<MinePixelData>& records, int32_t us
     ApplyHits(hits, [&records](uint32_t k) { return records[k]; });
 }
 
-bool MapGrid::ApplyBatch(std::shared_ptr<const PixelBatch> batch, double now, double budgetMs) {
+bool MapGrid::ApplyBatch(std::shared_ptr<PixelBatch> batch, double now, double budgetMs) {
     if (spreading)
         ContinueBatch(0);
     for (const auto& [k, r] : batch->own) {
@@ -280,8 +283,7 @@ bool MapGrid::ApplyBatch(std::shared_ptr<const PixelBatch> batch, double now, do
         if (at >= 0 && !cells[static_cast<size_t>(at)])
             Acquire(static_cast<size_t>(at), now);
     }
-    waiting.Reserve(batch->Size());
-    spreading.emplace(Spreading{std::move(batch), 0, {}});
+    spreading.emplace(Spreading{std::move(batch), 0, {}, {}, {}});
     return ContinueBatch(budgetMs);
 }
 
@@ -291,7 +293,7 @@ bool MapGrid::ContinueBatch(double budgetMs) {
     // A slice is some thousands of records; the clock is read between them.
     constexpr size_t slice = 4096;
     const auto start = std::chrono::steady_clock::now();
-    const PixelBatch& batch = *spreading->batch;
+    PixelBatch& batch = *spreading->batch;
     size_t& k = spreading->next;
     while (k < batch.records.size()) {
         for (size_t end = std::min(batch.records.size(), k + slice); k < end; ++k) {
@@ -299,11 +301,16 @@ bool MapGrid::ContinueBatch(double budgetMs) {
             int64_t at = IndexOf(r.x, r.y);
             if (at < 0)
                 continue;
-            if (cells[static_cast<size_t>(at)])
-                spreading->hits.emplace_back(static_cast<int32_t>(at), static_cast<uint32_t>(k));
-            else
+            if (cells[static_cast<size_t>(at)]) {
+                spreading->hits.emplace_back(static_cast<int32_t>(at),
+                                             static_cast<uint32_t>(spreading->hitRecords.size()));
+                spreading->hitRecords.push_back(r);
+                spreading->hitAt.push_back(static_cast<uint32_t>(k));
+            } else {
                 waiting.Add(static_cast<int32_t>(at), r, batch.rewards, states);
+            }
         }
+        batch.records.ReleaseBefore(k);
         if (budgetMs > 0 &&
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
                 budgetMs)
@@ -316,17 +323,18 @@ bool MapGrid::ContinueBatch(double budgetMs) {
     // The player's own records reach their cells as they came; the others'
     // rebuilt from their compact form (which keeps all a cell shows of them).
     const PixelBatch& all = *done.batch;
-    auto recordAt = [&all](uint32_t at) {
+    auto recordAt = [&all, &done](uint32_t hit) {
+        const uint32_t at = done.hitAt[hit];
         auto own = std::lower_bound(all.own.begin(), all.own.end(), at,
                                     [](const auto& entry, uint32_t k) { return entry.first < k; });
         if (own != all.own.end() && own->first == at)
             return own->second;
-        return all.records[at].Record(all.rewards);
+        return done.hitRecords[hit].Record(all.rewards);
     };
     // An object that went back to data meanwhile gets its records waiting.
-    for (const auto& [index, record] : done.hits)
+    for (const auto& [index, hit] : done.hits)
         if (!cells[static_cast<size_t>(index)])
-            waiting.Add(index, all.records[record], all.rewards, states);
+            waiting.Add(index, done.hitRecords[hit], all.rewards, states);
     waiting.Commit();
     ApplyHits(done.hits, recordAt);
     return true;

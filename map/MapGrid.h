@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Ref.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "map/PixelBatch.h"
 #include "map/WaitingRecords.h"
@@ -83,7 +84,7 @@ public:
     // answer of a big map's history takes a few frames): true when it is
     // spread already, else ContinueBatch goes on with it. A batch still being
     // spread is finished first.
-    bool ApplyBatch(std::shared_ptr<const PixelBatch> batch, double now, double budgetMs);
+    bool ApplyBatch(std::shared_ptr<PixelBatch> batch, double now, double budgetMs);
     // Spreads the next slice of the batch under way (budgetMs 0: all of it);
     // true when this slice ended it (false without one).
     bool ContinueBatch(double budgetMs);
@@ -104,11 +105,15 @@ private:
     void ApplyHits(std::vector<std::pair<int32_t, uint32_t>>& hits,
                    const std::function<MinePixelData(uint32_t)>& recordAt);
     // A batch being spread: the next record, and the records of objects
-    // (applied once the whole batch is spread).
+    // (applied once the whole batch is spread): (cell, position in hitRecords),
+    // each record with its place in the batch. The records spread already go
+    // before the rest is spread.
     struct Spreading {
-        std::shared_ptr<const PixelBatch> batch;
+        std::shared_ptr<PixelBatch> batch;
         size_t next = 0;
         std::vector<std::pair<int32_t, uint32_t>> hits;
+        std::vector<CompactPixel> hitRecords;
+        std::vector<uint32_t> hitAt;
     };
     std::optional<Spreading> spreading;
 
@@ -121,7 +126,9 @@ private:
     std::vector<int32_t> live;
     std::unordered_map<int32_t, double> keepUntil;
     // Objects free for the next cells: active ones freed in this pass first.
-    std::vector<MapBlock*> spare;
+    // Handles: a spare destroyed from outside (its content cleared) reads as
+    // empty and is passed over.
+    std::vector<Ref<MapBlock>> spare;
     GameObject* content = nullptr;
     GridLayoutGroup* layout = nullptr;
     std::shared_ptr<const Template> cellTemplate;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map/BlockList.h"
 #include "map/CompactPixel.h"
 #include "protocol/records/MinePixelData.h"
 
@@ -14,7 +15,7 @@ namespace pixora {
 // record compact, in answer order, and the player's own records also whole
 // (their cells count the mining from its finish time and fly its reward).
 struct PixelBatch {
-    std::vector<CompactPixel> records;
+    BlockList<CompactPixel> records;
     // (position in records, the record as it came) for the player's own.
     std::vector<std::pair<uint32_t, MinePixelData>> own;
     RewardNames rewards;

@@ -27,7 +27,6 @@ void WaitingRecords::Push(int32_t cell, const CompactPixel& record, uint8_t rewa
         return;
     states[at].recordsWaiting = true;
     Entry e;
-    e.cell = cell;
     e.id = record.id;
     e.userId = record.userId;
     e.quantity = record.quantity;
@@ -48,7 +47,7 @@ void WaitingRecords::Push(int32_t cell, const CompactPixel& record, uint8_t rewa
 void WaitingRecords::Drop(uint32_t at) {
     while (at != none) {
         Entry& e = entries[at];
-        e.cell = -1;
+        e.dropped = true;
         ++dead;
         at = e.next;
     }
@@ -62,17 +61,16 @@ void WaitingRecords::Commit() {
 
 void WaitingRecords::Compact() {
     std::vector<uint32_t> moved(entries.size(), none);
-    std::vector<Entry> kept;
-    kept.reserve(entries.size() - dead);
+    BlockList<Entry> kept;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].cell < 0)
+        if (entries[i].dropped)
             continue;
         moved[i] = static_cast<uint32_t>(kept.size());
         kept.push_back(entries[i]);
     }
-    for (Entry& e : kept)
-        if (e.next != none)
-            e.next = moved[e.next];
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].next != none)
+            kept[i].next = moved[kept[i].next];
     for (uint32_t& first : head)
         if (first != none)
             first = moved[first];
@@ -111,7 +109,7 @@ std::vector<MinePixelData> WaitingRecords::Take(int32_t cell, std::vector<CellSt
 }
 
 void WaitingRecords::Clear() {
-    std::vector<Entry>().swap(entries);
+    entries.clear();
     std::vector<uint32_t>().swap(head);
     dead = 0;
     answerStart = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map/BlockList.h"
 #include "map/CompactPixel.h"
 #include "mining/CellState.h"
 #include "protocol/records/MinePixelData.h"
@@ -31,8 +32,6 @@ public:
     // The same for a record already compact, its reward named in `names`.
     void Add(int32_t cell, const CompactPixel& record, const RewardNames& names,
              std::vector<CellState>& states);
-    // Room for `more` records beyond those held (an answer about to be spread).
-    void Reserve(size_t more) { entries.reserve(entries.size() + more); }
     // Ends the answer: what follows is a newer one.
     void Commit();
     // The records waiting for a cell, in answer order, rebuilt as the answer
@@ -45,7 +44,6 @@ private:
     static constexpr uint32_t none = UINT32_MAX;
     struct Entry {
         uint32_t next = none; // the cell's record before this one
-        int32_t cell = -1;    // -1 once dropped
         int32_t id = 0;
         int32_t userId = 0;
         int32_t quantity = 0;
@@ -54,14 +52,19 @@ private:
         bool queued : 1 = false;
         bool hasContent : 1 = false;
         bool hasReward : 1 = false;
+        bool dropped : 1 = false;
     };
+    // 20 bytes a record: a map's history can list a million.
+    static_assert(sizeof(Entry) <= 20);
     void Push(int32_t cell, const CompactPixel& record, uint8_t reward, std::vector<CellState>& states);
     // Drops the chain that starts at `at`.
     void Drop(uint32_t at);
     // Leaves out the dropped entries once they are most of the list.
     void Compact();
 
-    std::vector<Entry> entries;
+    // In blocks: a big answer's records are added without a copy of those
+    // held, while the answer's own blocks go as they are spread.
+    BlockList<Entry> entries;
     std::vector<uint32_t> head; // by cell: its newest record, or none
     int32_t columns = 1;
     size_t dead = 0;

@@ -11,7 +11,7 @@ namespace pixora {
 
 void FruitsState::State(bool state, MapBlock* pixel, bool btnState, int32_t count) {
     fruitState = state;
-    if (GameObject* picture = _fruitsObj)
+    if (GameObject* picture = _fruitsObj.Get())
         picture->SetActive(state);
     if (pixel)
         _pixel = pixel;
@@ -22,10 +22,10 @@ void FruitsState::State(bool state, MapBlock* pixel, bool btnState, int32_t coun
                 _fruitsCount = label->GetComponent<Text>();
             }
         }
-        if (Text* label = _fruitsCount)
+        if (Text* label = _fruitsCount.Get())
             label->text = std::to_string(count);
     }
-    Button* button = _getButton;
+    Button* button = _getButton.Get();
     if (!button)
         return;
     button->SetInteractable(btnState);

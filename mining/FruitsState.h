@@ -20,11 +20,11 @@ public:
     int32_t _fruitsSetCount = 0;
 
     // --- Set by the cell template: the view's own parts (the view's object
-    // or parts inside it, so they live as long as this behaviour; plain
-    // pointers keep the thousands of fruit cells of a big map small). ---
-    GameObject* _fruitsObj = nullptr;
-    Text* _fruitsCount = nullptr; // nullptr until a count is shown
-    Button* _getButton = nullptr;
+    // or parts inside it); handles, so a part destroyed before the view
+    // reads as empty. ---
+    Ref<GameObject> _fruitsObj;
+    Ref<Text> _fruitsCount; // empty until a count is shown
+    Ref<Button> _getButton;
 
     // The lazy part of the view that holds the count label (_fruitsCount is
     // set when it is built, the first time a count is shown).

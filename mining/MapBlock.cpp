@@ -40,12 +40,9 @@ void Notify(std::string text, double seconds) {
 
 } // namespace
 
-MapBlock::~MapBlock() {
-    MapBlockClock::Drop(*this);
-}
+MapBlock::~MapBlock() = default;
 
 float MapBlock::RunningTime() const {
-    const MiningClock* clock = MapBlockClock::Find(*this);
     return clock ? clock->runningTime : 0.0f;
 }
 
@@ -54,7 +51,6 @@ int MapBlock::PercentDone(float runningTime) {
 }
 
 float MapBlock::Percents() const {
-    const MiningClock* clock = MapBlockClock::Find(*this);
     return clock ? clock->percents : 0.0f;
 }
 

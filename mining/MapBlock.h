@@ -40,7 +40,7 @@ public:
 
     // The fields are packed so that a cell stays small (a map can hold a
     // million): indices and flags fill the engine base's tail padding, and
-    // the mining clock lives in a side record only cells that mined have.
+    // the mining clock lives in a record only cells that mined have.
 
     // --- Set by the grid build. ---
     int32_t index = 0;
@@ -75,7 +75,6 @@ public:
 private:
     bool counting : 1 = false;
     bool drawnMoment : 1 = false;
-    bool hasClock : 1 = false; // a side record holds the mining clock
     // The player's mining was seen on this cell: its reward flies to its
     // counter when the server first reports it (not on later reports).
     bool rewardDue : 1 = false;
@@ -85,7 +84,7 @@ private:
     int32_t shownQuantity = 0;
 
 public:
-    // A counting cell's clock, kept beside the cell (MapBlockClock).
+    // A counting cell's clock (MapBlockClock), made when the cell first mines.
     struct MiningClock {
         float runningTime = 0.0f;
         float percents = 0.0f;
@@ -163,6 +162,9 @@ private:
     WebSystem* Hub() const;
     // The cell's own image, which shows its ground looks.
     Image* Ground() const;
+
+    // The mining clock of a cell that mined (few do), owned by the cell.
+    std::unique_ptr<MiningClock> clock;
 };
 
 } // namespace pixora

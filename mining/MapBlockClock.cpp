@@ -14,8 +14,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace pixora {
 namespace {
@@ -29,34 +29,24 @@ std::string TwoDigits(int number) {
     return buffer;
 }
 
-std::unordered_map<const MapBlock*, MapBlock::MiningClock>& Clocks() {
-    // Never destroyed: a cell that outlives the statics at exit still finds it.
-    static auto* clocks = new std::unordered_map<const MapBlock*, MapBlock::MiningClock>();
-    return *clocks;
-}
-
 } // namespace
 
 MapBlock::MiningClock& MapBlockClock::Clock(MapBlock& cell) {
-    cell.hasClock = true;
-    return Clocks()[&cell];
+    if (!cell.clock)
+        cell.clock = std::make_unique<MapBlock::MiningClock>();
+    return *cell.clock;
 }
 
 void MapBlockClock::Drop(MapBlock& cell) {
-    if (cell.hasClock)
-        Clocks().erase(&cell);
-    cell.hasClock = false;
+    cell.clock.reset();
 }
 
 const MapBlock::MiningClock* MapBlockClock::Find(const MapBlock& cell) {
-    if (!cell.hasClock)
-        return nullptr;
-    auto found = Clocks().find(&cell);
-    return found == Clocks().end() ? nullptr : &found->second;
+    return cell.clock.get();
 }
 
 void MapBlockClock::SetRunningTime(MapBlock& cell, float seconds) {
-    if (cell.hasClock || seconds != 0.0f)
+    if (cell.clock || seconds != 0.0f)
         Clock(cell).runningTime = seconds;
 }
 
@@ -133,7 +123,7 @@ void MapBlockClock::DisplayTime(MapBlock& cell) {
     int seconds = static_cast<int>(std::floor(std::fmod(std::fabs(rt - MapBlock::miningTime), 60.0f)));
     int percent = MapBlock::PercentDone(rt);
     float percents = std::floor(rt) / 61.0f;
-    if (cell.hasClock || percents != 0.0f)
+    if (cell.clock || percents != 0.0f)
         Clock(cell).percents = percents;
     // The views are drawn into on every counted frame: build them with the
     // count. In the finish window the timer over the check-reward overlay

@@ -9,11 +9,10 @@ namespace pixora {
 
 struct MinePixelData;
 
-// The mining clock of a cell: the side record that holds it (few cells of a
-// map ever mine, so the clock is kept beside the cells, not in each of them),
-// the per-frame count while the cell mines, the timer and fill views, the
-// tap-tap offer and the end of mining. It keeps no state of its own: a cell
-// stays as small as it is.
+// The mining clock of a cell: the record the cell owns once it mines (few
+// cells of a map ever do, so a cell holds only a pointer until then), the
+// per-frame count while the cell mines, the timer and fill views, the tap-tap
+// offer and the end of mining. It keeps no state of its own.
 class MapBlockClock {
 public:
     // The cell's clock, made now when it has none.

@@ -111,6 +111,7 @@ void RequestLayer::Attempt(const std::shared_ptr<State>& state, std::shared_ptr<
     }
     if (!call->idempotencyKey.empty())
         request.headers.emplace_back("Idempotency-Key", call->idempotencyKey);
+    request.dropBody = call->options.dropAnswer;
 
     if (call->options.enableDebug) {
         std::string line = "Request: " + call->Line() + " headers ";

@@ -31,6 +31,10 @@ struct RequestOptions {
     // "Idempotency-Key" header, the same on each of its repeats, so a server
     // that saw an attempt answer the repeat with its first answer.
     bool changesState = false;
+    // The answer's body is not wanted (a load tool's players, that send what
+    // the game sends but read only what they use): it is dropped undecoded
+    // as it arrives, and a success runs its continuation with an empty body.
+    bool dropAnswer = false;
     // Makes the reader of a success answer for each attempt: its body is then
     // read as it arrives, in slices of at most streamBudgetMs a frame, and
     // never held whole; the reader's Finish takes the answer handler's place.

@@ -244,7 +244,7 @@ void DemoScene::BuildMap(GameObject& root) {
     UiFactory::Label(
         root, "About",
         "Ünïcødé text wraps inside its box: tap a cell to dig it, drag the map or turn the wheel to "
-        "scroll — ½ of the soil hides fruit ✓",
+        "scroll — ½ of the soil hides fruit ✓ 李明 🦊🍓",
         {20, 566, 500, 78}, 18, ink, Text::Alignment::UpperLeft);
 
     GameObject* frame = UiFactory::Place(root, "Map", {16, 652, 508, 292});

@@ -14,6 +14,7 @@
 #include "server/http/DescriptorLimit.h"
 #include "server/http/EndpointTable.h"
 #include "server/http/ServerConfig.h"
+#include "server/http/SettingsReload.h"
 #include "server/store/Store.h"
 #include "server/store/StoreError.h"
 
@@ -55,23 +56,42 @@ double RealNow() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-std::optional<ServerConfig> BuildConfig(const Options& o) {
-    std::string path = o.configPath;
-    if (path.empty()) {
-        // An installed server reads the system settings file when there is
-        // one, else the defaults it shipped with (or the source tree's).
-        const std::optional<std::filesystem::path> etc =
-            InstallPaths::InstalledSettingsDirectory("pixora-server");
-        if (auto found = InstallPaths::FindIn(
-                {etc.value_or(""), InstallPaths::DefaultsDirectory("pixora-server")}, "server.toml"))
-            path = found->string();
+// The settings file: --config, else the system's when there is one, else
+// the defaults the server shipped with (or the source tree's).
+std::string SettingsPath(const Options& o) {
+    if (!o.configPath.empty())
+        return o.configPath;
+    const std::optional<std::filesystem::path> etc =
+        InstallPaths::InstalledSettingsDirectory("pixora-server");
+    if (auto found = InstallPaths::FindIn(
+            {etc.value_or(""), InstallPaths::DefaultsDirectory("pixora-server")}, "server.toml"))
+        return found->string();
+    return {};
+}
+
+// The settings that the command line gives, which a reload of the file does
+// not change.
+std::vector<std::string> CommandLineKeys(const Options& o) {
+    std::vector<std::string> keys;
+    const std::pair<bool, const char*> given[] = {
+        {o.host.has_value(), "server.host"}, {o.port.has_value(), "server.port"},
+        {o.db.has_value(), "server.db"},     {o.cert.has_value(), "server.cert"},
+        {o.key.has_value(), "server.key"},   {o.contentDir.has_value(), "content.dir"},
+    };
+    for (const auto& [set, key] : given) {
+        if (set)
+            keys.emplace_back(key);
     }
-    std::string error;
-    std::optional<ServerConfig> config = ServerConfig::Load(path, &error);
-    if (!config) {
-        Log::Error("pixora-server: " + error);
+    return keys;
+}
+
+// The settings file with the command line on top; nullopt with the reason in
+// `error` when they do not make a server. The clock is left out on a reload:
+// the running game keeps the one it started with.
+std::optional<ServerConfig> BuildConfig(const Options& o, std::string* error, bool reload = false) {
+    std::optional<ServerConfig> config = ServerConfig::Load(SettingsPath(o), error);
+    if (!config)
         return std::nullopt;
-    }
     if (o.host)
         config->http.host = *o.host;
     if (o.port)
@@ -83,7 +103,7 @@ std::optional<ServerConfig> BuildConfig(const Options& o) {
     if (o.key)
         config->http.keyFile = *o.key;
     if (config->http.certFile.empty() != config->http.keyFile.empty()) {
-        Log::Error("pixora-server: --cert and --key go together");
+        *error = "--cert and --key go together";
         return std::nullopt;
     }
     if (config->dbPath.empty())
@@ -108,9 +128,11 @@ std::optional<ServerConfig> BuildConfig(const Options& o) {
     }
     if (o.keyFile)
         config->contentKeyFile = *o.keyFile;
+    if (reload)
+        return config;
     if (o.timeScale) {
         if (!(*o.timeScale > 0)) {
-            Log::Error("pixora-server: --time-scale must be above 0");
+            *error = "--time-scale must be above 0";
             return std::nullopt;
         }
         config->timeScale.scale = *o.timeScale;
@@ -121,7 +143,7 @@ std::optional<ServerConfig> BuildConfig(const Options& o) {
             Log::Warning("pixora-server: no --time-origin given, using " +
                          std::to_string(static_cast<int64_t>(config->timeScale.origin)));
     } else if (o.timeOrigin) {
-        Log::Error("pixora-server: --time-origin needs --time-scale");
+        *error = "--time-origin needs --time-scale";
         return std::nullopt;
     }
     return config;
@@ -208,8 +230,8 @@ int ContentPublish(const Options& o, const ServerConfig& config) {
     return 0;
 }
 
-// Waits for SIGTERM or SIGINT on its own thread (the signals are blocked in
-// every other thread) and asks the server to stop.
+// Waits for SIGTERM or SIGINT on its own thread (the signals, and SIGHUP that
+// SettingsReload waits for, are blocked in every other thread) and asks the server to stop.
 class ShutdownWatcher {
 public:
     explicit ShutdownWatcher(ApiServer& api) : api(api), thread([this] { Watch(); }) {}
@@ -242,7 +264,7 @@ private:
     std::thread thread;
 };
 
-int Serve(const ServerConfig& config) {
+int Serve(const Options& o, const ServerConfig& config, StderrLogSink& log) {
     EndpointTable endpoints = EndpointTable::Defaults();
     if (!config.endpointsPath.empty()) {
         std::string error;
@@ -269,6 +291,10 @@ int Serve(const ServerConfig& config) {
         Log::Error("pixora-server: " + error);
         return 1;
     }
+    SettingsReload reload(
+        api, log, config, [&o](std::string* error) { return BuildConfig(o, error, true); },
+        SettingsPath(o).empty() ? std::string("the built-in defaults") : SettingsPath(o), CommandLineKeys(o));
+    reload.WatchHangups();
     {
         ShutdownWatcher watcher(api);
         if (const std::string metrics = api.MetricsAddress(); !metrics.empty())
@@ -298,6 +324,7 @@ int main(int argc, char** argv) {
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -346,14 +373,21 @@ int main(int argc, char** argv) {
     if (const std::optional<int> done = CommandLine::Parse(app, argc, argv))
         return *done;
 
-    std::optional<ServerConfig> config = BuildConfig(o);
-    if (!config)
+    std::string error;
+    std::optional<ServerConfig> config = BuildConfig(o, &error);
+    if (!config) {
+        Log::Error("pixora-server: " + error);
         return 2;
+    }
+    // Standard error at the level the settings ask for, which a reload may change.
+    auto log = std::make_shared<StderrLogSink>(config->logLevel);
+    Log::ClearSinks();
+    Log::AddSink(log);
     if (add->parsed())
         return AddUser(o, *config);
     if (keygen->parsed())
         return ContentKeyGen(*config);
     if (publish->parsed())
         return ContentPublish(o, *config);
-    return Serve(*config);
+    return Serve(o, *config, *log);
 }

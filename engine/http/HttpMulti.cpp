@@ -6,12 +6,14 @@
 
 namespace pixora {
 
-HttpMulti::HttpMulti(long connections) {
+HttpMulti::HttpMulti(long connections, long open) {
     static std::once_flag globalInit;
     std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi = curl_multi_init();
     if (connections > 0)
         curl_multi_setopt(static_cast<CURLM*>(multi), CURLMOPT_MAXCONNECTS, connections);
+    if (open > 0)
+        curl_multi_setopt(static_cast<CURLM*>(multi), CURLMOPT_MAX_TOTAL_CONNECTIONS, open);
 }
 
 HttpMulti::~HttpMulti() {

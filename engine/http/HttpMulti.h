@@ -18,8 +18,9 @@ namespace pixora {
 class HttpMulti {
 public:
     // With `connections`, at most that many idle connections are kept for
-    // reuse (libcurl closes the oldest beyond them).
-    explicit HttpMulti(long connections = 0);
+    // reuse (libcurl closes the oldest beyond them); with `open`, at most that
+    // many are open at once, and further transfers wait for one.
+    explicit HttpMulti(long connections = 0, long open = 0);
     ~HttpMulti();
     HttpMulti(const HttpMulti&) = delete;
     HttpMulti& operator=(const HttpMulti&) = delete;

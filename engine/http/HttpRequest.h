@@ -36,6 +36,10 @@ struct HttpRequest {
     // for the next Poll (its bytes wait in the socket), so reading a big
     // answer takes a slice of each frame. 0 = no limit.
     double pieceBudgetMs = 0;
+    // The body is of no use to the caller (a load tool's players): it is read
+    // off the wire as it comes, neither decoded nor kept, and the response's
+    // body stays empty. The request goes out the same, Accept-Encoding too.
+    bool dropBody = false;
     // Limit for the whole transfer in milliseconds; 0 = none.
     long timeoutMs = 0;
     // Limit for establishing the connection in milliseconds; 0 = the transport's.

@@ -108,6 +108,10 @@ constexpr uint64_t reserveLimit = 256ull << 20;
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<HttpTransport::Transfer*>(user);
     const size_t bytes = size * count;
+    if (t.request.dropBody) {
+        t.received += bytes;
+        return bytes;
+    }
     if (t.request.onPiece && SuccessStatus(t.easy)) {
         // An answer whose owner is gone ends here rather than at its end
         // (a stream has none).
@@ -212,6 +216,8 @@ void HttpTransport::Start(std::unique_ptr<Transfer> transfer) {
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     // "" = every encoding this libcurl can decode (gzip, deflate, ...).
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (t.request.dropBody)
+        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);

@@ -358,7 +358,10 @@ void SdlWindow::Handle(const SDL_Event& e) {
         } else if (const std::optional<Key> command = (mods & KMOD_CTRL) ? CommandOf(code) : std::nullopt) {
             events.KeyPress(*command);
         } else if (const std::optional<Key> key = KeyOf(e.key.keysym.sym)) {
-            events.KeyPress(*key);
+            // A held Enter is one press (one submit, one tap); the other keys
+            // repeat (a held arrow walks, a held Backspace deletes).
+            if (*key != Key::Enter || e.key.repeat == 0)
+                events.KeyPress(*key);
         }
         break;
     }

@@ -19,7 +19,7 @@ TextCache::~TextCache() {
 }
 
 TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int wrapWidth,
-                           TextLineAlign align) {
+                           TextLineAlign align, Color color) {
     if (text.empty() || pixelSize <= 0) {
         return {};
     }
@@ -30,6 +30,12 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int 
     key.push_back('\0');
     key.append(std::to_string(pixelSize)).push_back(bold ? 'b' : 'r');
     key.append(std::to_string(wrapWidth)).push_back(static_cast<char>('0' + static_cast<int>(align)));
+    // A tinted texture serves every colour; a coloured one only its own.
+    const bool oneFont = FontRuns::PrimaryHasAll(fonts, text, pixelSize, bold);
+    const SDL_Color rgb{Color::ToByte(color.r), Color::ToByte(color.g), Color::ToByte(color.b), 255};
+    if (!oneFont) {
+        key.append({'#', static_cast<char>(rgb.r), static_cast<char>(rgb.g), static_cast<char>(rgb.b)});
+    }
     if (auto it = entries.find(key); it != entries.end()) {
         it->second.lastUsed = frame;
         return it->second.text;
@@ -41,13 +47,12 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int 
     TTF_SetFontWrappedAlign(font, align == TextLineAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                   : align == TextLineAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                   : TTF_WRAPPED_ALIGN_LEFT);
-    // A line with characters the interface font lacks is drawn run by run in
-    // the fonts that have them (kept to one line: names, short labels).
-    const bool oneFont = FontRuns::PrimaryHasAll(fonts, text, pixelSize, bold);
+    // Text with characters the interface font lacks is drawn run by run in
+    // the fonts that have them, in its colour: a colour emoji is not tinted.
     SDL_Surface* surface =
         oneFont ? TTF_RenderUTF8_Blended_Wrapped(font, key.c_str(), SDL_Color{255, 255, 255, 255},
                                                  static_cast<Uint32>(std::max(0, wrapWidth)))
-                : FontRuns::Render(fonts, text, pixelSize, bold);
+                : FontRuns::Render(fonts, text, pixelSize, bold, rgb, wrapWidth, align);
     if (!surface) {
         Log::Warning(std::string("Text could not be rendered: ") + TTF_GetError());
         return {};
@@ -56,6 +61,7 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, bool bold, int 
     rendered.texture = SDL_CreateTextureFromSurface(renderer, surface);
     rendered.width = surface->w;
     rendered.height = surface->h;
+    rendered.coloured = !oneFont;
     SDL_FreeSurface(surface);
     if (!rendered.texture) {
         return {};

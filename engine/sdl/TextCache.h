@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/math/Color.h"
 #include "engine/sdl/FontLibrary.h"
 #include "engine/ui/TextMetrics.h"
 
@@ -15,11 +16,14 @@ namespace pixora {
 
 enum class TextLineAlign { Left, Center, Right };
 
-// A rendered text block: white glyphs on transparency, tinted when drawn.
+// A rendered text block: white glyphs on transparency, tinted when drawn;
+// or, when `coloured`, already in the text's colour with colour glyphs
+// (emoji) in their own, given only the text's alpha when drawn.
 struct TextTexture {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    bool coloured = false;
 };
 
 // Renders UTF-8 text to textures and keeps them while they are used, so a
@@ -37,9 +41,11 @@ public:
     ~TextCache();
 
     // The text rendered at pixelSize, wrapped at wrapWidth pixels (0: only at
-    // line breaks), lines aligned as given. Null texture for empty text or when
-    // the font is missing.
-    TextTexture Get(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextLineAlign align);
+    // line breaks), lines aligned as given. A text with characters from
+    // fallback fonts comes in `color` (see TextTexture). Null texture for
+    // empty text or when the font is missing.
+    TextTexture Get(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextLineAlign align,
+                    Color color = Color::White());
     // Width in pixels of one line of text at that size (0 without a font).
     int MeasureWidth(std::string_view text, int pixelSize, bool bold);
     // Height of one line at that size.

@@ -65,7 +65,8 @@ void TextPainter::Draw(const Text& text, Rect dst, float pixelsPerUnit) {
     const Placement place = PlacementOf(text.alignment);
     const TextFit& fit = Fitted(text, pixelSize, dst);
     const int wrapWidth = fit.wrap ? std::max(1, static_cast<int>(std::floor(dst.width))) : 0;
-    const TextTexture rendered = cache.Get(fit.shown, fit.pixelSize, text.bold, wrapWidth, place.line);
+    const TextTexture rendered =
+        cache.Get(fit.shown, fit.pixelSize, text.bold, wrapWidth, place.line, text.color);
     if (!rendered.texture) {
         return;
     }
@@ -74,8 +75,9 @@ void TextPainter::Draw(const Text& text, Rect dst, float pixelsPerUnit) {
     // Whole pixels keep glyph edges crisp.
     const SDL_FRect r{std::round(dst.x + Offset(place.column, dst.width, w)),
                       std::round(dst.y + Offset(place.row, dst.height, h)), w, h};
-    SDL_SetTextureColorMod(rendered.texture, Color::ToByte(text.color.r), Color::ToByte(text.color.g),
-                           Color::ToByte(text.color.b));
+    const Color tint = rendered.coloured ? Color::White() : text.color;
+    SDL_SetTextureColorMod(rendered.texture, Color::ToByte(tint.r), Color::ToByte(tint.g),
+                           Color::ToByte(tint.b));
     SDL_SetTextureAlphaMod(rendered.texture, Color::ToByte(text.color.a));
     SDL_RenderCopyF(renderer, rendered.texture, nullptr, &r);
 }

@@ -24,7 +24,6 @@
 #include "protocol/records/SyncDataBody.h"
 #include "protocol/records/SyncDataPlayersBody.h"
 #include "protocol/records/SyncDataVersionBody.h"
-#include "protocol/records/SyncSummary.h"
 #include "protocol/records/User.h"
 #include "protocol/records/UserIdBody.h"
 #include "protocol/records/UserJsonReq.h"
@@ -43,6 +42,6 @@ using AllRecords =
                InviteFriendBody, UserIdBody, PlayerIdBody, MapDataBody, SyncDataBody, MinedPixelsBody,
                MapsListBody, MapListData, CreateMapBody, MapDeleteId, MinePixelBody, PixelBodyGet,
                MineTimerBody, ContentPackage, ContentManifest, SignedManifest, AnalyticsEvent, AnalyticsBatch,
-               MinedPixelsSinceBody, SyncDataVersionBody, SyncDataPlayersBody, SyncSummary>;
+               MinedPixelsSinceBody, SyncDataVersionBody, SyncDataPlayersBody>;
 
 } // namespace pixora

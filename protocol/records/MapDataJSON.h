@@ -22,6 +22,9 @@ struct MapDataJSON {
 
     bool operator==(const MapDataJSON&) const = default;
 
+    // The map string is taken out of the text before the parse (RecordJson).
+    static constexpr std::string_view bigTextKey = "data";
+    static std::string& BigText(MapDataJSON& r) { return r.data; }
     static constexpr std::string_view recordName = "MapDataJSON";
     static constexpr auto Fields() {
         return std::tuple{

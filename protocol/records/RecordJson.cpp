@@ -282,6 +282,57 @@ void WriteObject(JsonWriter& writer, const void* record, const RecordType& type)
 
 static_assert(RecordJson::parserPadding >= simdjson::SIMDJSON_PADDING);
 
+namespace {
+
+constexpr std::string_view escapedMark = "\\u0001";
+
+} // namespace
+
+namespace {
+
+// Whether the bytes are printable ASCII: a JSON string's content that holds
+// no quote or backslash is then exactly its value. Eight bytes at a time.
+bool PlainAscii(const char* p, size_t size) {
+    constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        // A high bit: not ASCII; a byte below 0x20 borrows into its high bit.
+        if ((word & highs) != 0 || ((word - 0x20 * ones) & highs) != 0)
+            return false;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(p[i]) < 0x20 || static_cast<unsigned char>(p[i]) >= 0x7F)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool RecordJson::Lift(std::string& text, std::string_view key, size_t& at, std::string& lifted) {
+    std::string opening;
+    opening.reserve(key.size() + 5);
+    opening.append("\"").append(key).append("\":\"");
+    const size_t found = text.find(opening);
+    if (found == std::string::npos)
+        return false;
+    at = found + opening.size();
+    const size_t end = text.find('"', at);
+    if (end == std::string::npos || end - at < liftedFrom)
+        return false;
+    const std::string_view value(text.data() + at, end - at);
+    if (value.find('\\') != std::string_view::npos || !PlainAscii(value.data(), value.size()))
+        return false;
+    lifted.assign(value);
+    text.replace(at, end - at, escapedMark);
+    return true;
+}
+
+void RecordJson::Unlift(std::string& text, size_t at, const std::string& lifted) {
+    text.replace(at, escapedMark.size(), lifted);
+}
+
 // simdjson reads a little past the end of its input: a text without room
 // behind it is copied once into a reused padded buffer.
 const char* RecordJson::PaddedCopy(std::string_view text) {

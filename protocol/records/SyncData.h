@@ -35,6 +35,9 @@ struct SyncData {
 
     bool operator==(const SyncData&) const = default;
 
+    // The map string is taken out of the text before the parse (RecordJson).
+    static constexpr std::string_view bigTextKey = "map_data";
+    static std::string& BigText(SyncData& r) { return r.map_data; }
     static constexpr std::string_view recordName = "SyncData";
     static constexpr auto Fields() {
         return std::tuple{

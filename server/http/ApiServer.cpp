@@ -44,8 +44,7 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     PlayRoutes::Add(router, endpoints, support);
     LiveRoutes::Add(router, endpoints, support);
     AnalyticsRoutes::Add(router, support);
-    if (!settings.contentDir.empty())
-        ContentRoutes::Add(router, settings.contentDir);
+    ContentRoutes::Add(router, [this] { return std::filesystem::path(engine.Current()->contentDir); });
     HealthRoutes::Add(router, game.context.store, [this] { return engine.Stopping(); });
     if (!settings.consoleDir.empty())
         ConsoleRoutes::Add(router, endpoints, support, settings.consoleDir);
@@ -75,6 +74,16 @@ ApiServer::ApiServer(Game& game, const EndpointTable& endpoints, const HttpSetti
     router.Idempotency().KeepIn(game.context.store, [] {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     });
+}
+
+void ApiServer::Reload(const HttpSettings& fresh) {
+    HttpSettings current = *engine.Current();
+    current.trustedProxies = fresh.trustedProxies;
+    current.proxyProtocol = fresh.proxyProtocol;
+    current.registrations = fresh.registrations;
+    current.contentDir = fresh.contentDir;
+    support.registrations.SetLimits(fresh.registrations);
+    engine.SetCurrent(std::move(current));
 }
 
 void ApiServer::AddMetrics(ApiRouter& into, const std::string& signInRoute) {

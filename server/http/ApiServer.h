@@ -45,6 +45,12 @@ public:
     // stop signal right after the ready line); returns once Run has ended
     // or when it will return at once.
     void Stop();
+    // Takes the settings that change at run time from `fresh`: the trusted
+    // proxies and the PROXY protocol (for new connections), the
+    // registration limits and the content folder. Every other field of it
+    // is left as the server started (ServerConfig::TakenOnReload names the
+    // same settings).
+    void Reload(const HttpSettings& fresh);
     // Answers one request without the network, exactly as a route would
     // (the fuzz target's way in). Exceptions pass through.
     void Handle(const ApiRequest& req, ApiResponse& res) const { router.Dispatch(req, res); }

@@ -23,18 +23,22 @@ bool ArchiveName(const std::string& name) {
 
 } // namespace
 
-void ContentRoutes::Add(ApiRouter& router, const std::filesystem::path& servedDir) {
+void ContentRoutes::Add(ApiRouter& router, Folder servedDir) {
     router.Add(manifestPath, false, [servedDir](const ApiRequest&, ApiResponse& res) {
-        AtomicFile::ReadResult read = AtomicFile::Read(servedDir / "manifest.json", maxManifestBytes);
+        const std::filesystem::path folder = servedDir();
+        AtomicFile::ReadResult read;
+        if (!folder.empty())
+            read = AtomicFile::Read(folder / "manifest.json", maxManifestBytes);
         if (read.status != AtomicFile::ReadStatus::Ok)
             return Reply::Fail(res, 404, "No content is published");
         Reply::Json(res, 200, std::move(read.bytes));
     });
     router.AddFolder(packageFolder, [servedDir](const ApiRequest& req, ApiResponse& res) {
         const std::string file = req.path.substr(std::string_view(packageFolder).size());
-        if (!ArchiveName(file))
+        const std::filesystem::path folder = servedDir();
+        if (folder.empty() || !ArchiveName(file))
             return Reply::Fail(res, 404, "No such content package");
-        AtomicFile::ReadResult read = AtomicFile::Read(servedDir / "packages" / file, maxArchiveBytes);
+        AtomicFile::ReadResult read = AtomicFile::Read(folder / "packages" / file, maxArchiveBytes);
         if (read.status != AtomicFile::ReadStatus::Ok)
             return Reply::Fail(res, 404, "No such content package");
         res.status = 200;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 namespace pixora::server {
 
@@ -13,8 +14,11 @@ class ContentRoutes {
 public:
     static constexpr const char* manifestPath = "/content/manifest";
     static constexpr const char* packageFolder = "/content/packages/";
+    // The served folder, asked for each request (a reload may move it);
+    // empty = nothing served.
+    using Folder = std::function<std::filesystem::path()>;
 
-    static void Add(ApiRouter& router, const std::filesystem::path& servedDir);
+    static void Add(ApiRouter& router, Folder servedDir);
 };
 
 } // namespace pixora::server

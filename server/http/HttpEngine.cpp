@@ -36,8 +36,20 @@ size_t ConnectionLimit() {
 } // namespace
 
 HttpEngine::HttpEngine(const HttpSettings& settings, Dispatcher dispatcher)
-    : settings(settings), dispatcher(std::move(dispatcher)), acceptor(net::make_strand(io)),
-      pause(acceptor.get_executor()), budget(settings.maxQueuedAnswerBytes) {}
+    : settings(settings), current(std::make_shared<const HttpSettings>(settings)),
+      dispatcher(std::move(dispatcher)), acceptor(net::make_strand(io)), pause(acceptor.get_executor()),
+      budget(settings.maxQueuedAnswerBytes) {}
+
+std::shared_ptr<const HttpSettings> HttpEngine::Current() const {
+    std::lock_guard lock(currentMutex);
+    return current;
+}
+
+void HttpEngine::SetCurrent(HttpSettings fresh) {
+    auto made = std::make_shared<const HttpSettings>(std::move(fresh));
+    std::lock_guard lock(currentMutex);
+    current = std::move(made);
+}
 
 HttpEngine::~HttpEngine() {
     Stop();

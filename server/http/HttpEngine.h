@@ -41,6 +41,10 @@ public:
     void Stop();
 
     const HttpSettings& Settings() const override { return settings; }
+    std::shared_ptr<const HttpSettings> Current() const override;
+    // Replaces what Current gives, from any thread; a connection uses it
+    // for what it reads next.
+    void SetCurrent(HttpSettings current);
     void Handle(ApiRequest req, Answered answered) override;
     AnswerBudget& Budget() override { return budget; }
     bool Stopping() const override { return stopRequested; }
@@ -57,6 +61,8 @@ private:
     void CloseListener();
 
     HttpSettings settings;
+    mutable std::mutex currentMutex;
+    std::shared_ptr<const HttpSettings> current;
     Dispatcher dispatcher;
     // Before the event loop: connections left in it at its end are
     // destroyed with it and still tell this engine and use the TLS context.

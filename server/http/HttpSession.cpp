@@ -70,7 +70,8 @@ public:
 
     void Start() {
         host.Opened(this->shared_from_this());
-        if (Settings().proxyProtocol && Settings().trustedProxies.Trusts(remote)) {
+        const std::shared_ptr<const HttpSettings> current = host.Current();
+        if (current->proxyProtocol && current->trustedProxies.Trusts(remote)) {
             Lowest().expires_after(std::chrono::seconds(Settings().readTimeoutSeconds));
             return net::dispatch(stream.get_executor(),
                                  [self = this->shared_from_this()] { self->ReadProxyLine(); });
@@ -233,7 +234,7 @@ private:
                 forwardedFor.emplace_back(field.value().data(), field.value().size());
         }
         req.body = std::move(message.body());
-        req.remote_addr = Settings().trustedProxies.ClientOf(remote, forwardedFor);
+        req.remote_addr = host.Current()->trustedProxies.ClientOf(remote, forwardedFor);
         return req;
     }
 

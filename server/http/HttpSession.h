@@ -20,6 +20,9 @@ public:
 
     virtual ~SessionHost() = default;
     virtual const HttpSettings& Settings() const = 0;
+    // The settings as the last reload left them; only the ones a reload
+    // changes (the trusted proxies among them) are read from it.
+    virtual std::shared_ptr<const HttpSettings> Current() const = 0;
     // Answers a request, at once or later from another thread: `answered`
     // runs once with the answer as it goes on the wire.
     virtual void Handle(ApiRequest req, Answered answered) = 0;

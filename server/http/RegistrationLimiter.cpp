@@ -17,6 +17,11 @@ int WholeSeconds(double seconds) {
 
 RegistrationLimiter::RegistrationLimiter(Limits limits, Now now) : limits(limits), now(std::move(now)) {}
 
+void RegistrationLimiter::SetLimits(Limits fresh) {
+    std::lock_guard lock(mutex);
+    limits = fresh;
+}
+
 int RegistrationLimiter::Admit(const std::string& address) {
     const double t = now();
     std::lock_guard lock(mutex);

@@ -25,6 +25,8 @@ public:
     // 0 when a registration from `address` may go ahead (it is counted);
     // otherwise the whole seconds to wait before the next one is taken.
     int Admit(const std::string& address);
+    // Takes new limits (a settings reload); the counts so far stay.
+    void SetLimits(Limits fresh);
 
 private:
     struct Window {

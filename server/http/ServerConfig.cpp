@@ -20,13 +20,15 @@ namespace {
 // Reads the values of one file, each overridden by its PIXORA_* environment
 // variable (PIXORA_SERVER_PORT for server.port) as the client's settings are;
 // the first bad value is kept as the error. Remembers the keys it was asked
-// for, so the file's other keys can be named as unknown.
+// for, so the file's other keys can be named as unknown, and the value each
+// setting ends with, so a reload can tell what changed.
 class ConfigReader {
 public:
     ConfigReader(const toml::table& root, const Config::Environment& environment)
         : root(root), environment(environment) {}
 
     void Int(std::string_view path, int& target, int low = 0, int high = std::numeric_limits<int>::max()) {
+        values[std::string(path)] = std::to_string(target);
         std::optional<int64_t> value;
         if (const std::string* text = FromEnvironment(path)) {
             int64_t number = 0;
@@ -42,21 +44,22 @@ public:
             return Fail(Source(path) + " must be a whole number from " + std::to_string(low) + " to " +
                         std::to_string(high));
         target = static_cast<int>(*value);
+        values[std::string(path)] = std::to_string(target);
     }
     void Text(std::string_view path, std::string& target) {
+        values[std::string(path)] = target;
         if (const std::string* text = FromEnvironment(path)) {
             target = *text;
-            return;
+        } else if (toml::node_view node = root.at_path(path)) {
+            std::optional<std::string> value = node.value_exact<std::string>();
+            if (!value)
+                return Fail(Source(path) + " must be a text");
+            target = *value;
         }
-        toml::node_view node = root.at_path(path);
-        if (!node)
-            return;
-        std::optional<std::string> value = node.value_exact<std::string>();
-        if (!value)
-            return Fail(Source(path) + " must be a text");
-        target = *value;
+        values[std::string(path)] = target;
     }
     void Flag(std::string_view path, bool& target) {
+        values[std::string(path)] = target ? "true" : "false";
         std::optional<bool> value;
         if (const std::string* text = FromEnvironment(path)) {
             if (*text == "true" || *text == "1")
@@ -71,10 +74,12 @@ public:
         if (!value)
             return Fail(Source(path) + " must be true or false");
         target = *value;
+        values[std::string(path)] = target ? "true" : "false";
     }
     // A list of texts; from the environment, its items separated by commas.
     void TextList(std::string_view path, std::vector<std::string>& target) {
-        std::vector<std::string> values;
+        Remember(path, target);
+        std::vector<std::string> items;
         if (const std::string* text = FromEnvironment(path)) {
             for (size_t from = 0; from < text->size();) {
                 size_t comma = std::min(text->find(',', from), text->size());
@@ -82,11 +87,11 @@ public:
                 item.erase(0, item.find_first_not_of(' '));
                 item.erase(item.find_last_not_of(' ') + 1);
                 if (!item.empty())
-                    values.push_back(std::move(item));
+                    items.push_back(std::move(item));
                 from = comma + 1;
             }
-            target = std::move(values);
-            return;
+            target = std::move(items);
+            return Remember(path, target);
         }
         toml::node_view node = root.at_path(path);
         if (!node)
@@ -96,11 +101,12 @@ public:
             std::optional<std::string> value = list->get(i)->value_exact<std::string>();
             if (!value)
                 break;
-            values.push_back(*value);
+            items.push_back(*value);
         }
-        if (!list || values.size() != list->size())
+        if (!list || items.size() != list->size())
             return Fail(Source(path) + " must be a list of texts");
-        target = std::move(values);
+        target = std::move(items);
+        Remember(path, target);
     }
     void Fail(std::string message) {
         if (error.empty())
@@ -117,8 +123,15 @@ public:
     }
 
     std::string error;
+    std::map<std::string, std::string, std::less<>> values;
 
 private:
+    void Remember(std::string_view path, const std::vector<std::string>& list) {
+        std::string joined;
+        for (const std::string& item : list)
+            joined += (joined.empty() ? "" : ", ") + item;
+        values[std::string(path)] = joined;
+    }
     const std::string* FromEnvironment(std::string_view path) {
         asked.emplace(path);
         auto found = environment.find(Config::EnvironmentName(path));
@@ -215,6 +228,16 @@ void ReadServer(ConfigReader& r, ServerConfig& c) {
     r.Flag("server.proxy_protocol", c.http.proxyProtocol);
     r.Text("content.dir", c.http.contentDir);
     r.Text("content.signing_key_file", c.contentKeyFile);
+    std::string level = "info";
+    r.Text("server.log_level", level);
+    if (level == "notice")
+        c.logLevel = LogLevel::Notice;
+    else if (level == "warning")
+        c.logLevel = LogLevel::Warning;
+    else if (level == "error")
+        c.logLevel = LogLevel::Error;
+    else if (level != "info")
+        r.Fail("server.log_level must be \"info\", \"notice\", \"warning\" or \"error\"");
     std::string durability = "normal";
     r.Text("server.durability", durability);
     if (durability == "full")
@@ -234,6 +257,29 @@ std::string ServerConfig::DefaultDbPath() {
     else
         base = ".";
     return (base / "pixora" / "server.db").string();
+}
+
+std::vector<std::string> ServerConfig::ChangedKeys(const ServerConfig& before, const ServerConfig& after) {
+    std::vector<std::string> changed;
+    for (const auto& [key, value] : after.values) {
+        auto was = before.values.find(key);
+        if (was == before.values.end() || was->second != value)
+            changed.push_back(key);
+    }
+    return changed;
+}
+
+bool ServerConfig::TakenOnReload(std::string_view key) {
+    static constexpr std::string_view live[] = {
+        "server.log_level",
+        "server.trusted_proxies",
+        "server.proxy_protocol",
+        "accounts.registrations_per_address",
+        "accounts.registration_window_seconds",
+        "accounts.registrations_per_second",
+        "content.dir",
+    };
+    return std::find(std::begin(live), std::end(live), key) != std::end(live);
 }
 
 std::optional<ServerConfig> ServerConfig::Load(const std::string& path, std::string* error) {
@@ -279,6 +325,7 @@ std::optional<ServerConfig> ServerConfig::Load(const std::string& path,
             *error = (path.empty() ? std::string("settings") : path) + ": " + reader.error;
         return std::nullopt;
     }
+    config.values = std::move(reader.values);
     for (const std::string& key : reader.UnknownKeys())
         Log::Warning("pixora-server: unknown setting " + key + " in " + path + " is ignored");
     return config;

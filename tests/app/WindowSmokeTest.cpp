@@ -114,5 +114,30 @@ TEST(WindowSmokeTest, OpensOnAnXDisplayAndRefusesWithoutOne) {
     fs::remove_all(dir, ignored);
 }
 
+// F11 under a window manager fills the screen, the canvas letterboxed in it
+// (the script saves the picture and checks the window's size).
+TEST(WindowSmokeTest, FullscreenFillsTheScreen) {
+    if (!ClientRun::BinaryExists()) {
+        GTEST_SKIP() << "no client binary at " << ClientRun::Binary();
+    }
+    const fs::path dir = fs::temp_directory_path() / ("pixora-fullscreen-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 scripts/fullscreen-shot.sh '" + (dir / "full.png").string() + "' '" +
+        fs::path(ClientRun::Binary()).parent_path().string() + "' >'" + (dir / "log").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::string log = Slurp(dir / "log");
+    std::error_code ignored;
+    const bool saved = fs::file_size(dir / "full.png", ignored) > 1000;
+    fs::remove_all(dir, ignored);
+    if (code == 77) {
+        GTEST_SKIP() << log;
+    }
+    EXPECT_EQ(code, 0) << log;
+    EXPECT_NE(log.find("fullscreen: 1280x800"), std::string::npos) << log;
+    EXPECT_TRUE(saved) << log;
+}
+
 } // namespace
 } // namespace pixora

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace pixora::bots {
 namespace {
@@ -82,34 +86,82 @@ TEST(SwarmCheckTest, FindsMissingMinesDoubleAppliesAndCounterMismatches) {
     }
 }
 
+// Bots play 4 s against a fresh real server on a clock 30 times as fast;
+// returns the swarm's exit code, its report in `report`.
+int RunSwarm(BotOptions options, std::ostringstream& report) {
+    ServerProcess server;
+    if (!server.StartFresh(ServerProcess::ScaledClock(30))) {
+        report << "the server did not start: " << server.ReadyLine();
+        return -1;
+    }
+    ScopedLogCapture quiet;
+    options.server = server.Url();
+    options.seconds = 4;
+    options.timeScale = 30;
+    Config config;
+    config.AddDefaultsFile(InstallPaths::DefaultsDirectory("pixora") / "endpoints.toml");
+    config.SetEnvironment({{Config::EnvironmentName("endpoints.server_url"), options.server}});
+    BotSwarm swarm(options, EndpointConfig::FromConfig(config));
+    return swarm.Run(report);
+}
+
 // A few bots play a few seconds against the real server on a fast clock; the
 // report names the endpoints and the checks pass.
 TEST(BotSwarmTest, AShortRunAgainstTheRealServerPassesItsChecks) {
     if (!ServerProcess::BinaryExists())
         GTEST_SKIP() << "needs " << ServerProcess::Binary();
-    ServerProcess server;
-    const auto origin =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    ASSERT_TRUE(server.StartFresh({"--time-scale", "30", "--time-origin", std::to_string(origin)}))
-        << server.ReadyLine();
-    ScopedLogCapture quiet;
     BotOptions options;
-    options.server = server.Url();
     options.bots = 4;
-    options.seconds = 4;
-    options.timeScale = 30;
     options.rampSeconds = 0.5;
     options.seed = 11;
-    Config config;
-    config.AddDefaultsFile(InstallPaths::DefaultsDirectory("pixora") / "endpoints.toml");
-    config.SetEnvironment({{Config::EnvironmentName("endpoints.server_url"), options.server}});
-    BotSwarm swarm(options, EndpointConfig::FromConfig(config));
     std::ostringstream report;
-    EXPECT_EQ(swarm.Run(report), 0) << report.str();
+    EXPECT_EQ(RunSwarm(options, report), 0) << report.str();
     for (const char* endpoint : {"register", "sync", "mine_pixel", "mined_pixels", "map"})
         EXPECT_NE(report.str().find(std::string("\n") + endpoint + " "), std::string::npos) << report.str();
     EXPECT_NE(report.str().find("PASSED"), std::string::npos) << report.str();
+    EXPECT_NE(report.str().find("5xx answers: 0, network errors: 0"), std::string::npos) << report.str();
+}
+
+// Sets environment variables for the servers a test starts, and restores them.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(std::vector<std::pair<std::string, std::string>> values) {
+        for (auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (auto& [name, old] : saved)
+            old ? setenv(name.c_str(), old->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+// Two hundred bots on one worker thread, sharing its handle and its pool of
+// connections: every one registers and plays, every acknowledged mine is held
+// once, and no request is lost on the way. (The counters are left out: on a
+// loaded machine a mining that ended just before the checks may not be paid
+// when they read it.)
+TEST(BotSwarmTest, ManyBotsOnOneWorkerAllPlayAndPassTheirChecks) {
+    if (!ServerProcess::BinaryExists())
+        GTEST_SKIP() << "needs " << ServerProcess::Binary();
+    ScopedEnvironment limitsOff({{"PIXORA_ACCOUNTS_REGISTRATIONS_PER_ADDRESS", "0"},
+                                 {"PIXORA_ACCOUNTS_REGISTRATIONS_PER_SECOND", "0"},
+                                 {"PIXORA_ACCOUNTS_FAST_HASHING", "true"}});
+    BotOptions options;
+    options.bots = 200;
+    options.threads = 1;
+    options.rampSeconds = 1;
+    options.seed = 12;
+    std::ostringstream report;
+    RunSwarm(options, report);
+    EXPECT_NE(report.str().find("bots that played: 200 of 200"), std::string::npos) << report.str();
+    EXPECT_NE(report.str().find("checks over 200 bots"), std::string::npos) << report.str();
+    EXPECT_NE(report.str().find(" 0 missing, 0 applied twice"), std::string::npos) << report.str();
     EXPECT_NE(report.str().find("5xx answers: 0, network errors: 0"), std::string::npos) << report.str();
 }
 

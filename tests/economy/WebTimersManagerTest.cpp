@@ -91,8 +91,11 @@ TEST(WebTimersManager, AnswersSetTheCountdownAndBadTextsChangeNothing) {
     EXPECT_EQ(w.TextAt(barTimer), "01:09") << "counted down on the device";
 
     timer.GetJamTimer();
-    w.World().StepFrames(2);
+    for (int frame = 0; frame < 10 && timer.jamTimerData != "50.5|70|90"; ++frame)
+        w.World().StepFrames(1);
     EXPECT_EQ(timer.jamTimerData, "50.5|70|90");
+    EXPECT_EQ(timer.currJamTimer, 50.5f)
+        << "the frame of the answer takes nothing off the server's time left";
     EXPECT_EQ(timer.maxJamTimer, 120.0f) << "the period of the first answer stays";
     EXPECT_EQ(w.TextAt(barTimer), "00:50");
 

@@ -109,11 +109,12 @@ protected:
         e.wheel.preciseY = steps;
         SDL_PushEvent(&e);
     }
-    void Key(SDL_Keycode key, Uint16 mods = KMOD_NONE) {
+    void Key(SDL_Keycode key, Uint16 mods = KMOD_NONE, bool repeat = false) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = key;
         e.key.keysym.mod = mods;
+        e.key.repeat = repeat ? 1 : 0;
         SDL_PushEvent(&e);
     }
     void PadButton(Uint32 type, Uint8 button) {
@@ -319,6 +320,15 @@ TEST_F(SdlWindowInputTest, GameControllerWalksLikeTheDirectionKeys) {
     PadButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A);
     Frame();
     EXPECT_TRUE(events.KeyPressedThisFrame(Key::Enter));
+    Frame();
+    EXPECT_FALSE(events.KeyPressedThisFrame(Key::Enter)) << "a held A is one press";
+
+    // The keyboard's repeats of a held Enter are no new press; an arrow's are.
+    Key(SDLK_RETURN, KMOD_NONE, true);
+    Key(SDLK_LEFT, KMOD_NONE, true);
+    Frame();
+    EXPECT_FALSE(events.KeyPressedThisFrame(Key::Enter));
+    EXPECT_TRUE(events.KeyPressedThisFrame(Key::Left));
 }
 
 } // namespace

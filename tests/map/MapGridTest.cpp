@@ -95,6 +95,42 @@ TEST_F(MapGridCells, ACellLeavingAndComingBackKeepsItsMiningItsLookAndItsRecords
     EXPECT_TRUE(LinesWith("<> 101").empty()) << "a look coming back writes no record's log line again";
 }
 
+// An answer of the whole map's history, twice every cell (more records than
+// fit the blocks that go as they are spread): the cells near the view take
+// both records at once, in answer order; a far one takes them in order when
+// it comes near.
+TEST_F(MapGridCells, AHistoryLongerThanItsBlocksReachesNearAndFarCellsInOrder) {
+    std::string pixels;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < side * side; ++i)
+            pixels += std::string(pixels.empty() ? "" : ",") +
+                      "{\"finish\":1.0,\"mining\":" + (pass == 0 ? "true" : "false") +
+                      ",\"queued\":false,\"layer\":1,\"x\":" + std::to_string(i / side) +
+                      ",\"y\":" + std::to_string(i % side) + ",\"id\":" + std::to_string(pass * 100000 + i) +
+                      ",\"user_id\":" + std::to_string(me + 1) + ",\"map_id\":5,\"content\":null}";
+    map.Server().Script("/mined_pixels", {ScriptedServer::Json(200, "{\"pixels\":[" + pixels + "]}")});
+    map.Log().Clear();
+    map.web->GetMinedPixels();
+    map.Step(1.0);
+    std::vector<std::string> near;
+    for (const std::string& line : map.Log().Lines())
+        if (line.ends_with("<> 2") || line.ends_with("<> 100002"))
+            near.push_back(line);
+    ASSERT_GE(near.size(), 2u) << "each answer brings both";
+    EXPECT_NE(near[0].find("OTHER IS MINING"), std::string::npos) << near[0];
+    EXPECT_NE(near[1].find("OTHER IS EMPTY"), std::string::npos) << near[1];
+    EXPECT_EQ(Object(99, 99), nullptr);
+    map.Log().Clear();
+    map.Cell(99, 99);
+    std::vector<std::string> far;
+    for (const std::string& line : map.Log().Lines())
+        if (line.ends_with("<> 9999") || line.ends_with("<> 109999"))
+            far.push_back(line);
+    ASSERT_EQ(far.size(), 2u);
+    EXPECT_NE(far[0].find("OTHER IS MINING"), std::string::npos) << far[0];
+    EXPECT_NE(far[1].find("OTHER IS EMPTY"), std::string::npos) << far[1];
+}
+
 // Any cell is found, far from the view too: it becomes an object with its
 // place, name and look, and goes back a while after nobody asks for it.
 TEST_F(MapGridCells, AFarCellIsFoundAndAFarMiningOfThePlayersCounts) {
@@ -138,6 +174,40 @@ TEST_F(MapGridCells, AFarCellIsFoundAndAFarMiningOfThePlayersCounts) {
     MapBlock* again = map.web->GetPixelData(99, 99);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(map.Shown(*again, again->layout->fruitsView));
+}
+
+// The objects left over from a scroll wait hidden for the next cells; when
+// something else destroys them, the grid makes new ones instead.
+TEST_F(MapGridCells, SpareObjectsDestroyedFromOutsideAreNotReused) {
+    // The window around the corner is smaller than in the middle of the map:
+    // coming back to it leaves objects over.
+    ScrollTo(50, 50);
+    map.Step(6.0);
+    ScrollTo(0, 0);
+    map.Step(6.0);
+    std::vector<GameObject*> hidden;
+    for (GameObject* child : Content().BuiltChildren())
+        if (!child->ActiveSelf())
+            hidden.push_back(child);
+    ASSERT_FALSE(hidden.empty()) << "the scroll leaves spare objects";
+    for (GameObject* spare : hidden)
+        spare->Destroy();
+    // A lookup in the same frame takes no destroyed object for its cell.
+    MapBlock* far = map.web->GetPixelData(99, 99);
+    ASSERT_NE(far, nullptr);
+    EXPECT_FALSE(far->Object().IsDestroyed());
+    EXPECT_EQ(far->x, 99);
+    map.World().StepFrames(1);
+    ScrollTo(50, 50);
+    // Every cell around the view is an object again, each in its place.
+    for (int row = 47; row <= 53; ++row)
+        for (int column = 47; column <= 53; ++column) {
+            const MapBlock* cell = map.web->Cells().ObjectAt(row, column);
+            ASSERT_NE(cell, nullptr) << row << "," << column;
+            EXPECT_TRUE(cell->Object().ActiveInHierarchy());
+            EXPECT_EQ(cell->x, row);
+            EXPECT_EQ(cell->y, column);
+        }
 }
 
 } // namespace

@@ -373,6 +373,12 @@ TEST_F(MapBlockTest, FruitIsCollectedThroughTheGetButtonWithoutARefresh) {
     EXPECT_FALSE(map.Shown(fruit, fruit.layout->blockStates[0]));
     EXPECT_FALSE(view->fruitState);
     EXPECT_EQ(map.Server().Count("/mined_pixels"), refreshes);
+    // A part destroyed before the view reads as gone: a count shown later
+    // touches nothing freed.
+    view->_fruitsCount->Object().Destroy();
+    map.World().StepFrames(1);
+    EXPECT_FALSE(view->_fruitsCount);
+    view->State(true, nullptr, false, 4);
 
     MapBlock& second = map.Cell(0, 1);
     map.Log().Clear();

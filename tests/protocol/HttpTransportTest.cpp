@@ -63,6 +63,32 @@ TEST(HttpTransport, GzipAnswersAreAcceptedAndDecoded) {
     EXPECT_NE(server.Requests().at(0).headers["accept-encoding"].find("gzip"), std::string::npos);
 }
 
+// A dropped body is neither decoded nor kept: a coded answer that would not
+// decode succeeds with an empty body, and the request offered the same
+// encodings as any other.
+TEST(HttpTransport, ADroppedBodyIsNeitherDecodedNorKept) {
+    ScriptedServer server;
+    auto answer = ScriptedServer::Json(200, "not gzip at all");
+    answer.headers.emplace_back("Content-Encoding", "gzip");
+    server.Script("/sync", {answer});
+
+    Clock clock;
+    HttpTransport transport(clock);
+    auto kept = SendAndWait(transport, Get(server.BaseUrl() + "sync"));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->networkFailure) << "the answer is decoded when kept";
+    HttpRequest request = Get(server.BaseUrl() + "sync");
+    request.dropBody = true;
+    auto dropped = SendAndWait(transport, std::move(request));
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(dropped->Success()) << dropped->error;
+    EXPECT_EQ(dropped->body, "");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].headers.at("accept-encoding"), requests[0].headers.at("accept-encoding"));
+    EXPECT_NE(requests[1].headers.at("accept-encoding").find("zstd"), std::string::npos);
+}
+
 TEST(HttpTransport, StatusLineAndBodyOfAnErrorAnswerAreKept) {
     ScriptedServer server;
     auto answer = ScriptedServer::Json(503, R"({"detail":"maintenance"})");

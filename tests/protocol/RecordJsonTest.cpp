@@ -209,3 +209,51 @@ TEST(RecordJsonRead, DeepFailureNamesThePath) {
 
 } // namespace
 } // namespace pixora
+
+namespace pixora {
+namespace {
+
+// A lent answer with a big map string reads as the whole text reads, and is
+// as it was afterwards: the string lifted out before the parse, or, when the
+// key stands elsewhere or the value is no plain map string, read in place.
+TEST(RecordJsonRead, BigMapStringOfALentTextReadsAsTheWholeText) {
+    const std::string cells = [] {
+        std::string s;
+        for (int i = 0; i < 200'000; ++i)
+            s += i ? "|1" : "-1";
+        return s;
+    }();
+    SyncData sync;
+    sync.map_data = cells;
+    sync.users_online = "12";
+    sync.users_on_current_map.push_back(UsersOnMap{9, 3, {{1, 2}}});
+    const std::string plain = RecordJson::Write(sync);
+    // The key first inside an ignored object, then the record's own.
+    std::string decoy = plain;
+    decoy.insert(1, "\"extra\":{\"map_data\":\"" + cells + "|0\"},");
+    std::string escaped = plain;
+    escaped.replace(escaped.find("|1|1"), 4, "|\\u0031|1");
+    std::string broken = plain;
+    broken.erase(broken.find("\",\"map_rewards\""), 1);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool reads;
+    };
+    for (const Case& c : {Case{"plain", plain, true}, Case{"decoy", decoy, true},
+                          Case{"escaped", escaped, true}, Case{"broken", broken, false}}) {
+        SCOPED_TRACE(c.name);
+        std::string lent = c.text;
+        SyncData read, whole;
+        EXPECT_EQ(RecordJson::ReadInto(lent, read), c.reads);
+        EXPECT_EQ(lent, c.text);
+        if (!c.reads)
+            continue;
+        ASSERT_TRUE(RecordJson::Read(std::string_view(c.text), whole));
+        EXPECT_EQ(read, whole);
+        EXPECT_EQ(read.map_data, cells);
+    }
+}
+
+} // namespace
+} // namespace pixora

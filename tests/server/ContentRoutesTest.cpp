@@ -28,7 +28,7 @@ TEST(ContentRoutes, ServeWhatWasPublishedAndNothingElse) {
     ScratchDirectory scratch;
     const fs::path served = scratch / "served";
     ApiRouter router;
-    ContentRoutes::Add(router, served);
+    ContentRoutes::Add(router, [served] { return served; });
     EXPECT_EQ(Get(router, "/content/manifest").status, 404) << "nothing published yet";
 
     std::string publicKey, error;

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <random>
 #include <thread>
@@ -228,6 +229,41 @@ TEST_F(ServerBinary, ServesHttpsWithCertificateAndKey) {
     EXPECT_NE(ServerProcess::RunToEnd(Args({"--cert", cert, "--key", cert}), &out), 0)
         << "a key that is no key";
     EXPECT_NE(ServerProcess::RunToEnd(Args({"--cert", cert}), &out), 0) << "a certificate without its key";
+}
+
+// SIGHUP rereads the settings file: a new content folder is served, and a
+// file that does not read leaves the server as it was.
+TEST_F(ServerBinary, HangupRereadsTheSettingsFile) {
+    const std::filesystem::path published = dir / "published";
+    std::filesystem::create_directories(published);
+    std::ofstream(published / "manifest.json") << R"({"content_version":"3"})";
+    const std::string settings = (dir / "server.toml").string();
+    auto write = [&](const std::string& text) { std::ofstream(settings) << text; };
+    write("[content]\ndir = \"" + (dir / "nothing").string() + "\"\n");
+
+    ServerProcess server;
+    ASSERT_TRUE(server.Start({"--config", settings, "--port", "0", "--db", db})) << server.ReadyLine();
+    httplib::Client client("127.0.0.1", server.Port());
+    client.set_read_timeout(5, 0);
+    auto manifestStatus = [&] {
+        auto res = client.Get("/content/manifest");
+        return res ? res->status : 0;
+    };
+    auto waitFor = [&](int status) {
+        for (int i = 0; i < 100 && manifestStatus() != status; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return manifestStatus();
+    };
+    EXPECT_EQ(manifestStatus(), 404);
+    write("[content]\ndir = \"" + published.string() + "\"\n");
+    kill(server.Pid(), SIGHUP);
+    EXPECT_EQ(waitFor(200), 200) << "the reloaded folder is served";
+
+    write("[content\ndir = \"" + (dir / "nothing").string() + "\"\n");
+    kill(server.Pid(), SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(manifestStatus(), 200) << "a broken file changes nothing";
+    EXPECT_EQ(server.Signal(SIGTERM), 0);
 }
 
 } // namespace
