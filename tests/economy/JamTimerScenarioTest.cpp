@@ -11,8 +11,7 @@ namespace {
 
 // A new account holds 8 jams: through the sign-in, the first syncs (sent
 // before the first rewards answer gives the count) and three minutes of
-// play (18 real seconds on the tenfold clock), the jam countdown never shows
-// and no jam is announced.
+// play, the jam countdown never shows and no jam is announced.
 TEST(JamTimerScenario, ANewAccountAtEightJamsShowsNoCountdown) {
     if (!ServerProcess::BinaryExists() || !ClientRun::BinaryExists())
         GTEST_SKIP() << "needs " << ServerProcess::Binary() << " and " << ClientRun::Binary();
@@ -34,10 +33,10 @@ TEST(JamTimerScenario, ANewAccountAtEightJamsShowsNoCountdown) {
                          "expect-shown GameScene/UI/TutorialPanel 60\n"
                          "click GameScene/UI/TutorialPanel/Card/SkipButton\n"
                          "expect-text 8/8 30\n";
-    for (int tenGameSeconds = 0; tenGameSeconds < 18; ++tenGameSeconds)
-        script += "expect-hidden " + timer + "\nwait 1\n";
+    for (int tenSeconds = 0; tenSeconds < 18; ++tenSeconds)
+        script += "expect-hidden " + timer + "\nwait 10\n";
     script += "expect-text 8/8\nexpect-hidden " + timer + "\nquit\n";
-    const ClientRun::Outcome outcome = client.Play(script, 120);
+    const ClientRun::Outcome outcome = client.Play(script, 180);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.substr(outcome.err.size() > 4000 ? outcome.err.size() - 4000
                                                                                    : 0);
     EXPECT_EQ(outcome.err.find("NewJamSync() >>>>"), std::string::npos);
