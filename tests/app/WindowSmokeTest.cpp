@@ -93,6 +93,18 @@ TEST(WindowSmokeTest, OpensOnAnXDisplayAndRefusesWithoutOne) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
 
+    // The display must answer a plain X client first (xdotool asks for its
+    // size): a virtual display that serves nobody says nothing of the game.
+    const std::string probe = "DISPLAY=" + display.Name() + " xdotool getdisplaygeometry >/dev/null 2>&1";
+    bool answers = false;
+    for (int attempt = 0; attempt < 20 && !answers; ++attempt) {
+        answers = std::system(probe.c_str()) == 0;
+        if (!answers)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (!answers && std::system("command -v xdotool >/dev/null 2>&1") == 0) {
+        GTEST_SKIP() << "the virtual display " << display.Name() << " answers no X client";
+    }
     // A heavily loaded machine can make the first X connections fail before the
     // server serves them (SDL then falls back to an invisible driver); a few
     // more tries a second apart tell that apart from a client that never opens.
