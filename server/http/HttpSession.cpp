@@ -335,6 +335,10 @@ private:
                              self->opening->attach(self);
                              self->WatchReader();
                              self->Beat();
+                             // A stream opened after the stop began (its request was being
+                             // answered then) ends at once with the reconnect hint.
+                             if (self->host.Stopping())
+                                 self->EndStreamWithHint();
                          });
     }
 
