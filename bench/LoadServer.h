@@ -3,6 +3,7 @@
 // A pixora-server process for the load benchmarks, on a database made once
 // for the whole program, and the requests the game client sends it.
 #include "bench/BenchGame.h"
+#include "bench/ProcessStatus.h"
 #include "server/game/Game.h"
 #include "server/http/EndpointTable.h"
 #include "tests/support/ServerProcess.h"
@@ -117,12 +118,8 @@ public:
     }
     // "VmHWM" (peak) or "VmRSS" in MB.
     double MemoryMb(const std::string& key) const {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind(key + ":", 0) == 0)
-                return std::atof(line.c_str() + key.size() + 1) / 1024.0;
-        return 0;
+        const long kib = StatusKiB(key, std::to_string(pid));
+        return kib < 0 ? 0 : static_cast<double>(kib) / 1024.0;
     }
 
 private:

@@ -5,6 +5,7 @@
 // built 1000 x 1000 grid, scrolling across it, and applying a large
 // mined-pixels answer.
 #include "bench/BenchScene.h"
+#include "bench/ProcessStatus.h"
 #include "engine/Config.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -77,17 +78,6 @@ std::string FullMapAnswer(int side, int id) {
     answer.data = MapString(side);
     answer.created_date = "2026-01-01";
     return RecordJson::Write(answer);
-}
-
-// A line of /proc/self/status in KiB ("VmHWM", "VmRSS").
-long StatusKiB(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key + ":", 0) == 0)
-            return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
-    }
-    return -1;
 }
 
 // The map part of the game scene, without a server: requests go nowhere and

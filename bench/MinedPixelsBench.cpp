@@ -13,6 +13,7 @@
 // during each (the peak is reset before each phase).
 #include "bench/BenchGame.h"
 #include "bench/BenchScene.h"
+#include "bench/ProcessStatus.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "map/MinedPixelsReader.h"
@@ -52,15 +53,6 @@ constexpr int side = 1000;
 
 double Ms(Steady::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-long StatusKiB(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
-    return -1;
 }
 
 // The peak RSS from now on (Linux resets it on "5").
